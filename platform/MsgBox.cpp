@@ -1,0 +1,165 @@
+#include "platform/MsgBox.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QStringList>
+#include <cstdio>
+#include <vector>
+
+namespace {
+
+struct ButtonSet {
+    const char* word;
+    std::vector<int> answers;  // in display order
+};
+
+ButtonSet buttonSet(int buttons) {
+    switch (buttons & 7) {
+        case vbOKCancel: return {"okcancel", {vbOK, vbCancel}};
+        case vbAbortRetryIgnore: return {"abortretryignore", {vbAbort, vbRetry, vbIgnore}};
+        case vbYesNoCancel: return {"yesnocancel", {vbYes, vbNo, vbCancel}};
+        case vbYesNo: return {"yesno", {vbYes, vbNo}};
+        case vbRetryCancel: return {"retrycancel", {vbRetry, vbCancel}};
+        default: return {"ok", {vbOK}};
+    }
+}
+
+const char* iconWord(int buttons) {
+    switch (buttons & 0x70) {
+        case vbCritical: return "critical";
+        case vbQuestion: return "question";
+        case vbExclamation: return "exclamation";
+        case vbInformation: return "information";
+        default: return "none";
+    }
+}
+
+int defaultAnswer(int buttons) {
+    const ButtonSet set = buttonSet(buttons);
+    const size_t index = static_cast<size_t>((buttons & 0x300) >> 8);
+    return index < set.answers.size() ? set.answers[index] : set.answers.front();
+}
+
+QString answerWord(int answer) {
+    switch (answer) {
+        case vbOK: return QStringLiteral("ok");
+        case vbCancel: return QStringLiteral("cancel");
+        case vbAbort: return QStringLiteral("abort");
+        case vbRetry: return QStringLiteral("retry");
+        case vbIgnore: return QStringLiteral("ignore");
+        case vbYes: return QStringLiteral("yes");
+        case vbNo: return QStringLiteral("no");
+        default: return QString();
+    }
+}
+
+int answerFromWord(const QString& word) {
+    for (int a = vbOK; a <= vbNo; ++a)
+        if (answerWord(a) == word) return a;
+    return 0;
+}
+
+struct AnswerQueue {
+    QString source;
+    int next = 0;
+};
+
+AnswerQueue& answerQueue() {
+    static AnswerQueue q;
+    return q;
+}
+
+// The next scripted answer, if it is one of the box's buttons; else the default.
+int scriptedAnswer(int buttons) {
+    AnswerQueue& q = answerQueue();
+    const QString source = qEnvironmentVariable("ORV_MSGBOX_ANSWERS");
+    if (source != q.source) {
+        q.source = source;
+        q.next = 0;
+    }
+    const QStringList words = source.split(u',', Qt::SkipEmptyParts);
+    if (q.next >= words.size()) return defaultAnswer(buttons);
+    const int answer = answerFromWord(words.at(q.next++).trimmed().toLower());
+    const ButtonSet set = buttonSet(buttons);
+    for (int a : set.answers)
+        if (a == answer) return a;
+    return defaultAnswer(buttons);
+}
+
+void appendLog(const QString& path, const QString& title, const QString& text, int buttons,
+               int answer) {
+    QJsonObject line;
+    line[QStringLiteral("title")] = title;
+    line[QStringLiteral("text")] = text;
+    line[QStringLiteral("icon")] = QString::fromLatin1(iconWord(buttons));
+    line[QStringLiteral("buttons")] = QString::fromLatin1(buttonSet(buttons).word);
+    line[QStringLiteral("answer")] = answerWord(answer);
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Append)) return;
+    file.write(QJsonDocument(line).toJson(QJsonDocument::Compact));
+    file.write("\n");
+}
+
+QMessageBox::Icon qtIcon(int buttons) {
+    switch (buttons & 0x70) {
+        case vbCritical: return QMessageBox::Critical;
+        case vbQuestion: return QMessageBox::Question;
+        case vbExclamation: return QMessageBox::Warning;
+        case vbInformation: return QMessageBox::Information;
+        default: return QMessageBox::NoIcon;
+    }
+}
+
+QMessageBox::StandardButton qtButton(int answer) {
+    switch (answer) {
+        case vbOK: return QMessageBox::Ok;
+        case vbCancel: return QMessageBox::Cancel;
+        case vbAbort: return QMessageBox::Abort;
+        case vbRetry: return QMessageBox::Retry;
+        case vbIgnore: return QMessageBox::Ignore;
+        case vbYes: return QMessageBox::Yes;
+        default: return QMessageBox::No;
+    }
+}
+
+int showBox(const QString& prompt, int buttons, const QString& title) {
+    QMessageBox box(qtIcon(buttons), title, prompt);
+    const ButtonSet set = buttonSet(buttons);
+    QList<QPair<QAbstractButton*, int>> map;
+    for (int a : set.answers) map.append({box.addButton(qtButton(a)), a});
+    const int def = defaultAnswer(buttons);
+    for (const auto& [button, answer] : map)
+        if (answer == def) box.setDefaultButton(static_cast<QPushButton*>(button));
+    box.exec();
+    for (const auto& [button, answer] : map)
+        if (box.clickedButton() == button) return answer;
+    // Closed without a button: Cancel where there is one, else the default.
+    for (int a : set.answers)
+        if (a == vbCancel) return a;
+    return def;
+}
+
+}  // namespace
+
+int MsgBox(const QString& prompt, int buttons, const QString& title) {
+    const QString log = qEnvironmentVariable("ORV_MSGBOX_LOG");
+    if (!log.isEmpty()) {
+        const int answer = scriptedAnswer(buttons);
+        appendLog(log, title, prompt, buttons, answer);
+        return answer;
+    }
+    if (qobject_cast<QApplication*>(QCoreApplication::instance()) == nullptr) {
+        std::fprintf(stderr, "%s: %s\n", qPrintable(title), qPrintable(prompt));
+        return defaultAnswer(buttons);
+    }
+    return showBox(prompt, buttons, title);
+}
+
+void MsgBoxResetAnswers() {
+    answerQueue().source.clear();
+    answerQueue().next = 0;
+}

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QString>
+
+// Button, icon and default-button flags and answers, with their classic values, so callers
+// combine them as they always did: MsgBox(text, vbYesNo | vbQuestion | vbDefaultButton2, title).
+enum MsgBoxStyle : int {
+    vbOKOnly = 0,
+    vbOKCancel = 1,
+    vbAbortRetryIgnore = 2,
+    vbYesNoCancel = 3,
+    vbYesNo = 4,
+    vbRetryCancel = 5,
+    vbCritical = 16,
+    vbQuestion = 32,
+    vbExclamation = 48,
+    vbInformation = 64,
+    vbDefaultButton1 = 0,
+    vbDefaultButton2 = 256,
+    vbDefaultButton3 = 512,
+};
+
+enum MsgBoxResult : int {
+    vbOK = 1,
+    vbCancel = 2,
+    vbAbort = 3,
+    vbRetry = 4,
+    vbIgnore = 5,
+    vbYes = 6,
+    vbNo = 7,
+};
+
+// Every box of the suite goes through here. When $ORV_MSGBOX_LOG names a file no box is
+// shown: the box is appended there as one JSON line and answered from $ORV_MSGBOX_ANSWERS
+// (a comma list of ok, cancel, yes, no, retry), or with its default button once that list
+// is used up.
+int MsgBox(const QString& prompt, int buttons = vbOKOnly, const QString& title = QString());
+
+// Restart reading $ORV_MSGBOX_ANSWERS from its first word (in-process tests).
+void MsgBoxResetAnswers();

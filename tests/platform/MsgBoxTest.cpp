@@ -1,0 +1,85 @@
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTemporaryDir>
+
+#include "platform/MsgBox.h"
+
+namespace {
+
+class MsgBoxLog : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(dir.isValid());
+        path = dir.filePath("boxes.jsonl");
+        qputenv("ORV_MSGBOX_LOG", path.toUtf8());
+        qunsetenv("ORV_MSGBOX_ANSWERS");
+        MsgBoxResetAnswers();
+    }
+    void TearDown() override {
+        qunsetenv("ORV_MSGBOX_LOG");
+        qunsetenv("ORV_MSGBOX_ANSWERS");
+        MsgBoxResetAnswers();
+    }
+    QList<QJsonObject> lines() const {
+        QFile f(path);
+        EXPECT_TRUE(f.open(QIODevice::ReadOnly));
+        QList<QJsonObject> out;
+        for (const QByteArray& l : f.readAll().split('\n'))
+            if (!l.isEmpty()) out.append(QJsonDocument::fromJson(l).object());
+        return out;
+    }
+    QTemporaryDir dir;
+    QString path;
+};
+
+}  // namespace
+
+TEST_F(MsgBoxLog, LogsEachBoxAsOneJsonLine) {
+    EXPECT_EQ(MsgBox(QString::fromUtf8("データ\r\n２行目"), vbCritical, "タイトル"), vbOK);
+    const auto log = lines();
+    ASSERT_EQ(log.size(), 1);
+    EXPECT_EQ(log[0]["title"].toString(), QString::fromUtf8("タイトル"));
+    EXPECT_EQ(log[0]["text"].toString(), QString::fromUtf8("データ\r\n２行目"));
+    EXPECT_EQ(log[0]["icon"].toString(), "critical");
+    EXPECT_EQ(log[0]["buttons"].toString(), "ok");
+    EXPECT_EQ(log[0]["answer"].toString(), "ok");
+}
+
+TEST_F(MsgBoxLog, DefaultButtonAnswersWhenNoScript) {
+    struct Case {
+        int style;
+        int answer;
+        const char* icon;
+        const char* buttons;
+    };
+    const Case cases[] = {
+        {vbYesNo | vbQuestion, vbYes, "question", "yesno"},
+        {vbYesNo | vbQuestion | vbDefaultButton2, vbNo, "question", "yesno"},
+        {vbYesNoCancel | vbExclamation | vbDefaultButton3, vbCancel, "exclamation", "yesnocancel"},
+        {vbOKCancel | vbInformation, vbOK, "information", "okcancel"},
+        {vbRetryCancel, vbRetry, "none", "retrycancel"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(MsgBox("x", c.style, "t"), c.answer);
+    const auto log = lines();
+    ASSERT_EQ(log.size(), 5);
+    for (int i = 0; i < 5; ++i) {
+        EXPECT_EQ(log[i]["icon"].toString(), cases[i].icon);
+        EXPECT_EQ(log[i]["buttons"].toString(), cases[i].buttons);
+    }
+}
+
+TEST_F(MsgBoxLog, ScriptedAnswersAreTakenInOrderThenDefaults) {
+    qputenv("ORV_MSGBOX_ANSWERS", "no,cancel,retry");
+    EXPECT_EQ(MsgBox("a", vbYesNo), vbNo);
+    EXPECT_EQ(MsgBox("b", vbYesNoCancel), vbCancel);
+    // "retry" is not a button of an OK box: the box takes its default.
+    EXPECT_EQ(MsgBox("c", vbOKOnly), vbOK);
+    EXPECT_EQ(MsgBox("d", vbYesNo | vbDefaultButton2), vbNo);
+    const auto log = lines();
+    ASSERT_EQ(log.size(), 4);
+    EXPECT_EQ(log[0]["answer"].toString(), "no");
+    EXPECT_EQ(log[1]["answer"].toString(), "cancel");
+}
