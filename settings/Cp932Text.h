@@ -1,0 +1,14 @@
+#pragma once
+
+#include <QString>
+
+// Lengths of text in the Japanese Windows code page, where the old ini limits were counted.
+class Cp932Text {
+public:
+    // The longest start of `text` whose code-page-932 bytes number at most `maxBytes`;
+    // never cuts inside a character.
+    static QString leftBytes(const QString& text, int maxBytes);
+
+    // Bytes of `text` in code page 932.
+    static int byteLength(const QString& text);
+};

@@ -1,0 +1,83 @@
+#include "settings/IniFile.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+
+#include "platform/WinPaths.h"
+#include "settings/Cp932Text.h"
+#include "settings/IniText.h"
+
+namespace {
+
+const QString kFileNameSection = QStringLiteral("FileName");
+
+bool isReadOnly(const QFileInfo& info) {
+    // The owner's write bit stands for the read-only attribute, even for root.
+    return !info.isWritable() || !(info.permissions() & QFileDevice::WriteOwner);
+}
+
+}  // namespace
+
+IniFile::IniFile(const QString& fileName) : m_fileName(fileName) {}
+
+QString IniFile::inWindowsFolder(const QString& name) {
+    return WinPaths::join(WinPaths::windowsFolder(), name);
+}
+
+QString IniFile::getIniString(const QString& section, const QString& key,
+                              const QString& def) const {
+    QFile file(WinPaths::nativePath(m_fileName));
+    if (!file.open(QIODevice::ReadOnly)) return Cp932Text::leftBytes(def, MaxValueBytes);
+    const auto value = IniText::find(file.readAll(), section, key);
+    return Cp932Text::leftBytes(value ? *value : def, MaxValueBytes);
+}
+
+short IniFile::putIniString(const QString& section, const QString& key,
+                            const QString& value) const {
+    if (!IniText::isStorable(section, key, value)) return 0;
+    const QString path = WinPaths::nativePath(m_fileName);
+    const QFileInfo info(path);
+    if (!info.absoluteDir().exists()) return 0;
+    QByteArray content;
+    if (info.exists()) {
+        if (!info.isFile() || isReadOnly(info)) return 0;
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly)) return 0;
+        content = file.readAll();
+    }
+    QSaveFile out(path);
+    if (!out.open(QIODevice::WriteOnly)) return 0;
+    out.write(IniText::withValue(content, section, key, value));
+    return out.commit() ? 1 : 0;
+}
+
+QString IniFile::expandIniVar(const QString& text) const {
+    QString result = text;
+    for (int depth = 0; depth < MaxExpansionDepth; ++depth) {
+        const qsizetype a = result.indexOf(u'%');
+        if (a < 0) return result;
+        const qsizetype c = result.indexOf(u'%', a + 1);
+        if (c < 0) return result;  // a single "%" is plain text
+        const QString name = result.mid(a + 1, c - a - 1);
+        const QString value = getIniString(kFileNameSection, name, QString());
+        result = result.left(a) + value + result.mid(c + 1);
+    }
+    // References that lead back to themselves stop here, the rest left as they stand.
+    return result;
+}
+
+QString IniFile::iniRead(const QString& section, const QString& key) const {
+    const QString v = getIniString(section, key, QString());
+    return v.isEmpty() ? v : expandIniVar(v);
+}
+
+QString IniFile::iniWrite(const QString& section, const QString& key, const QString& value) const {
+    return QString::number(putIniString(section, key, value));
+}
+
+QString IniFile::keptRead(QString& copy, const QString& section, const QString& key) const {
+    if (copy.isEmpty()) copy = iniRead(section, key);
+    return copy;
+}

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QString>
+
+// Access to one ini file, value by value, as the settings classes need it. Every read opens
+// and reads the file; every write replaces the file through a temporary file and a rename.
+// Nothing stays open between calls.
+class IniFile {
+public:
+    // Longest value a read returns, in code-page-932 bytes.
+    static constexpr int MaxValueBytes = 254;
+    // Deepest nesting of "%name%" references that is expanded.
+    static constexpr int MaxExpansionDepth = 32;
+
+    explicit IniFile(const QString& fileName = QString());
+
+    // `name` in the Windows folder (where every settings file lies until told otherwise).
+    static QString inWindowsFolder(const QString& name);
+
+    QString fileName() const { return m_fileName; }
+    void setFileName(const QString& fileName) { m_fileName = fileName; }
+
+    // The stored value cut to MaxValueBytes, or `def` when the file, section or key is absent.
+    QString getIniString(const QString& section, const QString& key, const QString& def) const;
+    // Non-zero when written. A missing file is created when its folder exists.
+    short putIniString(const QString& section, const QString& key, const QString& value) const;
+    // `text` with each "%name%" replaced by [FileName] name of this file.
+    QString expandIniVar(const QString& text) const;
+    // The value as every property get delivers it: raw value, references expanded.
+    QString iniRead(const QString& section, const QString& key) const;
+    // The decimal text of the write's result.
+    QString iniWrite(const QString& section, const QString& key, const QString& value) const;
+
+    // A kept copy: read while `copy` is empty, then answered from it.
+    QString keptRead(QString& copy, const QString& section, const QString& key) const;
+
+private:
+    QString m_fileName;
+};

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QString>
+
+#include "settings/IniFile.h"
+
+// The system settings: Orvsys.ini in the Windows folder. The installation folder and the
+// reader's line settings are read once and kept (while non-empty); the business date is read
+// on every call.
+class c_IniFileIO {
+public:
+    c_IniFileIO();
+
+    short iRc() const { return m_iRc; }
+    void setiRc(short v) { m_iRc = v; }
+
+    QString OrvPath();                                  // [FileName] ORVPATH, kept once non-empty
+    QString My_DocPath() const { return m_myDocPath; }  // found at creation; "" if none
+    QString DeskTopPath() const { return m_deskTopPath; }  // found at creation; "" if none
+
+    QString LastBusiDt();  // [DATE] LastBusiDt, read on every call
+    void setLastBusiDt(const QString& v);
+
+    QString TimeOutMax();  // [Comm] keys, each kept once non-empty
+    QString CommPortNo();
+    void setCommPortNo(const QString& v);
+    QString CommSpeed();
+    QString CommParity();
+    QString CommDataBit();
+    QString CommStopBit();
+
+    // [Comm] CommDevice<n>: the device of port n, read on every call ("" means /dev/ttyS<n-1>).
+    QString CommDevice(int n) const;
+
+private:
+    IniFile m_ini;
+    short m_iRc = -1;
+    QString m_myDocPath;
+    QString m_deskTopPath;
+    QString m_orvPath;
+    QString m_lastBusiDt;
+    QString m_timeOutMax;
+    QString m_commPortNo;
+    QString m_commSpeed;
+    QString m_commParity;
+    QString m_commDataBit;
+    QString m_commStopBit;
+};
