@@ -1,0 +1,442 @@
+"""Shared helper of the end-to-end tests: a throw-away installation, a pty pair standing in
+for the barcode reader, and the real programs started against them.
+
+    with orve2e.Installation() as inst:
+        inst.add_partner("S1", "仕入先", supplier=True)
+        inst.add_partner("C1", "得意先", customer=True)
+        inst.add_staff("U1", "担当")
+        inst.add_product("P1", "商品", NyuSuu="3")
+        main = inst.start_main()
+        inst.wait_reader_open(main)            # Main shows its window and reads the reader
+        inst.scan("[1]")                       # "text\\r\\n" to the reader's far end
+        inst.wait_for(lambda: inst.count("OutTB") == 1)
+        inst.quit_main(main)                   # "[U]" then "[P]": quit button, quit dialog
+
+Layout of one installation (all under one temporary folder, removed on exit):
+    orv/exe/Main, Master, Invoxa   symlinks to the built programs (or stubs, see add_stub)
+    orv/DB/orvsys.mdb              copy of the built empty template, filled through sqlite3
+    orv/Ini/*.ini                  copies of install/*.ini
+    win/Orvsys.ini                 ORVPATH and the [Comm] keys; CommDevice1 is one pty end
+    run/                           XDG_RUNTIME_DIR: the programs' instance and window locks
+    msgbox.jsonl                   $ORV_MSGBOX_LOG: one JSON line per message box
+
+Stopping: quit_main() works the way a user does, by scanning "[U]" (the quit button) and
+"[P]" (confirm in the quit dialog), so the exit writes LastBusiDt and closes the database
+normally. Where the reader is not open, terminate() sends SIGTERM; the programs do not catch
+it, so nothing uncommitted is kept (the database's rollback journal undoes it on the next
+open). Every wait is bounded; nothing sleeps longer than a poll interval of 100 ms.
+
+Environment read: ORV_BUILD_DIR (the CMake build folder), ORV_SOURCE_DIR (the repository).
+"""
+
+import json
+import os
+import shutil
+import signal
+import sqlite3
+import subprocess
+import tempfile
+import time
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+SOURCE_DIR = os.environ.get("ORV_SOURCE_DIR") or os.path.abspath(os.path.join(HERE, "..", ".."))
+BUILD_DIR = os.environ.get("ORV_BUILD_DIR") or os.path.join(SOURCE_DIR, "build-test")
+
+POLL = 0.1
+DEFAULT_TIMEOUT = 20.0
+
+# Captions by which Main and Master find each other.
+MAIN_CAPTION = " ミルカＱＺ　　【 入出荷在庫管理 】　　Orvane System Co.,Ltd."
+MASTER_CAPTION = " 基本情報 登録  　【 マスタ管理 】　　Orvane System Co.,Ltd."
+
+PROGRAMS = {"Main": "main/Main", "Master": "master/Master", "Invoxa": "invoxa/Invoxa"}
+
+
+def built_program(name):
+    """Path of a built program, or None when it is not built."""
+    path = os.path.join(BUILD_DIR, PROGRAMS[name])
+    return path if os.access(path, os.X_OK) else None
+
+
+def _template_db():
+    """The empty database template of the build; made from schema.sql when none is found."""
+    for root, _dirs, files in os.walk(BUILD_DIR):
+        if "orvorg.mdb" in files and "/tests/" not in root + "/":
+            return os.path.join(root, "orvorg.mdb")
+    return None
+
+
+def wait_until(cond, timeout=DEFAULT_TIMEOUT, what="condition"):
+    """Polls cond() every 100 ms until it is truthy; returns its value or raises TimeoutError."""
+    deadline = time.monotonic() + timeout
+    while True:
+        value = cond()
+        if value:
+            return value
+        if time.monotonic() >= deadline:
+            raise TimeoutError("timed out waiting for " + what)
+        time.sleep(POLL)
+
+
+class ReaderPair:
+    """A socat pty pair: the program opens `device`, the test writes scans to `far_end`."""
+
+    def __init__(self, folder):
+        self.device = os.path.join(folder, "reader-dev")
+        self.far_end = os.path.join(folder, "reader-far")
+        self.proc = subprocess.Popen(
+            ["socat", "-d", "-d",
+             "pty,raw,echo=0,link=" + self.device,
+             "pty,raw,echo=0,link=" + self.far_end],
+            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        wait_until(lambda: os.path.exists(self.device) and os.path.exists(self.far_end),
+                   timeout=10, what="socat pty pair")
+        self._fd = os.open(self.far_end, os.O_RDWR | os.O_NOCTTY)
+
+    def send(self, text, end="\r\n"):
+        os.write(self._fd, (text + end).encode("utf-8"))
+
+    def close(self):
+        if self._fd is not None:
+            os.close(self._fd)
+            self._fd = None
+        if self.proc.poll() is None:
+            self.proc.terminate()
+            try:
+                self.proc.wait(timeout=5)
+            except subprocess.TimeoutExpired:
+                self.proc.kill()
+                self.proc.wait()
+
+
+class Installation:
+    """A temporary installation with its Windows folder, reader pty pair and box log."""
+
+    def __init__(self, reader=True, now=None, answers=None, with_db=True, comm=None):
+        self.tmp = tempfile.mkdtemp(prefix="orve2e-")
+        self.orvpath = os.path.join(self.tmp, "orv")
+        self.windir = os.path.join(self.tmp, "win")
+        self.rundir = os.path.join(self.tmp, "run")
+        self.msgbox_log = os.path.join(self.tmp, "msgbox.jsonl")
+        self.now = now
+        self.answers = list(answers or [])
+        self.procs = []
+        for sub in ("exe", "DB", "Ini"):
+            os.makedirs(os.path.join(self.orvpath, sub))
+        os.makedirs(self.windir)
+        os.makedirs(self.rundir, mode=0o700)
+        self._link_programs()
+        self._copy_ini()
+        if with_db:
+            self._make_db()
+        self.reader = ReaderPair(self.tmp) if reader else None
+        keys = {
+            "TimeOutMax": "3",
+            "CommPortNo": "1",
+            "CommSpeed": "9600",
+            "CommParity": "n",
+            "CommDataBit": "8",
+            "CommStopBit": "1",
+            "CommDevice1": self.reader.device if self.reader else
+            os.path.join(self.tmp, "no-such-device"),
+        }
+        keys.update(comm or {})
+        self.write_system_ini(keys)
+
+    # ----- set-up -------------------------------------------------------------------------
+
+    def _link_programs(self):
+        for name in PROGRAMS:
+            path = built_program(name)
+            if path:
+                os.symlink(path, os.path.join(self.orvpath, "exe", name))
+
+    def _copy_ini(self):
+        src = os.path.join(SOURCE_DIR, "install")
+        for name in os.listdir(src):
+            if name.endswith(".ini"):
+                shutil.copy(os.path.join(src, name), os.path.join(self.orvpath, "Ini", name))
+
+    def _make_db(self):
+        target = self.db_path
+        template = _template_db()
+        if template:
+            shutil.copy(template, target)
+            return
+        with open(os.path.join(SOURCE_DIR, "storekeep", "schema.sql"), encoding="utf-8") as f:
+            schema = f.read()
+        con = sqlite3.connect(target)
+        con.executescript(schema)
+        con.close()
+
+    def write_system_ini(self, comm_keys, date=None):
+        """Writes Orvsys.ini: ORVPATH, the [Comm] keys and, when given, LastBusiDt."""
+        lines = ["[FileName]", "ORVPATH=" + self.orvpath, "", "[Comm]"]
+        lines += ["%s=%s" % (k, v) for k, v in comm_keys.items()]
+        if date is not None:
+            lines += ["", "[DATE]", "LastBusiDt=" + date]
+        with open(self.system_ini, "w", encoding="utf-8") as f:
+            f.write("\r\n".join(lines) + "\r\n")
+
+    def add_stub(self, name):
+        """Replaces program `name` in exe/ by a script that records each start (its folder
+        and arguments) as one line of <tmp>/<name>.started; returns that file's path."""
+        record = os.path.join(self.tmp, name + ".started")
+        path = os.path.join(self.orvpath, "exe", name)
+        if os.path.lexists(path):
+            os.remove(path)
+        with open(path, "w") as f:
+            f.write("#!/bin/sh\nprintf '%%s|%%s\\n' \"$(pwd)\" \"$*\" >> '%s'\n" % record)
+        os.chmod(path, 0o755)
+        return record
+
+    # ----- the database -------------------------------------------------------------------
+
+    @property
+    def db_path(self):
+        return os.path.join(self.orvpath, "DB", "orvsys.mdb")
+
+    @property
+    def system_ini(self):
+        return os.path.join(self.windir, "Orvsys.ini")
+
+    def connect(self):
+        return sqlite3.connect(self.db_path, timeout=10)
+
+    def insert(self, table, rows):
+        """Inserts dict rows (column -> text) in one transaction."""
+        rows = list(rows)
+        if not rows:
+            return
+        con = self.connect()
+        try:
+            with con:
+                for row in rows:
+                    cols = list(row)
+                    con.execute("INSERT INTO %s (%s) VALUES (%s)" % (
+                        table, ",".join(cols), ",".join("?" * len(cols))),
+                        [row[c] for c in cols])
+        finally:
+            con.close()
+
+    def query(self, sql, args=()):
+        con = self.connect()
+        try:
+            return con.execute(sql, args).fetchall()
+        finally:
+            con.close()
+
+    def count(self, table):
+        return self.query("SELECT COUNT(*) FROM %s" % table)[0][0]
+
+    def add_partner(self, code, name, supplier=False, customer=False, **cols):
+        row = {"Code": code, "Name": name, "NyuKyk": "1" if supplier else "0",
+               "SyuKyk": "1" if customer else "0"}
+        row.update(cols)
+        self.insert("KokyakuTB", [row])
+
+    def add_staff(self, code, name, **cols):
+        row = {"Code": code, "Name": name}
+        row.update(cols)
+        self.insert("UsrTB", [row])
+
+    def add_product(self, code, name, stock_row=True, **cols):
+        row = {"Code": code, "Name": name, "NyuSuu": "1", "NyuPrice": "100", "SyuSuu": "1",
+               "SyuPrice": "150", "Unit": "個", "Stock": "0",
+               "InpDate": "20050101000000", "UpdDate": "20050101000000"}
+        row.update(cols)
+        self.insert("Master", [row])
+        if stock_row:
+            self.insert("ZaikoTB", [{"Code": code, "ZaikoSuu": "0", "KuriSuu": "0",
+                                     "InpDate": row["InpDate"], "UpdDate": row["UpdDate"]}])
+
+    def add_base_data(self):
+        """One supplier, one customer, one staff user and one product."""
+        self.add_partner("S001", "仕入先一", supplier=True)
+        self.add_partner("C001", "得意先一", customer=True)
+        self.add_staff("T001", "担当一")
+        self.add_product("P001", "商品一")
+
+    def fill_movements(self, table, n):
+        """n bare movement rows in InpTB or OutTB (only their stamps), for row counts."""
+        con = self.connect()
+        try:
+            with con:
+                con.executemany("INSERT INTO %s (InpDate) VALUES (?)" % table,
+                                (("R%013d" % i,) for i in range(n)))
+        finally:
+            con.close()
+
+    # ----- ini files ----------------------------------------------------------------------
+
+    def read_ini(self, path, section, key):
+        """Value of key in section of an ini file ('' when absent); names compare without case."""
+        current = None
+        with open(path, encoding="utf-8") as f:
+            for raw in f:
+                line = raw.strip("\r\n")
+                stripped = line.strip()
+                if stripped.startswith("[") and stripped.endswith("]"):
+                    current = stripped[1:-1].strip().lower()
+                elif current == section.lower() and "=" in line:
+                    k, v = line.split("=", 1)
+                    if k.strip().lower() == key.lower():
+                        return v.strip()
+        return ""
+
+    def set_list_ini(self, section, key, value):
+        """Sets one key of Ini/OrvList.ini (adds the section or key when missing)."""
+        path = os.path.join(self.orvpath, "Ini", "OrvList.ini")
+        with open(path, encoding="utf-8") as f:
+            lines = f.read().splitlines()
+        out, current, done = [], None, False
+        for line in lines:
+            s = line.strip()
+            if s.startswith("[") and s.endswith("]"):
+                if current == section.lower() and not done:
+                    out.append("%s=%s" % (key, value))
+                    done = True
+                current = s[1:-1].strip().lower()
+            elif current == section.lower() and "=" in line and \
+                    line.split("=", 1)[0].strip().lower() == key.lower():
+                out.append("%s=%s" % (key, value))
+                done = True
+                continue
+            out.append(line)
+        if not done:
+            if current != section.lower():
+                out += ["", "[%s]" % section]
+            out.append("%s=%s" % (key, value))
+        with open(path, "w", encoding="utf-8") as f:
+            f.write("\r\n".join(out) + "\r\n")
+
+    # ----- programs -----------------------------------------------------------------------
+
+    def env(self, extra=None):
+        env = dict(os.environ)
+        env.update({
+            "ORV_WINDIR": self.windir,
+            "ORV_MSGBOX_LOG": self.msgbox_log,
+            "ORV_MSGBOX_ANSWERS": ",".join(self.answers),
+            "QT_QPA_PLATFORM": "offscreen",
+            "XDG_RUNTIME_DIR": self.rundir,
+            "ASAN_OPTIONS": "detect_leaks=0",
+        })
+        if self.now:
+            env["ORV_NOW"] = self.now
+        env.update(extra or {})
+        return env
+
+    def start(self, name="Main", extra_env=None):
+        """Starts exe/<name> of the installation; its output goes to <tmp>/<name>.N.log."""
+        exe = os.path.join(self.orvpath, "exe", name)
+        if not os.path.exists(exe):
+            raise FileNotFoundError("%s is not built (looked in %s)" % (name, BUILD_DIR))
+        log = open(os.path.join(self.tmp, "%s.%d.log" % (name, len(self.procs))), "wb")
+        proc = subprocess.Popen([exe], cwd=self.tmp, env=self.env(extra_env),
+                                stdout=log, stderr=subprocess.STDOUT)
+        proc.log_file = log
+        self.procs.append(proc)
+        return proc
+
+    def start_main(self, extra_env=None):
+        return self.start("Main", extra_env)
+
+    def output(self, proc):
+        proc.log_file.flush()
+        with open(proc.log_file.name, "rb") as f:
+            return f.read().decode("utf-8", "replace")
+
+    def wait_exit(self, proc, timeout=DEFAULT_TIMEOUT):
+        try:
+            return proc.wait(timeout=timeout)
+        except subprocess.TimeoutExpired:
+            raise TimeoutError("program still running after %.0f s:\n%s"
+                               % (timeout, self.output(proc)))
+
+    def holds_reader(self, proc):
+        """True while proc has the reader's device open (found through /proc/<pid>/fd)."""
+        if not self.reader:
+            return False
+        target = os.path.realpath(self.reader.device)
+        fd_dir = "/proc/%d/fd" % proc.pid
+        try:
+            for fd in os.listdir(fd_dir):
+                try:
+                    if os.readlink(os.path.join(fd_dir, fd)) == target:
+                        return True
+                except OSError:
+                    continue
+        except OSError:
+            return False
+        return False
+
+    def wait_reader_open(self, proc, timeout=DEFAULT_TIMEOUT):
+        """Waits until proc has opened the reader port, then lets it discard the input that
+        waited before the opening (it clears the port once), so the next scan arrives."""
+        wait_until(lambda: self.holds_reader(proc) or proc.poll() is not None, timeout,
+                   "the reader port to be opened")
+        if proc.poll() is not None:
+            raise RuntimeError("program ended before opening the reader:\n" + self.output(proc))
+        time.sleep(0.5)
+
+    def scan(self, text):
+        """Sends one scan ("text" CR LF) from the reader."""
+        if not self.reader:
+            raise RuntimeError("installation made without a reader")
+        self.reader.send(text)
+
+    def quit_main(self, proc, timeout=DEFAULT_TIMEOUT):
+        """Ends Main the user's way: the quit button "[U]", then "終了" in the quit dialog "[P]"."""
+        self.scan("[U]")
+        self.scan("[P]")
+        return self.wait_exit(proc, timeout)
+
+    def terminate(self, proc, timeout=DEFAULT_TIMEOUT):
+        if proc.poll() is None:
+            proc.send_signal(signal.SIGTERM)
+        return self.wait_exit(proc, timeout)
+
+    # ----- message boxes ------------------------------------------------------------------
+
+    def boxes(self):
+        """Every message box so far, as dicts (title, text, icon, buttons, answer)."""
+        if not os.path.exists(self.msgbox_log):
+            return []
+        with open(self.msgbox_log, encoding="utf-8") as f:
+            return [json.loads(line) for line in f if line.strip()]
+
+    def wait_box(self, title, timeout=DEFAULT_TIMEOUT):
+        """Waits for a box with this title; returns it."""
+        def find():
+            for box in self.boxes():
+                if box.get("title") == title:
+                    return box
+            return None
+        return wait_until(find, timeout, "message box " + repr(title))
+
+    def wait_for(self, cond, timeout=DEFAULT_TIMEOUT, what="condition"):
+        return wait_until(cond, timeout, what)
+
+    # ----- clean-up -----------------------------------------------------------------------
+
+    def close(self):
+        for proc in self.procs:
+            if proc.poll() is None:
+                proc.kill()
+                proc.wait()
+            proc.log_file.close()
+        if self.reader:
+            self.reader.close()
+        if os.environ.get("ORV_E2E_KEEP"):
+            print("kept", self.tmp)
+        else:
+            shutil.rmtree(self.tmp, ignore_errors=True)
+
+    def __enter__(self):
+        return self
+
+    def __exit__(self, *exc):
+        self.close()
+        return False
+
