@@ -1,0 +1,93 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <QTimer>
+#include <functional>
+
+class DBCtl;
+class SpreadGrid;
+class c_ListIniFileIO;
+
+// Records one scanned (or typed) item code as one movement of the receiving or shipping
+// page: looks the product up, consumes its bill of materials (receipts only), posts the
+// stock through ZaikoUpdate, writes the InpTB / OutTB row and commits the row and all its
+// stock changes at once; any failure rolls all of it back and adds no grid row.
+//
+// The window keeps one recorder for both pages, so that stamps stay unique across them.
+// The Enter handler of txtNBarCode (txtSBarCode alike, with Shipment, cmbSSaki,
+// g_SyuSakiCD, Sprd_Out, m_SLInit and Sprd_Out_CellMove), inside its FormLock:
+//
+//     const ScanRecorder::Result r = m_recorder->record(
+//         ScanRecorder::Kind::Receipt, txtNBarCode->text(),
+//         {cmbNSaki->currentText(), g_NyuSakiCD.value(cmbNSaki->currentIndex())},
+//         {cmbTantou->currentText(), g_TanCD.value(cmbTantou->currentIndex())}, Sprd_Inp);
+//     if (r.outcome == ScanRecorder::Outcome::NotRegistered) {
+//         FormUnlock(); txtNBarCode->setFocus(); return;
+//     }
+//     if (r.outcome != ScanRecorder::Outcome::Recorded) { FormUnlock(); return; }
+//     m_ZInit = m_NLInit = false;
+//     Sprd_Inp_CellMove(<old active col>, <old active row> + 1, 1, 1);
+//     <make cell (1, 3), then (1, 4) of Sprd_Inp the active cell>
+//     m_recorder->afterStampPassed([this] {
+//         setEnabled(true); Sprd_Inp->setFocus(); FormUnlock();
+//     });
+//
+// The window stays locked until afterStampPassed runs its function: that happens once the
+// clock's second has passed the last stamp issued (at once when it already has), so the
+// reader, which delivers nothing while the window is disabled, hands over the next scan only
+// when it will get a later stamp. The wait is a single-shot timer to the next second of the
+// clock, checked again when it fires (the clock may have been set back); no spinning.
+class ScanRecorder : public QObject {
+    Q_OBJECT
+public:
+    enum class Kind { Receipt, Shipment };
+
+    enum class Outcome {
+        Recorded,       // row and stock changes committed; `cells` is the new grid row
+        NotRegistered,  // no product with this code (message shown); nothing written
+        PostingFailed,  // a stock posting failed or overflowed (its message shown); rolled back
+        InsertFailed,   // the movement row could not be written (message shown); rolled back
+    };
+
+    // A partner or staff member as the page's combo shows it: its text and its code.
+    struct Party {
+        QString name;
+        QString code;
+    };
+
+    struct Result {
+        Outcome outcome = Outcome::NotRegistered;
+        QString stamp;      // "YYYYMMDDHHMMSS": InpDate and UpdDate of the row
+        QStringList cells;  // the 17 cells of the new grid row (cells[0] is column 1)
+        int bufferRow = 0;  // the row's number in TblInp / TblOutp (also the last cell)
+    };
+
+    static constexpr int ColumnCount = 17;
+
+    // `listIni` gives the caption of Master's product page for the not-registered box.
+    ScanRecorder(DBCtl& db, c_ListIniFileIO& listIni, QObject* parent = nullptr);
+
+    // Records `code`; on success also puts the row at the top of `grid` when one is given.
+    Result record(Kind kind, const QString& code, const Party& partner, const Party& staff,
+                  SpreadGrid* grid = nullptr);
+
+    // Inserts `cells` as the new row 1 of `grid` (all other rows move down), with
+    // repainting off meanwhile; the hidden columns are addressed from the last column.
+    static void putTopRow(SpreadGrid& grid, const QStringList& cells);
+
+    // Runs `then` once the clock has passed the last stamp issued; see above.
+    void afterStampPassed(std::function<void()> then);
+    bool stampPassed() const;
+    QString lastStamp() const { return m_lastStamp; }
+
+private:
+    void checkStamp();
+
+    DBCtl& m_db;
+    c_ListIniFileIO& m_listIni;
+    QString m_lastStamp;
+    QTimer m_gate;
+    std::function<void()> m_afterGate;
+};
