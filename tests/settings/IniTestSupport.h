@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QString>
 #include <QTemporaryDir>
+#include <ostream>
 
 // A temporary Windows folder ($ORV_WINDIR) for one test, with helpers for its files.
 class TempWinDir {
@@ -21,3 +22,6 @@ private:
     QByteArray m_oldWinDir;
     bool m_hadWinDir;
 };
+
+// Lets GoogleTest print texts readably.
+void PrintTo(const QString& text, std::ostream* os);
