@@ -1,0 +1,341 @@
+#include "storekeep/DBCtl.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <QFile>
+#include <QFileInfo>
+#include <QThread>
+
+#include "platform/MsgBox.h"
+#include "platform/OrvError.h"
+#include "platform/WinPaths.h"
+#include "settings/syscfg/c_IniFileIO.h"
+#include "storekeep/JetDialect.h"
+#include "storekeep/SqliteDb.h"
+
+namespace {
+
+constexpr int kTries = 301;          // compaction and copy-back tries
+constexpr int kDeleteChecks = 3001;  // checks that the old compaction file has gone
+constexpr int kSleepMs = 10;
+
+void sleepTick() { QThread::msleep(kSleepMs); }
+
+EngineError notOpen() {
+    return EngineError{EngineErr::ObjectNotSet,
+                       QStringLiteral("Object variable or With block variable not set")};
+}
+
+EngineError ioError(const QString& what, const QString& path) {
+    return EngineError{EngineErr::PathFileAccess,
+                       QStringLiteral("Path/File access error: %1 '%2': %3")
+                           .arg(what, path, QString::fromLocal8Bit(strerror(errno)))};
+}
+
+// Writes `data` to the new file `path` and forces it to disk.
+bool writeSynced(const QString& path, const QByteArray& data, EngineError* err) {
+    const QByteArray name = QFile::encodeName(path);
+    const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0) {
+        *err = ioError(QStringLiteral("cannot create"), path);
+        return false;
+    }
+    qsizetype done = 0;
+    while (done < data.size()) {
+        const ssize_t n =
+            ::write(fd, data.constData() + done, static_cast<size_t>(data.size() - done));
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            *err = ioError(QStringLiteral("cannot write"), path);
+            ::close(fd);
+            return false;
+        }
+        done += n;
+    }
+    if (::fsync(fd) != 0) {
+        *err = ioError(QStringLiteral("cannot sync"), path);
+        ::close(fd);
+        return false;
+    }
+    ::close(fd);
+    return true;
+}
+
+void syncFolder(const QString& folder) {
+    const QByteArray name = QFile::encodeName(folder);
+    const int fd = ::open(name.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;
+    ::fsync(fd);
+    ::close(fd);
+}
+
+}  // namespace
+
+DBCtl::DBCtl() {
+    auto make = [this](auto& member) {
+        member = std::make_unique<typename std::decay_t<decltype(member)>::element_type>();
+        member->Init(this);
+    };
+    make(m_TblMaster);
+    make(m_TblInp);
+    make(m_TblOutp);
+    make(m_TblZaiko);
+    make(m_TblHSeihin);
+    make(m_TblKokyaku);
+    make(m_TblKokyaku_in);
+    make(m_TblKokyaku_out);
+    make(m_TblUsr);
+    make(m_TblRrk);
+    make(m_ViewIRInp);
+    make(m_ViewIROut);
+    make(m_ViewZaiko);
+    make(m_ViewZaiInp);
+    make(m_ViewZaiOutp);
+    make(m_TblMaster_w);
+    make(m_TblMaster_wz);
+    make(m_TblInp_w);
+    make(m_TblOutp_w);
+    make(m_TblZaiko_w);
+    make(m_TblHSeihin_w);
+    make(m_TblKokyaku_w);
+    make(m_TblUsr_w);
+    make(m_TblRrk_w);
+}
+
+DBCtl::~DBCtl() { Class_Terminate(); }
+
+c_IniFileIO& DBCtl::cIni() {
+    if (!m_cIni) m_cIni = std::make_unique<c_IniFileIO>();
+    return *m_cIni;
+}
+
+bool DBCtl::isOpen() const { return m_db && m_db->isOpen(); }
+
+void DBCtl::reportError(const EngineError& error) {
+    m_errorNo = QString::number(error.number);
+    if (m_errorMsgFlg)
+        MsgBox(QStringLiteral("Error number: ") + m_errorNo + QLatin1Char('\r') + error.description,
+               vbOKOnly | vbCritical, QStringLiteral("Storekeep"));
+}
+
+DBResult DBCtl::DBInit(const QString& dbfname) {
+    if (dbfname == QLatin1String("orvsys.mdb"))
+        m_dbName = WinPaths::nativePath(cIni().OrvPath() + QStringLiteral("\\DB\\") + dbfname);
+    else
+        m_dbName = WinPaths::nativePath(dbfname);
+    return DBOpen();
+}
+
+QString DBCtl::compactionFile() {
+    const QString orvPath = cIni().OrvPath();
+    if (orvPath.isEmpty())
+        return WinPaths::join(QFileInfo(m_dbName).absolutePath(), QStringLiteral("orvtmp.mdb"));
+    return WinPaths::nativePath(orvPath + QStringLiteral("\\db\\orvtmp.mdb"));
+}
+
+// Puts the compacted copy in place of the database without ever leaving a partial file under
+// its name: the copy is written beside the database, synced, and renamed over it.
+bool DBCtl::copyBack(const QString& tmp, EngineError* err) {
+    QFile in(tmp);
+    if (!in.open(QIODevice::ReadOnly)) {
+        *err =
+            EngineError{EngineErr::FileNotFound, QStringLiteral("File not found: '%1'").arg(tmp)};
+        return false;
+    }
+    const QByteArray data = in.readAll();
+    in.close();
+    const QFileInfo target(m_dbName);
+    const QString folder = target.absolutePath();
+    const QString beside =
+        WinPaths::join(folder, QLatin1Char('.') + target.fileName() + QStringLiteral(".new"));
+    if (!writeSynced(beside, data, err)) {
+        QFile::remove(beside);
+        return false;
+    }
+    const QByteArray from = QFile::encodeName(beside);
+    const QByteArray to = QFile::encodeName(target.absoluteFilePath());
+    if (::rename(from.constData(), to.constData()) != 0) {
+        *err = ioError(QStringLiteral("cannot replace"), m_dbName);
+        QFile::remove(beside);
+        return false;
+    }
+    syncFolder(folder);
+    return true;
+}
+
+DBResult DBCtl::DBCompact() {
+    if (m_dbName.isEmpty()) {
+        m_status = -1;
+        return -1;
+    }
+    const QString tmp = compactionFile();
+    QFile::remove(tmp);
+    for (int check = 0; check < kDeleteChecks && QFileInfo::exists(tmp); ++check) {
+        sleepTick();
+        QFile::remove(tmp);
+    }
+
+    // A missing, foreign or damaged file will not get better by trying again: one report.
+    DBResult result = -1;
+    for (int attempt = 0; attempt < kTries; ++attempt) {
+        m_status = 0;
+        result = 0;
+        sleepTick();
+        EngineError err;
+        if (SqliteDb::vacuumInto(m_dbName, tmp, &err)) break;
+        QFile::remove(tmp);
+        reportError(err);
+        m_status = -1;
+        result = -1;
+        if (!SqliteDb::isTransient(err)) break;
+    }
+    if (result != 0) return -1;
+
+    for (int attempt = 0; attempt < kTries; ++attempt) {
+        m_status = 0;
+        result = 0;
+        sleepTick();
+        EngineError err;
+        if (copyBack(tmp, &err)) break;
+        reportError(err);
+        m_status = -1;
+        result = -1;
+        if (err.number == EngineErr::FileNotFound) break;
+    }
+    return result;
+}
+
+DBResult DBCtl::DBOpen() {
+    if (DBCompact() != 0) {
+        m_status = -1;
+        return -1;
+    }
+    auto db = std::make_unique<SqliteDb>();
+    EngineError err;
+    if (!db->open(m_dbName, &err) || !db->exec(QStringLiteral("BEGIN"), &err)) {
+        reportError(err);
+        m_status = -100;
+        return -1;
+    }
+    m_db = std::move(db);
+    return 0;
+}
+
+void DBCtl::DBBeginTran() {
+    if (!isOpen()) {
+        const EngineError e = notOpen();
+        throw OrvError(e.number, e.description);
+    }
+    EngineError err;
+    if (!m_db->exec(QStringLiteral("BEGIN"), &err)) throw OrvError(err.number, err.description);
+}
+
+void DBCtl::DBCommite() {
+    if (!isOpen()) {
+        const EngineError e = notOpen();
+        throw OrvError(e.number, e.description);
+    }
+    EngineError err;
+    if (!m_db->exec(QStringLiteral("COMMIT"), &err)) {
+        // A commit that the engine gave up on has ended the transaction: begin the next, so
+        // the connection stays inside one, and tell the caller.
+        if (!m_db->inTransaction()) DBBeginTran();
+        throw OrvError(err.number, err.description);
+    }
+    DBBeginTran();
+}
+
+void DBCtl::DBRollback() {
+    if (!isOpen()) return;
+    CurClose();
+    EngineError err;
+    if (m_db->inTransaction() && !m_db->exec(QStringLiteral("ROLLBACK"), &err))
+        throw OrvError(err.number, err.description);
+    DBBeginTran();
+}
+
+void DBCtl::DBClose() {
+    CurClose();
+    if (m_db) {
+        m_db->close();
+        m_db.reset();
+    }
+}
+
+DBResult DBCtl::CurOpen(const QString& data) {
+    m_status = 0;
+    if (!isOpen()) {
+        m_cursor.reset();
+        return -2;
+    }
+    if (m_loadRunning) return -2;
+    CurClose();
+    m_sqlText = data;
+    if (m_trace) m_trace(data);
+    EngineError err;
+    m_cursor = m_db->query(JetDialect::toSqlite(data), &err);
+    if (!m_cursor) {
+        m_status = -102;
+        reportError(err);
+        return -102;
+    }
+    return 0;
+}
+
+void DBCtl::CurClose() { m_cursor.reset(); }
+
+void DBCtl::SQLData(const QString& value) {
+    m_status = 0;
+    m_sqlText = value;
+    if (m_trace) m_trace(value);
+    EngineError err;
+    int changes = 0;
+    if (!isOpen()) {
+        err = notOpen();
+    } else if (m_db->exec(JetDialect::toSqlite(value), &err, &changes)) {
+        m_affect = QString::number(changes);
+        return;
+    }
+    m_status = -101;
+    reportError(err);
+}
+
+void DBCtl::releaseObjects() {
+    m_TblMaster->DataClear();
+    m_TblInp->DataClear();
+    m_TblOutp->DataClear();
+    m_TblZaiko->DataClear();
+    m_TblHSeihin->DataClear();
+    m_TblKokyaku->DataClear();
+    m_TblKokyaku_in->DataClear();
+    m_TblKokyaku_out->DataClear();
+    m_TblUsr->DataClear();
+    m_TblRrk->DataClear();
+    m_ViewIRInp->DataClear();
+    m_ViewIROut->DataClear();
+    m_ViewZaiko->DataClear();
+    m_ViewZaiInp->DataClear();
+    m_ViewZaiOutp->DataClear();
+    m_TblMaster_w->DataClear();
+    m_TblMaster_wz->DataClear();
+    m_TblInp_w->DataClear();
+    m_TblOutp_w->DataClear();
+    m_TblZaiko_w->DataClear();
+    m_TblHSeihin_w->DataClear();
+    m_TblKokyaku_w->DataClear();
+    m_TblUsr_w->DataClear();
+    m_TblRrk_w->DataClear();
+}
+
+void DBCtl::Class_Terminate() {
+    if (m_terminated) return;
+    m_terminated = true;
+    releaseObjects();
+    try {
+        DBRollback();
+    } catch (const OrvError&) {
+        // Closing below drops whatever the rollback could not.
+    }
+    DBClose();
+}

@@ -1,0 +1,160 @@
+#pragma once
+
+#include <QString>
+#include <functional>
+#include <memory>
+
+#include "storekeep/DBCursor.h"
+#include "storekeep/EngineError.h"
+#include "storekeep/StoreTypes.h"
+#include "storekeep/TBHSeihin.h"
+#include "storekeep/TBInput.h"
+#include "storekeep/TBKokyaku.h"
+#include "storekeep/TBMaster.h"
+#include "storekeep/TBOutput.h"
+#include "storekeep/TBRireki.h"
+#include "storekeep/TBUsr.h"
+#include "storekeep/TBZaiko.h"
+#include "storekeep/VwIRInp.h"
+#include "storekeep/VwIROut.h"
+#include "storekeep/VwZaiInp.h"
+#include "storekeep/VwZaiOutp.h"
+#include "storekeep/VwZaiko.h"
+
+class SqliteDb;
+class c_IniFileIO;
+
+// One connection to one database file: compacts the file on open, keeps one transaction
+// open at all times, offers one shared read cursor and one way to run a statement, reports
+// engine errors, and owns the table and query objects the programs work through.
+//
+// Statements are written in the Jet dialect the suite has always used; they are turned into
+// SQLite's dialect here (see JetDialect). Values in them go through SqlText::quote.
+class DBCtl {
+public:
+    DBCtl();
+    ~DBCtl();
+    DBCtl(const DBCtl&) = delete;
+    DBCtl& operator=(const DBCtl&) = delete;
+
+    // The owned table and query objects; each call returns the same object.
+    TBInput& TblInp() { return *m_TblInp; }
+    TBOutput& TblOutp() { return *m_TblOutp; }
+    TBZaiko& TblZaiko() { return *m_TblZaiko; }
+    TBMaster& TblMaster() { return *m_TblMaster; }
+    TBHSeihin& TblHSeihin() { return *m_TblHSeihin; }
+    TBKokyaku& TblKokyaku() { return *m_TblKokyaku; }
+    TBKokyaku& TblKokyaku_in() { return *m_TblKokyaku_in; }
+    TBKokyaku& TblKokyaku_out() { return *m_TblKokyaku_out; }
+    TBUsr& TblUsr() { return *m_TblUsr; }
+    TBRireki& TblRrk() { return *m_TblRrk; }
+    VwIRInp& ViewIRInp() { return *m_ViewIRInp; }
+    VwIROut& ViewIROut() { return *m_ViewIROut; }
+    VwZaiko& ViewZaiko() { return *m_ViewZaiko; }
+    VwZaiInp& ViewZaiInp() { return *m_ViewZaiInp; }
+    VwZaiOutp& ViewZaiOutp() { return *m_ViewZaiOutp; }
+    TBInput& TblInp_w() { return *m_TblInp_w; }
+    TBOutput& TblOutp_w() { return *m_TblOutp_w; }
+    TBZaiko& TblZaiko_w() { return *m_TblZaiko_w; }
+    TBMaster& TblMaster_w() { return *m_TblMaster_w; }
+    TBMaster& TblMaster_wz() { return *m_TblMaster_wz; }
+    TBHSeihin& TblHSeihin_w() { return *m_TblHSeihin_w; }
+    TBKokyaku& TblKokyaku_w() { return *m_TblKokyaku_w; }
+    TBUsr& TblUsr_w() { return *m_TblUsr_w; }
+    TBRireki& TblRrk_w() { return *m_TblRrk_w; }
+
+    // The shared read cursor: set by a successful CurOpen, nullptr after CurClose.
+    DBCursor* DBCur() const { return m_cursor.get(); }
+
+    qint32 Status() const { return m_status; }
+    void setStatus(qint32 v) { m_status = v; }
+    QString DBErrorNo() const { return m_errorNo; }
+    void setDBErrorNo(const QString& v) { m_errorNo = v; }
+    bool DBErrorMsgFlg() const { return m_errorMsgFlg; }
+    void setDBErrorMsgFlg(bool v) { m_errorMsgFlg = v; }
+    c_IniFileIO& cIni();  // made at first use
+    // Rows affected by the last statement SQLData ran successfully, as decimal text.
+    QString g_Affect() const { return m_affect; }
+    void setg_Affect(const QString& v) { m_affect = v; }
+
+    // Opens "orvsys.mdb" as OrvPath\DB\orvsys.mdb; any other name (a full path) unchanged.
+    // 0 open, -1 compaction or open failed.
+    DBResult DBInit(const QString& dbfname = QStringLiteral("orvsys.mdb"));
+    // Commits the open transaction and begins the next. Raises OrvError when no database is
+    // open or the commit fails.
+    void DBCommite();
+    // Rolls the open transaction back and begins the next; nothing when no database is open.
+    void DBRollback();
+    void DBBeginTran();
+    // Compacts the (closed) file DBName: 0 done, -1 failed (Status -1).
+    DBResult DBCompact();
+    DBResult DBOpen();
+    void DBClose();
+    // Opens the shared cursor on a read statement: 0, -2 without a database (or while a load
+    // of this connection is reading), -102 when the statement failed (reported).
+    DBResult CurOpen(const QString& data);
+    void CurClose();
+    // Runs one statement; the outcome is in Status (0 or -101) and g_Affect.
+    void SQLData(const QString& value);
+    // Releases the objects' buffers, rolls back and closes. Safe to call more than once.
+    void Class_Terminate();
+
+    bool isOpen() const;
+    QString dbName() const { return m_dbName; }
+    QString SQLText() const { return m_sqlText; }
+    // The compaction file: OrvPath\db\orvtmp.mdb (beside the database when OrvPath is unset).
+    QString compactionFile();
+
+    // Test seam: sees every statement text as given, before it runs.
+    void setStatementTrace(std::function<void(const QString&)> trace) {
+        m_trace = std::move(trace);
+    }
+
+    // Loads of the table and query objects mark their pass over the cursor, so that a load
+    // started from a message pumped meanwhile is refused instead of breaking this one.
+    bool loadRunning() const { return m_loadRunning; }
+    void setLoadRunning(bool running) { m_loadRunning = running; }
+
+private:
+    void reportError(const EngineError& error);
+    bool copyBack(const QString& tmp, EngineError* err);
+    void releaseObjects();
+
+    std::unique_ptr<SqliteDb> m_db;
+    std::unique_ptr<DBCursor> m_cursor;
+    std::unique_ptr<c_IniFileIO> m_cIni;
+    qint32 m_status = 0;
+    QString m_errorNo;
+    bool m_errorMsgFlg = true;
+    QString m_affect;
+    QString m_dbName;
+    QString m_sqlText;
+    bool m_loadRunning = false;
+    bool m_terminated = false;
+    std::function<void(const QString&)> m_trace;
+
+    std::unique_ptr<TBMaster> m_TblMaster;
+    std::unique_ptr<TBInput> m_TblInp;
+    std::unique_ptr<TBOutput> m_TblOutp;
+    std::unique_ptr<TBZaiko> m_TblZaiko;
+    std::unique_ptr<TBHSeihin> m_TblHSeihin;
+    std::unique_ptr<TBKokyaku> m_TblKokyaku;
+    std::unique_ptr<TBKokyaku> m_TblKokyaku_in;
+    std::unique_ptr<TBKokyaku> m_TblKokyaku_out;
+    std::unique_ptr<TBUsr> m_TblUsr;
+    std::unique_ptr<TBRireki> m_TblRrk;
+    std::unique_ptr<VwIRInp> m_ViewIRInp;
+    std::unique_ptr<VwIROut> m_ViewIROut;
+    std::unique_ptr<VwZaiko> m_ViewZaiko;
+    std::unique_ptr<VwZaiInp> m_ViewZaiInp;
+    std::unique_ptr<VwZaiOutp> m_ViewZaiOutp;
+    std::unique_ptr<TBMaster> m_TblMaster_w;
+    std::unique_ptr<TBMaster> m_TblMaster_wz;
+    std::unique_ptr<TBInput> m_TblInp_w;
+    std::unique_ptr<TBOutput> m_TblOutp_w;
+    std::unique_ptr<TBZaiko> m_TblZaiko_w;
+    std::unique_ptr<TBHSeihin> m_TblHSeihin_w;
+    std::unique_ptr<TBKokyaku> m_TblKokyaku_w;
+    std::unique_ptr<TBUsr> m_TblUsr_w;
+    std::unique_ptr<TBRireki> m_TblRrk_w;
+};

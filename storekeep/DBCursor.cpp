@@ -1,0 +1,75 @@
+#include "storekeep/DBCursor.h"
+
+#include <sqlite3.h>
+
+#include <cmath>
+
+#include "platform/OrvError.h"
+#include "storekeep/EngineError.h"
+#include "storekeep/SqliteDb.h"
+
+DBCursor::DBCursor(sqlite3_stmt* stmt, bool atEnd) : m_stmt(stmt), m_atEnd(atEnd) {
+    const int n = sqlite3_column_count(m_stmt);
+    for (int i = 0; i < n; ++i) {
+        const QString name = QString::fromUtf8(sqlite3_column_name(m_stmt, i)).toLower();
+        if (!m_index.contains(name)) m_index.insert(name, i);
+    }
+}
+
+DBCursor::~DBCursor() { Close(); }
+
+void DBCursor::Close() {
+    if (!m_stmt) return;
+    sqlite3_finalize(m_stmt);
+    m_stmt = nullptr;
+    m_atEnd = true;
+}
+
+void DBCursor::MoveNext() {
+    if (!m_stmt || m_atEnd) throw OrvError(3021, QStringLiteral("No current record."));
+    const int rc = sqlite3_step(m_stmt);
+    if (rc == SQLITE_ROW) return;
+    m_atEnd = true;
+    if (rc != SQLITE_DONE) {
+        const EngineError e = SqliteDb::errorFor(sqlite3_db_handle(m_stmt), rc);
+        throw OrvError(e.number, e.description);
+    }
+}
+
+int DBCursor::fieldCount() const { return m_stmt ? sqlite3_column_count(m_stmt) : 0; }
+
+QString DBCursor::fieldName(int index) const {
+    if (!m_stmt || index < 0 || index >= fieldCount()) raiseSubscriptError();
+    return QString::fromUtf8(sqlite3_column_name(m_stmt, index));
+}
+
+QString DBCursor::Field(const QString& name) const {
+    const auto it = m_index.constFind(name.toLower());
+    if (it == m_index.constEnd())
+        throw OrvError(3265, QStringLiteral("Item '%1' not found in this collection.").arg(name));
+    return Field(it.value());
+}
+
+QString DBCursor::Field(int index) const {
+    if (!m_stmt || m_atEnd) throw OrvError(3021, QStringLiteral("No current record."));
+    if (index < 0 || index >= fieldCount()) raiseSubscriptError();
+    switch (sqlite3_column_type(m_stmt, index)) {
+        case SQLITE_NULL:
+            return QString();
+        case SQLITE_INTEGER:
+            return QString::number(sqlite3_column_int64(m_stmt, index));
+        case SQLITE_FLOAT:
+            return numberText(sqlite3_column_double(m_stmt, index));
+        default: {
+            const char* text = reinterpret_cast<const char*>(sqlite3_column_text(m_stmt, index));
+            return QString::fromUtf8(text, sqlite3_column_bytes(m_stmt, index));
+        }
+    }
+}
+
+QString DBCursor::numberText(double value) {
+    if (value == 0) return QStringLiteral("0");  // also -0
+    if (value == std::floor(value) && std::fabs(value) < 1e15)
+        return QString::number(static_cast<qint64>(value));
+    return QString::number(value, 'g', 15);
+}

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QHash>
+#include <QString>
+
+struct sqlite3_stmt;
+
+// The connection's one shared read cursor: a forward pass over the rows of one statement,
+// fields read by name (without regard to case) as text, NULL read as "".
+class DBCursor {
+public:
+    // Takes a statement already stepped to its first row (or found to have none).
+    DBCursor(sqlite3_stmt* stmt, bool atEnd);
+    ~DBCursor();
+    DBCursor(const DBCursor&) = delete;
+    DBCursor& operator=(const DBCursor&) = delete;
+
+    bool atEnd() const { return m_atEnd; }
+    // Moves to the next row; an engine error raises OrvError with the engine's number.
+    void MoveNext();
+    // The text of the named field in the current row; an unknown name raises OrvError 3265.
+    QString Field(const QString& name) const;
+
+    int fieldCount() const;
+    QString fieldName(int index) const;
+    QString Field(int index) const;
+
+    void Close();
+
+    // A number as the suite shows it: whole numbers without a fraction ("2", not "2.0").
+    static QString numberText(double value);
+
+private:
+    sqlite3_stmt* m_stmt;
+    bool m_atEnd = false;
+    QHash<QString, int> m_index;  // lower-case field name -> column
+};

@@ -1,0 +1,11 @@
+#include "storekeep/SqlText.h"
+
+QString SqlText::quote(const QString& value) {
+    QString out = value;
+    out.replace(QLatin1Char('\''), QStringLiteral("''"));
+    return out;
+}
+
+QString SqlText::literal(const QString& value) {
+    return QLatin1Char('\'') + quote(value) + QLatin1Char('\'');
+}

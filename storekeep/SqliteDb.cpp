@@ -1,0 +1,278 @@
+#include "storekeep/SqliteDb.h"
+
+#include <sqlite3.h>
+
+#include <QByteArray>
+#include <QFile>
+#include <QFileInfo>
+#include <cctype>
+#include <cmath>
+#include <cstring>
+
+#include "storekeep/DBCursor.h"
+#include "storekeep/SqlText.h"
+
+namespace {
+
+// CDbl(text): the number a text holds, as the Jet engine converts it. A text that holds no
+// number is an error (type mismatch), as it was there.
+void cdblFunction(sqlite3_context* ctx, int, sqlite3_value** argv) {
+    sqlite3_value* v = argv[0];
+    switch (sqlite3_value_type(v)) {
+        case SQLITE_INTEGER:
+        case SQLITE_FLOAT:
+            sqlite3_result_double(ctx, sqlite3_value_double(v));
+            return;
+        case SQLITE_NULL:
+            sqlite3_result_error(ctx, "Invalid use of Null in CDbl", -1);
+            return;
+        default:
+            break;
+    }
+    const QString text =
+        QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_value_text(v))).trimmed();
+    bool ok = false;
+    const double d = text.toDouble(&ok);
+    if (!ok || !std::isfinite(d)) {
+        sqlite3_result_error(ctx, "Data type mismatch in CDbl", -1);
+        return;
+    }
+    sqlite3_result_double(ctx, d);
+}
+
+bool onlyBlanksOrComments(const char* tail) {
+    const char* p = tail;
+    while (*p) {
+        if (std::isspace(static_cast<unsigned char>(*p))) {
+            ++p;
+        } else if (p[0] == '-' && p[1] == '-') {
+            while (*p && *p != '\n') ++p;
+        } else if (p[0] == '/' && p[1] == '*') {
+            const char* end = std::strstr(p + 2, "*/");
+            if (!end) return true;
+            p = end + 2;
+        } else if (*p == ';') {
+            ++p;
+        } else {
+            return false;
+        }
+    }
+    return true;
+}
+
+EngineError fileError(int number, const QString& text) { return EngineError{number, text}; }
+
+// A file that exists and starts with SQLite's header; anything else is not a database of ours.
+bool checkDatabaseFile(const QString& path, EngineError* err) {
+    const QFileInfo info(path);
+    if (!info.exists() || !info.isFile()) {
+        *err = fileError(EngineErr::CannotFindFile,
+                         QStringLiteral("Could not find file '%1'.").arg(path));
+        return false;
+    }
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) {
+        *err =
+            fileError(EngineErr::NoPermission,
+                      QStringLiteral("Cannot open the file '%1': %2").arg(path, f.errorString()));
+        return false;
+    }
+    const QByteArray head = f.read(16);
+    if (head != QByteArray("SQLite format 3\0", 16)) {
+        *err = fileError(EngineErr::NotADatabase,
+                         QStringLiteral("Unrecognized database format '%1'.").arg(path));
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+SqliteDb::~SqliteDb() { close(); }
+
+EngineError SqliteDb::errorFor(sqlite3* db, int rc) {
+    const int ext = db ? sqlite3_extended_errcode(db) : rc;
+    const QString msg =
+        db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString::fromUtf8(sqlite3_errstr(rc));
+    int number = EngineErr::Reserved;
+    switch (ext & 0xff) {
+        case SQLITE_CONSTRAINT:
+            if (ext == SQLITE_CONSTRAINT_PRIMARYKEY || ext == SQLITE_CONSTRAINT_UNIQUE)
+                number = EngineErr::DuplicateKey;
+            break;
+        case SQLITE_CANTOPEN:
+            number = EngineErr::CannotFindFile;
+            break;
+        case SQLITE_NOTADB:
+            number = EngineErr::NotADatabase;
+            break;
+        case SQLITE_CORRUPT:
+            number = EngineErr::Corrupt;
+            break;
+        case SQLITE_BUSY:
+        case SQLITE_LOCKED:
+            number = EngineErr::Locked;
+            break;
+        case SQLITE_READONLY:
+        case SQLITE_PERM:
+            number = EngineErr::NoPermission;
+            break;
+        case SQLITE_FULL:
+            number = EngineErr::DiskFull;
+            break;
+        case SQLITE_IOERR:
+            number = EngineErr::DiskError;
+            break;
+        case SQLITE_ERROR:
+            if (msg.contains(QLatin1String("no such table")))
+                number = EngineErr::UnknownTable;
+            else if (msg.contains(QLatin1String("no such column")))
+                number = EngineErr::UnknownColumn;
+            else if (msg.contains(QLatin1String("type mismatch")) ||
+                     msg.contains(QLatin1String("Null in CDbl")))
+                number = EngineErr::TypeMismatch;
+            else if (msg.contains(QLatin1String("syntax error")) ||
+                     msg.contains(QLatin1String("incomplete input")) ||
+                     msg.contains(QLatin1String("unrecognized token")))
+                number = EngineErr::SyntaxError;
+            break;
+        default:
+            break;
+    }
+    return EngineError{number, msg};
+}
+
+bool SqliteDb::isTransient(const EngineError& err) {
+    return err.number == EngineErr::Locked || err.number == EngineErr::DiskError ||
+           err.number == EngineErr::PathFileAccess;
+}
+
+bool SqliteDb::open(const QString& path, EngineError* err) {
+    close();
+    if (!checkDatabaseFile(path, err)) return false;
+    const QByteArray name = path.toUtf8();
+    sqlite3* db = nullptr;
+    const int rc = sqlite3_open_v2(name.constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
+    if (rc != SQLITE_OK) {
+        *err = errorFor(db, rc);
+        sqlite3_close_v2(db);
+        return false;
+    }
+    m_db = db;
+    sqlite3_extended_result_codes(m_db, 1);
+    sqlite3_busy_timeout(m_db, 2000);
+    sqlite3_create_function_v2(m_db, "CDbl", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
+                               cdblFunction, nullptr, nullptr, nullptr);
+    // Reading the schema here makes a foreign or damaged file fail now, not at first use.
+    if (!exec(QStringLiteral("PRAGMA journal_mode=DELETE"), err) ||
+        !exec(QStringLiteral("PRAGMA synchronous=FULL"), err) ||
+        !exec(QStringLiteral("SELECT count(*) FROM sqlite_master"), err)) {
+        close();
+        return false;
+    }
+    return true;
+}
+
+void SqliteDb::close() {
+    if (!m_db) return;
+    sqlite3_close_v2(m_db);
+    m_db = nullptr;
+}
+
+bool SqliteDb::inTransaction() const { return m_db && sqlite3_get_autocommit(m_db) == 0; }
+
+sqlite3_stmt* SqliteDb::prepareOne(const QString& sql, EngineError* err) {
+    if (!m_db) {
+        *err = EngineError{EngineErr::ObjectNotSet, QStringLiteral("The database is not open.")};
+        return nullptr;
+    }
+    const QByteArray text = sql.toUtf8();
+    sqlite3_stmt* stmt = nullptr;
+    const char* tail = nullptr;
+    const int rc =
+        sqlite3_prepare_v2(m_db, text.constData(), static_cast<int>(text.size()), &stmt, &tail);
+    if (rc != SQLITE_OK) {
+        *err = errorFor(m_db, rc);
+        sqlite3_finalize(stmt);
+        return nullptr;
+    }
+    if (!stmt) {
+        *err = EngineError{EngineErr::SyntaxError, QStringLiteral("The statement is empty.")};
+        return nullptr;
+    }
+    if (tail && !onlyBlanksOrComments(tail)) {
+        sqlite3_finalize(stmt);
+        *err = EngineError{EngineErr::CharsAfterEnd,
+                           QStringLiteral("Characters found after end of SQL statement.")};
+        return nullptr;
+    }
+    return stmt;
+}
+
+bool SqliteDb::exec(const QString& sql, EngineError* err, int* changes) {
+    sqlite3_stmt* stmt = prepareOne(sql, err);
+    if (!stmt) return false;
+    int rc;
+    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+    }
+    const bool writes = !sqlite3_stmt_readonly(stmt);
+    if (rc != SQLITE_DONE) {
+        *err = errorFor(m_db, rc);
+        sqlite3_finalize(stmt);
+        return false;
+    }
+    sqlite3_finalize(stmt);
+    if (changes) *changes = writes ? sqlite3_changes(m_db) : 0;
+    return true;
+}
+
+std::unique_ptr<DBCursor> SqliteDb::query(const QString& sql, EngineError* err) {
+    sqlite3_stmt* stmt = prepareOne(sql, err);
+    if (!stmt) return nullptr;
+    if (!sqlite3_stmt_readonly(stmt)) {
+        sqlite3_finalize(stmt);
+        *err = EngineError{EngineErr::InvalidOperation,
+                           QStringLiteral("Invalid operation: a cursor can only read rows.")};
+        return nullptr;
+    }
+    const int rc = sqlite3_step(stmt);
+    if (rc != SQLITE_ROW && rc != SQLITE_DONE) {
+        *err = errorFor(m_db, rc);
+        sqlite3_finalize(stmt);
+        return nullptr;
+    }
+    return std::make_unique<DBCursor>(stmt, rc == SQLITE_DONE);
+}
+
+bool SqliteDb::vacuumInto(const QString& src, const QString& dest, EngineError* err) {
+    SqliteDb db;
+    if (!db.open(src, err)) return false;
+    {
+        std::unique_ptr<DBCursor> check = db.query(QStringLiteral("PRAGMA quick_check"), err);
+        if (!check) return false;
+        const QString verdict = check->atEnd() ? QString() : check->Field(0);
+        if (verdict != QLatin1String("ok")) {
+            *err =
+                EngineError{EngineErr::Corrupt,
+                            QStringLiteral("The database '%1' is damaged: %2").arg(src, verdict)};
+            return false;
+        }
+    }
+    return db.exec(QStringLiteral("VACUUM INTO ") + SqlText::literal(dest), err);
+}
+
+bool SqliteDb::createFromSchema(const QString& path, const QString& schema, EngineError* err) {
+    QFile::remove(path);
+    sqlite3* db = nullptr;
+    const QByteArray name = path.toUtf8();
+    int rc =
+        sqlite3_open_v2(name.constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    if (rc == SQLITE_OK) {
+        const QByteArray text = schema.toUtf8();
+        rc = sqlite3_exec(db, "PRAGMA journal_mode=DELETE", nullptr, nullptr, nullptr);
+        if (rc == SQLITE_OK) rc = sqlite3_exec(db, text.constData(), nullptr, nullptr, nullptr);
+    }
+    if (rc != SQLITE_OK) *err = errorFor(db, rc);
+    sqlite3_close_v2(db);
+    return rc == SQLITE_OK;
+}

@@ -1,0 +1,56 @@
+#pragma once
+
+#include <QString>
+#include <memory>
+
+#include "storekeep/EngineError.h"
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+class DBCursor;
+
+// The small SQLite wrapper of the data store. Nothing outside storekeep/ includes it.
+// Every statement is prepared on its own and must be exactly one statement; text left after
+// it (other than blanks and comments) is refused.
+class SqliteDb {
+public:
+    SqliteDb() = default;
+    ~SqliteDb();
+    SqliteDb(const SqliteDb&) = delete;
+    SqliteDb& operator=(const SqliteDb&) = delete;
+
+    // Opens an existing database for reading and writing (never creates one), with a rollback
+    // journal, full syncs and the CDbl function. A missing, empty or foreign file is refused.
+    bool open(const QString& path, EngineError* err);
+    void close();
+    bool isOpen() const { return m_db != nullptr; }
+
+    // Runs one statement to its end; `changes` gets the rows it inserted, updated or deleted.
+    bool exec(const QString& sql, EngineError* err, int* changes = nullptr);
+
+    // Prepares one read-only statement and fetches its first row.
+    std::unique_ptr<DBCursor> query(const QString& sql, EngineError* err);
+
+    bool inTransaction() const;
+
+    // Copies the database `src` into the new file `dest` (which must not exist), rebuilt and
+    // packed. `src` must be a sound database; it is never changed (a hot journal left by a
+    // crash is rolled back first, which is what opening it would do anyway).
+    static bool vacuumInto(const QString& src, const QString& dest, EngineError* err);
+
+    // True for errors that may pass when tried again (a lock held by another connection, an
+    // I/O hiccup); false for a missing, foreign or damaged file and for bad statements.
+    static bool isTransient(const EngineError& err);
+
+    // Creates a database file from schema text (used by the build to make the template).
+    static bool createFromSchema(const QString& path, const QString& schema, EngineError* err);
+
+    // The error of a failed call on `db`, with the number the callers know.
+    static EngineError errorFor(sqlite3* db, int rc);
+
+private:
+    sqlite3_stmt* prepareOne(const QString& sql, EngineError* err);
+
+    sqlite3* m_db = nullptr;
+};

@@ -1,0 +1,42 @@
+#include "storekeep/VwQuery.h"
+
+#include <QCoreApplication>
+
+#include "platform/OrvError.h"
+#include "storekeep/DBCtl.h"
+#include "storekeep/LoadGuard.h"
+
+void VwQuery::DataClear() {
+    QStringList empty;
+    for (int i = 0; i < m_fields.size(); ++i) empty.append(QString());
+    m_slots.assign(1, empty);
+    m_kensu = 0;
+}
+
+QString VwQuery::rec(int column, qint32 no) const {
+    if (no < 1 || no > static_cast<qint32>(m_slots.size())) raiseSubscriptError();
+    return m_slots[static_cast<size_t>(no - 1)][column];
+}
+
+DBResult VwQuery::selectRows(const QString& statement, bool append) {
+    if (!m_db) return -2;
+    const DBResult r = m_db->CurOpen(statement);
+    if (r != 0) return r;
+    DBCursor* cursor = m_db->DBCur();
+    if (!cursor) return -2;
+    LoadGuard guard(*m_db);
+    if (!append) DataClear();
+    while (!cursor->atEnd()) {
+        if (m_doEvents && QCoreApplication::instance()) QCoreApplication::processEvents();
+        QStringList row;
+        for (const QString& field : m_fields) row.append(cursor->Field(field));
+        if (static_cast<size_t>(m_kensu) < m_slots.size())
+            m_slots[static_cast<size_t>(m_kensu)] = row;
+        else
+            m_slots.push_back(row);
+        ++m_kensu;
+        cursor->MoveNext();
+    }
+    m_db->CurClose();
+    return m_kensu;
+}
