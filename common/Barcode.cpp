@@ -1,0 +1,133 @@
+#include "common/Barcode.h"
+
+#include <limits>
+
+#include "common/frm_ShortWait.h"
+#include "platform/MsgBox.h"
+#include "platform/OrvError.h"
+#include "platform/ScanDispatcher.h"
+#include "platform/SerialPortDevice.h"
+#include "settings/syscfg/c_IniFileIO.h"
+
+namespace {
+
+constexpr short True = -1;
+constexpr short False = 0;
+
+// A whole number in the 16-bit range, as the ini holds it; throws otherwise.
+short toShort(const QString& text, const char* key) {
+    bool ok = false;
+    const int value = text.trimmed().toInt(&ok);
+    if (!ok || value < std::numeric_limits<short>::min() ||
+        value > std::numeric_limits<short>::max())
+        throw OrvError(
+            OrvErr::TypeMismatch,
+            QStringLiteral("%1 is not a port number: \"%2\"").arg(QLatin1String(key), text));
+    return static_cast<short>(value);
+}
+
+}  // namespace
+
+Barcode::Barcode(c_IniFileIO* ini, QObject* parent) : QObject(parent), m_ini(ini) {
+    if (!m_ini) {
+        m_ini = new c_IniFileIO();
+        m_ownIni = true;
+    }
+}
+
+Barcode::~Barcode() {
+    CommClose();
+    if (m_ownIni) delete m_ini;
+}
+
+short Barcode::BarCodeInit(SerialPortDevice* Comm) {
+    g_CommRegister = True;
+    cMsComm = Comm;
+    CommInit();
+    if (g_CommRegister == True && cMsComm) {
+        connect(cMsComm, &SerialPortDevice::readyRead, this, &Barcode::onReadyRead,
+                Qt::UniqueConnection);
+        m_dispatcher = &ScanDispatcher::instance();
+        m_dispatcher->setSource(this);
+    }
+    return 0;
+}
+
+short Barcode::CommInit() {
+    try {
+        P_TimeOutMax = toShort(m_ini->TimeOutMax(), "TimeOutMax");
+        P_CommPortNo = toShort(m_ini->CommPortNo(), "CommPortNo");
+        P_CommSpeed = m_ini->CommSpeed();
+        P_CommParity = m_ini->CommParity();
+        P_CommDataBit = m_ini->CommDataBit();
+        P_CommStopBit = m_ini->CommStopBit();
+        CommOpen();
+    } catch (const OrvError&) {
+        reportPortFailure();
+    }
+    return 0;
+}
+
+void Barcode::CommOpen() {
+    if (!cMsComm) throw OrvError(OrvErr::TypeMismatch, QStringLiteral("no serial-port control"));
+    if (!cMsComm->setCommPort(P_CommPortNo, m_ini->CommDevice(P_CommPortNo)))
+        throw OrvError(8002, QStringLiteral("invalid port number %1").arg(P_CommPortNo));
+    const QString settings =
+        P_CommSpeed + u',' + P_CommParity + u',' + P_CommDataBit + u',' + P_CommStopBit;
+    if (!cMsComm->setSettings(settings)) throw OrvError(380, cMsComm->errorString());
+    if (!cMsComm->setPortOpen(true)) throw OrvError(8002, cMsComm->errorString());
+    cMsComm->setInBufferCount(0);
+}
+
+void Barcode::reportPortFailure() {
+    frm_ShortWait::Unload();
+    MsgBox(QStringLiteral("【基本情報 登録】 バーコード設定画面で\r\n"
+                          "通信ポート(COM)を正しく設定して下さい。\r\n\r\n"
+                          "設定を行うまで、バーコードはご使用になれません。　　　"),
+           vbOKOnly | vbCritical, QStringLiteral("通信ポート(COM) 未設定"));
+    g_CommRegister = False;
+}
+
+QString Barcode::CommRead() {
+    if (!cMsComm || cMsComm->InBufferCount() == 0) return QString();
+    return cMsComm->Input();
+}
+
+void Barcode::CommWrite(const QString& sdata) {
+    if (cMsComm) cMsComm->setOutput(sdata);  // errors ignored: nothing is ever sent anyway
+}
+
+void Barcode::CommClose() {
+    if (m_dispatcher && m_dispatcher->source() == this) m_dispatcher->setSource(nullptr);
+    m_dispatcher = nullptr;
+    if (g_CommRegister != False && cMsComm) {
+        disconnect(cMsComm, nullptr, this, nullptr);
+        cMsComm->setPortOpen(false);
+    }
+    cMsComm = nullptr;
+}
+
+QString Barcode::TakeScan(QString& buffer) {
+    if (buffer.size() < 2) return QString();
+    const qsizetype cr = buffer.indexOf(QStringLiteral("\r\n"));
+    if (cr < 0) return QString();
+    const QString scan = buffer.left(cr);
+    buffer.remove(0, cr + 2);
+    return scan;
+}
+
+QString Barcode::getBarcode() {
+    if (g_CommRegister != True) return QString();
+    RecvBuff += CommRead();
+    return TakeScan(RecvBuff);
+}
+
+bool Barcode::hasScan() const {
+    return g_CommRegister == True && RecvBuff.contains(QStringLiteral("\r\n"));
+}
+
+void Barcode::onReadyRead() {
+    if (g_CommRegister != True) return;
+    RecvBuff += CommRead();
+    if (m_dispatcher) m_dispatcher->scheduleDelivery();
+}

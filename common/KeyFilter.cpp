@@ -1,0 +1,24 @@
+#include "common/KeyFilter.h"
+
+#include <QEvent>
+#include <QKeyEvent>
+#include <QWidget>
+
+#include "common/Check_Csv.h"
+
+KeyFilter::KeyFilter(QWidget* box, Check check) : QObject(box), m_check(check) {}
+
+KeyFilter* KeyFilter::install(QWidget* box, Check check) {
+    auto* filter = new KeyFilter(box, check);
+    box->installEventFilter(filter);
+    return filter;
+}
+
+bool KeyFilter::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() != QEvent::KeyPress) return QObject::eventFilter(watched, event);
+    short code = KeyAsciiOf(static_cast<QKeyEvent*>(event));
+    // Keys that type nothing pass: arrows, Delete, and Tab and Esc, which move the focus or
+    // leave the dialog.
+    if (code == 0 || code == 9 || code == 27) return false;
+    return m_check(code) == 0;  // refused: swallowed
+}

@@ -1,0 +1,104 @@
+#include "platform/ScanDispatcher.h"
+
+#include <QApplication>
+#include <QEvent>
+#include <algorithm>
+
+#include "platform/ScanConsumer.h"
+#include "platform/ScanSource.h"
+
+namespace {
+
+std::vector<ScanDispatcher*>& dispatchers() {
+    static std::vector<ScanDispatcher*> all;
+    return all;
+}
+
+// Events after which a consumer may have become able to take a scan.
+bool mayFreeConsumer(QEvent::Type type) {
+    switch (type) {
+        case QEvent::EnabledChange:
+        case QEvent::Show:
+        case QEvent::Hide:
+        case QEvent::WindowBlocked:
+        case QEvent::WindowUnblocked:
+            return true;
+        default:
+            return false;
+    }
+}
+
+}  // namespace
+
+ScanDispatcher::ScanDispatcher(QObject* parent) : QObject(parent) {
+    dispatchers().push_back(this);
+    if (qApp) qApp->installEventFilter(this);
+}
+
+ScanDispatcher::~ScanDispatcher() {
+    auto& all = dispatchers();
+    all.erase(std::remove(all.begin(), all.end(), this), all.end());
+}
+
+ScanDispatcher& ScanDispatcher::instance() {
+    static ScanDispatcher* program = new ScanDispatcher(qApp);
+    return *program;
+}
+
+void ScanDispatcher::setSource(ScanSource* source) {
+    m_source = source;
+    scheduleDelivery();
+}
+
+void ScanDispatcher::setMainWindow(QWidget* window, ScanConsumer* consumer) {
+    m_mainWindow = window;
+    m_mainConsumer = window ? consumer : nullptr;
+    scheduleDelivery();
+}
+
+void ScanDispatcher::scheduleDelivery() {
+    if (m_pending || !m_source || !m_source->hasScan()) return;
+    m_pending = true;
+    QMetaObject::invokeMethod(this, &ScanDispatcher::deliver, Qt::QueuedConnection);
+}
+
+void ScanDispatcher::scheduleAll() {
+    for (ScanDispatcher* d : dispatchers()) d->scheduleDelivery();
+}
+
+bool ScanDispatcher::isBusy(const ScanConsumer* consumer) const {
+    return std::find(m_busy.begin(), m_busy.end(), consumer) != m_busy.end();
+}
+
+ScanConsumer* ScanDispatcher::currentConsumer() const {
+    ScanConsumer* consumer = nullptr;
+    if (QWidget* modal = QApplication::activeModalWidget()) {
+        consumer = dynamic_cast<ScanConsumer*>(modal);
+        if (consumer && !modal->isEnabled()) consumer = nullptr;
+    } else if (m_mainWindow && m_mainWindow->isEnabled()) {
+        consumer = m_mainConsumer;
+    }
+    if (!consumer || !consumer->isScanning() || isBusy(consumer)) return nullptr;
+    return consumer;
+}
+
+void ScanDispatcher::deliver() {
+    m_pending = false;
+    ScanConsumer* consumer = currentConsumer();
+    if (!consumer || !m_source) return;
+    while (m_source && m_source->hasScan()) {
+        const QString scan = m_source->takeScan();
+        if (scan.isEmpty()) continue;  // an empty line is no scan
+        m_busy.push_back(consumer);
+        consumer->BarCodeChk(scan);
+        m_busy.erase(std::find(m_busy.begin(), m_busy.end(), consumer));
+        break;
+    }
+    scheduleDelivery();  // the next scan at the next turn
+}
+
+bool ScanDispatcher::eventFilter(QObject* watched, QEvent* event) {
+    if (mayFreeConsumer(event->type()) && !m_pending && m_source && watched->isWidgetType())
+        scheduleDelivery();
+    return false;
+}

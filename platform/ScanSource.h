@@ -1,0 +1,14 @@
+#pragma once
+
+#include <QString>
+
+// Where complete scans wait until a consumer can take them (the reader's buffer).
+class ScanSource {
+public:
+    virtual ~ScanSource() = default;
+
+    // True when a complete scan (or an empty line) waits.
+    virtual bool hasScan() const = 0;
+    // The next waiting scan, "" for an empty line or when none waits.
+    virtual QString takeScan() = 0;
+};

@@ -1,0 +1,142 @@
+#include "platform/SerialPortDevice.h"
+
+#include <QRegularExpression>
+#include <QStringList>
+
+SerialPortDevice::SerialPortDevice(QObject* parent)
+    : QObject(parent), m_decoder(QStringDecoder::Utf8) {
+    connect(&m_port, &QSerialPort::readyRead, this, &SerialPortDevice::readyRead);
+    connect(&m_port, &QSerialPort::errorOccurred, this, &SerialPortDevice::onError);
+}
+
+SerialPortDevice::~SerialPortDevice() { m_port.close(); }
+
+bool SerialPortDevice::setCommPort(int n, const QString& device) {
+    if (n < 1 || PortOpen()) return false;
+    m_commPort = n;
+    m_deviceName = device.isEmpty() ? QStringLiteral("/dev/ttyS%1").arg(n - 1) : device;
+    return true;
+}
+
+std::optional<SerialPortDevice::LineSettings> SerialPortDevice::parseSettings(
+    const QString& settings) {
+    const QStringList parts = settings.split(u',');
+    if (parts.size() != 4) return std::nullopt;
+    LineSettings line;
+
+    static const QRegularExpression digits(QStringLiteral("^[0-9]{1,7}$"));
+    if (!digits.match(parts[0]).hasMatch()) return std::nullopt;
+    line.baudRate = parts[0].toInt();
+    if (line.baudRate <= 0) return std::nullopt;
+
+    const QString parity = parts[1].toLower();
+    if (parity == u"n")
+        line.parity = QSerialPort::NoParity;
+    else if (parity == u"e")
+        line.parity = QSerialPort::EvenParity;
+    else if (parity == u"o")
+        line.parity = QSerialPort::OddParity;
+    else if (parity == u"m")
+        line.parity = QSerialPort::MarkParity;
+    else if (parity == u"s")
+        line.parity = QSerialPort::SpaceParity;
+    else
+        return std::nullopt;
+
+    if (parts[2] == u"5")
+        line.dataBits = QSerialPort::Data5;
+    else if (parts[2] == u"6")
+        line.dataBits = QSerialPort::Data6;
+    else if (parts[2] == u"7")
+        line.dataBits = QSerialPort::Data7;
+    else if (parts[2] == u"8")
+        line.dataBits = QSerialPort::Data8;
+    else
+        return std::nullopt;
+
+    if (parts[3] == u"1")
+        line.stopBits = QSerialPort::OneStop;
+    else if (parts[3] == u"1.5")
+        line.stopBits = QSerialPort::OneAndHalfStop;
+    else if (parts[3] == u"2")
+        line.stopBits = QSerialPort::TwoStop;
+    else
+        return std::nullopt;
+    return line;
+}
+
+bool SerialPortDevice::setSettings(const QString& settings) {
+    const auto line = parseSettings(settings);
+    if (!line) {
+        m_errorString = QStringLiteral("invalid settings \"%1\"").arg(settings);
+        return false;
+    }
+    m_settings = settings;
+    m_line = *line;
+    return true;
+}
+
+bool SerialPortDevice::setPortOpen(bool open) {
+    if (!open) {
+        m_port.close();
+        return true;
+    }
+    if (PortOpen()) return true;
+    if (m_deviceName.isEmpty() || m_settings.isEmpty()) {
+        m_errorString = QStringLiteral("port or settings not set");
+        return false;
+    }
+    m_port.setPortName(m_deviceName);
+    if (!m_port.open(QIODevice::ReadWrite)) {
+        m_errorString = m_port.errorString();
+        return false;
+    }
+    const bool lineSet = m_port.setBaudRate(m_line.baudRate) && m_port.setParity(m_line.parity) &&
+                         m_port.setDataBits(m_line.dataBits) &&
+                         m_port.setStopBits(m_line.stopBits) &&
+                         m_port.setFlowControl(QSerialPort::NoFlowControl);
+    if (!lineSet) {
+        m_errorString = m_port.errorString();
+        m_port.close();
+        return false;
+    }
+    // Readers powered from the control lines need them; a pty has none, which is no fault.
+    m_port.setDataTerminalReady(true);
+    m_port.setRequestToSend(true);
+    m_port.clearError();
+    setInBufferCount(0);
+    m_decoder.resetState();
+    return true;
+}
+
+bool SerialPortDevice::PortOpen() const { return m_port.isOpen(); }
+
+int SerialPortDevice::InBufferCount() const {
+    return PortOpen() ? static_cast<int>(m_port.bytesAvailable()) : 0;
+}
+
+void SerialPortDevice::setInBufferCount(int count) {
+    if (count != 0 || !PortOpen()) return;
+    m_port.clear(QSerialPort::Input);
+    m_port.readAll();  // what Qt already took from the device
+    m_port.clearError();
+}
+
+QString SerialPortDevice::Input() {
+    if (!PortOpen()) return QString();
+    return m_decoder.decode(m_port.readAll());
+}
+
+bool SerialPortDevice::setOutput(const QString& text) {
+    if (!PortOpen()) return false;
+    const QByteArray bytes = text.toUtf8();
+    return m_port.write(bytes) == bytes.size();
+}
+
+void SerialPortDevice::onError(QSerialPort::SerialPortError error) {
+    // A device that went away keeps signalling; stop reading it rather than spin.
+    if (error == QSerialPort::ResourceError && PortOpen()) {
+        m_errorString = m_port.errorString();
+        m_port.close();
+    }
+}

@@ -1,0 +1,64 @@
+#pragma once
+
+#include <QObject>
+#include <QSerialPort>
+#include <QString>
+#include <QStringDecoder>
+#include <optional>
+
+// The serial-port control of a window. Port n opens the device given for it (the ini key
+// CommDevice<n>), or /dev/ttyS<n-1> when none is given; the name is not checked against the
+// known ports, so ptys work. Settings text as "9600,n,8,1". Input is read as UTF-8 text.
+class SerialPortDevice : public QObject {
+    Q_OBJECT
+public:
+    struct LineSettings {
+        qint32 baudRate = 9600;
+        QSerialPort::Parity parity = QSerialPort::NoParity;
+        QSerialPort::DataBits dataBits = QSerialPort::Data8;
+        QSerialPort::StopBits stopBits = QSerialPort::OneStop;
+    };
+
+    explicit SerialPortDevice(QObject* parent = nullptr);
+    ~SerialPortDevice() override;
+
+    // Port number (1 = COM1) and the device named for it ("" for /dev/ttyS<n-1>).
+    bool setCommPort(int n, const QString& device = QString());
+    int CommPort() const { return m_commPort; }
+    QString deviceName() const { return m_deviceName; }
+
+    // "speed,parity,data bits,stop bits", taken as it stands; false when refused.
+    bool setSettings(const QString& settings);
+    QString Settings() const { return m_settings; }
+    static std::optional<LineSettings> parseSettings(const QString& settings);
+
+    // Opens (true) or closes (false) the port; false when the port cannot be opened. After
+    // opening, DTR and RTS are raised (where the device refuses, nothing more happens) and the
+    // waiting input is discarded.
+    bool setPortOpen(bool open);
+    bool PortOpen() const;
+
+    // Count of waiting input; setting it to 0 discards the waiting input.
+    int InBufferCount() const;
+    void setInBufferCount(int count);
+    // The waiting input as text ("" when none).
+    QString Input();
+    // Sends text; false when it could not be written.
+    bool setOutput(const QString& text);
+
+    QString errorString() const { return m_errorString; }
+
+signals:
+    void readyRead();
+
+private:
+    void onError(QSerialPort::SerialPortError error);
+
+    QSerialPort m_port;
+    QStringDecoder m_decoder;
+    int m_commPort = 0;
+    QString m_deviceName;
+    QString m_settings;
+    LineSettings m_line;
+    QString m_errorString;
+};
