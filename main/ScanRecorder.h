@@ -8,6 +8,7 @@
 
 class DBCtl;
 class SpreadGrid;
+class TBMaster;
 class c_ListIniFileIO;
 
 // Records one scanned (or typed) item code as one movement of the receiving or shipping
@@ -83,6 +84,25 @@ public:
     QString lastStamp() const { return m_lastStamp; }
 
 private:
+    struct Product;
+    struct Movement {
+        const Product& product;
+        const Party& partner;
+        const Party& staff;
+        QString stamp;
+        QString date;  // "YYYY/MM/DD"
+        QString time;  // "HH:MM:SS"
+    };
+
+    static Product readProduct(TBMaster& master, bool receipt);
+    bool postStock(Kind kind, const QString& code, const Product& product, const QString& stamp);
+    bool consumeComponents(const QString& code, const Product& product, const QString& stamp);
+    qint32 writeReceipt(const Movement& m);
+    qint32 writeShipment(const Movement& m);
+    bool commit();
+    static QStringList gridCells(Kind kind, const Movement& m, qint32 bufferRow);
+    void showNotRegistered(const QString& code);
+    static void showInsertError(bool receipt);
     void checkStamp();
 
     DBCtl& m_db;
