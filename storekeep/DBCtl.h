@@ -6,6 +6,7 @@
 
 #include "storekeep/DBCursor.h"
 #include "storekeep/EngineError.h"
+#include "storekeep/SqlText.h"
 #include "storekeep/StoreTypes.h"
 #include "storekeep/TBHSeihin.h"
 #include "storekeep/TBInput.h"

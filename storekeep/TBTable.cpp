@@ -16,6 +16,7 @@ const QString kDelete = QStringLiteral("D");
 TBTable::Row TBTable::emptyRow() const {
     Row r;
     for (int i = 0; i < m_def.columns.size(); ++i) r.values.append(QString());
+    for (size_t i = 0; i < m_def.keyColumns.size(); ++i) r.key.append(QString());
     return r;
 }
 
