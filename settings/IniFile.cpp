@@ -13,6 +13,13 @@ namespace {
 
 const QString kFileNameSection = QStringLiteral("FileName");
 
+// The file as named, or when that is not there, the same path in this platform's spelling
+// ('\' as separator, folders matched without regard to case).
+QString localPath(const QString& fileName) {
+    if (!fileName.contains(u'\\') && QFileInfo::exists(fileName)) return fileName;
+    return WinPaths::nativePath(fileName);
+}
+
 bool isReadOnly(const QFileInfo& info) {
     // The owner's write bit stands for the read-only attribute, even for root.
     return !info.isWritable() || !(info.permissions() & QFileDevice::WriteOwner);
@@ -28,8 +35,11 @@ QString IniFile::inWindowsFolder(const QString& name) {
 
 QString IniFile::getIniString(const QString& section, const QString& key,
                               const QString& def) const {
-    QFile file(WinPaths::nativePath(m_fileName));
-    if (!file.open(QIODevice::ReadOnly)) return Cp932Text::leftBytes(def, MaxValueBytes);
+    QFile file(m_fileName);
+    if (m_fileName.contains(u'\\') || !file.open(QIODevice::ReadOnly)) {
+        file.setFileName(WinPaths::nativePath(m_fileName));
+        if (!file.open(QIODevice::ReadOnly)) return Cp932Text::leftBytes(def, MaxValueBytes);
+    }
     const auto value = IniText::find(file.readAll(), section, key);
     return Cp932Text::leftBytes(value ? *value : def, MaxValueBytes);
 }
@@ -37,7 +47,7 @@ QString IniFile::getIniString(const QString& section, const QString& key,
 short IniFile::putIniString(const QString& section, const QString& key,
                             const QString& value) const {
     if (!IniText::isStorable(section, key, value)) return 0;
-    const QString path = WinPaths::nativePath(m_fileName);
+    const QString path = localPath(m_fileName);
     const QFileInfo info(path);
     if (!info.absoluteDir().exists()) return 0;
     QByteArray content;
