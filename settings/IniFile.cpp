@@ -11,7 +11,7 @@
 
 namespace {
 
-const QString kFileNameSection = QStringLiteral("FileName");
+constexpr QLatin1String kFileNameSection("FileName");
 
 // The file as named, or when that is not there, the same path in this platform's spelling
 // ('\' as separator, folders matched without regard to case).

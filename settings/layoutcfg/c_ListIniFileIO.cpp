@@ -3,13 +3,12 @@
 #include "platform/OrvError.h"
 
 namespace {
-const QString kFileName = QStringLiteral("OrvList.ini");
+constexpr QLatin1String kFileName("OrvList.ini");
 }  // namespace
 
 c_ListIniFileIO::c_ListIniFileIO() : m_ini(IniFile::inWindowsFolder(kFileName)) {}
 
 void c_ListIniFileIO::setPath(const QString& folder) {
-    m_folder = folder;
     m_ini.setFileName(folder + u'/' + kFileName);
 }
 

@@ -118,7 +118,6 @@ private:
 
     IniFile m_ini;
     short m_iRc = -1;
-    QString m_folder;
     QString m_orvPath;
     QString m_mas_strKansei;
     QString m_rirekiPath;

@@ -1,13 +1,12 @@
 #include "settings/printcfg/c_RptIniFileIO.h"
 
 namespace {
-const QString kFileName = QStringLiteral("OrvPrint.ini");
+constexpr QLatin1String kFileName("OrvPrint.ini");
 }  // namespace
 
 c_RptIniFileIO::c_RptIniFileIO() : m_ini(IniFile::inWindowsFolder(kFileName)) {}
 
 void c_RptIniFileIO::setPath(const QString& folder) {
-    m_folder = folder;
     m_ini.setFileName(folder + u'/' + kFileName);
 }
 

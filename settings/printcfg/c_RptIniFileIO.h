@@ -79,7 +79,6 @@ private:
 
     IniFile m_ini;
     short m_iRc = -1;
-    QString m_folder;
     QString m_orvPath;
     QString m_parTax;
     QString m_mathTax;

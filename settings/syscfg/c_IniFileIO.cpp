@@ -5,7 +5,7 @@
 
 namespace {
 
-const QString kComm = QStringLiteral("Comm");
+constexpr QLatin1String kComm("Comm");
 
 // The user's folder of that kind when it exists, else "".
 QString existingFolder(QStandardPaths::StandardLocation kind) {
