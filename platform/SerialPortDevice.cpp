@@ -134,8 +134,9 @@ bool SerialPortDevice::setOutput(const QString& text) {
 }
 
 void SerialPortDevice::onError(QSerialPort::SerialPortError error) {
-    // A device that went away keeps signalling; stop reading it rather than spin.
-    if (error == QSerialPort::ResourceError && PortOpen()) {
+    // A device that went away (unplugged, pty closed) keeps signalling read errors; stop
+    // reading it rather than spin. The reader is back at the next start of the program.
+    if ((error == QSerialPort::ResourceError || error == QSerialPort::ReadError) && PortOpen()) {
         m_errorString = m_port.errorString();
         m_port.close();
     }

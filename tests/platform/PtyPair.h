@@ -1,0 +1,74 @@
+#pragma once
+
+// A socat pty pair standing in for the reader: the program opens readerPath(), the test writes
+// what the reader sends into the other end. Header only, shared by the platform and common
+// tests.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QThread>
+
+class PtyPair {
+public:
+    PtyPair() {
+        m_reader = m_dir.filePath(QStringLiteral("reader"));
+        m_host = m_dir.filePath(QStringLiteral("host"));
+        m_socat.start(QStringLiteral("socat"), {QStringLiteral("pty,raw,echo=0,link=") + m_reader,
+                                                QStringLiteral("pty,raw,echo=0,link=") + m_host});
+        QElapsedTimer waited;
+        waited.start();
+        while (waited.elapsed() < 5000 &&
+               !(QFileInfo::exists(m_reader) && QFileInfo::exists(m_host)))
+            QThread::msleep(10);
+        m_hostFd = ::open(QFile::encodeName(m_host).constData(), O_RDWR | O_NOCTTY);
+    }
+    ~PtyPair() {
+        closeHost();
+        m_socat.kill();
+        m_socat.waitForFinished(2000);
+    }
+
+    bool ok() const { return m_hostFd >= 0; }
+    QString readerPath() const { return m_reader; }
+
+    // What the reader sends.
+    bool send(const QByteArray& bytes) {
+        if (m_hostFd < 0) return false;
+        return ::write(m_hostFd, bytes.constData(), bytes.size()) == bytes.size();
+    }
+    void closeHost() {
+        if (m_hostFd >= 0) ::close(m_hostFd);
+        m_hostFd = -1;
+    }
+    // socat gone: the reader's device goes away.
+    void stop() {
+        closeHost();
+        m_socat.kill();
+        m_socat.waitForFinished(2000);
+    }
+
+private:
+    QTemporaryDir m_dir;
+    QString m_reader;
+    QString m_host;
+    QProcess m_socat;
+    int m_hostFd = -1;
+};
+
+// Runs the event loop until `done` holds or `ms` have passed.
+template <typename Pred>
+bool waitUntil(Pred done, int ms = 3000) {
+    QElapsedTimer t;
+    t.start();
+    while (!done()) {
+        if (t.elapsed() > ms) return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        QThread::msleep(1);
+    }
+    return true;
+}

@@ -1,0 +1,205 @@
+#include <gtest/gtest.h>
+
+#include <QDialog>
+#include <QStringList>
+#include <QTimer>
+#include <QWidget>
+#include <functional>
+
+#include "platform/ScanConsumer.h"
+#include "platform/ScanDispatcher.h"
+#include "platform/ScanSource.h"
+#include "tests/platform/PtyPair.h"
+#include "tests/platform/QtPrinters.h"
+
+namespace {
+
+// The reader's buffer: complete scans in order of arrival ("" stands for an empty line).
+class FakeSource : public ScanSource {
+public:
+    explicit FakeSource(ScanDispatcher& d) : m_dispatcher(d) {}
+    void arrive(const QString& scan) {
+        m_waiting.append(scan);
+        m_dispatcher.scheduleDelivery();
+    }
+    bool hasScan() const override { return !m_waiting.isEmpty(); }
+    QString takeScan() override { return m_waiting.isEmpty() ? QString() : m_waiting.takeFirst(); }
+    qsizetype waiting() const { return m_waiting.size(); }
+
+private:
+    ScanDispatcher& m_dispatcher;
+    QStringList m_waiting;
+};
+
+// Every consumer writes "name:scan" into one shared log, with "<" and ">" around its handling.
+struct Log {
+    QStringList entries;
+};
+
+class MainWindow : public QWidget, public ScanConsumer {
+public:
+    MainWindow(Log& log) : m_log(log) {}
+    void BarCodeChk(const QString& scan) override {
+        m_log.entries << QStringLiteral("<main:") + scan;
+        if (onScan) onScan(scan);
+        m_log.entries << QStringLiteral(">main:") + scan;
+    }
+    std::function<void(const QString&)> onScan;
+
+private:
+    Log& m_log;
+};
+
+class ConsumerDialog : public QDialog, public ScanConsumer {
+public:
+    ConsumerDialog(Log& log, QWidget* parent = nullptr) : QDialog(parent), m_log(log) {}
+    void BarCodeChk(const QString& scan) override {
+        m_log.entries << QStringLiteral("dialog:") + scan;
+        if (scan == u"[P]") accept();
+    }
+
+private:
+    Log& m_log;
+};
+
+class ScanDispatcherTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dispatcher.setSource(&source);
+        dispatcher.setMainWindow(&main, &main);
+        main.show();
+    }
+    void settle(int ms = 50) {
+        QElapsedTimer t;
+        t.start();
+        while (t.elapsed() < ms) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    }
+
+    ScanDispatcher dispatcher;
+    FakeSource source{dispatcher};
+    Log log;
+    MainWindow main{log};
+};
+
+TEST_F(ScanDispatcherTest, EnabledMainWindowTakesEachScanInOrder) {
+    source.arrive(QStringLiteral("A1"));
+    source.arrive(QString());  // an empty line is consumed, never handed out
+    source.arrive(QStringLiteral("[E]"));
+    source.arrive(QStringLiteral("B2"));
+    EXPECT_TRUE(log.entries.isEmpty());  // delivered from the event loop, not from arrive()
+    ASSERT_TRUE(waitUntil([&] { return source.waiting() == 0; }));
+    EXPECT_EQ(log.entries, (QStringList{"<main:A1", ">main:A1", "<main:[E]", ">main:[E]",
+                                        "<main:B2", ">main:B2"}));
+}
+
+TEST_F(ScanDispatcherTest, ScansWaitWhileTheMainWindowIsDisabledAndFollowInOrder) {
+    main.setEnabled(false);
+    source.arrive(QStringLiteral("1"));
+    source.arrive(QStringLiteral("2"));
+    settle();
+    EXPECT_TRUE(log.entries.isEmpty());
+    EXPECT_EQ(source.waiting(), 2);
+    source.arrive(QStringLiteral("3"));
+    main.setEnabled(true);  // no new input needed: enabling the window lets them through
+    ASSERT_TRUE(waitUntil([&] { return source.waiting() == 0; }));
+    EXPECT_EQ(log.entries,
+              (QStringList{"<main:1", ">main:1", "<main:2", ">main:2", "<main:3", ">main:3"}));
+}
+
+TEST_F(ScanDispatcherTest, ModalConsumerDialogTakesTheScansInsteadOfTheMainWindow) {
+    ConsumerDialog dialog(log, &main);
+    QTimer::singleShot(20, [&] {
+        source.arrive(QStringLiteral("{TAB}"));
+        source.arrive(QStringLiteral("[P]"));
+        source.arrive(QStringLiteral("after"));
+    });
+    dialog.exec();
+    EXPECT_EQ(log.entries, (QStringList{"dialog:{TAB}", "dialog:[P]"}));
+    ASSERT_TRUE(waitUntil([&] { return source.waiting() == 0; }));
+    EXPECT_EQ(log.entries.mid(2), (QStringList{"<main:after", ">main:after"}));
+}
+
+TEST_F(ScanDispatcherTest, ModalDialogThatTakesNoScansHoldsThemForTheNextConsumer) {
+    QDialog box(&main);  // a message box or any dialog that is no consumer
+    QTimer::singleShot(20, [&] { source.arrive(QStringLiteral("held")); });
+    QTimer::singleShot(150, [&] {
+        EXPECT_TRUE(log.entries.isEmpty());
+        box.accept();
+    });
+    box.exec();
+    ASSERT_TRUE(waitUntil([&] { return source.waiting() == 0; }));
+    EXPECT_EQ(log.entries, (QStringList{"<main:held", ">main:held"}));
+}
+
+TEST_F(ScanDispatcherTest, NoSecondScanWhileTheConsumerStillHandlesOne) {
+    main.onScan = [&](const QString& scan) {
+        if (scan != u"first") return;
+        // The handler shows a box and pumps events; scans arriving meanwhile must wait.
+        QDialog box(&main);
+        QTimer::singleShot(20, [&] {
+            source.arrive(QStringLiteral("second"));
+            source.arrive(QStringLiteral("third"));
+        });
+        QTimer::singleShot(150, &box, &QDialog::accept);
+        box.exec();
+        settle(30);
+    };
+    source.arrive(QStringLiteral("first"));
+    ASSERT_TRUE(waitUntil([&] { return source.waiting() == 0 && log.entries.size() == 6; }));
+    EXPECT_EQ(log.entries, (QStringList{"<main:first", ">main:first", "<main:second",
+                                        ">main:second", "<main:third", ">main:third"}));
+}
+
+TEST_F(ScanDispatcherTest, DialogOpenedByTheMainWindowsHandlerTakesTheNextScans) {
+    // "[U]" opens the quit dialog from inside the main window's handler; "[P]" closes it.
+    main.onScan = [&](const QString& scan) {
+        if (scan != u"[U]") return;
+        ConsumerDialog dialog(log, &main);
+        dialog.exec();
+    };
+    source.arrive(QStringLiteral("[U]"));
+    source.arrive(QStringLiteral("[P]"));
+    source.arrive(QStringLiteral("next"));
+    ASSERT_TRUE(waitUntil([&] { return source.waiting() == 0 && log.entries.size() == 5; }));
+    EXPECT_EQ(log.entries,
+              (QStringList{"<main:[U]", "dialog:[P]", ">main:[U]", "<main:next", ">main:next"}));
+}
+
+TEST_F(ScanDispatcherTest, ConsumerThatStoppedScanningGetsNothingUntilItResumes) {
+    ConsumerDialog dialog(log, &main);
+    dialog.setScanning(false);  // a command of the dialog runs
+    QTimer::singleShot(20, [&] { source.arrive(QStringLiteral("[P]")); });
+    QTimer::singleShot(120, [&] {
+        EXPECT_TRUE(log.entries.isEmpty());
+        dialog.setScanning(true);
+    });
+    QTimer::singleShot(2000, &dialog, &QDialog::reject);  // only if the scan never came
+    EXPECT_EQ(dialog.exec(), QDialog::Accepted);
+    EXPECT_EQ(log.entries, (QStringList{"dialog:[P]"}));
+}
+
+TEST_F(ScanDispatcherTest, DisabledModalDialogHoldsScans) {
+    ConsumerDialog dialog(log, &main);
+    QTimer::singleShot(10, [&] {
+        dialog.setEnabled(false);
+        source.arrive(QStringLiteral("[P]"));
+    });
+    QTimer::singleShot(120, [&] {
+        EXPECT_TRUE(log.entries.isEmpty());
+        dialog.setEnabled(true);
+    });
+    QTimer::singleShot(2000, &dialog, &QDialog::reject);
+    EXPECT_EQ(dialog.exec(), QDialog::Accepted);
+}
+
+TEST_F(ScanDispatcherTest, NoMainWindowAndNoDialogMeansScansWait) {
+    dispatcher.setMainWindow(nullptr, nullptr);
+    source.arrive(QStringLiteral("x"));
+    settle();
+    EXPECT_EQ(source.waiting(), 1);
+    EXPECT_EQ(dispatcher.currentConsumer(), nullptr);
+    dispatcher.setMainWindow(&main, &main);
+    ASSERT_TRUE(waitUntil([&] { return source.waiting() == 0; }));
+}
+
+}  // namespace

@@ -1,0 +1,137 @@
+#include <gtest/gtest.h>
+
+#include <QEventLoop>
+#include <QTimer>
+#include <ctime>
+#include "platform/SerialPortDevice.h"
+
+#include "tests/platform/PtyPair.h"
+#include "tests/platform/QtPrinters.h"
+
+namespace {
+
+struct SettingsCase {
+    const char* text;
+    bool valid;
+    qint32 baud;
+    QSerialPort::Parity parity;
+    QSerialPort::DataBits data;
+    QSerialPort::StopBits stop;
+};
+
+TEST(SerialPortDeviceTest, SettingsTextIsParsedAsItStands) {
+    const SettingsCase cases[] = {
+        {"9600,n,8,1", true, 9600, QSerialPort::NoParity, QSerialPort::Data8, QSerialPort::OneStop},
+        {"19200,E,7,2", true, 19200, QSerialPort::EvenParity, QSerialPort::Data7,
+         QSerialPort::TwoStop},
+        {"4800,o,5,1.5", true, 4800, QSerialPort::OddParity, QSerialPort::Data5,
+         QSerialPort::OneAndHalfStop},
+        {"1200,m,6,1", true, 1200, QSerialPort::MarkParity, QSerialPort::Data6,
+         QSerialPort::OneStop},
+        {"1200,s,8,1", true, 1200, QSerialPort::SpaceParity, QSerialPort::Data8,
+         QSerialPort::OneStop},
+        {"", false, 0, {}, {}, {}},
+        {",,,", false, 0, {}, {}, {}},
+        {"9600,n,8", false, 0, {}, {}, {}},
+        {"9600,n,8,1,x", false, 0, {}, {}, {}},
+        {" 9600,n,8,1", false, 0, {}, {}, {}},  // nothing trimmed
+        {"9600,x,8,1", false, 0, {}, {}, {}},
+        {"9600,n,9,1", false, 0, {}, {}, {}},
+        {"9600,n,4,1", false, 0, {}, {}, {}},
+        {"9600,n,8,3", false, 0, {}, {}, {}},
+        {"0,n,8,1", false, 0, {}, {}, {}},
+        {"-9600,n,8,1", false, 0, {}, {}, {}},
+        {"96OO,n,8,1", false, 0, {}, {}, {}},
+    };
+    for (const SettingsCase& c : cases) {
+        SCOPED_TRACE(c.text);
+        const auto line = SerialPortDevice::parseSettings(QString::fromLatin1(c.text));
+        ASSERT_EQ(line.has_value(), c.valid);
+        if (!c.valid) continue;
+        EXPECT_EQ(line->baudRate, c.baud);
+        EXPECT_EQ(line->parity, c.parity);
+        EXPECT_EQ(line->dataBits, c.data);
+        EXPECT_EQ(line->stopBits, c.stop);
+    }
+}
+
+TEST(SerialPortDeviceTest, PortNumberNamesTheDeviceOrTtySOfItsIndex) {
+    SerialPortDevice port;
+    EXPECT_TRUE(port.setCommPort(1));
+    EXPECT_EQ(port.deviceName(), QStringLiteral("/dev/ttyS0"));
+    EXPECT_TRUE(port.setCommPort(4));
+    EXPECT_EQ(port.deviceName(), QStringLiteral("/dev/ttyS3"));
+    EXPECT_TRUE(port.setCommPort(2, QStringLiteral("/dev/ttyUSB0")));
+    EXPECT_EQ(port.deviceName(), QStringLiteral("/dev/ttyUSB0"));
+    EXPECT_EQ(port.CommPort(), 2);
+    EXPECT_FALSE(port.setCommPort(0));
+    EXPECT_FALSE(port.setCommPort(-1));
+}
+
+TEST(SerialPortDeviceTest, MissingDeviceDoesNotOpen) {
+    QTemporaryDir dir;
+    SerialPortDevice port;
+    port.setCommPort(1, dir.filePath(QStringLiteral("no-such-port")));
+    ASSERT_TRUE(port.setSettings(QStringLiteral("9600,n,8,1")));
+    EXPECT_FALSE(port.setPortOpen(true));
+    EXPECT_FALSE(port.PortOpen());
+    EXPECT_FALSE(port.errorString().isEmpty());
+    EXPECT_EQ(port.InBufferCount(), 0);
+    EXPECT_EQ(port.Input(), QString());
+}
+
+TEST(SerialPortDeviceTest, OpensAPtyDiscardsWhatWaitedAndReadsText) {
+    PtyPair pty;
+    ASSERT_TRUE(pty.ok());
+    ASSERT_TRUE(pty.send("stale\r\n"));  // sent before the port opened
+    QThread::msleep(50);
+
+    SerialPortDevice port;
+    port.setCommPort(1, pty.readerPath());
+    ASSERT_TRUE(port.setSettings(QStringLiteral("9600,n,8,1")));
+    ASSERT_TRUE(port.setPortOpen(true)) << port.errorString().toStdString();
+    EXPECT_TRUE(port.PortOpen());
+    EXPECT_EQ(port.InBufferCount(), 0);
+
+    int readyCount = 0;
+    QObject::connect(&port, &SerialPortDevice::readyRead, [&] { ++readyCount; });
+    // "ｱ" and "あ" arrive split inside their UTF-8 bytes and still read whole.
+    const QByteArray text = QStringLiteral("A1あ-\r\n").toUtf8();
+    ASSERT_TRUE(pty.send(text.left(4)));
+    QString got;
+    ASSERT_TRUE(waitUntil([&] {
+        got += port.Input();
+        return got.size() >= 2;
+    }));
+    ASSERT_TRUE(pty.send(text.mid(4)));
+    ASSERT_TRUE(waitUntil([&] {
+        got += port.Input();
+        return got.endsWith(QStringLiteral("\r\n"));
+    }));
+    EXPECT_EQ(got, QStringLiteral("A1あ-\r\n"));
+    EXPECT_GT(readyCount, 0);
+
+    EXPECT_TRUE(port.setPortOpen(false));
+    EXPECT_FALSE(port.PortOpen());
+}
+
+TEST(SerialPortDeviceTest, DeviceGoneClosesThePortInsteadOfSpinning) {
+    PtyPair pty;
+    ASSERT_TRUE(pty.ok());
+    SerialPortDevice port;
+    port.setCommPort(3, pty.readerPath());
+    ASSERT_TRUE(port.setSettings(QStringLiteral("9600,n,8,1")));
+    ASSERT_TRUE(port.setPortOpen(true));
+    pty.stop();
+    // Either the port notices and closes, or it stays quiet; it must not keep the CPU busy.
+    timespec before{}, after{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &before);
+    QEventLoop loop;
+    QTimer::singleShot(500, &loop, &QEventLoop::quit);
+    loop.exec();
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &after);
+    const double cpu = (after.tv_sec - before.tv_sec) + (after.tv_nsec - before.tv_nsec) / 1e9;
+    EXPECT_LT(cpu, 0.05);
+}
+
+}  // namespace
