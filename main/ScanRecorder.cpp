@@ -1,0 +1,286 @@
+#include "main/ScanRecorder.h"
+
+#include <optional>
+
+#include "main/DecimalQty.h"
+#include "main/ZaikoUpdate.h"
+#include "platform/Clock.h"
+#include "platform/MsgBox.h"
+#include "platform/OrvError.h"
+#include "platform/SpreadGrid.h"
+#include "settings/layoutcfg/c_ListIniFileIO.h"
+#include "storekeep/DBCtl.h"
+#include "storekeep/SqlText.h"
+
+namespace {
+
+const QString CrLf = QStringLiteral("\r\n");
+
+QString whereCode(const QString& code) {
+    return QStringLiteral("WHERE Code='") + SqlText::quote(code) + QStringLiteral("'");
+}
+
+// A figure of the product row as the grid and the movement row need it; a price that is no
+// number counts as nothing.
+DecimalQty numberOrZero(const QString& text) {
+    return DecimalQty::parse(text).value_or(DecimalQty());
+}
+
+QString withoutSeparators(const QString& text, QChar separator) {
+    QString out = text;
+    return out.remove(separator);
+}
+
+}  // namespace
+
+// What one scan needs of the product row, read before the product buffer is emptied.
+struct ScanRecorder::Product {
+    QString code;  // as registered, which may differ in case from the code scanned
+    QString name;
+    QString price;
+    QString suu;
+    QString unit;
+};
+
+ScanRecorder::ScanRecorder(DBCtl& db, c_ListIniFileIO& listIni, QObject* parent)
+    : QObject(parent), m_db(db), m_listIni(listIni) {
+    m_gate.setSingleShot(true);
+    m_gate.setTimerType(Qt::PreciseTimer);
+    connect(&m_gate, &QTimer::timeout, this, &ScanRecorder::checkStamp);
+}
+
+ScanRecorder::Result ScanRecorder::record(Kind kind, const QString& code, const Party& partner,
+                                          const Party& staff, SpreadGrid* grid) {
+    const bool receipt = kind == Kind::Receipt;
+    const QDateTime now = Clock::now();
+    Result result;
+    result.stamp = now.toString(QStringLiteral("yyyyMMddHHmmss"));
+    const QString date = now.toString(QStringLiteral("yyyy/MM/dd"));
+    const QString time = now.toString(QStringLiteral("HH:mm:ss"));
+
+    TBMaster& master = receipt ? m_db.TblMaster() : m_db.TblMaster_w();
+    if (master.SelectTB(whereCode(code), QString()) <= 0) {
+        showNotRegistered(code);
+        result.outcome = Outcome::NotRegistered;
+        return result;
+    }
+    const Product product = readProduct(master, receipt);
+
+    if (!postStock(kind, code, product, result.stamp)) {
+        m_db.DBRollback();
+        master.DataClear();
+        result.outcome = Outcome::PostingFailed;
+        return result;
+    }
+    master.DataClear();
+
+    const Movement movement{product, partner, staff, result.stamp, date, time};
+    result.bufferRow = receipt ? writeReceipt(movement) : writeShipment(movement);
+    if (result.bufferRow <= 0 || !commit()) {
+        showInsertError(receipt);
+        result.outcome = Outcome::InsertFailed;
+        result.bufferRow = 0;
+        return result;
+    }
+    m_lastStamp = result.stamp;
+    result.outcome = Outcome::Recorded;
+    result.cells = gridCells(kind, movement, result.bufferRow);
+    if (grid) putTopRow(*grid, result.cells);
+    return result;
+}
+
+ScanRecorder::Product ScanRecorder::readProduct(TBMaster& master, bool receipt) {
+    Product p;
+    p.code = master.rec_Code(1);
+    p.name = master.rec_Name(1);
+    p.price = receipt ? master.rec_NyuPrice(1) : master.rec_SyuPrice(1);
+    p.suu = receipt ? master.rec_NyuSuu(1) : master.rec_SyuSuu(1);
+    p.unit = master.rec_Unit(1);
+    return p;
+}
+
+// The stock postings of one scan: for a receipt each component loses quantity x its
+// bill-of-materials quantity, then the product gains its quantity; a shipment lowers the
+// product by its quantity. False when a posting failed (its message has been shown).
+bool ScanRecorder::postStock(Kind kind, const QString& code, const Product& product,
+                             const QString& stamp) {
+    ZaikoUpdate rule(m_db);
+    if (kind == Kind::Receipt) {
+        if (!consumeComponents(code, product, stamp)) return false;
+        return rule.post(product.code, product.suu, product.name, stamp) == ZaikoUpdate::Posted;
+    }
+    const std::optional<DecimalQty> suu = DecimalQty::parse(product.suu);
+    if (!suu) {
+        ZaikoUpdate::reportNotANumber(product.code, product.name, QStringLiteral("出荷数"),
+                                      product.suu);
+        return false;
+    }
+    return rule.post(product.code, (-*suu).toText(), product.name, stamp) == ZaikoUpdate::Posted;
+}
+
+bool ScanRecorder::consumeComponents(const QString& code, const Product& product,
+                                     const QString& stamp) {
+    TBHSeihin& bom = m_db.TblHSeihin_w();
+    const DBResult found = bom.SelectTB(whereCode(code));
+    bool ok = true;
+    if (found > 0) {
+        ZaikoUpdate rule(m_db);
+        for (qint32 i = 1; ok && i <= bom.Kensu(); ++i) {
+            const std::optional<QString> change =
+                ZaikoUpdate::componentChange(product.suu, bom.rec_Suuryou(i));
+            if (!change) {
+                ZaikoUpdate::reportNotANumber(
+                    product.code, product.name, QStringLiteral("入荷数 × 使用数"),
+                    product.suu + QStringLiteral(" × ") + bom.rec_Suuryou(i));
+                ok = false;
+                break;
+            }
+            ok = rule.post(bom.rec_HSeihinCD(i), *change, QString(), stamp) == ZaikoUpdate::Posted;
+        }
+    }
+    bom.DataClear();
+    return ok;
+}
+
+qint32 ScanRecorder::writeReceipt(const Movement& m) {
+    TBInput& inp = m_db.TblInp();
+    const qint32 n = inp.AddRecode(1);
+    inp.setRec_Code(n, m.product.code);
+    inp.setRec_Name(n, m.product.name);
+    inp.setRec_NyuPrice(n, numberOrZero(m.product.price).toSevenDigits());
+    inp.setRec_NyuSuu(n, numberOrZero(m.product.suu).toSevenDigits());
+    inp.setRec_NyuNebiki(n, DecimalQty().toSevenDigits());
+    inp.setRec_NysName(n, m.partner.name);
+    inp.setRec_NyuSakiCD(n, m.partner.code);
+    inp.setRec_TanName(n, m.staff.name);
+    inp.setRec_TanCD(n, m.staff.code);
+    inp.setRec_Unit(n, m.product.unit);
+    inp.setRec_Henkyaku(n, DecimalQty().toSevenDigits());
+    inp.setRec_NyuDate(n, withoutSeparators(m.date, u'/'));
+    inp.setRec_NyuTime(n, withoutSeparators(m.time, u':'));
+    inp.setRec_Bikou(n, QString());
+    inp.setRec_InpDate(n, m.stamp);
+    inp.setRec_UpdDate(n, m.stamp);
+    if (inp.RecodeInsert(n) != 0) {
+        m_db.DBRollback();
+        return 0;
+    }
+    return n;
+}
+
+qint32 ScanRecorder::writeShipment(const Movement& m) {
+    TBOutput& out = m_db.TblOutp();
+    const qint32 n = out.AddRecode(1);
+    out.setRec_Code(n, m.product.code);
+    out.setRec_Name(n, m.product.name);
+    out.setRec_SyuPrice(n, numberOrZero(m.product.price).toSevenDigits());
+    out.setRec_SyuSuu(n, numberOrZero(m.product.suu).toSevenDigits());
+    out.setRec_SyuNebiki(n, DecimalQty().toSevenDigits());
+    out.setRec_SysName(n, m.partner.name);
+    out.setRec_SyuSakiCD(n, m.partner.code);
+    out.setRec_TanName(n, m.staff.name);
+    out.setRec_TanCD(n, m.staff.code);
+    out.setRec_Unit(n, m.product.unit);
+    out.setRec_RHenkyaku(n, DecimalQty().toSevenDigits());
+    out.setRec_FHenkyaku(n, DecimalQty().toSevenDigits());
+    out.setRec_SyuDate(n, withoutSeparators(m.date, u'/'));
+    out.setRec_SyuTime(n, withoutSeparators(m.time, u':'));
+    out.setRec_Bikou(n, QString());
+    out.setRec_InpDate(n, m.stamp);
+    out.setRec_UpdDate(n, m.stamp);
+    if (out.RecodeInsert(n) != 0) {
+        m_db.DBRollback();
+        return 0;
+    }
+    return n;
+}
+
+// One commit for the movement row and every stock posting of the scan. A commit that fails
+// leaves nothing of the scan behind.
+bool ScanRecorder::commit() {
+    try {
+        m_db.DBCommite();
+        return true;
+    } catch (const OrvError&) {
+    }
+    try {
+        m_db.DBRollback();
+    } catch (const OrvError&) {
+        // The connection is past saving; closing it drops what is left.
+    }
+    return false;
+}
+
+QStringList ScanRecorder::gridCells(Kind kind, const Movement& m, qint32 bufferRow) {
+    const Product& p = m.product;
+    const QString amount = (numberOrZero(p.price) * numberOrZero(p.suu)).toAmount();
+    const QString row = QString::number(bufferRow);
+    const QString zero = QStringLiteral("0");
+    const QString ticked = QStringLiteral("1");
+    if (kind == Kind::Receipt)
+        return {p.code,         p.name,    p.price,      p.suu,  zero, amount,
+                m.partner.name, ticked,    m.staff.name, p.unit, zero, m.date,
+                m.time,         QString(), zero,         p.suu,  row};
+    return {p.code,         p.name, p.price,      p.suu,  zero, amount,
+            m.partner.name, ticked, m.staff.name, p.unit, zero, zero,
+            m.date,         m.time, QString(),    p.suu,  row};
+}
+
+void ScanRecorder::showNotRegistered(const QString& code) {
+    const QString page = m_listIni.MasTab(0);
+    const QString text = QStringLiteral("入力された コード 「 ") + code + QStringLiteral(" 」 は") +
+                         CrLf + QStringLiteral("「") + page +
+                         QStringLiteral("」 に登録されていません。") + CrLf + CrLf +
+                         QStringLiteral("【基本情報 登録】 で") + CrLf + QStringLiteral("「") +
+                         page + QStringLiteral("」 に登録した後に、再度、入力して下さい。　　");
+    MsgBox(text, vbOKOnly | vbCritical, page + QStringLiteral(" 未登録エラー"));
+}
+
+void ScanRecorder::showInsertError(bool receipt) {
+    const QString table =
+        receipt ? QStringLiteral("「 入荷テーブル 」") : QStringLiteral("「 出荷テーブル 」");
+    const QString text = table + CrLf + QStringLiteral("　　新規追加 (INSERT) エラー　　　　　") +
+                         CrLf + CrLf + QStringLiteral("　新規に登録できませんでした。") + CrLf +
+                         QStringLiteral("　再度、入力して下さい。");
+    MsgBox(text, vbOKOnly | vbCritical, QStringLiteral("データベースエラー"));
+}
+
+void ScanRecorder::putTopRow(SpreadGrid& grid, const QStringList& cells) {
+    const bool redraw = grid.ReDraw();
+    grid.setReDraw(false);
+    grid.setMaxRows(grid.MaxRows() + 1);
+    grid.setRow(1);
+    grid.setAction(ActionInsertRow);
+    // The visible columns by number, the bookkeeping ones by their place from the last.
+    const int last = grid.MaxCols();
+    const int visible = static_cast<int>(cells.size()) - 3;
+    for (int i = 0; i < cells.size(); ++i) {
+        const int col = i < visible ? i + 1 : last - (static_cast<int>(cells.size()) - 1 - i);
+        grid.SetText(col, 1, cells[i]);
+    }
+    grid.setReDraw(redraw);
+}
+
+bool ScanRecorder::stampPassed() const {
+    return m_lastStamp.isEmpty() || Clock::stamp() > m_lastStamp;
+}
+
+void ScanRecorder::afterStampPassed(std::function<void()> then) {
+    m_afterGate = std::move(then);
+    checkStamp();
+}
+
+// Runs the waiting function once the clock has passed the last stamp; otherwise sleeps
+// until the clock's next whole second and looks again.
+void ScanRecorder::checkStamp() {
+    if (!m_afterGate) return;
+    if (!stampPassed()) {
+        const int msToNextSecond = 1000 - Clock::now().time().msec();
+        m_gate.start(msToNextSecond);
+        return;
+    }
+    m_gate.stop();
+    std::function<void()> then = std::move(m_afterGate);
+    m_afterGate = nullptr;
+    then();
+}
