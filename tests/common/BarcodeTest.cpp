@@ -1,0 +1,261 @@
+#include <gtest/gtest.h>
+
+#include <QEventLoop>
+#include <QTimer>
+#include <QWidget>
+#include <ctime>
+#include <memory>
+
+#include "common/Barcode.h"
+#include "common/DummyBarcode.h"
+#include "common/frm_ShortWait.h"
+#include "platform/ScanConsumer.h"
+#include "platform/ScanDispatcher.h"
+#include "platform/SerialPortDevice.h"
+#include "settings/syscfg/c_IniFileIO.h"
+#include "tests/common/CommonTestSupport.h"
+#include "tests/platform/PtyPair.h"
+#include "tests/platform/QtPrinters.h"
+
+namespace {
+
+const char CR = '\r';
+const char LF = '\n';
+
+struct FramingCase {
+    QString buffer;
+    QString scan;
+    QString rest;
+};
+
+TEST(BarcodeFramingTest, TakesTheTextBeforeTheFirstCrLf) {
+    const QString cr(CR), lf(LF), crlf = cr + lf;
+    const FramingCase cases[] = {
+        {"", "", ""},
+        {"a", "", "a"},
+        {"abc", "", "abc"},
+        {"abc" + cr, "", "abc" + cr},
+        {"abc" + crlf, "abc", ""},
+        {"abc" + crlf + "b", "abc", "b"},
+        {"abc" + crlf + "b" + crlf, "abc", "b" + crlf},
+        {crlf, "", ""},
+        {crlf + "abc" + crlf, "", "abc" + crlf},
+        {lf + "abc" + crlf, lf + "abc", ""},
+        {"a" + lf + "b" + crlf, "a" + lf + "b", ""},
+        {"a" + cr + "b" + crlf, "a" + cr + "b", ""},
+        {cr + crlf, cr, ""},
+        {lf + cr, "", lf + cr},         // LF CR is no line end
+        {" A-1 " + crlf, " A-1 ", ""},  // as received: nothing trimmed
+    };
+    for (const FramingCase& c : cases) {
+        SCOPED_TRACE(c.buffer.toStdString());
+        QString buffer = c.buffer;
+        EXPECT_EQ(Barcode::TakeScan(buffer), c.scan);
+        EXPECT_EQ(buffer, c.rest);
+    }
+}
+
+TEST(BarcodeFramingTest, DummyReaderNeverHasAScan) {
+    DummyBarcode reader;
+    EXPECT_EQ(reader.getBarcode(), QString());
+}
+
+// The program's main window, taking every scan the dispatcher hands it.
+class MainWindow : public QWidget, public ScanConsumer {
+public:
+    void BarCodeChk(const QString& scan) override { scans << scan; }
+    QStringList scans;
+};
+
+class BarcodeTest : public ::testing::Test {
+protected:
+    void SetUp() override { ScanDispatcher::instance().setMainWindow(&main, &main); }
+    void TearDown() override {
+        reader.reset();
+        ScanDispatcher::instance().setMainWindow(nullptr, nullptr);
+        frm_ShortWait::Unload();
+    }
+
+    void writeComm(const QString& port, const QString& device,
+                   const QString& timeOut = QStringLiteral("10"),
+                   const QString& settings = QStringLiteral("9600,n,8,1")) {
+        const QStringList s = settings.split(u',');
+        env.writeSystemIni(
+            QStringLiteral("[Comm]\r\nTimeOutMax=%1\r\nCommPortNo=%2\r\n"
+                           "CommSpeed=%3\r\nCommParity=%4\r\nCommDataBit=%5\r\n"
+                           "CommStopBit=%6\r\nCommDevice%2=%7\r\n")
+                .arg(timeOut, port, s.value(0), s.value(1), s.value(2), s.value(3), device));
+    }
+    void open() {
+        ini = std::make_unique<c_IniFileIO>();
+        reader = std::make_unique<Barcode>(ini.get());
+        EXPECT_EQ(reader->BarCodeInit(&MSComm1), 0);
+    }
+
+    TestEnvironment env;
+    PtyPair pty;
+    MainWindow main;
+    SerialPortDevice MSComm1;
+    std::unique_ptr<c_IniFileIO> ini;
+    std::unique_ptr<Barcode> reader;
+};
+
+TEST_F(BarcodeTest, SplitAndJoinedInputFromThePtyBecomesScansInOrder) {
+    ASSERT_TRUE(pty.ok());
+    writeComm(QStringLiteral("1"), pty.readerPath());
+    open();
+    ASSERT_EQ(reader->g_CommRegister, -1);
+    EXPECT_TRUE(env.boxes().isEmpty());
+
+    ASSERT_TRUE(pty.send("49010"));
+    ASSERT_TRUE(pty.send("50\r"));
+    QEventLoop settle;
+    QTimer::singleShot(100, &settle, &QEventLoop::quit);
+    settle.exec();
+    EXPECT_TRUE(main.scans.isEmpty());  // a CR alone ends nothing
+    ASSERT_TRUE(pty.send("\n[E]\r\n{TAB}\r\n\r\n#P01"));
+    ASSERT_TRUE(waitUntil([&] { return main.scans.size() == 3; }));
+    ASSERT_TRUE(pty.send("#\r\n"));
+    ASSERT_TRUE(waitUntil([&] { return main.scans.size() == 4; }));
+    EXPECT_EQ(main.scans, (QStringList{"4901050", "[E]", "{TAB}", "#P01#"}));
+}
+
+TEST_F(BarcodeTest, ScansWaitInTheBufferWhileTheWindowIsDisabled) {
+    writeComm(QStringLiteral("1"), pty.readerPath());
+    open();
+    main.setEnabled(false);
+    ASSERT_TRUE(pty.send("A\r\nB\r\nC\r\n"));
+    ASSERT_TRUE(waitUntil([&] { return reader->hasScan(); }));
+    QEventLoop settle;
+    QTimer::singleShot(100, &settle, &QEventLoop::quit);
+    settle.exec();
+    EXPECT_TRUE(main.scans.isEmpty());
+    main.setEnabled(true);
+    ASSERT_TRUE(waitUntil([&] { return main.scans.size() == 3; }));
+    EXPECT_EQ(main.scans, (QStringList{"A", "B", "C"}));
+}
+
+TEST_F(BarcodeTest, EachReadReturnsOneScanWithoutNewInput) {
+    writeComm(QStringLiteral("1"), pty.readerPath());
+    open();
+    ScanDispatcher::instance().setMainWindow(nullptr, nullptr);  // nobody takes: we poll
+    ASSERT_TRUE(pty.send("a\nb\r\nc\rd\r\n"));
+    ASSERT_TRUE(waitUntil([&] { return reader->hasScan(); }));
+    EXPECT_EQ(reader->getBarcode(), QStringLiteral("a\nb"));
+    EXPECT_EQ(reader->getBarcode(), QStringLiteral("c\rd"));
+    EXPECT_EQ(reader->getBarcode(), QString());
+}
+
+TEST_F(BarcodeTest, InputWaitingBeforeTheOpenIsDiscarded) {
+    ASSERT_TRUE(pty.send("old\r\n"));
+    QThread::msleep(50);
+    writeComm(QStringLiteral("1"), pty.readerPath());
+    open();
+    ASSERT_TRUE(pty.send("new\r\n"));
+    ASSERT_TRUE(waitUntil([&] { return !main.scans.isEmpty(); }));
+    EXPECT_EQ(main.scans, (QStringList{"new"}));
+}
+
+TEST_F(BarcodeTest, NotRegisteredReadsNothingAndLosesNothing) {
+    writeComm(QStringLiteral("1"), pty.readerPath());
+    open();
+    ScanDispatcher::instance().setMainWindow(nullptr, nullptr);
+    reader->g_CommRegister = 0;
+    ASSERT_TRUE(pty.send("kept\r\n"));
+    QEventLoop settle;
+    QTimer::singleShot(100, &settle, &QEventLoop::quit);
+    settle.exec();
+    EXPECT_EQ(reader->getBarcode(), QString());
+    reader->g_CommRegister = -1;
+    EXPECT_EQ(reader->getBarcode(), QStringLiteral("kept"));
+}
+
+TEST_F(BarcodeTest, ReleasingTheReaderClosesThePort) {
+    writeComm(QStringLiteral("2"), pty.readerPath());
+    open();
+    ASSERT_TRUE(MSComm1.PortOpen());
+    EXPECT_EQ(reader->P_CommPortNo, 2);
+    EXPECT_EQ(MSComm1.deviceName(), pty.readerPath());
+    reader.reset();
+    EXPECT_FALSE(MSComm1.PortOpen());
+    EXPECT_EQ(ScanDispatcher::instance().source(), nullptr);
+}
+
+TEST_F(BarcodeTest, EmptyCommDeviceMeansTheTtySOfThePort) {
+    writeComm(QStringLiteral("3"), QString());
+    open();
+    EXPECT_EQ(MSComm1.deviceName(), QStringLiteral("/dev/ttyS2"));
+}
+
+struct FailureCase {
+    const char* what;
+    QString port;
+    QString timeOut;
+    QString settings;
+    bool missingDevice;
+};
+
+TEST_F(BarcodeTest, UnusablePortIsReportedOnceAndTheProgramGoesOnWithoutTheReader) {
+    const FailureCase cases[] = {
+        {"empty TimeOutMax", "1", "", "9600,n,8,1", false},
+        {"empty CommPortNo", "", "10", "9600,n,8,1", false},
+        {"port not a number", "x", "10", "9600,n,8,1", false},
+        {"port not whole", "1.5", "10", "9600,n,8,1", false},
+        {"port beyond 16 bits", "70000", "10", "9600,n,8,1", false},
+        {"port zero", "0", "10", "9600,n,8,1", false},
+        {"TimeOutMax beyond 16 bits", "1", "40000", "9600,n,8,1", false},
+        {"parity refused", "1", "10", "9600,x,8,1", false},
+        {"speed empty", "1", "10", ",n,8,1", false},
+        {"device missing", "1", "10", "9600,n,8,1", true},
+    };
+    for (const FailureCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        QFile::remove(env.logPath());
+        writeComm(c.port, c.missingDevice ? env.path() + "/gone" : pty.readerPath(), c.timeOut,
+                  c.settings);
+        frm_ShortWait::Show();
+        open();
+        EXPECT_EQ(reader->g_CommRegister, 0);
+        EXPECT_EQ(frm_ShortWait::Loaded(), nullptr);  // closed before the box
+        const auto boxes = env.boxes();
+        ASSERT_EQ(boxes.size(), 1);
+        EXPECT_EQ(boxes[0]["title"].toString(), QStringLiteral("通信ポート(COM) 未設定"));
+        EXPECT_EQ(boxes[0]["icon"].toString(), QStringLiteral("critical"));
+        EXPECT_EQ(boxes[0]["buttons"].toString(), QStringLiteral("ok"));
+        EXPECT_EQ(boxes[0]["text"].toString(),
+                  QStringLiteral("【基本情報 登録】 バーコード設定画面で\r\n"
+                                 "通信ポート(COM)を正しく設定して下さい。\r\n\r\n"
+                                 "設定を行うまで、バーコードはご使用になれません。　　　"));
+        EXPECT_EQ(reader->getBarcode(), QString());
+        pty.send("x\r\n");
+        reader.reset();  // closes nothing, raises nothing
+        EXPECT_TRUE(main.scans.isEmpty());
+    }
+}
+
+double processCpuSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return t.tv_sec + t.tv_nsec / 1e9;
+}
+
+TEST_F(BarcodeTest, AnOpenIdleReaderCostsNoCpu) {
+    writeComm(QStringLiteral("1"), pty.readerPath());
+    open();
+    main.show();
+    ASSERT_TRUE(MSComm1.PortOpen());
+    QEventLoop shown;  // the first paint is not idling
+    QTimer::singleShot(200, &shown, &QEventLoop::quit);
+    shown.exec();
+    const double before = processCpuSeconds();
+    QEventLoop idle;
+    QTimer::singleShot(1000, &idle, &QEventLoop::quit);
+    idle.exec();
+    const double used = processCpuSeconds() - before;
+    EXPECT_LT(used, 0.01) << "CPU seconds over one idle second: " << used;
+    // and it still reads afterwards
+    ASSERT_TRUE(pty.send("awake\r\n"));
+    ASSERT_TRUE(waitUntil([&] { return !main.scans.isEmpty(); }));
+}
+
+}  // namespace
