@@ -1,0 +1,842 @@
+#include "platform/SpreadGrid.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <algorithm>
+#include <numeric>
+
+#include "platform/SpreadGridDelegate.h"
+
+namespace {
+
+const QColor kDefaultBack(255, 255, 255);
+const QColor kDefaultFore(0, 0, 0);
+
+bool isPlainText(int type) { return type == CellTypeEdit || type == CellTypeStaticText; }
+
+// One sort key of one row.
+struct SortValue {
+    bool blank = true;
+    bool numeric = false;
+    double number = 0;
+    QString text;
+};
+
+int compareValues(const SortValue& a, const SortValue& b) {
+    if (a.numeric && b.numeric) return a.number < b.number ? -1 : (a.number > b.number ? 1 : 0);
+    // Codes compare without regard to case, as the database orders them.
+    return QString::compare(a.text, b.text, Qt::CaseInsensitive);
+}
+
+}  // namespace
+
+SpreadGrid::SpreadGrid(QWidget* parent)
+    : QTableWidget(parent), m_delegate(new SpreadGridDelegate(this)) {
+    m_formats.append(SpreadGridCellFormat{});
+    m_columns.resize(1);
+    setItemDelegate(m_delegate);
+    // Single selection of items keeps a click on a caption from moving the active cell.
+    setSelectionMode(SingleSelection);
+    setSelectionBehavior(SelectItems);
+    setEditTriggers(DoubleClicked | EditKeyPressed | AnyKeyPressed);
+    setTabKeyNavigation(true);
+    setWordWrap(false);
+    QPalette p = palette();
+    p.setColor(QPalette::Base, kDefaultBack);
+    p.setColor(QPalette::Text, kDefaultFore);
+    setPalette(p);
+    horizontalHeader()->setSectionsClickable(true);
+    horizontalHeader()->setHighlightSections(false);
+    horizontalHeader()->setDefaultSectionSize(qRound(8.5 * charWidth()) + 6);
+    verticalHeader()->setSectionsClickable(true);
+    verticalHeader()->setHighlightSections(false);
+    verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
+
+    connect(this, &QAbstractItemView::clicked, this,
+            [this](const QModelIndex& i) { emit Click(i.column() + 1, i.row() + 1); });
+    connect(this, &QAbstractItemView::doubleClicked, this,
+            [this](const QModelIndex& i) { emit DblClick(i.column() + 1, i.row() + 1); });
+    connect(horizontalHeader(), &QHeaderView::sectionClicked, this,
+            [this](int c) { emit Click(c + 1, 0); });
+    connect(verticalHeader(), &QHeaderView::sectionClicked, this,
+            [this](int r) { emit Click(0, r + 1); });
+    if (auto* corner = findChild<QAbstractButton*>())
+        connect(corner, &QAbstractButton::clicked, this, [this] { emit Click(0, 0); });
+    connect(qApp, &QApplication::focusChanged, this, &SpreadGrid::onFocusChanged);
+}
+
+SpreadGrid::~SpreadGrid() {
+    // Focus moves while the widget is torn down; by then this is no grid any more.
+    disconnect(qApp, &QApplication::focusChanged, this, &SpreadGrid::onFocusChanged);
+}
+
+// ---- size -------------------------------------------------------------------------------
+
+int SpreadGrid::MaxRows() const { return rowCount(); }
+
+void SpreadGrid::setMaxRows(int rows) {
+    rows = std::max(0, rows);
+    ++m_programMove;
+    setRowCount(rows);
+    --m_programMove;
+    if (m_activeRow > rows) m_activeRow = std::max(1, rows);
+    syncCurrent();
+}
+
+int SpreadGrid::MaxCols() const { return columnCount(); }
+
+void SpreadGrid::setMaxCols(int cols) {
+    cols = std::max(0, cols);
+    const int old = columnCount();
+    ++m_programMove;
+    setColumnCount(cols);
+    --m_programMove;
+    m_columns.resize(cols + 1);
+    for (int c = old + 1; c <= cols; ++c) m_columns[c] = ColumnSpec{};
+    if (m_activeCol > cols) m_activeCol = std::max(1, cols);
+    syncCurrent();
+}
+
+// ---- addressing ---------------------------------------------------------------------------
+
+bool SpreadGrid::isCell(int col, int row) const {
+    return col >= 1 && col <= columnCount() && row >= 1 && row <= rowCount();
+}
+
+SpreadGrid::Range SpreadGrid::addressed() const {
+    Range r{m_col, m_blockMode ? m_col2 : m_col, m_row, m_blockMode ? m_row2 : m_row, m_row == -1};
+    if (r.c1 == -1) {
+        r.c1 = 1;
+        r.c2 = columnCount();
+    } else if (r.c2 == -1) {
+        r.c2 = columnCount();
+    }
+    if (r.r1 == -1) {
+        r.r1 = 1;
+        r.r2 = rowCount();
+    } else if (r.r2 == -1) {
+        r.r2 = rowCount();
+    }
+    if (r.c1 > r.c2) std::swap(r.c1, r.c2);
+    if (r.r1 > r.r2) std::swap(r.r1, r.r2);
+    return r;
+}
+
+void SpreadGrid::forEachCell(const Range& r, const std::function<void(int, int)>& fn) {
+    const int r1 = std::max(1, r.r1), r2 = std::min(rowCount(), r.r2);
+    const int c1 = std::max(1, r.c1), c2 = std::min(columnCount(), r.c2);
+    for (int row = r1; row <= r2; ++row)
+        for (int col = c1; col <= c2; ++col) fn(col, row);
+}
+
+QTableWidgetItem* SpreadGrid::cellItem(int col, int row, bool create) {
+    QTableWidgetItem* it = item(row - 1, col - 1);
+    if (!it && create) {
+        it = new QTableWidgetItem;
+        setItem(row - 1, col - 1, it);
+    }
+    return it;
+}
+
+// ---- contents ------------------------------------------------------------------------------
+
+const SpreadGridCellFormat& SpreadGrid::formatAt(int col, int row) const {
+    if (col < 1 || col >= m_columns.size()) return m_formats.front();
+    if (row >= 1 && row <= rowCount()) {
+        if (const QTableWidgetItem* it = item(row - 1, col - 1)) {
+            const QVariant id = it->data(FormatRole);
+            if (id.isValid()) return m_formats.at(id.toInt());
+        }
+    }
+    return m_formats.at(m_columns.at(col).formatId);
+}
+
+const SpreadGridCellFormat& SpreadGrid::currentFormat() const { return formatAt(m_col, m_row); }
+
+QString SpreadGrid::cellValue(int col, int row) const {
+    const bool check = formatAt(col, row).type == CellTypeCheckBox;
+    const QTableWidgetItem* it = isCell(col, row) ? item(row - 1, col - 1) : nullptr;
+    if (!it) return check ? QStringLiteral("0") : QString();
+    const QVariant v = it->data(ValueRole);
+    if (v.isValid()) return v.toString();
+    return check ? QStringLiteral("0") : it->data(Qt::DisplayRole).toString();
+}
+
+void SpreadGrid::storeValue(int col, int row, const QString& value) {
+    const SpreadGridCellFormat& f = formatAt(col, row);
+    const bool plain = isPlainText(f.type);
+    QTableWidgetItem* it = item(row - 1, col - 1);
+    const bool fresh = !it;
+    if (fresh) it = new QTableWidgetItem;
+    it->setData(Qt::DisplayRole,
+                f.type == CellTypeCheckBox ? QString() : SpreadGridCell::textOf(f, value));
+    if (!plain)
+        it->setData(ValueRole, value);
+    else if (it->data(ValueRole).isValid())
+        it->setData(ValueRole, QVariant());
+    if (fresh) setItem(row - 1, col - 1, it);
+}
+
+void SpreadGrid::writeCell(int col, int row, const QString& input) {
+    if (row == 0 || col == 0) {
+        setHeaderText(col, row, input);
+        return;
+    }
+    if (!isCell(col, row)) return;
+    storeValue(col, row, SpreadGridCell::valueOf(formatAt(col, row), input));
+}
+
+QString SpreadGrid::headerText(int col, int row) const {
+    if (row == 0 && col == 0) return m_cornerText;
+    if (row == 0) {
+        const QTableWidgetItem* h =
+            col >= 1 && col <= columnCount() ? horizontalHeaderItem(col - 1) : nullptr;
+        return h ? h->text() : QString();
+    }
+    const QTableWidgetItem* h =
+        row >= 1 && row <= rowCount() ? verticalHeaderItem(row - 1) : nullptr;
+    return h ? h->text() : QString();
+}
+
+void SpreadGrid::setHeaderText(int col, int row, const QString& text) {
+    if (row == 0 && col == 0) {
+        m_cornerText = text;
+    } else if (row == 0 && col >= 1 && col <= columnCount()) {
+        if (QTableWidgetItem* h = horizontalHeaderItem(col - 1))
+            h->setText(text);
+        else
+            setHorizontalHeaderItem(col - 1, new QTableWidgetItem(text));
+    } else if (col == 0 && row >= 1 && row <= rowCount()) {
+        if (QTableWidgetItem* h = verticalHeaderItem(row - 1))
+            h->setText(text);
+        else
+            setVerticalHeaderItem(row - 1, new QTableWidgetItem(text));
+    }
+}
+
+QString SpreadGrid::GetText(int col, int row) const {
+    if (row == 0 || col == 0) return headerText(col, row);
+    if (!isCell(col, row)) return QString();
+    const SpreadGridCellFormat& f = formatAt(col, row);
+    if (f.type == CellTypeCheckBox) return cellValue(col, row);
+    const QTableWidgetItem* it = item(row - 1, col - 1);
+    return it ? it->data(Qt::DisplayRole).toString() : QString();
+}
+
+void SpreadGrid::SetText(int col, int row, const QString& text) { writeCell(col, row, text); }
+
+QString SpreadGrid::Text() const { return GetText(m_col, m_row); }
+
+void SpreadGrid::setText(const QString& text) { writeCell(m_col, m_row, text); }
+
+QString SpreadGrid::Value() const {
+    if (m_row == 0 || m_col == 0) return headerText(m_col, m_row);
+    return cellValue(m_col, m_row);
+}
+
+void SpreadGrid::setValue(const QString& value) { writeCell(m_col, m_row, value); }
+
+// ---- cell kinds ----------------------------------------------------------------------------
+
+int SpreadGrid::internFormat(const SpreadGridCellFormat& f) {
+    const qsizetype i = m_formats.indexOf(f);
+    if (i >= 0) return static_cast<int>(i);
+    m_formats.append(f);
+    return static_cast<int>(m_formats.size() - 1);
+}
+
+void SpreadGrid::setColumnFormat(int col, const SpreadGridCellFormat& f) {
+    struct Shown {
+        int row;
+        QString text;
+        bool reshow;
+    };
+    QVector<Shown> cells;
+    for (int row = 1; row <= rowCount(); ++row)
+        if (item(row - 1, col - 1))
+            cells.append({row, GetText(col, row), !formatAt(col, row).showsSameAs(f)});
+    m_columns[col].formatId = internFormat(f);
+    for (const Shown& s : cells) {
+        QTableWidgetItem* it = item(s.row - 1, col - 1);
+        if (it->data(FormatRole).isValid()) it->setData(FormatRole, QVariant());
+        if (s.reshow) storeValue(col, s.row, SpreadGridCell::valueOf(f, s.text));
+    }
+}
+
+void SpreadGrid::setCellFormat(int col, int row, const SpreadGridCellFormat& f) {
+    const SpreadGridCellFormat old = formatAt(col, row);
+    const QString text = GetText(col, row);
+    const int id = internFormat(f);
+    QTableWidgetItem* it = item(row - 1, col - 1);
+    if (id == m_columns[col].formatId) {
+        if (it && it->data(FormatRole).isValid()) it->setData(FormatRole, QVariant());
+    } else {
+        if (!it) {
+            it = new QTableWidgetItem;
+            it->setData(FormatRole, id);
+            setItem(row - 1, col - 1, it);
+        } else {
+            it->setData(FormatRole, id);
+        }
+    }
+    if (it && !old.showsSameAs(f)) storeValue(col, row, SpreadGridCell::valueOf(f, text));
+}
+
+void SpreadGrid::changeFormat(const std::function<void(SpreadGridCellFormat&)>& change) {
+    const Range r = addressed();
+    if (r.wholeColumns) {
+        for (int col = std::max(1, r.c1); col <= std::min(columnCount(), r.c2); ++col) {
+            SpreadGridCellFormat f = m_formats.at(m_columns.at(col).formatId);
+            change(f);
+            setColumnFormat(col, f);
+        }
+        return;
+    }
+    forEachCell(r, [&](int col, int row) {
+        SpreadGridCellFormat f = formatAt(col, row);
+        change(f);
+        setCellFormat(col, row, f);
+    });
+}
+
+int SpreadGrid::CellType() const { return currentFormat().type; }
+void SpreadGrid::setCellType(int type) {
+    changeFormat([type](SpreadGridCellFormat& f) { f.type = type; });
+}
+int SpreadGrid::TypeMaxEditLen() const { return currentFormat().maxEditLen; }
+bool SpreadGrid::TypeMaxEditLenInBytes() const { return currentFormat().lenInBytes; }
+void SpreadGrid::setTypeMaxEditLen(int chars) {
+    changeFormat([chars](SpreadGridCellFormat& f) {
+        f.maxEditLen = std::max(0, chars);
+        f.lenInBytes = false;
+    });
+}
+void SpreadGrid::setTypeMaxEditLenBytes(int bytes) {
+    changeFormat([bytes](SpreadGridCellFormat& f) {
+        f.maxEditLen = std::max(0, bytes);
+        f.lenInBytes = true;
+    });
+}
+double SpreadGrid::TypeNumberMin() const { return currentFormat().numberMin; }
+void SpreadGrid::setTypeNumberMin(double v) {
+    changeFormat([v](SpreadGridCellFormat& f) { f.numberMin = v; });
+}
+double SpreadGrid::TypeNumberMax() const { return currentFormat().numberMax; }
+void SpreadGrid::setTypeNumberMax(double v) {
+    changeFormat([v](SpreadGridCellFormat& f) { f.numberMax = v; });
+}
+int SpreadGrid::TypeNumberDecPlaces() const { return currentFormat().decPlaces; }
+void SpreadGrid::setTypeNumberDecPlaces(int places) {
+    changeFormat([places](SpreadGridCellFormat& f) { f.decPlaces = std::clamp(places, 0, 9); });
+}
+bool SpreadGrid::TypeNumberShowSep() const { return currentFormat().showSep; }
+void SpreadGrid::setTypeNumberShowSep(bool on) {
+    changeFormat([on](SpreadGridCellFormat& f) { f.showSep = on; });
+}
+QDate SpreadGrid::TypeDateMin() const { return currentFormat().dateMin; }
+void SpreadGrid::setTypeDateMin(const QDate& d) {
+    changeFormat([d](SpreadGridCellFormat& f) { f.dateMin = d; });
+}
+QDate SpreadGrid::TypeDateMax() const { return currentFormat().dateMax; }
+void SpreadGrid::setTypeDateMax(const QDate& d) {
+    changeFormat([d](SpreadGridCellFormat& f) { f.dateMax = d; });
+}
+
+// ---- look and protection ---------------------------------------------------------------------
+
+bool SpreadGrid::isCellLocked(int col, int row) const {
+    if (!m_protect || col < 1 || col >= m_columns.size()) return false;
+    if (isCell(col, row))
+        if (const QTableWidgetItem* it = item(row - 1, col - 1)) {
+            const QVariant v = it->data(LockRole);
+            if (v.isValid()) return v.toBool();
+        }
+    return m_columns.at(col).locked;
+}
+
+bool SpreadGrid::Lock() const {
+    if (m_col < 1 || m_col >= m_columns.size()) return false;
+    if (isCell(m_col, m_row))
+        if (const QTableWidgetItem* it = item(m_row - 1, m_col - 1)) {
+            const QVariant v = it->data(LockRole);
+            if (v.isValid()) return v.toBool();
+        }
+    return m_columns.at(m_col).locked;
+}
+
+void SpreadGrid::setLock(bool locked) {
+    const Range r = addressed();
+    if (r.wholeColumns) {
+        for (int col = std::max(1, r.c1); col <= std::min(columnCount(), r.c2); ++col) {
+            m_columns[col].locked = locked;
+            for (int row = 0; row < rowCount(); ++row)
+                if (QTableWidgetItem* it = item(row, col - 1); it && it->data(LockRole).isValid())
+                    it->setData(LockRole, QVariant());
+        }
+        return;
+    }
+    forEachCell(r, [&](int col, int row) { cellItem(col, row, true)->setData(LockRole, locked); });
+}
+
+QColor SpreadGrid::BackColor() const {
+    const QTableWidgetItem* it = isCell(m_col, m_row) ? item(m_row - 1, m_col - 1) : nullptr;
+    const QVariant v = it ? it->data(Qt::BackgroundRole) : QVariant();
+    return v.isValid() ? v.value<QBrush>().color() : kDefaultBack;
+}
+
+void SpreadGrid::setBackColor(const QColor& c) {
+    const QBrush b(c);
+    forEachCell(addressed(), [&](int col, int row) {
+        cellItem(col, row, true)->setData(Qt::BackgroundRole, b);
+    });
+}
+
+QColor SpreadGrid::ForeColor() const {
+    const QTableWidgetItem* it = isCell(m_col, m_row) ? item(m_row - 1, m_col - 1) : nullptr;
+    const QVariant v = it ? it->data(Qt::ForegroundRole) : QVariant();
+    return v.isValid() ? v.value<QBrush>().color() : kDefaultFore;
+}
+
+void SpreadGrid::setForeColor(const QColor& c) {
+    const QBrush b(c);
+    forEachCell(addressed(), [&](int col, int row) {
+        cellItem(col, row, true)->setData(Qt::ForegroundRole, b);
+    });
+}
+
+bool SpreadGrid::FontBold() const {
+    const QTableWidgetItem* it = isCell(m_col, m_row) ? item(m_row - 1, m_col - 1) : nullptr;
+    return it && it->data(BoldRole).toBool();
+}
+
+void SpreadGrid::setFontBold(bool bold) {
+    forEachCell(addressed(),
+                [&](int col, int row) { cellItem(col, row, true)->setData(BoldRole, bold); });
+}
+
+bool SpreadGrid::ColHidden() const {
+    return m_col >= 1 && m_col <= columnCount() && isColumnHidden(m_col - 1);
+}
+
+void SpreadGrid::setColHidden(bool hidden) {
+    if (m_col >= 1 && m_col <= columnCount()) setColumnHidden(m_col - 1, hidden);
+}
+
+int SpreadGrid::charWidth() const {
+    return std::max(1, fontMetrics().horizontalAdvance(QLatin1Char('0')));
+}
+
+double SpreadGrid::ColWidth(int col) const {
+    return col >= 0 && col < m_columns.size() ? m_columns.at(col).width : 0;
+}
+
+void SpreadGrid::setColWidth(int col, double chars) {
+    if (col < 0 || col >= m_columns.size()) return;
+    const double old = m_columns[col].width;
+    m_columns[col].width = chars;
+    const int px = chars > 0 ? qRound(chars * charWidth()) + 6 : 0;
+    if (col == 0) {
+        verticalHeader()->setVisible(px > 0);
+        if (px > 0) verticalHeader()->setFixedWidth(px);
+        return;
+    }
+    if (px == 0) {
+        setColumnHidden(col - 1, true);
+        return;
+    }
+    if (old <= 0) setColumnHidden(col - 1, false);
+    setColumnWidth(col - 1, px);
+}
+
+// ---- active cell and operations
+// -------------------------------------------------------------------
+
+void SpreadGrid::syncCurrent() {
+    if (rowCount() < 1 || columnCount() < 1) return;
+    const int row = std::clamp(m_activeRow, 1, rowCount());
+    const int col = std::clamp(m_activeCol, 1, columnCount());
+    ++m_programMove;
+    selectionModel()->setCurrentIndex(model()->index(row - 1, col - 1),
+                                      QItemSelectionModel::NoUpdate);
+    --m_programMove;
+}
+
+void SpreadGrid::SetActiveCell(int col, int row) {
+    if (col < 1 || row < 1) return;
+    m_activeCol = std::min(col, std::max(1, columnCount()));
+    m_activeRow = std::min(row, std::max(1, rowCount()));
+    syncCurrent();
+    if (isCell(m_activeCol, m_activeRow))
+        scrollTo(model()->index(m_activeRow - 1, m_activeCol - 1));
+}
+
+void SpreadGrid::setAction(int action) {
+    m_action = action;
+    switch (action) {
+        case ActionActiveCell:
+            SetActiveCell(m_col, m_row);
+            break;
+        case ActionGotoCell:
+            if (isCell(m_col, m_row)) scrollTo(model()->index(m_row - 1, m_col - 1));
+            break;
+        case ActionClear:
+        case ActionClearText:
+            clearRange(addressed());
+            break;
+        case ActionDeleteRow: {
+            const Range r = addressed();
+            deleteRows(r.r1, r.r2 - r.r1 + 1);
+            break;
+        }
+        case ActionInsertRow: {
+            const Range r = addressed();
+            insertRows(r.r1, r.r2 - r.r1 + 1);
+            break;
+        }
+        case ActionSort: {
+            if (m_sortBy != SortByRow) break;  // the forms sort rows only
+            QList<int> keys, orders;
+            for (auto it = m_sortKeys.cbegin(); it != m_sortKeys.cend(); ++it) {
+                keys.append(it.value());
+                orders.append(SortKeyOrder(it.key()));
+            }
+            Sort(m_col, m_row, m_col2, m_row2, keys, orders);
+            break;
+        }
+        default:
+            break;
+    }
+}
+
+void SpreadGrid::clearRange(const Range& r) {
+    forEachCell(r, [this](int col, int row) {
+        if (item(row - 1, col - 1))
+            storeValue(col, row, SpreadGridCell::valueOf(formatAt(col, row), QString()));
+    });
+}
+
+void SpreadGrid::deleteRows(int row, int count) {
+    if (row < 1 || row > rowCount()) return;
+    count = std::min(count, rowCount() - row + 1);
+    ++m_programMove;
+    for (int i = 0; i < count; ++i) removeRow(row - 1);
+    for (int i = 0; i < count; ++i) insertRow(rowCount());
+    --m_programMove;
+    syncCurrent();
+}
+
+void SpreadGrid::insertRows(int row, int count) {
+    if (row < 1 || row > rowCount()) return;
+    count = std::min(count, rowCount() - row + 1);
+    ++m_programMove;
+    for (int i = 0; i < count; ++i) insertRow(row - 1);
+    for (int i = 0; i < count; ++i) removeRow(rowCount() - 1);
+    --m_programMove;
+    syncCurrent();
+}
+
+void SpreadGrid::Sort(int col, int row, int col2, int row2, const QList<int>& keys,
+                      const QList<int>& orders) {
+    if (col == -1) col = 1;
+    if (col2 == -1) col2 = columnCount();
+    if (row == -1) row = 1;
+    if (row2 == -1) row2 = rowCount();
+    if (col > col2) std::swap(col, col2);
+    if (row > row2) std::swap(row, row2);
+    sortRows(std::max(1, col), std::min(columnCount(), col2), std::max(1, row),
+             std::min(rowCount(), row2), keys, orders);
+}
+
+void SpreadGrid::sortRows(int c1, int c2, int r1, int r2, const QList<int>& keys,
+                          const QList<int>& orders) {
+    const int n = r2 - r1 + 1;
+    if (n < 2 || c1 > c2) return;
+    QVector<QVector<SortValue>> values;
+    QVector<bool> descending;
+    for (qsizetype k = 0; k < keys.size(); ++k) {
+        const int order = k < orders.size() ? orders[k] : SortKeyOrderNone;
+        const int col = keys[k];
+        if (order == SortKeyOrderNone || col < 0 || col > columnCount()) continue;
+        QVector<SortValue> column(n);
+        for (int i = 0; i < n; ++i) {
+            SortValue& v = column[i];
+            if (col == 0) {  // the row-number column orders by position
+                v = SortValue{false, true, double(r1 + i), QString()};
+                continue;
+            }
+            const int type = formatAt(col, r1 + i).type;
+            v.text = cellValue(col, r1 + i);
+            v.blank = v.text.isEmpty();
+            v.numeric = type == CellTypeNumber || type == CellTypeCheckBox;
+            if (v.numeric) v.number = SpreadGridCell::parseNumber(v.text).value_or(0);
+        }
+        values.append(column);
+        descending.append(order == SortKeyOrderDescending);
+    }
+    QVector<int> order(n);
+    std::iota(order.begin(), order.end(), 0);
+    std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
+        for (qsizetype k = 0; k < values.size(); ++k) {
+            const SortValue& va = values[k][a];
+            const SortValue& vb = values[k][b];
+            if (va.blank != vb.blank) return vb.blank;  // empty cells go last either way
+            if (va.blank) continue;
+            const int c = compareValues(va, vb);
+            if (c != 0) return descending[k] ? c > 0 : c < 0;
+        }
+        return false;
+    });
+    if (std::is_sorted(order.begin(), order.end())) return;
+    ++m_programMove;
+    QVector<QTableWidgetItem*> taken(n);
+    for (int col = c1; col <= c2; ++col) {
+        for (int i = 0; i < n; ++i) taken[i] = takeItem(r1 - 1 + i, col - 1);
+        for (int i = 0; i < n; ++i)
+            if (taken[order[i]]) setItem(r1 - 1 + i, col - 1, taken[order[i]]);
+    }
+    --m_programMove;
+}
+
+void SpreadGrid::setReDraw(bool on) {
+    if (m_redraw == on) return;
+    m_redraw = on;
+    setUpdatesEnabled(on);
+    if (on) viewport()->update();
+}
+
+// ---- the user at work --------------------------------------------------------------------
+
+void SpreadGrid::flushChange() {
+    if (m_pendingCol < 0) return;
+    const int col = m_pendingCol, row = m_pendingRow;
+    m_pendingCol = m_pendingRow = -1;
+    emit Change(col, row);
+}
+
+void SpreadGrid::applyUserEdit(const QModelIndex& index, QLineEdit* editor) {
+    if (!editor->isModified()) return;
+    const int col = index.column() + 1, row = index.row() + 1;
+    const std::optional<QString> v =
+        SpreadGridCell::userValueOf(formatAt(col, row), editor->text());
+    if (!v) {  // refused: the cell keeps what it held
+        QApplication::beep();
+        return;
+    }
+    storeValue(col, row, *v);
+    m_pendingCol = col;
+    m_pendingRow = row;
+}
+
+bool SpreadGrid::acceptsEditor(QLineEdit* editor) const {
+    const QModelIndex i = currentIndex();
+    if (!i.isValid()) return true;
+    return !editor->isModified() ||
+           SpreadGridCell::userValueOf(formatAt(i.column() + 1, i.row() + 1), editor->text());
+}
+
+// Keys inside an open editor: the keys that end or leave the edit, and the KeyPress event with
+// the kind's own filter for typed characters. Returns true when the key is used up here.
+bool SpreadGrid::editorKey(QLineEdit* editor, QKeyEvent* e) {
+    if (e->modifiers() & (Qt::ControlModifier | Qt::AltModifier)) return false;
+    const int key = e->key();
+    const bool leaving = key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Tab ||
+                         key == Qt::Key_Backtab || key == Qt::Key_Up || key == Qt::Key_Down;
+    if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+        int k = 13;
+        emit KeyPress(k);
+        if (k == 0) return true;
+    }
+    if (leaving) {
+        if (!acceptsEditor(editor)) {
+            QApplication::beep();
+            return true;
+        }
+        commitData(editor);
+        closeEditor(editor, QAbstractItemDelegate::NoHint);
+        if (key == Qt::Key_Return || key == Qt::Key_Enter)
+            moveByEnter();
+        else if (key == Qt::Key_Up)
+            moveTo(m_activeCol, m_activeRow - 1);
+        else if (key == Qt::Key_Down)
+            moveTo(m_activeCol, m_activeRow + 1);
+        else
+            moveNext(key == Qt::Key_Tab && !(e->modifiers() & Qt::ShiftModifier));
+        return true;
+    }
+    if (key == Qt::Key_Escape) {
+        closeEditor(editor, QAbstractItemDelegate::RevertModelCache);
+        return true;
+    }
+    const QString text = e->text();
+    if (text.size() != 1 || !(text[0].isPrint() || text[0] == QLatin1Char('\b'))) return false;
+    QChar c = text[0];
+    if (m_keyFiltered) {
+        m_keyFiltered = false;
+    } else {
+        int k = c.unicode();
+        emit KeyPress(k);
+        if (k <= 0 || k > 0xFFFF) return true;
+        if (k != c.unicode()) {
+            c = QChar(k);
+            if (SpreadGridCell::acceptsChar(formatAt(m_activeCol, m_activeRow), c) && c.isPrint())
+                editor->insert(QString(c));
+            return true;
+        }
+    }
+    if (c == QLatin1Char('\b')) return false;
+    return !SpreadGridCell::acceptsChar(formatAt(m_activeCol, m_activeRow), c);
+}
+
+void SpreadGrid::keyPressEvent(QKeyEvent* e) {
+    if (e->modifiers() & (Qt::ControlModifier | Qt::AltModifier)) {
+        QTableWidget::keyPressEvent(e);
+        return;
+    }
+    e->accept();
+    switch (e->key()) {
+        case Qt::Key_Return:
+        case Qt::Key_Enter: {
+            int k = 13;
+            emit KeyPress(k);
+            if (k != 0) moveByEnter();
+            return;
+        }
+        case Qt::Key_Tab:
+            moveNext(!(e->modifiers() & Qt::ShiftModifier));
+            return;
+        case Qt::Key_Backtab:
+            moveNext(false);
+            return;
+        default:
+            break;
+    }
+    const QString text = e->text();
+    if (text.size() != 1 || !(text[0].isPrint() || text[0] == QLatin1Char('\b'))) {
+        QTableWidget::keyPressEvent(e);
+        return;
+    }
+    int k = text[0].unicode();
+    emit KeyPress(k);
+    const QModelIndex cur = currentIndex();
+    if (k <= 0 || k > 0xFFFF || !cur.isValid()) return;
+    const QChar c(k);
+    const int col = cur.column() + 1, row = cur.row() + 1;
+    const SpreadGridCellFormat& f = formatAt(col, row);
+    if (f.type == CellTypeCheckBox) {
+        if (c == QLatin1Char(' ') && !isCellLocked(col, row)) toggleCheck(col, row);
+        return;
+    }
+    if (c != QLatin1Char('\b') && !SpreadGridCell::acceptsChar(f, c)) return;
+    QKeyEvent typed(QEvent::KeyPress, k == text[0].unicode() ? e->key() : 0, e->modifiers(),
+                    QString(c));
+    m_keyFiltered = true;
+    if (!edit(cur, AnyKeyPressed, &typed)) m_keyFiltered = false;
+    m_keyFiltered = false;
+}
+
+void SpreadGrid::mousePressEvent(QMouseEvent* e) {
+    QTableWidget::mousePressEvent(e);
+    if (e->button() != Qt::LeftButton) return;
+    const QModelIndex i = indexAt(e->position().toPoint());
+    if (!i.isValid() || i != currentIndex()) return;  // a cancelled move
+    const int col = i.column() + 1, row = i.row() + 1;
+    if (formatAt(col, row).type == CellTypeCheckBox && !isCellLocked(col, row))
+        toggleCheck(col, row);
+}
+
+void SpreadGrid::toggleCheck(int col, int row) {
+    const bool on = cellValue(col, row) != QLatin1String("1");
+    storeValue(col, row, on ? QStringLiteral("1") : QStringLiteral("0"));
+    emit ButtonClicked(col, row, on ? 1 : 0);
+    emit Change(col, row);
+}
+
+bool SpreadGrid::edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) {
+    if (index.isValid()) {
+        const int col = index.column() + 1, row = index.row() + 1;
+        const int type = formatAt(col, row).type;
+        if (type == CellTypeCheckBox || type == CellTypeStaticText || isCellLocked(col, row))
+            return false;
+    }
+    return QTableWidget::edit(index, trigger, event);
+}
+
+void SpreadGrid::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) {
+    QTableWidget::closeEditor(editor, hint);
+    flushChange();
+}
+
+void SpreadGrid::currentChanged(const QModelIndex& current, const QModelIndex& previous) {
+    QTableWidget::currentChanged(current, previous);
+    if (m_programMove > 0 || !current.isValid()) return;
+    const int col = current.column() + 1, row = current.row() + 1;
+    if (col == m_activeCol && row == m_activeRow) return;
+    bool cancel = false;
+    emit LeaveCell(m_activeCol, m_activeRow, col, row, cancel);
+    if (cancel) {
+        syncCurrent();
+        return;
+    }
+    m_activeCol = col;
+    m_activeRow = row;
+}
+
+void SpreadGrid::onFocusChanged(QWidget* old, QWidget* now) {
+    const bool wasIn = old && (old == this || isAncestorOf(old));
+    const bool isIn = now && (now == this || isAncestorOf(now));
+    if (wasIn && !isIn) {
+        bool cancel = false;
+        emit LeaveCell(m_activeCol, m_activeRow, -1, -1, cancel);
+        emit LostFocus();
+    } else if (!wasIn && isIn) {
+        emit GotFocus();
+    }
+}
+
+void SpreadGrid::moveTo(int col, int row) {
+    if (!isCell(col, row)) return;
+    const QModelIndex i = model()->index(row - 1, col - 1);
+    setCurrentIndex(i);
+    scrollTo(i);
+}
+
+void SpreadGrid::moveNext(bool forward) {
+    if (rowCount() < 1 || columnCount() < 1) return;
+    int col = m_activeCol, row = m_activeRow;
+    for (int step = 0; step <= columnCount(); ++step) {
+        col += forward ? 1 : -1;
+        if (col > columnCount()) {
+            col = 1;
+            ++row;
+        } else if (col < 1) {
+            col = columnCount();
+            --row;
+        }
+        if (row > rowCount() || row < 1) {
+            emit Advance(forward);
+            return;
+        }
+        if (!isColumnHidden(col - 1)) break;
+    }
+    moveTo(col, row);
+}
+
+void SpreadGrid::moveByEnter() {
+    switch (m_enterAction) {
+        case EditEnterActionDown:
+            moveTo(m_activeCol, m_activeRow + 1);
+            break;
+        case EditEnterActionRight:
+            moveTo(m_activeCol + 1, m_activeRow);
+            break;
+        case EditEnterActionNext:
+            moveNext(true);
+            break;
+        default:
+            break;
+    }
+}

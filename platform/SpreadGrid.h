@@ -1,0 +1,199 @@
+#pragma once
+
+#include <QColor>
+#include <QDate>
+#include <QMap>
+#include <QTableWidget>
+#include <QVector>
+#include <functional>
+
+#include "platform/SpreadGridCell.h"
+#include "platform/SpreadGridConst.h"
+
+class QLineEdit;
+class SpreadGridDelegate;
+
+// The spreadsheet grid of the forms. Rows and columns count from 1; row 0 is the caption row
+// and column 0 the row-number column. As with the control the forms were written for, most
+// properties act on the current cell chosen with setRow() / setCol() (Row -1: the whole column,
+// Col -1: the whole row; with block mode on, the block from (Col, Row) to (Col2, Row2)).
+//
+// Only the user's own edits raise Change and ButtonClicked; nothing the program writes does,
+// so a form can fill the grid without its handlers running. Handlers that take a reference
+// (KeyPress, LeaveCell) must be connected directly.
+class SpreadGrid : public QTableWidget {
+    Q_OBJECT
+public:
+    explicit SpreadGrid(QWidget* parent = nullptr);
+    ~SpreadGrid() override;
+
+    // Size. A smaller row count drops the rows beyond it; a larger one adds empty rows.
+    int MaxRows() const;
+    void setMaxRows(int rows);
+    int MaxCols() const;
+    void setMaxCols(int cols);
+
+    // Addressing.
+    int Row() const { return m_row; }
+    void setRow(int row) { m_row = row; }
+    int Col() const { return m_col; }
+    void setCol(int col) { m_col = col; }
+    int Row2() const { return m_row2; }
+    void setRow2(int row) { m_row2 = row; }
+    int Col2() const { return m_col2; }
+    void setCol2(int col) { m_col2 = col; }
+    bool BlockMode() const { return m_blockMode; }
+    void setBlockMode(bool on) { m_blockMode = on; }
+
+    // Contents: Text is what the cell shows, Value what it keeps (numbers without separators,
+    // dates "YYYYMMDD", times "HHMMSS", check boxes "1" / "0").
+    QString Text() const;
+    void setText(const QString& text);
+    QString Value() const;
+    void setValue(const QString& value);
+    QString GetText(int col, int row) const;
+    void SetText(int col, int row, const QString& text);
+
+    // Cell kind.
+    int CellType() const;
+    void setCellType(int type);
+    int TypeMaxEditLen() const;
+    void setTypeMaxEditLen(int chars);       // limit in characters
+    void setTypeMaxEditLenBytes(int bytes);  // limit in code-page-932 bytes
+    bool TypeMaxEditLenInBytes() const;
+    double TypeNumberMin() const;
+    void setTypeNumberMin(double v);
+    double TypeNumberMax() const;
+    void setTypeNumberMax(double v);
+    int TypeNumberDecPlaces() const;
+    void setTypeNumberDecPlaces(int places);
+    bool TypeNumberShowSep() const;
+    void setTypeNumberShowSep(bool on);
+    QDate TypeDateMin() const;
+    void setTypeDateMin(const QDate& d);
+    QDate TypeDateMax() const;
+    void setTypeDateMax(const QDate& d);
+
+    // Look and protection. Locked cells refuse edits while Protect is on (the default).
+    bool Lock() const;
+    void setLock(bool locked);
+    bool Protect() const { return m_protect; }
+    void setProtect(bool on) { m_protect = on; }
+    QColor BackColor() const;
+    void setBackColor(const QColor& c);
+    QColor ForeColor() const;
+    void setForeColor(const QColor& c);
+    bool FontBold() const;
+    void setFontBold(bool bold);
+    bool ColHidden() const;
+    void setColHidden(bool hidden);
+    double ColWidth(int col) const;  // in characters; 0 hides the column
+    void setColWidth(int col, double chars);
+
+    // The active cell: the one the user works in.
+    int ActiveRow() const { return m_activeRow; }
+    int ActiveCol() const { return m_activeCol; }
+    void SetActiveCell(int col, int row);
+
+    // Operations (SpreadAction) and sorting.
+    int Action() const { return m_action; }
+    void setAction(int action);
+    int SortBy() const { return m_sortBy; }
+    void setSortBy(int by) { m_sortBy = by; }
+    int SortKey(int key) const { return m_sortKeys.value(key, -1); }
+    void setSortKey(int key, int col) { m_sortKeys[key] = col; }
+    int SortKeyOrder(int key) const { return m_sortOrders.value(key, SortKeyOrderNone); }
+    void setSortKeyOrder(int key, int order) { m_sortOrders[key] = order; }
+    void Sort(int col, int row, int col2, int row2, const QList<int>& keys,
+              const QList<int>& orders);
+
+    // Redraw switch: off while a form fills the grid, so nothing is painted per cell.
+    bool ReDraw() const { return m_redraw; }
+    void setReDraw(bool on);
+    int EditEnterAction() const { return m_enterAction; }
+    void setEditEnterAction(int action) { m_enterAction = action; }
+
+    // For the editors.
+    const SpreadGridCellFormat& formatAt(int col, int row) const;
+    bool isCellLocked(int col, int row) const;
+    QString cellValue(int col, int row) const;
+    void applyUserEdit(const QModelIndex& index, QLineEdit* editor);
+    bool acceptsEditor(QLineEdit* editor) const;
+    bool editorKey(QLineEdit* editor, QKeyEvent* event);
+    void flushChange();
+
+    // Item data of a cell besides its shown text and colours.
+    enum Role { ValueRole = Qt::UserRole + 1, FormatRole, LockRole, BoldRole };
+
+signals:
+    void Change(int col, int row);
+    void Click(int col, int row);
+    void DblClick(int col, int row);
+    void KeyPress(int& keyAscii);
+    void Advance(bool forward);
+    void LeaveCell(int col, int row, int newCol, int newRow, bool& cancel);
+    void ButtonClicked(int col, int row, int buttonDown);
+    void GotFocus();
+    void LostFocus();
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
+    bool edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) override;
+    void keyboardSearch(const QString&) override {}
+    void closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) override;
+
+private:
+    struct Range {
+        int c1, c2, r1, r2;
+        bool wholeColumns;  // Row -1: the columns themselves, also for rows added later
+    };
+    struct ColumnSpec {
+        int formatId = 0;
+        bool locked = false;
+        double width = 8.5;
+    };
+    bool isCell(int col, int row) const;
+    Range addressed() const;
+    void forEachCell(const Range& r, const std::function<void(int, int)>& fn);
+    QTableWidgetItem* cellItem(int col, int row, bool create);
+    void storeValue(int col, int row, const QString& value);
+    void writeCell(int col, int row, const QString& input);
+    int internFormat(const SpreadGridCellFormat& f);
+    void changeFormat(const std::function<void(SpreadGridCellFormat&)>& change);
+    void setCellFormat(int col, int row, const SpreadGridCellFormat& f);
+    void setColumnFormat(int col, const SpreadGridCellFormat& f);
+    const SpreadGridCellFormat& currentFormat() const;
+    QString headerText(int col, int row) const;
+    void setHeaderText(int col, int row, const QString& text);
+
+    void deleteRows(int row, int count);
+    void insertRows(int row, int count);
+    void clearRange(const Range& r);
+    void syncCurrent();
+    void moveTo(int col, int row);
+    void moveNext(bool forward);
+    void moveByEnter();
+    void toggleCheck(int col, int row);
+    void onFocusChanged(QWidget* old, QWidget* now);
+    void sortRows(int c1, int c2, int r1, int r2, const QList<int>& keys, const QList<int>& orders);
+    int charWidth() const;
+
+    SpreadGridDelegate* m_delegate;
+    QVector<SpreadGridCellFormat> m_formats;
+    QVector<ColumnSpec> m_columns;  // index 0: the row-number column
+    QString m_cornerText;
+    int m_row = 1, m_col = 1, m_row2 = 1, m_col2 = 1;
+    bool m_blockMode = false;
+    int m_activeRow = 1, m_activeCol = 1;
+    int m_action = ActionActiveCell;
+    int m_sortBy = SortByRow;
+    QMap<int, int> m_sortKeys, m_sortOrders;
+    bool m_redraw = true;
+    bool m_protect = true;
+    int m_enterAction = EditEnterActionNone;
+    int m_programMove = 0;
+    bool m_keyFiltered = false;  // the key being handed to a new editor went through KeyPress
+    int m_pendingCol = -1, m_pendingRow = -1;
+};

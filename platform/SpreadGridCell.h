@@ -1,0 +1,63 @@
+#pragma once
+
+#include <QDate>
+#include <QString>
+#include <optional>
+
+#include "platform/SpreadGridConst.h"
+
+// The kind of a cell: what it accepts and how it shows what it holds.
+struct SpreadGridCellFormat {
+    int type = CellTypeEdit;
+    int maxEditLen = 0;       // 0: no limit
+    bool lenInBytes = false;  // maxEditLen counts code-page-932 bytes, not characters
+    double numberMin = -99999999999999.0;
+    double numberMax = 99999999999999.0;
+    int decPlaces = 0;
+    bool showSep = false;
+    QDate dateMin = QDate(1900, 1, 1);
+    QDate dateMax = QDate(2099, 12, 31);
+
+    bool operator==(const SpreadGridCellFormat&) const = default;
+    bool showsSameAs(const SpreadGridCellFormat& o) const {
+        return type == o.type && decPlaces == o.decPlaces && showSep == o.showSep;
+    }
+};
+
+// Conversions between what is written into a cell, what it keeps (its value) and what it
+// shows (its text). Values: text cells their text; numbers plain ("-1234.5", "" when empty);
+// dates "YYYYMMDD"; times "HHMMSS"; check boxes "1" or "0".
+class SpreadGridCell {
+public:
+    // The value kept when the program writes `input`. Text longer than the limit is cut;
+    // what is no number, date or time leaves a number, date or time cell empty.
+    static QString valueOf(const SpreadGridCellFormat& f, const QString& input);
+
+    // The value kept for what the user typed, or nothing when the cell must refuse it
+    // (not a number, date or time, or outside the cell's range). Empty input empties the cell.
+    static std::optional<QString> userValueOf(const SpreadGridCellFormat& f, const QString& input);
+
+    // The text a cell shows for its value.
+    static QString textOf(const SpreadGridCellFormat& f, const QString& value);
+
+    // What an editor starts with: numbers without separators, dates and times as shown.
+    static QString editTextOf(const SpreadGridCellFormat& f, const QString& value);
+
+    // Whether a typed character may go into an editor of this kind at all.
+    static bool acceptsChar(const SpreadGridCellFormat& f, QChar c);
+
+    static std::optional<double> parseNumber(const QString& text);
+    static QString formatNumber(double v, int decPlaces, bool showSep);
+
+    // Length as the limit counts it, and the longest start of `text` within `max`; a cut
+    // never falls inside a character.
+    static int lengthOf(const QString& text, bool inBytes);
+    static QString leftOf(const QString& text, int max, bool inBytes);
+    static int cp932Bytes(QChar c);
+
+private:
+    static QString numberValue(const SpreadGridCellFormat& f, double v);
+    static QString checkValue(const QString& input);
+    static std::optional<QDate> parseDate(const QString& text);
+    static std::optional<QString> parseTime(const QString& text);
+};

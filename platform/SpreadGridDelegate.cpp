@@ -1,0 +1,114 @@
+#include "platform/SpreadGridDelegate.h"
+
+#include <QApplication>
+#include <QEvent>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPainter>
+
+#include "platform/SpreadGrid.h"
+
+namespace {
+
+// Cuts what was just typed or pasted (the text before the cursor) until the text fits a
+// limit counted in code-page-932 bytes; what the editor held before stays whole.
+void fitBytes(QLineEdit* editor, int maxBytes) {
+    QString t = editor->text();
+    if (SpreadGridCell::lengthOf(t, true) <= maxBytes) return;
+    qsizetype pos = editor->cursorPosition();
+    while (pos > 0 && SpreadGridCell::lengthOf(t, true) > maxBytes) {
+        const qsizetype units =
+            pos >= 2 && t[pos - 1].isLowSurrogate() && t[pos - 2].isHighSurrogate() ? 2 : 1;
+        t.remove(pos - units, units);
+        pos -= units;
+    }
+    t = SpreadGridCell::leftOf(t, maxBytes, true);
+    editor->setText(t);
+    editor->setModified(true);
+    editor->setCursorPosition(static_cast<int>(std::min(pos, t.size())));
+    QApplication::beep();
+}
+
+}  // namespace
+
+SpreadGridDelegate::SpreadGridDelegate(SpreadGrid* grid)
+    : QStyledItemDelegate(grid), m_grid(grid) {}
+
+void SpreadGridDelegate::initStyleOption(QStyleOptionViewItem* option,
+                                         const QModelIndex& index) const {
+    QStyledItemDelegate::initStyleOption(option, index);
+    option->state &= ~QStyle::State_Selected;  // rows are coloured by the forms, not selected
+    const int type = m_grid->formatAt(index.column() + 1, index.row() + 1).type;
+    option->displayAlignment =
+        Qt::AlignVCenter | (type == CellTypeNumber ? Qt::AlignRight : Qt::AlignLeft);
+    if (index.data(SpreadGrid::BoldRole).toBool()) option->font.setBold(true);
+}
+
+void SpreadGridDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
+                               const QModelIndex& index) const {
+    if (m_grid->formatAt(index.column() + 1, index.row() + 1).type == CellTypeCheckBox)
+        paintCheck(painter, option, index);
+    else
+        QStyledItemDelegate::paint(painter, option, index);
+}
+
+void SpreadGridDelegate::paintCheck(QPainter* painter, const QStyleOptionViewItem& option,
+                                    const QModelIndex& index) const {
+    QStyleOptionViewItem opt = option;
+    initStyleOption(&opt, index);
+    opt.text.clear();
+    const QWidget* w = opt.widget;
+    QStyle* style = w ? w->style() : QApplication::style();
+    style->drawControl(QStyle::CE_ItemViewItem, &opt, painter, w);
+    QStyleOptionButton box;
+    const int bw = style->pixelMetric(QStyle::PM_IndicatorWidth, &box, w);
+    const int bh = style->pixelMetric(QStyle::PM_IndicatorHeight, &box, w);
+    box.rect = QRect(opt.rect.center().x() - bw / 2, opt.rect.center().y() - bh / 2, bw, bh);
+    const bool on = m_grid->cellValue(index.column() + 1, index.row() + 1) == QLatin1String("1");
+    box.state = QStyle::State_Enabled | (on ? QStyle::State_On : QStyle::State_Off);
+    style->drawPrimitive(QStyle::PE_IndicatorCheckBox, &box, painter, w);
+}
+
+QWidget* SpreadGridDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem&,
+                                          const QModelIndex& index) const {
+    const SpreadGridCellFormat f = m_grid->formatAt(index.column() + 1, index.row() + 1);
+    auto* editor = new QLineEdit(parent);
+    editor->setFrame(false);
+    if (f.type == CellTypeNumber) editor->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    if (f.maxEditLen > 0 && (f.type == CellTypeEdit)) {
+        if (f.lenInBytes)
+            connect(editor, &QLineEdit::textEdited, editor,
+                    [editor, max = f.maxEditLen] { fitBytes(editor, max); });
+        else
+            editor->setMaxLength(f.maxEditLen);
+    }
+    return editor;
+}
+
+void SpreadGridDelegate::setEditorData(QWidget* editor, const QModelIndex& index) const {
+    auto* le = qobject_cast<QLineEdit*>(editor);
+    if (!le || le->isModified()) return;  // never overwrite what the user is typing
+    const int col = index.column() + 1, row = index.row() + 1;
+    le->setText(
+        SpreadGridCell::editTextOf(m_grid->formatAt(col, row), m_grid->cellValue(col, row)));
+}
+
+void SpreadGridDelegate::setModelData(QWidget* editor, QAbstractItemModel*,
+                                      const QModelIndex& index) const {
+    if (auto* le = qobject_cast<QLineEdit*>(editor)) m_grid->applyUserEdit(index, le);
+}
+
+bool SpreadGridDelegate::eventFilter(QObject* object, QEvent* event) {
+    auto* le = qobject_cast<QLineEdit*>(object);
+    if (le && event->type() == QEvent::KeyPress &&
+        m_grid->editorKey(le, static_cast<QKeyEvent*>(event)))
+        return true;
+    if (le && event->type() == QEvent::KeyPress) {
+        // Keys the editor keeps for itself; the base filter would end the edit on some.
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key != Qt::Key_Escape && key != Qt::Key_Tab && key != Qt::Key_Backtab &&
+            key != Qt::Key_Return && key != Qt::Key_Enter)
+            return false;
+    }
+    return QStyledItemDelegate::eventFilter(object, event);
+}
