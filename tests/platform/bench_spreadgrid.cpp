@@ -1,0 +1,84 @@
+// Filling a movement grid of 10,000 rows and 17 columns with redraw off, as a period search
+// does: text, amounts with separators, a check box, date and time, hidden bookkeeping.
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+
+#include "platform/SpreadGrid.h"
+
+namespace {
+
+void setUpColumns(SpreadGrid& g) {
+    g.setMaxCols(17);
+    g.setRow(-1);
+    for (int c : {3, 4, 5, 6, 11, 15, 16}) {
+        g.setCol(c);
+        g.setCellType(CellTypeNumber);
+        g.setTypeNumberShowSep(true);
+    }
+    g.setCol(8);
+    g.setCellType(CellTypeCheckBox);
+    g.setCol(12);
+    g.setCellType(CellTypeDate);
+    g.setCol(13);
+    g.setCellType(CellTypeTime);
+    g.setCol(14);
+    g.setTypeMaxEditLen(100);
+    for (int c : {1, 2, 6, 7, 9, 10}) {
+        g.setCol(c);
+        g.setLock(true);
+    }
+    for (int c : {15, 16, 17}) g.setColWidth(c, 0);
+}
+
+void fill(SpreadGrid& g, int rows) {
+    g.setReDraw(false);
+    g.setMaxRows(rows);
+    for (int r = 1; r <= rows; ++r) {
+        const QString n = QString::number(r);
+        g.SetText(1, r, QStringLiteral("4901234") + n);
+        g.SetText(2, r, QStringLiteral("商品名 ") + n);
+        g.SetText(3, r, QStringLiteral("0000150"));
+        g.SetText(4, r, QStringLiteral("0000012"));
+        g.SetText(5, r, QStringLiteral("0000000"));
+        g.SetText(6, r, QStringLiteral("1,800"));
+        g.SetText(7, r, QStringLiteral("仕入先"));
+        g.SetText(8, r, QStringLiteral("1"));
+        g.SetText(9, r, QStringLiteral("担当者"));
+        g.SetText(10, r, QStringLiteral("個"));
+        g.SetText(11, r, QStringLiteral("0000000"));
+        g.SetText(12, r, QStringLiteral("2005/04/01"));
+        g.SetText(13, r, QStringLiteral("09:05:03"));
+        g.SetText(14, r, QString());
+        g.SetText(15, r, QStringLiteral("0000000"));
+        g.SetText(16, r, QStringLiteral("0000012"));
+        g.SetText(17, r, n);
+    }
+    g.setReDraw(true);
+}
+
+void BM_Fill10000x17RedrawOff(benchmark::State& state) {
+    SpreadGrid grid;
+    grid.resize(900, 500);
+    grid.show();
+    setUpColumns(grid);
+    for (auto _ : state) {
+        grid.setMaxRows(0);
+        fill(grid, 10000);
+        QApplication::processEvents();  // the one repaint after redraw comes back on
+        benchmark::DoNotOptimize(grid.GetText(17, 10000));
+    }
+}
+BENCHMARK(BM_Fill10000x17RedrawOff)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
