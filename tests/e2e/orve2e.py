@@ -66,6 +66,15 @@ def _template_db():
     return None
 
 
+def read_lines(path):
+    """Lines of a text file, or [] when it does not exist (yet)."""
+    try:
+        with open(path, encoding="utf-8") as f:
+            return f.read().splitlines()
+    except FileNotFoundError:
+        return []
+
+
 def wait_until(cond, timeout=DEFAULT_TIMEOUT, what="condition"):
     """Polls cond() every 100 ms until it is truthy; returns its value or raises TimeoutError."""
     deadline = time.monotonic() + timeout

@@ -1,0 +1,214 @@
+"""Start-up, exit and hand-over of Main, as a user sees them: boxes, files and the database."""
+
+import os
+import time
+import unittest
+
+import orve2e
+
+CR = "\r\n"
+NO_DB_TITLE = "データベースがありません"
+PORT_TITLE = "通信ポート(COM) 未設定"
+ROWS_TITLE = " 履歴を保存して下さい"
+
+
+def ticks(pid):
+    """CPU time (user + system) of a process in clock ticks."""
+    with open("/proc/%d/stat" % pid) as f:
+        fields = f.read().rsplit(")", 1)[1].split()
+    return int(fields[11]) + int(fields[12])
+
+
+@unittest.skipUnless(orve2e.built_program("Main"), "Main is not built")
+class MainStartupTest(unittest.TestCase):
+
+    def test_missing_database_gives_its_box_and_ends(self):
+        with orve2e.Installation(with_db=False) as inst:
+            main = inst.start_main()
+            self.assertEqual(inst.wait_exit(main), 0)
+            boxes = inst.boxes()
+            self.assertEqual(len(boxes), 1, boxes)
+            self.assertEqual(boxes[0]["title"], NO_DB_TITLE)
+            self.assertEqual(boxes[0]["icon"], "critical")
+            self.assertEqual(boxes[0]["buttons"], "ok")
+            self.assertEqual(boxes[0]["text"], "データファイル｢" + inst.orvpath +
+                             "\\DB\\orvsys.mdb｣が見つかりません。")
+            self.assertFalse(os.path.exists(inst.db_path), "no database may be made")
+
+    def test_missing_base_data_hands_over_to_master(self):
+        staff_tail = "を起動します。　　　"
+        cases = [
+            ("no supplier", dict(supplier=False), "入荷先の未登録エラー",
+             "入荷先の顧客情報が登録されていません。　　　"),
+            ("no customer", dict(customer=False), "出荷先の未登録エラー",
+             "出荷先の顧客情報が登録されていません。　　　"),
+            ("no staff", dict(staff=False), "担当者の未登録エラー",
+             "担当者が登録されていません。　　　"),
+        ]
+        for name, missing, title, first_line in cases:
+            with self.subTest(name), orve2e.Installation(
+                    reader=False, now="20050401090000") as inst:
+                if missing.get("supplier", True):
+                    inst.add_partner("S001", "仕入先一", supplier=True)
+                if missing.get("customer", True):
+                    inst.add_partner("C001", "得意先一", customer=True)
+                if missing.get("staff", True):
+                    inst.add_staff("T001", "担当一")
+                inst.add_product("P001", "商品一")
+                started = inst.add_stub("Master")
+                main = inst.start_main()
+                self.assertEqual(inst.wait_exit(main), 0)
+                boxes = inst.boxes()
+                # Only the one message: the reader is never opened (no port box).
+                self.assertEqual([b["title"] for b in boxes], [title])
+                self.assertEqual(boxes[0]["icon"], "critical")
+                text = boxes[0]["text"]
+                self.assertTrue(text.startswith(first_line + CR + CR +
+                                                "　　最低でも１件は 登録して下さい。"), text)
+                self.assertEqual(text.endswith(staff_tail), name == "no staff", text)
+                runs = inst.wait_for(lambda: orve2e.read_lines(started), what="Master started")
+                self.assertEqual(runs, [inst.orvpath + "|"], "started once, without arguments")
+                self.assertEqual(inst.read_ini(inst.system_ini, "DATE", "LastBusiDt"),
+                                 "20050401")
+
+    def test_no_products_asks_and_yes_goes_over_to_master(self):
+        with orve2e.Installation(reader=False, answers=["yes"]) as inst:
+            inst.add_partner("S001", "仕入先一", supplier=True)
+            inst.add_partner("C001", "得意先一", customer=True)
+            inst.add_staff("T001", "担当一")
+            started = inst.add_stub("Master")
+            main = inst.start_main()
+            self.assertEqual(inst.wait_exit(main), 0)
+            boxes = inst.boxes()
+            self.assertEqual([b["title"] for b in boxes], ["商品の未登録"])
+            self.assertEqual(boxes[0]["icon"], "exclamation")
+            self.assertEqual(boxes[0]["buttons"], "yesno")
+            self.assertEqual(boxes[0]["answer"], "yes")
+            inst.wait_for(lambda: os.path.exists(started), what="Master started")
+
+    def test_no_products_answered_no_runs_on(self):
+        with orve2e.Installation(answers=["no"]) as inst:
+            inst.add_partner("S001", "仕入先一", supplier=True)
+            inst.add_partner("C001", "得意先一", customer=True)
+            inst.add_staff("T001", "担当一")
+            started = inst.add_stub("Master")
+            main = inst.start_main()
+            inst.wait_reader_open(main)
+            self.assertEqual([b["title"] for b in inst.boxes()], ["商品の未登録"])
+            self.assertEqual(inst.quit_main(main), 0)
+            self.assertFalse(os.path.exists(started))
+
+    def test_second_copy_ends_silently(self):
+        with orve2e.Installation() as inst:
+            inst.add_base_data()
+            first = inst.start_main()
+            inst.wait_reader_open(first)
+            second = inst.start_main()
+            self.assertEqual(inst.wait_exit(second, timeout=15), 0)
+            self.assertEqual(inst.boxes(), [])
+            self.assertIsNone(first.poll(), "the first copy runs on")
+            self.assertEqual(inst.quit_main(first), 0)
+
+    def test_reader_port_that_cannot_be_opened_is_reported_and_main_runs_on(self):
+        cases = [
+            ("missing device", {}),
+            ("empty port number", {"CommPortNo": ""}),
+            ("refused settings", {"CommSpeed": "fast"}),
+        ]
+        for name, comm in cases:
+            with self.subTest(name), orve2e.Installation(reader=False, comm=comm) as inst:
+                inst.add_base_data()
+                main = inst.start_main()
+                box = inst.wait_box(PORT_TITLE)
+                self.assertEqual(box["icon"], "critical")
+                self.assertEqual(box["text"], "【基本情報 登録】 バーコード設定画面で" + CR +
+                                 "通信ポート(COM)を正しく設定して下さい。" + CR + CR +
+                                 "設定を行うまで、バーコードはご使用になれません。　　　")
+                time.sleep(1.0)
+                self.assertIsNone(main.poll(), "Main runs on without the reader")
+                self.assertEqual(len(inst.boxes()), 1)
+                inst.terminate(main)
+
+    def test_too_many_movement_rows_warn_receiving_first(self):
+        with orve2e.Installation() as inst:
+            inst.add_base_data()
+            inst.set_list_ini("MaxData", "MaxData", "10")
+            inst.fill_movements("InpTB", 11)
+            inst.fill_movements("OutTB", 12)
+            main = inst.start_main()
+            inst.wait_reader_open(main)
+            boxes = inst.boxes()
+            self.assertEqual([b["title"] for b in boxes], [ROWS_TITLE, ROWS_TITLE])
+            self.assertEqual(boxes[0]["icon"], "exclamation")
+            self.assertEqual(boxes[0]["text"],
+                             "入荷の情報が多くなってきました。" + CR + "　（入荷の履歴情報： 11 件）" +
+                             CR + CR + "履歴が多くなると 処理が遅くなります。　　　　" + CR + CR +
+                             " 　「履歴の保存」 を行ってください。")
+            self.assertTrue(boxes[1]["text"].startswith(
+                "出荷の情報が多くなってきました。" + CR + "　（出荷の履歴情報： 12 件）"))
+            self.assertEqual(inst.quit_main(main), 0)
+
+    def test_row_ceiling_applies_whatever_max_data_says(self):
+        with orve2e.Installation() as inst:
+            inst.add_base_data()
+            inst.set_list_ini("MaxData", "MaxData", "not a number")
+            inst.fill_movements("InpTB", 25000)
+            inst.fill_movements("OutTB", 25001)
+            main = inst.start_main()
+            inst.wait_reader_open(main)
+            boxes = inst.boxes()
+            self.assertEqual(len(boxes), 1, boxes)
+            self.assertIn("（出荷の履歴情報： 25001 件）", boxes[0]["text"])
+            self.assertEqual(inst.quit_main(main), 0)
+
+    def test_quit_dialog_back_keeps_running_and_confirm_records_the_business_date(self):
+        with orve2e.Installation(now="20050401090000") as inst:
+            inst.add_base_data()
+            inst.write_system_ini(self._comm(inst), date="20050331")
+            main = inst.start_main()
+            inst.wait_reader_open(main)
+            inst.scan("[U]")
+            inst.scan("[T]")  # back in the quit dialog
+            time.sleep(1.0)
+            self.assertIsNone(main.poll())
+            self.assertEqual(inst.read_ini(inst.system_ini, "DATE", "LastBusiDt"), "20050331")
+            self.assertEqual(inst.quit_main(main), 0)
+            self.assertEqual(inst.read_ini(inst.system_ini, "DATE", "LastBusiDt"), "20050401")
+            self.assertEqual(inst.boxes(), [])
+
+    def test_function_letter_o_hands_over_to_master(self):
+        with orve2e.Installation(now="20050401090000") as inst:
+            inst.add_base_data()
+            started = inst.add_stub("Master")
+            main = inst.start_main()
+            inst.wait_reader_open(main)
+            inst.scan("[O]")
+            self.assertEqual(inst.wait_exit(main), 0)
+            runs = inst.wait_for(lambda: orve2e.read_lines(started), what="Master started")
+            self.assertEqual(runs, [inst.orvpath + "|"])
+            self.assertEqual(inst.read_ini(inst.system_ini, "DATE", "LastBusiDt"), "20050401")
+            # The database was closed before Master started: nothing holds a journal.
+            self.assertFalse(os.path.exists(inst.db_path + "-journal"))
+
+    def test_idles_without_burning_a_core(self):
+        with orve2e.Installation() as inst:
+            inst.add_base_data()
+            main = inst.start_main()
+            inst.wait_reader_open(main)
+            time.sleep(1.0)
+            hz = os.sysconf("SC_CLK_TCK")
+            before, t0 = ticks(main.pid), time.monotonic()
+            time.sleep(5.0)
+            used = (ticks(main.pid) - before) / hz
+            elapsed = time.monotonic() - t0
+            self.assertLess(used / elapsed, 0.01, "CPU share while idle")
+            self.assertEqual(inst.quit_main(main), 0)
+
+    @staticmethod
+    def _comm(inst):
+        return {"TimeOutMax": "3", "CommPortNo": "1", "CommSpeed": "9600", "CommParity": "n",
+                "CommDataBit": "8", "CommStopBit": "1", "CommDevice1": inst.reader.device}
+
+
+if __name__ == "__main__":
+    unittest.main()
