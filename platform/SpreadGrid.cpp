@@ -74,6 +74,12 @@ SpreadGrid::~SpreadGrid() {
     disconnect(qApp, &QApplication::focusChanged, this, &SpreadGrid::onFocusChanged);
 }
 
+SpreadGrid* SpreadGrid::of(QWidget* w) {
+    for (; w; w = w->parentWidget())
+        if (auto* g = qobject_cast<SpreadGrid*>(w)) return g;
+    return nullptr;
+}
+
 // ---- size -------------------------------------------------------------------------------
 
 int SpreadGrid::MaxRows() const { return rowCount(); }
@@ -777,12 +783,16 @@ void SpreadGrid::currentChanged(const QModelIndex& current, const QModelIndex& p
     if (col == m_activeCol && row == m_activeRow) return;
     bool cancel = false;
     emit LeaveCell(m_activeCol, m_activeRow, col, row, cancel);
-    if (cancel) {
-        syncCurrent();
-        return;
+    if (!cancel) {
+        m_activeCol = col;
+        m_activeRow = row;
     }
-    m_activeCol = col;
-    m_activeRow = row;
+    // A handler may have moved or removed rows meanwhile: keep the active cell a real one.
+    if (cancel || !isCell(col, row)) {
+        m_activeCol = std::clamp(m_activeCol, 1, std::max(1, columnCount()));
+        m_activeRow = std::clamp(m_activeRow, 1, std::max(1, rowCount()));
+        syncCurrent();
+    }
 }
 
 void SpreadGrid::onFocusChanged(QWidget* old, QWidget* now) {

@@ -27,6 +27,10 @@ public:
     explicit SpreadGrid(QWidget* parent = nullptr);
     ~SpreadGrid() override;
 
+    // The grid that `w` is or lies in (a cell's editor lies in its grid), or nullptr: the
+    // focused widget is the editor while a cell is edited, yet the active control is the grid.
+    static SpreadGrid* of(QWidget* w);
+
     // Size. A smaller row count drops the rows beyond it; a larger one adds empty rows.
     int MaxRows() const;
     void setMaxRows(int rows);

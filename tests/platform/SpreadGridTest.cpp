@@ -272,8 +272,7 @@ TEST_F(SpreadGridTest, OnlyTheUsersOwnEditsRaiseChange) {
     enter();  // opened and left without typing
     EXPECT_EQ(changes.size(), 1);
 
-    type(QString());  // nothing typed: no editor
-    key(0, QStringLiteral("4"));
+    type(QStringLiteral("4"));
     key(Qt::Key_Backspace, QStringLiteral("\b"));
     enter();  // emptied by the user: an edit too
     EXPECT_EQ(changes.size(), 2);
@@ -573,6 +572,49 @@ TEST_F(SpreadGridTest, AcceptsPostedKeystrokes) {
     QApplication::processEvents();
     EXPECT_EQ(cell(2, 1), QStringLiteral("v"));
     EXPECT_EQ(changes, (QList<QPair<int, int>>{{2, 1}}));
+}
+
+TEST_F(SpreadGridTest, LeavingTheGridReportsLeaveCellWithoutANewCell) {
+    QWidget window;
+    auto* other = new QLineEdit(&window);
+    grid->setParent(&window);
+    window.show();
+    window.activateWindow();
+    QApplication::processEvents();
+    int got = 0, lost = 0;
+    QObject::connect(grid.get(), &SpreadGrid::GotFocus, [&] { ++got; });
+    QObject::connect(grid.get(), &SpreadGrid::LostFocus, [&] { ++lost; });
+    grid->SetActiveCell(2, 2);
+    grid->setFocus();
+    QApplication::processEvents();
+    type(QStringLiteral("k"));  // the editor has the focus now; still the grid's
+    ASSERT_NE(editor(), nullptr);
+    EXPECT_EQ(SpreadGrid::of(QApplication::focusWidget()), grid.get());
+    other->setFocus();
+    QApplication::processEvents();
+    EXPECT_EQ(got, 1);
+    EXPECT_EQ(lost, 1);
+    EXPECT_EQ(cell(2, 2), QStringLiteral("k")) << "leaving the grid ends the edit";
+    EXPECT_EQ(leaves.last(), (QList<int>{2, 2, -1, -1}));
+    grid->setParent(nullptr);
+}
+
+TEST_F(SpreadGridTest, DateCellTakesOnlyDaysInItsRange) {
+    column(2, [](SpreadGrid& g) {
+        g.setCellType(CellTypeDate);
+        g.setTypeDateMin(QDate(1990, 1, 1));
+        g.setTypeDateMax(QDate(2100, 12, 31));
+    });
+    grid->SetText(2, 1, QStringLiteral("2005/04/01"));
+    grid->SetActiveCell(2, 1);
+    type(QStringLiteral("1989/12/31"));
+    enter();
+    EXPECT_NE(editor(), nullptr);
+    key(Qt::Key_Escape);
+    type(QStringLiteral("20050402"));
+    enter();
+    EXPECT_EQ(cell(2, 1), QStringLiteral("2005/04/02"));
+    EXPECT_EQ(changes.size(), 1);
 }
 
 TEST_F(SpreadGridTest, BlockModeColoursAWholeRow) {
