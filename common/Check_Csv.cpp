@@ -28,7 +28,8 @@ QString padNumber(const QString& text, int width) {
     const QRegularExpressionMatch m = number.match(text);
     if (!m.hasMatch() || (m.captured(2).isEmpty() && m.captured(3).isEmpty())) return text;
     QString whole = m.captured(2);
-    if (m.captured(3).startsWith(QChar(u'5')) || m.captured(3).front() > u'5') {
+    const QString fraction = m.captured(3);
+    if (!fraction.isEmpty() && fraction.front() >= u'5') {
         // round half away from zero on the digit text, which may be longer than any integer
         int i = whole.size() - 1;
         while (i >= 0 && whole[i] == u'9') whole[i--] = u'0';

@@ -57,6 +57,13 @@ bool frm_End::ShowModal(QWidget* parent) {
     return g_EndCheck;
 }
 
+void frm_End::showEvent(QShowEvent* event) {
+    // Each showing starts as a fresh load: no answer yet, reading the reader.
+    g_EndCheck = false;
+    setScanning(true);
+    QDialog::showEvent(event);
+}
+
 void frm_End::CmdOK_Click() {
     g_EndCheck = true;
     setScanning(false);

@@ -1,0 +1,153 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QProgressBar>
+#include <QTimer>
+#include <QWidget>
+
+#include "common/FormLock.h"
+#include "common/frm_ShortWait.h"
+#include "common/frm_Wait.h"
+#include "tests/platform/PtyPair.h"
+#include "tests/platform/QtPrinters.h"
+
+namespace {
+
+class WaitBoxTest : public ::testing::Test {
+protected:
+    void TearDown() override {
+        frm_ShortWait::Unload();
+        frm_Wait::Unload();
+        frm_Wait::setMaxResolver({});
+        g_WaitSyori.clear();
+        SetMainForm(nullptr);
+    }
+    // Milliseconds from setting the flag until the box is gone.
+    template <typename Box>
+    qint64 closeTime() {
+        QElapsedTimer t;
+        t.start();
+        Box::SetWaiteEnd();
+        EXPECT_TRUE(waitUntil([] { return Box::Loaded() == nullptr; }, 2000));
+        return t.elapsed();
+    }
+};
+
+TEST_F(WaitBoxTest, ShortWaitBoxLooksAsDesignedAndStaysOnTop) {
+    frm_ShortWait* box = frm_ShortWait::Show();
+    ASSERT_NE(box, nullptr);
+    EXPECT_TRUE(box->isVisible());
+    EXPECT_FALSE(box->isModal());
+    EXPECT_EQ(box->windowTitle(), QStringLiteral(" しばらくお待ち下さい . . ."));
+    EXPECT_EQ(box->lblTitle->text(), QStringLiteral("しばらく\r\n　　お待ち下さい..."));
+    EXPECT_TRUE(box->windowFlags() & Qt::WindowStaysOnTopHint);
+    EXPECT_EQ(box->cursor().shape(), Qt::WaitCursor);
+    EXPECT_FALSE(box->GWaiteEndFlg);
+    EXPECT_EQ(box->Timer1->interval(), 300);
+}
+
+TEST_F(WaitBoxTest, ShortWaitBoxClosesWithin300msOfTheFlag) {
+    frm_ShortWait::Show();
+    for (int delay : {0, 120, 290}) {  // set at different points of the timer's period
+        frm_ShortWait::Show();
+        waitUntil([] { return false; }, delay);
+        EXPECT_LT(closeTime<frm_ShortWait>(), 400) << "after " << delay << " ms";
+    }
+}
+
+TEST_F(WaitBoxTest, TheUserCannotCloseAWaitBox) {
+    frm_ShortWait* box = frm_ShortWait::Show();
+    box->close();
+    box->reject();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(frm_ShortWait::Loaded(), box);
+    EXPECT_TRUE(box->isVisible());
+}
+
+TEST_F(WaitBoxTest, FlagSetWhileNoBoxIsLoadedHasNoEffectOnTheNextOne) {
+    frm_ShortWait::SetWaiteEnd();
+    frm_Wait::SetWaiteEnd();
+    frm_ShortWait* box = frm_ShortWait::Show();
+    EXPECT_FALSE(box->GWaiteEndFlg);
+    waitUntil([] { return false; }, 400);
+    EXPECT_EQ(frm_ShortWait::Loaded(), box);
+}
+
+struct MaxCase {
+    const char* word;
+    int max;
+};
+
+TEST_F(WaitBoxTest, ProgressMaximumComesFromTheOperationWord) {
+    frm_Wait::setMaxResolver([](const QString& word) -> std::optional<int> {
+        if (word == QStringLiteral("入荷検索")) return 1500;
+        if (word == QStringLiteral("在庫検索")) return 7;
+        return std::nullopt;
+    });
+    const MaxCase cases[] = {
+        {"入荷検索", 1500}, {"在庫検索", 7}, {"履歴保存", 14},
+        {"履歴読込", 11},   {"未知", 100},   {"", 100},
+    };
+    for (const MaxCase& c : cases) {
+        SCOPED_TRACE(c.word);
+        g_WaitSyori = QString::fromUtf8(c.word);
+        frm_Wait* box = frm_Wait::Show();
+        EXPECT_EQ(box->PrgBar->minimum(), 0);
+        EXPECT_EQ(box->PrgBar->maximum(), c.max);
+        EXPECT_EQ(box->PrgBar->value(), 0);
+        box->PrgBar->setValue(c.max / 2);
+        EXPECT_EQ(box->PrgBar->value(), c.max / 2);
+        EXPECT_EQ(box->windowTitle(), QStringLiteral(" しばらくお待ち下さい . . ."));
+        EXPECT_EQ(box->lblWait->text(), QStringLiteral("只今、処理を行っています"));
+        EXPECT_LT(closeTime<frm_Wait>(), 400);
+        EXPECT_EQ(g_WaitSyori, QString());  // emptied as the box goes
+    }
+}
+
+TEST_F(WaitBoxTest, ProgressWaitBoxBlinksBlackAndBlueEveryTick) {
+    frm_Wait* box = frm_Wait::Show();
+    QStringList colours;
+    auto colour = [&] { return box->lblWait->palette().color(QPalette::WindowText).name(); };
+    colours << colour();
+    QObject::connect(box->Timer1, &QTimer::timeout, box, [&] { colours << colour(); });
+    ASSERT_TRUE(waitUntil([&] { return colours.size() >= 4; }, 2000));
+    EXPECT_EQ(colours.mid(0, 4), (QStringList{"#000000", "#0000ff", "#000000", "#0000ff"}));
+}
+
+TEST_F(WaitBoxTest, BusyLockDisablesTheWindowAndItsReleaseClosesTheWaitBoxes) {
+    QWidget frmMain;
+    frmMain.show();
+    SetMainForm(&frmMain);
+    FormLock();
+    EXPECT_FALSE(frmMain.isEnabled());
+    EXPECT_EQ(frmMain.cursor().shape(), Qt::WaitCursor);
+
+    frm_ShortWait::Show();
+    g_WaitSyori = QStringLiteral("履歴保存");
+    frm_Wait::Show();
+    QElapsedTimer t;
+    t.start();
+    FormUnlock();
+    EXPECT_TRUE(frmMain.isEnabled());
+    EXPECT_EQ(frmMain.cursor().shape(), Qt::ArrowCursor);
+    ASSERT_TRUE(waitUntil(
+        [] { return frm_ShortWait::Loaded() == nullptr && frm_Wait::Loaded() == nullptr; }, 2000));
+    EXPECT_LT(t.elapsed(), 400);
+}
+
+TEST_F(WaitBoxTest, ReleaseWithoutAWindowOrBoxesIsHarmless) {
+    SetMainForm(nullptr);
+    FormLock();
+    FormUnlock();
+    {
+        QWidget gone;
+        SetMainForm(&gone);
+    }
+    FormLock();
+    FormUnlock();
+    EXPECT_EQ(MainForm(), nullptr);
+}
+
+}  // namespace
