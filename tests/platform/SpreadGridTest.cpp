@@ -6,6 +6,7 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QScrollBar>
+#include <QStringEncoder>
 #include <memory>
 
 #include "platform/SpreadGrid.h"
@@ -205,6 +206,19 @@ TEST_F(SpreadGridTest, TextLimitCountsCp932BytesAndNeverSplitsACharacter) {
     enter();
     EXPECT_EQ(cell(2, 2), QStringLiteral("あいう"));
     EXPECT_EQ(changes, (QList<QPair<int, int>>{{2, 2}}));
+}
+
+TEST(SpreadGridCellTest, ByteCountsAgreeWithTheCodePage) {
+    QStringEncoder cp932("windows-31j");
+    ASSERT_TRUE(cp932.isValid());
+    const QString sample = QStringLiteral("aZ09 -*?\\~あア亜ｱﾟ①Ⅱ㈱ー－～　、。「」éü¥€😀");
+    for (qsizetype i = 0; i < sample.size(); ++i) {
+        const qsizetype n = sample[i].isHighSurrogate() ? 2 : 1;
+        const QString c = sample.mid(i, n);
+        EXPECT_EQ(SpreadGridCell::lengthOf(c, true), QByteArray(cp932.encode(c)).size())
+            << c.toStdString();
+        i += n - 1;
+    }
 }
 
 TEST_F(SpreadGridTest, ShorterLimitCutsOnlyWhatIsWrittenAfterIt) {
@@ -453,12 +467,23 @@ TEST_F(SpreadGridTest, SortsByThreeKeysNumbersAsNumbersTextsAsText) {
 }
 
 TEST_F(SpreadGridTest, FillsTenThousandRowsWithRedrawOffAndShowsThemAll) {
+    struct PaintCounter : QObject {
+        int paints = 0;
+        bool eventFilter(QObject*, QEvent* e) override {
+            if (e->type() == QEvent::Paint) ++paints;
+            return false;
+        }
+    } counter;
+    grid->viewport()->installEventFilter(&counter);
     grid->setMaxCols(17);
     grid->setReDraw(false);
     EXPECT_FALSE(grid->updatesEnabled());
     grid->setMaxRows(10000);
-    for (int r = 1; r <= 10000; ++r)
+    for (int r = 1; r <= 10000; ++r) {
         for (int c = 1; c <= 17; ++c) grid->SetText(c, r, QString::number(r * 100 + c));
+        if (r % 2500 == 0) QApplication::processEvents();
+    }
+    EXPECT_EQ(counter.paints, 0) << "nothing is painted while redraw is off";
     grid->setReDraw(true);
     EXPECT_TRUE(grid->updatesEnabled());
     EXPECT_TRUE(grid->viewport()->updatesEnabled());
