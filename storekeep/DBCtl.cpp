@@ -207,6 +207,9 @@ DBResult DBCtl::DBCompact() {
 }
 
 DBResult DBCtl::DBOpen() {
+    // A second open of the same object first ends the earlier connection (its uncommitted work
+    // is lost, as on any close), so the file is never compacted under an open connection.
+    DBClose();
     if (DBCompact() != 0) {
         m_status = -1;
         return -1;

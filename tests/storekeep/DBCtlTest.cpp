@@ -122,6 +122,14 @@ TEST_F(DBCtlTest, CommitKeepsRollbackAndCloseDropUncommittedWork) {
     EXPECT_EQ(scalar(*db, "SELECT Code from Master"), "A");
 }
 
+TEST_F(DBCtlTest, SecondOpenEndsTheEarlierConnectionFirst) {
+    auto db = openDb();
+    insertProduct(*db, "A");
+    EXPECT_EQ(db->DBInit(), 0);
+    EXPECT_EQ(count(*db, "Master"), "0");
+    EXPECT_EQ(scalar(*db, "PRAGMA integrity_check"), "ok");
+}
+
 TEST_F(DBCtlTest, ClassTerminateRollsBackAndCanRunTwice) {
     {
         auto db = openDb();
