@@ -1,0 +1,257 @@
+// Loading of the main window: partner and staff lists with their code arrays, captions and
+// grid headers from OrvList.ini, default periods, and the hand-over when base data are missing.
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTabWidget>
+
+#include "MainWindowFixture.h"
+#include "platform/SpreadGrid.h"
+
+namespace {
+
+QStringList items(const QComboBox* c) {
+    QStringList out;
+    for (int i = 0; i < c->count(); ++i) out << c->itemText(i);
+    return out;
+}
+
+const QString All = QStringLiteral("（すべて）");
+
+}  // namespace
+
+class FrmMainLoad : public MainWindowFixture {};
+
+TEST_F(FrmMainLoad, FillsPartnerAndStaffListsWithTheirCodeArrays) {
+    openDatabase();
+    addPartner("S002", "仕入先二", true, false);
+    addPartner("S001", "仕入先一", true, false);
+    addPartner("B001", "両方", true, true);  // supplier and customer: in both lists
+    addPartner("C001", "得意先一", false, true);
+    addStaff("T002", "担当二");
+    addStaff("T001", "担当一");
+    addProduct("P001", "商品一");
+    frmMain& f = loadForm();
+
+    ASSERT_FALSE(f.g_MasterNoData);
+    EXPECT_EQ(items(f.cmbNSaki), QStringList({"両方", "仕入先一", "仕入先二"}));
+    EXPECT_EQ(f.cmbNSaki->currentIndex(), 0);
+    EXPECT_EQ(items(f.cmbNLSaki), QStringList({"両方", "仕入先一", "仕入先二", All}));
+    EXPECT_EQ(f.cmbNLSaki->currentText(), All);
+    EXPECT_EQ(g_NyuSakiCD, QStringList({"B001", "S001", "S002", ""}));
+
+    EXPECT_EQ(items(f.cmbSSaki), QStringList({"両方", "得意先一"}));
+    EXPECT_EQ(items(f.cmbSLSaki), QStringList({"両方", "得意先一", All}));
+    EXPECT_EQ(f.cmbSLSaki->currentText(), All);
+    EXPECT_EQ(g_SyuSakiCD, QStringList({"B001", "C001", ""}));
+
+    EXPECT_EQ(items(f.cmbTantou), QStringList({"担当一", "担当二"}));
+    EXPECT_EQ(f.cmbTantou->currentIndex(), 0);
+    EXPECT_EQ(items(f.cmbNLTantou), QStringList({"担当一", "担当二", All}));
+    EXPECT_EQ(items(f.cmbSLTantou), QStringList({"担当一", "担当二", All}));
+    EXPECT_EQ(f.cmbNLTantou->currentText(), All);
+    EXPECT_EQ(f.cmbSLTantou->currentText(), All);
+    EXPECT_EQ(g_TanCD, QStringList({"T001", "T002", ""}));
+    EXPECT_TRUE(boxes().empty());
+}
+
+TEST_F(FrmMainLoad, CaptionsAndGridHeadersComeFromTheLayoutFile) {
+    openDatabase();
+    addBaseData();
+    frmMain& f = loadForm();
+    c_ListIniFileIO& ini = *g_ListIniFileIO;
+
+    // The installed words give the window's own texts back.
+    const char* tabs[] = {" 入荷商品 登録 ", " 出荷商品 登録 ", " 在庫商品 一覧 ",
+                          " 入荷商品 一覧 ", " 出荷商品 一覧 "};
+    for (int k = 0; k < 5; ++k) {
+        EXPECT_EQ(f.SSTab->tabText(k), QString::fromUtf8(tabs[k])) << k;
+        EXPECT_EQ(f.lblTitle[k]->text(), ini.MainLabel(k)) << k;
+    }
+    EXPECT_EQ(f.fraNSaki->title(), " " + ini.SprdMainInp(7) + " 名称 ");
+    EXPECT_EQ(f.fraSSaki->title(), " " + ini.SprdMainOut(7) + " 名称 ");
+    EXPECT_EQ(f.fraInpData->title(), " 【 " + ini.MainTab(0) + " 】 情報 ");
+    EXPECT_EQ(f.fraOutData->title(), " 【 " + ini.MainTab(1) + " 】 情報 ");
+    EXPECT_EQ(f.fraZWhere->title(), " " + ini.MainTab(2) + " 状況の確認 ");
+    EXPECT_EQ(f.fraStockData->title(), " " + ini.MainTab(2) + "数 ");
+    EXPECT_EQ(f.fraNLWhere->title(), " 【 " + ini.MainTab(3) + " 】 明細 表示条件 ");
+    EXPECT_EQ(f.fraSLWhere->title(), " 【 " + ini.MainTab(4) + " 】 明細 表示条件 ");
+    EXPECT_EQ(f.fraInpList->title(), " 【 " + ini.MainTab(3) + " 】 明細 ");
+    EXPECT_EQ(f.fraOutList->title(), " 【 " + ini.MainTab(4) + " 】 明細 ");
+    EXPECT_EQ(f.lblNLSyouhin_M->text(), ini.SprdMainInHyou(2));
+    EXPECT_EQ(f.lblNLSaki->text(), ini.SprdMainInHyou(3));
+    EXPECT_EQ(f.lblNLTantou->text(), ini.SprdMainInHyou(9));
+    EXPECT_EQ(f.lblSLSyouhin_M->text(), ini.SprdMainOutHyou(2));
+    EXPECT_EQ(f.lblSLSaki->text(), ini.SprdMainOutHyou(3));
+    EXPECT_EQ(f.lblSLTantou->text(), ini.SprdMainOutHyou(9));
+
+    const std::pair<SpreadGrid*, QString (c_ListIniFileIO::*)(int)> grids[] = {
+        {f.Sprd_Inp, &c_ListIniFileIO::SprdMainInp},
+        {f.Sprd_Out, &c_ListIniFileIO::SprdMainOut},
+        {f.Sprd_Zai, &c_ListIniFileIO::SprdMainZai},
+        {f.Sprd_InHyou, &c_ListIniFileIO::SprdMainInHyou},
+        {f.Sprd_OutHyou, &c_ListIniFileIO::SprdMainOutHyou},
+    };
+    const int columns[] = {17, 17, 10, 13, 14};
+    int i = 0;
+    for (const auto& [grid, header] : grids) {
+        ASSERT_EQ(grid->MaxCols(), columns[i++]) << grid->objectName().toStdString();
+        for (int c = 1; c <= grid->MaxCols(); ++c)
+            EXPECT_EQ(grid->GetText(c, 0), (ini.*header)(c))
+                << grid->objectName().toStdString() << " column " << c;
+    }
+    EXPECT_EQ(f.Sprd_Inp->GetText(1, 0), QStringLiteral("コード"));
+}
+
+TEST_F(FrmMainLoad, ChangedLayoutWordsReachTheWindow) {
+    // Words edited in the layout file show up, pieces joined exactly as the window joins them.
+    QFile ini(iniPath("OrvList.ini"));
+    ASSERT_TRUE(ini.open(QIODevice::ReadOnly));
+    QString text = QString::fromUtf8(ini.readAll());
+    ini.close();
+    text.replace(QStringLiteral("Tab0=入荷商品"), QStringLiteral("Tab0=受入"));
+    ASSERT_TRUE(ini.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    ini.write(text.toUtf8());
+    ini.close();
+
+    openDatabase();
+    addBaseData();
+    frmMain& f = loadForm();
+    EXPECT_EQ(f.SSTab->tabText(0), QStringLiteral(" 受入 登録 "));
+    EXPECT_EQ(f.fraInpData->title(), QStringLiteral(" 【 受入 】 情報 "));
+}
+
+TEST_F(FrmMainLoad, LayoutWithoutGridHeadersKeepsTheWindowsOwnTexts) {
+    QFile ini(iniPath("OrvList.ini"));
+    ASSERT_TRUE(ini.open(QIODevice::ReadOnly));
+    QString text = QString::fromUtf8(ini.readAll());
+    ini.close();
+    const int at = text.indexOf(QStringLiteral("[SprdMain_Inp]"));
+    ASSERT_GE(at, 0);
+    text.replace(text.indexOf(QStringLiteral("Col1="), at), 5, QStringLiteral("Xol1="));
+    ASSERT_TRUE(ini.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    ini.write(text.toUtf8());
+    ini.close();
+
+    openDatabase();
+    addBaseData();
+    frmMain& f = loadForm();
+    EXPECT_FALSE(f.g_MasterNoData);
+    EXPECT_EQ(f.SSTab->tabText(0), QStringLiteral(" 入荷商品 登録 "));
+    EXPECT_EQ(f.fraNSaki->title(), QStringLiteral(" 入荷先 "));
+    EXPECT_EQ(f.lblTitle[3]->text(), QStringLiteral("入荷商品一覧画面"));
+    EXPECT_EQ(f.Sprd_Inp->GetText(1, 0), QString());
+    EXPECT_EQ(f.Sprd_Zai->GetText(1, 0), QStringLiteral("コード "));
+    EXPECT_EQ(f.SSTab->currentIndex(), 0);
+    // The periods are still set: that step comes first.
+    EXPECT_EQ(f.txtNyyyy_F->text(), QStringLiteral("2005"));
+    EXPECT_TRUE(boxes().empty());
+}
+
+TEST_F(FrmMainLoad, DefaultPeriodsRunFromTheBusinessDateToToday) {
+    openDatabase();
+    addBaseData();
+    frmMain& f = loadForm();  // business date 2005-03-31, today 2005-04-01
+    const QLineEdit* starts[][3] = {{f.txtNyyyy_F, f.txtNmm_F, f.txtNdd_F},
+                                    {f.txtSyyyy_F, f.txtSmm_F, f.txtSdd_F},
+                                    {f.txtNLyyyy_F, f.txtNLmm_F, f.txtNLdd_F},
+                                    {f.txtSLyyyy_F, f.txtSLmm_F, f.txtSLdd_F}};
+    const QLineEdit* ends[][3] = {{f.txtNyyyy_T, f.txtNmm_T, f.txtNdd_T},
+                                  {f.txtSyyyy_T, f.txtSmm_T, f.txtSdd_T},
+                                  {f.txtNLyyyy_T, f.txtNLmm_T, f.txtNLdd_T},
+                                  {f.txtSLyyyy_T, f.txtSLmm_T, f.txtSLdd_T}};
+    for (int p = 0; p < 4; ++p) {
+        EXPECT_EQ(starts[p][0]->text() + starts[p][1]->text() + starts[p][2]->text(), "20050331");
+        EXPECT_EQ(ends[p][0]->text() + ends[p][1]->text() + ends[p][2]->text(), "20050401");
+    }
+    for (const QLabel* l : {f.lblZToday, f.lblNToday, f.lblSToday})
+        EXPECT_EQ(l->text(), QStringLiteral("2005年04月01日"));
+}
+
+TEST_F(FrmMainLoad, LoadingLeavesTheLastPageCurrentWithItsFlags) {
+    openDatabase();
+    addBaseData();
+    frmMain& f = loadForm();
+    EXPECT_EQ(f.SSTab->currentIndex(), 4);
+    EXPECT_FALSE(f.m_NInit);  // page 0 was never entered by a switch
+    EXPECT_TRUE(f.m_SInit);   // the switch to page 1 ran its first visit
+    EXPECT_TRUE(f.m_NLInit);
+    EXPECT_TRUE(f.m_SLInit);
+    EXPECT_FALSE(f.m_ChgInp);
+    EXPECT_FALSE(f.m_ChgOut);
+    for (int k = 0; k < 5; ++k) {
+        EXPECT_EQ(f.tabfram[k]->isEnabled(), k == 4) << k;
+        EXPECT_EQ(f.lblTitle[k]->isVisibleTo(&f), k == 4) << k;
+    }
+}
+
+TEST_F(FrmMainLoad, MissingBaseDataIsReportedInOrderAndHandsOver) {
+    struct Case {
+        const char* name;
+        bool supplier, customer, staff, product;
+        QStringList titles;
+    };
+    const Case cases[] = {
+        {"no supplier and no product", false, true, true, false, {"入荷先の未登録エラー"}},
+        {"no customer", true, false, true, true, {"出荷先の未登録エラー"}},
+        {"no staff", true, true, false, true, {"担当者の未登録エラー"}},
+        {"no product, Yes", true, true, true, false, {"商品の未登録"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        openDatabase();
+        if (c.supplier) addPartner("S001", "仕入先一", true, false);
+        if (c.customer) addPartner("C001", "得意先一", false, true);
+        if (c.staff) addStaff("T001", "担当一");
+        if (c.product) addProduct("P001", "商品一");
+        frmMain& f = loadForm();
+        EXPECT_TRUE(f.g_MasterNoData);
+        EXPECT_EQ(boxTitles(), c.titles);
+        // Nothing past the failed step: the window keeps its own texts.
+        EXPECT_EQ(f.SSTab->tabText(0), QStringLiteral(" 入荷商品 登録 "));
+    }
+}
+
+TEST_F(FrmMainLoad, NoStaffComesAfterBothPartnerListsWereFilled) {
+    openDatabase();
+    addPartner("S001", "仕入先一", true, false);
+    addPartner("C001", "得意先一", false, true);
+    frmMain& f = loadForm();
+    EXPECT_TRUE(f.g_MasterNoData);
+    EXPECT_EQ(f.cmbNSaki->count(), 1);
+    EXPECT_EQ(f.cmbSSaki->count(), 1);
+    const auto b = boxes();
+    ASSERT_EQ(b.size(), 1u);
+    EXPECT_EQ(b[0].icon, "critical");
+    EXPECT_EQ(b[0].text, QStringLiteral("担当者が登録されていません。　　　\r\n\r\n"
+                                        "　　最低でも１件は 登録して下さい。\r\n\r\n"
+                                        "　　【 ミルカＱＺ 】　　を終了して\r\n"
+                                        "　　【 基本情報 登録 】を起動します。　　　"));
+}
+
+TEST_F(FrmMainLoad, NoProductsAnsweredNoLoadsTheWholeWindow) {
+    qputenv("ORV_MSGBOX_ANSWERS", "no");
+    MsgBoxResetAnswers();
+    openDatabase();
+    addPartner("S001", "仕入先一", true, false);
+    addPartner("C001", "得意先一", false, true);
+    addStaff("T001", "担当一");
+    frmMain& f = loadForm();
+    EXPECT_FALSE(f.g_MasterNoData);
+    const auto b = boxes();
+    ASSERT_EQ(b.size(), 1u);
+    EXPECT_EQ(b[0].title, "商品の未登録");
+    EXPECT_EQ(b[0].icon, "exclamation");
+    EXPECT_EQ(b[0].buttons, "yesno");
+    EXPECT_EQ(b[0].text, QStringLiteral("商品が登録されていません。\r\n\r\n"
+                                        "　　最低でも１件は 登録しないと\r\n"
+                                        "　　入出荷できません。\r\n\r\n"
+                                        "　　【 ミルカＱＺ 】　　を終了して\r\n"
+                                        "　　【 基本情報 登録 】を起動しますか？　　　　"));
+    EXPECT_EQ(f.fraInpData->title(), " 【 " + g_ListIniFileIO->MainTab(0) + " 】 情報 ");
+    EXPECT_EQ(f.Sprd_Inp->GetText(1, 0), g_ListIniFileIO->SprdMainInp(1));
+}
