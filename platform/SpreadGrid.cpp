@@ -3,6 +3,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QHeaderView>
+#include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -697,6 +698,20 @@ bool SpreadGrid::editorKey(QLineEdit* editor, QKeyEvent* e) {
     return !SpreadGridCell::acceptsChar(formatAt(m_activeCol, m_activeRow), c);
 }
 
+// Text committed by an input method: each character goes through KeyPress and the kind's
+// filter, as typed keys do.
+QString SpreadGrid::filterTyped(const QString& typed) {
+    const SpreadGridCellFormat f = formatAt(m_activeCol, m_activeRow);
+    QString kept;
+    for (QChar c : typed) {
+        int k = c.unicode();
+        emit KeyPress(k);
+        if (k > 0 && k <= 0xFFFF && SpreadGridCell::acceptsChar(f, QChar(k)) && QChar(k).isPrint())
+            kept += QChar(k);
+    }
+    return kept;
+}
+
 void SpreadGrid::keyPressEvent(QKeyEvent* e) {
     if (e->modifiers() & (Qt::ControlModifier | Qt::AltModifier)) {
         QTableWidget::keyPressEvent(e);
@@ -742,6 +757,30 @@ void SpreadGrid::keyPressEvent(QKeyEvent* e) {
     m_keyFiltered = true;
     if (!edit(cur, AnyKeyPressed, &typed)) m_keyFiltered = false;
     m_keyFiltered = false;
+}
+
+QLineEdit* SpreadGrid::openEditor() const {
+    for (QLineEdit* e : viewport()->findChildren<QLineEdit*>(Qt::FindDirectChildrenOnly))
+        if (e->isVisible()) return e;
+    return nullptr;
+}
+
+// Input-method text typed on a cell that is not being edited opens its editor and goes there,
+// where the editor's filter passes it through KeyPress.
+void SpreadGrid::inputMethodEvent(QInputMethodEvent* e) {
+    const QModelIndex cur = currentIndex();
+    if (!cur.isValid() || (e->commitString().isEmpty() && e->preeditString().isEmpty())) {
+        e->ignore();
+        return;
+    }
+    QLineEdit* editor = openEditor();
+    if (!editor && edit(cur, AnyKeyPressed, nullptr)) editor = openEditor();
+    if (!editor) {
+        filterTyped(e->commitString());  // a locked cell still reports the keys
+        e->ignore();
+        return;
+    }
+    QApplication::sendEvent(editor, e);
 }
 
 void SpreadGrid::mousePressEvent(QMouseEvent* e) {

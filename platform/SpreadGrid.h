@@ -124,6 +124,7 @@ public:
     void applyUserEdit(const QModelIndex& index, QLineEdit* editor);
     bool acceptsEditor(QLineEdit* editor) const;
     bool editorKey(QLineEdit* editor, QKeyEvent* event);
+    QString filterTyped(const QString& typed);
     void flushChange();
 
     // Item data of a cell besides its shown text and colours.
@@ -146,6 +147,7 @@ protected:
     void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
     bool edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) override;
     void keyboardSearch(const QString&) override {}
+    void inputMethodEvent(QInputMethodEvent* event) override;
     void closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) override;
 
 private:
@@ -180,6 +182,7 @@ private:
     void moveNext(bool forward);
     void moveByEnter();
     void toggleCheck(int col, int row);
+    QLineEdit* openEditor() const;
     void onFocusChanged(QWidget* old, QWidget* now);
     void sortRows(int c1, int c2, int r1, int r2, const QList<int>& keys, const QList<int>& orders);
     int charWidth() const;

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QEvent>
+#include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPainter>
@@ -100,6 +101,15 @@ void SpreadGridDelegate::setModelData(QWidget* editor, QAbstractItemModel*,
 
 bool SpreadGridDelegate::eventFilter(QObject* object, QEvent* event) {
     auto* le = qobject_cast<QLineEdit*>(object);
+    if (le && event->type() == QEvent::InputMethod) {
+        auto* im = static_cast<QInputMethodEvent*>(event);
+        if (!im->commitString().isEmpty()) {
+            const QString kept = m_grid->filterTyped(im->commitString());
+            if (kept != im->commitString())
+                im->setCommitString(kept, im->replacementStart(), im->replacementLength());
+        }
+        return false;
+    }
     if (le && event->type() == QEvent::KeyPress &&
         m_grid->editorKey(le, static_cast<QKeyEvent*>(event)))
         return true;

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QHeaderView>
+#include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -206,6 +207,16 @@ TEST_F(SpreadGridTest, TextLimitCountsCp932BytesAndNeverSplitsACharacter) {
     enter();
     EXPECT_EQ(cell(2, 2), QStringLiteral("あいう"));
     EXPECT_EQ(changes, (QList<QPair<int, int>>{{2, 2}}));
+
+    // Japanese text arrives from the input method in one piece.
+    grid->SetActiveCell(2, 3);
+    QInputMethodEvent ime;
+    ime.setCommitString(QStringLiteral("かきくけこ"));
+    QApplication::sendEvent(grid.get(), &ime);
+    ASSERT_NE(editor(), nullptr);
+    EXPECT_EQ(editor()->text(), QStringLiteral("かきく"));
+    enter();
+    EXPECT_EQ(cell(2, 3), QStringLiteral("かきく"));
 }
 
 TEST(SpreadGridCellTest, ByteCountsAgreeWithTheCodePage) {
@@ -511,6 +522,21 @@ TEST_F(SpreadGridTest, KeyPressCanRefuseOrReplaceATypedKey) {
     EXPECT_EQ(editor()->text(), QStringLiteral("ABC"));
     enter();
     EXPECT_EQ(cell(1, 1), QStringLiteral("ABC"));
+}
+
+TEST_F(SpreadGridTest, InputMethodTextGoesThroughKeyPressToo) {
+    QObject::connect(grid.get(), &SpreadGrid::KeyPress, [](int& k) {
+        if (k > 127) k = 0;  // a code filter that takes half-width characters only
+    });
+    grid->SetActiveCell(1, 1);
+    QInputMethodEvent ime;
+    ime.setCommitString(QStringLiteral("ＡbあC"));
+    QApplication::sendEvent(grid.get(), &ime);
+    QApplication::processEvents();
+    ASSERT_NE(editor(), nullptr);
+    EXPECT_EQ(editor()->text(), QStringLiteral("bC"));
+    enter();
+    EXPECT_EQ(cell(1, 1), QStringLiteral("bC"));
 }
 
 TEST_F(SpreadGridTest, EnterIsReportedAndCanBeTakenAway) {
