@@ -33,33 +33,42 @@ EngineError ioError(const QString& what, const QString& path) {
                            .arg(what, path, QString::fromLocal8Bit(strerror(errno)))};
 }
 
-// Writes `data` to the new file `path` and forces it to disk.
-bool writeSynced(const QString& path, const QByteArray& data, EngineError* err) {
+// Copies the file `from` to the new file `path` and forces the copy to disk.
+bool copySynced(QFile& from, const QString& path, EngineError* err) {
     const QByteArray name = QFile::encodeName(path);
     const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (fd < 0) {
         *err = ioError(QStringLiteral("cannot create"), path);
         return false;
     }
-    qsizetype done = 0;
-    while (done < data.size()) {
-        const ssize_t n =
-            ::write(fd, data.constData() + done, static_cast<size_t>(data.size() - done));
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            *err = ioError(QStringLiteral("cannot write"), path);
-            ::close(fd);
-            return false;
+    bool ok = true;
+    while (ok && !from.atEnd()) {
+        const QByteArray chunk = from.read(1 << 20);
+        if (chunk.isEmpty() && from.error() != QFileDevice::NoError) {
+            *err = EngineError{
+                EngineErr::PathFileAccess,
+                QStringLiteral("Path/File access error: cannot read '%1'").arg(from.fileName())};
+            ok = false;
         }
-        done += n;
+        qsizetype done = 0;
+        while (ok && done < chunk.size()) {
+            const ssize_t n =
+                ::write(fd, chunk.constData() + done, static_cast<size_t>(chunk.size() - done));
+            if (n < 0 && errno == EINTR) continue;
+            if (n < 0) {
+                *err = ioError(QStringLiteral("cannot write"), path);
+                ok = false;
+            } else {
+                done += n;
+            }
+        }
     }
-    if (::fsync(fd) != 0) {
+    if (ok && ::fsync(fd) != 0) {
         *err = ioError(QStringLiteral("cannot sync"), path);
-        ::close(fd);
-        return false;
+        ok = false;
     }
     ::close(fd);
-    return true;
+    return ok;
 }
 
 void syncFolder(const QString& folder) {
@@ -143,13 +152,11 @@ bool DBCtl::copyBack(const QString& tmp, EngineError* err) {
             EngineError{EngineErr::FileNotFound, QStringLiteral("File not found: '%1'").arg(tmp)};
         return false;
     }
-    const QByteArray data = in.readAll();
-    in.close();
     const QFileInfo target(m_dbName);
     const QString folder = target.absolutePath();
     const QString beside =
         WinPaths::join(folder, QLatin1Char('.') + target.fileName() + QStringLiteral(".new"));
-    if (!writeSynced(beside, data, err)) {
+    if (!copySynced(in, beside, err)) {
         QFile::remove(beside);
         return false;
     }
@@ -177,6 +184,14 @@ DBResult DBCtl::DBCompact() {
     }
 
     // A missing, foreign or damaged file will not get better by trying again: one report.
+    // Errors that may pass are tried again, and each different error is shown once, not once
+    // per try.
+    EngineError shown;
+    auto report = [&](const EngineError& err) {
+        if (err.number != shown.number || err.description != shown.description) reportError(err);
+        m_errorNo = QString::number(err.number);
+        shown = err;
+    };
     DBResult result = -1;
     for (int attempt = 0; attempt < kTries; ++attempt) {
         m_status = 0;
@@ -185,7 +200,7 @@ DBResult DBCtl::DBCompact() {
         EngineError err;
         if (SqliteDb::vacuumInto(m_dbName, tmp, &err)) break;
         QFile::remove(tmp);
-        reportError(err);
+        report(err);
         m_status = -1;
         result = -1;
         if (!SqliteDb::isTransient(err)) break;
@@ -198,7 +213,7 @@ DBResult DBCtl::DBCompact() {
         sleepTick();
         EngineError err;
         if (copyBack(tmp, &err)) break;
-        reportError(err);
+        report(err);
         m_status = -1;
         result = -1;
         if (err.number == EngineErr::FileNotFound) break;

@@ -96,6 +96,24 @@ TEST_F(DBCtlTest, ErrorBoxesFollowDBErrorMsgFlg) {
     EXPECT_TRUE(boxes().isEmpty());
 }
 
+TEST_F(DBCtlTest, FailedCopyBackLeavesTheDatabaseAsItWasAndReportsItself) {
+    {
+        auto db = openDb();
+        insertProduct(*db, "A");
+        db->DBCommite();
+    }
+    const QByteArray before = fileBytes(dbPath);
+    ASSERT_TRUE(QDir().mkpath(orvPath + "/DB/.orvsys.mdb.new"));  // the copy cannot be written
+    DBCtl db;
+    EXPECT_EQ(db.DBInit(), -1);
+    EXPECT_EQ(db.Status(), -1);
+    EXPECT_EQ(db.DBErrorNo(), "75");  // the file error itself, not an engine error
+    EXPECT_EQ(fileBytes(dbPath), before);
+    const auto log = boxes();
+    ASSERT_EQ(log.size(), 1);  // tried again, shown once
+    EXPECT_TRUE(log[0]["text"].toString().startsWith("Error number: 75\r"));
+}
+
 TEST_F(DBCtlTest, CompactWithoutNameTouchesNothing) {
     DBCtl db;
     EXPECT_EQ(db.DBCompact(), -1);
