@@ -71,6 +71,26 @@ void BM_Fill10000x17RedrawOff(benchmark::State& state) {
 }
 BENCHMARK(BM_Fill10000x17RedrawOff)->Unit(benchmark::kMillisecond);
 
+// A header click on a full list: three keys over every column.
+void BM_Sort10000x17ThreeKeys(benchmark::State& state) {
+    SpreadGrid grid;
+    grid.resize(900, 500);
+    grid.show();
+    setUpColumns(grid);
+    for (auto _ : state) {
+        state.PauseTiming();
+        fill(grid, 10000);
+        for (int r = 1; r <= 10000; ++r) grid.SetText(4, r, QString::number((r * 7919) % 10007));
+        state.ResumeTiming();
+        grid.setReDraw(false);
+        grid.Sort(1, 1, 17, 10000, {4, 1, 2},
+                  {SortKeyOrderDescending, SortKeyOrderAscending, SortKeyOrderAscending});
+        grid.setReDraw(true);
+        QApplication::processEvents();
+    }
+}
+BENCHMARK(BM_Sort10000x17ThreeKeys)->Unit(benchmark::kMillisecond);
+
 }  // namespace
 
 int main(int argc, char** argv) {
