@@ -668,6 +668,25 @@ TEST_F(SpreadGridTest, DateCellTakesOnlyDaysInItsRange) {
     EXPECT_EQ(changes.size(), 1);
 }
 
+TEST_F(SpreadGridTest, ClearEmptiesTheAddressedBlockOnly) {
+    column(4, [](SpreadGrid& g) { g.setCellType(CellTypeCheckBox); });
+    for (int r = 1; r <= 3; ++r)
+        for (int c = 1; c <= 4; ++c) grid->SetText(c, r, QStringLiteral("1"));
+    grid->setBlockMode(true);
+    grid->setCol(2);
+    grid->setCol2(4);
+    grid->setRow(2);
+    grid->setRow2(3);
+    grid->setAction(ActionClear);
+    grid->setBlockMode(false);
+    EXPECT_EQ(cell(1, 2), QStringLiteral("1"));
+    EXPECT_EQ(cell(2, 1), QStringLiteral("1"));
+    EXPECT_EQ(cell(2, 2), QString());
+    EXPECT_EQ(cell(3, 3), QString());
+    EXPECT_EQ(value(4, 3), QStringLiteral("0")) << "a cleared check box reads unticked";
+    EXPECT_EQ(grid->MaxRows(), 3);
+}
+
 TEST_F(SpreadGridTest, BlockModeColoursAWholeRow) {
     grid->setBlockMode(true);
     grid->setRow(2);
