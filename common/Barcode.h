@@ -4,11 +4,11 @@
 #include <QPointer>
 #include <QString>
 
+#include "platform/ScanDispatcher.h"
 #include "platform/ScanSource.h"
 
 class c_IniFileIO;
 class SerialPortDevice;
-class ScanDispatcher;
 
 // The program's link to the handheld reader on a serial port. Incoming text is kept in a buffer
 // and framed into scans ended by CR LF; getBarcode() hands out one scan per call and never
@@ -59,5 +59,5 @@ private:
     c_IniFileIO* m_ini;
     bool m_ownIni = false;
     QString RecvBuff;
-    ScanDispatcher* m_dispatcher = nullptr;
+    QPointer<ScanDispatcher> m_dispatcher;
 };

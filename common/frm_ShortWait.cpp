@@ -25,6 +25,7 @@ frm_ShortWait::frm_ShortWait(QWidget* parent) : QDialog(parent) {
     Timer1 = new QTimer(this);
     Timer1->setObjectName(QStringLiteral("Timer1"));
     Timer1->setInterval(300);
+    Timer1->setTimerType(Qt::PreciseTimer);  // "within 300 ms" holds to the millisecond
     connect(Timer1, &QTimer::timeout, this, &frm_ShortWait::onTick);
     Timer1->start();
 }

@@ -69,6 +69,7 @@ frm_Wait::frm_Wait(QWidget* parent) : QDialog(parent) {
     Timer1 = new QTimer(this);
     Timer1->setObjectName(QStringLiteral("Timer1"));
     Timer1->setInterval(300);
+    Timer1->setTimerType(Qt::PreciseTimer);  // "within 300 ms" holds to the millisecond
     connect(Timer1, &QTimer::timeout, this, &frm_Wait::onTick);
     Timer1->start();
 }

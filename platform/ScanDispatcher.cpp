@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QEvent>
+#include <QScopeGuard>
 #include <algorithm>
 
 #include "platform/ScanConsumer.h"
@@ -41,7 +42,9 @@ ScanDispatcher::~ScanDispatcher() {
 }
 
 ScanDispatcher& ScanDispatcher::instance() {
-    static ScanDispatcher* program = new ScanDispatcher(qApp);
+    // Goes with the application; a later call (a new application in tests) makes a new one.
+    static QPointer<ScanDispatcher> program;
+    if (!program) program = new ScanDispatcher(qApp);
     return *program;
 }
 
@@ -90,8 +93,10 @@ void ScanDispatcher::deliver() {
         const QString scan = m_source->takeScan();
         if (scan.isEmpty()) continue;  // an empty line is no scan
         m_busy.push_back(consumer);
+        // Off the busy list however the handler ends, or the consumer would take no more.
+        const auto done = qScopeGuard(
+            [this, consumer] { m_busy.erase(std::find(m_busy.begin(), m_busy.end(), consumer)); });
         consumer->BarCodeChk(scan);
-        m_busy.erase(std::find(m_busy.begin(), m_busy.end(), consumer));
         break;
     }
     scheduleDelivery();  // the next scan at the next turn

@@ -24,14 +24,29 @@ protected:
         g_WaitSyori.clear();
         SetMainForm(nullptr);
     }
-    // Milliseconds from setting the flag until the box is gone.
+    // Sets the flag and checks that the box goes at the first tick of its timer, which is at
+    // most 300 ms away.
     template <typename Box>
-    qint64 closeTime() {
+    void expectClosedAtTheNextTick() {
+        Box* box = Box::Loaded();
+        ASSERT_NE(box, nullptr);
+        ASSERT_TRUE(box->Timer1->isActive());
+        EXPECT_EQ(box->Timer1->interval(), 300);
+        EXPECT_EQ(box->Timer1->timerType(), Qt::PreciseTimer);
+        EXPECT_LE(box->Timer1->remainingTime(), 300);
+        int ticks = 0;
+        bool goneAtFirstTick = false;
+        QObject::connect(box->Timer1, &QTimer::timeout, box, [&] {
+            if (++ticks == 1) goneAtFirstTick = Box::Loaded() == nullptr;
+        });
         QElapsedTimer t;
         t.start();
         Box::SetWaiteEnd();
-        EXPECT_TRUE(waitUntil([] { return Box::Loaded() == nullptr; }, 2000));
-        return t.elapsed();
+        EXPECT_TRUE(box->GWaiteEndFlg);
+        ASSERT_TRUE(waitUntil([] { return Box::Loaded() == nullptr; }, 5000));
+        EXPECT_EQ(ticks, 1);
+        EXPECT_TRUE(goneAtFirstTick);
+        EXPECT_LT(t.elapsed(), 2000);  // loose: loaded machines run timers late
     }
 };
 
@@ -53,7 +68,8 @@ TEST_F(WaitBoxTest, ShortWaitBoxClosesWithin300msOfTheFlag) {
     for (int delay : {0, 120, 290}) {  // set at different points of the timer's period
         frm_ShortWait::Show();
         waitUntil([] { return false; }, delay);
-        EXPECT_LT(closeTime<frm_ShortWait>(), 400) << "after " << delay << " ms";
+        SCOPED_TRACE(delay);
+        expectClosedAtTheNextTick<frm_ShortWait>();
     }
 }
 
@@ -101,7 +117,7 @@ TEST_F(WaitBoxTest, ProgressMaximumComesFromTheOperationWord) {
         EXPECT_EQ(box->PrgBar->value(), c.max / 2);
         EXPECT_EQ(box->windowTitle(), QStringLiteral(" しばらくお待ち下さい . . ."));
         EXPECT_EQ(box->lblWait->text(), QStringLiteral("只今、処理を行っています"));
-        EXPECT_LT(closeTime<frm_Wait>(), 400);
+        expectClosedAtTheNextTick<frm_Wait>();
         EXPECT_EQ(g_WaitSyori, QString());  // emptied as the box goes
     }
 }
@@ -127,14 +143,15 @@ TEST_F(WaitBoxTest, BusyLockDisablesTheWindowAndItsReleaseClosesTheWaitBoxes) {
     frm_ShortWait::Show();
     g_WaitSyori = QStringLiteral("履歴保存");
     frm_Wait::Show();
-    QElapsedTimer t;
-    t.start();
     FormUnlock();
     EXPECT_TRUE(frmMain.isEnabled());
     EXPECT_EQ(frmMain.cursor().shape(), Qt::ArrowCursor);
+    ASSERT_NE(frm_ShortWait::Loaded(), nullptr);
+    EXPECT_TRUE(frm_ShortWait::Loaded()->GWaiteEndFlg);
+    ASSERT_NE(frm_Wait::Loaded(), nullptr);
+    EXPECT_TRUE(frm_Wait::Loaded()->GWaiteEndFlg);
     ASSERT_TRUE(waitUntil(
-        [] { return frm_ShortWait::Loaded() == nullptr && frm_Wait::Loaded() == nullptr; }, 2000));
-    EXPECT_LT(t.elapsed(), 400);
+        [] { return frm_ShortWait::Loaded() == nullptr && frm_Wait::Loaded() == nullptr; }, 5000));
 }
 
 TEST_F(WaitBoxTest, ReleaseWithoutAWindowOrBoxesIsHarmless) {

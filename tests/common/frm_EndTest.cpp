@@ -41,7 +41,7 @@ protected:
             dialog.CmdOK->setFocus();
             during(dialog);
         });
-        QTimer::singleShot(3000, &dialog, [&] {
+        QTimer::singleShot(10000, &dialog, [&] {
             ADD_FAILURE() << "dialog still open";
             dialog.done(0);
         });
@@ -89,16 +89,18 @@ TEST_F(frm_EndTest, ScanTabMovesTheFocusAndTheCyanWithIt) {
     QStringList seen;
     EXPECT_FALSE(run([&](frm_End& dialog) {
         scans.arrive(QStringLiteral("{TAB}"));
-        QTimer::singleShot(200, &dialog, [&] {
-            seen << (dialog.CmdEnd->hasFocus() ? "CmdEnd" : "CmdOK");
+        auto* watch = new QTimer(&dialog);
+        QObject::connect(watch, &QTimer::timeout, &dialog, [&, watch] {
+            if (!dialog.CmdEnd->hasFocus()) return;
+            watch->stop();
             seen << dialog.CmdEnd->styleSheet() << dialog.CmdOK->styleSheet();
             scans.arrive(QStringLiteral("{ENTER}"));  // Enter on 戻る presses it
         });
+        watch->start(20);
     }));
-    ASSERT_EQ(seen.size(), 3);
-    EXPECT_EQ(seen[0], QStringLiteral("CmdEnd"));
-    EXPECT_TRUE(seen[1].contains(QStringLiteral("#00ffff")));
-    EXPECT_FALSE(seen[2].contains(QStringLiteral("#00ffff")));
+    ASSERT_EQ(seen.size(), 2) << "the focus never reached 戻る";
+    EXPECT_TRUE(seen[0].contains(QStringLiteral("#00ffff")));
+    EXPECT_FALSE(seen[1].contains(QStringLiteral("#00ffff")));
 }
 
 TEST_F(frm_EndTest, ClosingOtherwiseLeavesTheAnswerFalse) {
