@@ -1,5 +1,7 @@
 #include "platform/SpreadGridCell.h"
 
+#include "platform/Cp932Text.h"
+
 #include <QRegularExpression>
 #include <QTime>
 #include <cmath>
@@ -17,29 +19,19 @@ qsizetype unitsAt(const QString& text, qsizetype i) {
 
 }  // namespace
 
-int SpreadGridCell::cp932Bytes(QChar c) {
-    const char16_t u = c.unicode();
-    if (u < 0x80 || (u >= 0xFF61 && u <= 0xFF9F)) return 1;  // ASCII, half-width katakana
-    if (c.isSurrogate()) return 1;                           // a pair counts two
-    return 2;
-}
-
 int SpreadGridCell::lengthOf(const QString& text, bool inBytes) {
-    if (!inBytes) return static_cast<int>(text.size());
-    int n = 0;
-    for (QChar c : text) n += cp932Bytes(c);
-    return n;
+    return inBytes ? Cp932Text::byteLength(text) : static_cast<int>(text.size());
 }
 
 QString SpreadGridCell::leftOf(const QString& text, int max, bool inBytes) {
     if (max <= 0) return text;
-    int used = 0;
+    if (inBytes) return Cp932Text::leftBytes(text, max);
     qsizetype i = 0;
+    int used = 0;
     while (i < text.size()) {
         const qsizetype units = unitsAt(text, i);
-        const int n = inBytes ? lengthOf(text.mid(i, units), true) : static_cast<int>(units);
-        if (used + n > max) break;
-        used += n;
+        if (used + units > max) break;
+        used += static_cast<int>(units);
         i += units;
     }
     return text.left(i);

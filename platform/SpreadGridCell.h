@@ -53,7 +53,6 @@ public:
     // never falls inside a character.
     static int lengthOf(const QString& text, bool inBytes);
     static QString leftOf(const QString& text, int max, bool inBytes);
-    static int cp932Bytes(QChar c);
 
 private:
     static QString numberValue(const SpreadGridCellFormat& f, double v);

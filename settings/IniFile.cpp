@@ -6,7 +6,7 @@
 #include <QSaveFile>
 
 #include "platform/WinPaths.h"
-#include "settings/Cp932Text.h"
+#include "platform/Cp932Text.h"
 #include "settings/IniText.h"
 
 namespace {

@@ -4,7 +4,7 @@
 #include <QFile>
 #include <QFileInfo>
 
-#include "settings/Cp932Text.h"
+#include "platform/Cp932Text.h"
 #include "settings/IniFile.h"
 #include "tests/settings/IniTestSupport.h"
 

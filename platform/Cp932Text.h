@@ -2,7 +2,8 @@
 
 #include <QString>
 
-// Lengths of text in the Japanese Windows code page, where the old ini limits were counted.
+// Lengths of text in the Japanese Windows code page, where the old limits (ini values,
+// grid cells) were counted.
 class Cp932Text {
 public:
     // The longest start of `text` whose code-page-932 bytes number at most `maxBytes`;

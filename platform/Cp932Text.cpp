@@ -1,4 +1,4 @@
-#include "settings/Cp932Text.h"
+#include "platform/Cp932Text.h"
 
 #include <QStringEncoder>
 #include <limits>
