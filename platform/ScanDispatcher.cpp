@@ -33,7 +33,13 @@ bool mayFreeConsumer(QEvent::Type type) {
 
 ScanDispatcher::ScanDispatcher(QObject* parent) : QObject(parent) {
     dispatchers().push_back(this);
-    if (qApp) qApp->installEventFilter(this);
+    watchApplication();
+}
+
+void ScanDispatcher::watchApplication() {
+    if (m_watching || !qApp) return;  // made before the application: watch from first use
+    qApp->installEventFilter(this);
+    m_watching = true;
 }
 
 ScanDispatcher::~ScanDispatcher() {
@@ -54,12 +60,14 @@ void ScanDispatcher::setSource(ScanSource* source) {
 }
 
 void ScanDispatcher::setMainWindow(QWidget* window, ScanConsumer* consumer) {
+    watchApplication();
     m_mainWindow = window;
     m_mainConsumer = window ? consumer : nullptr;
     scheduleDelivery();
 }
 
 void ScanDispatcher::scheduleDelivery() {
+    watchApplication();
     if (m_pending || !m_source || !m_source->hasScan()) return;
     m_pending = true;
     QMetaObject::invokeMethod(this, &ScanDispatcher::deliver, Qt::QueuedConnection);

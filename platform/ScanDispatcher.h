@@ -41,6 +41,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void watchApplication();
     void deliver();
     bool isBusy(const ScanConsumer* consumer) const;
 
@@ -49,4 +50,5 @@ private:
     ScanConsumer* m_mainConsumer = nullptr;
     std::vector<const ScanConsumer*> m_busy;  // consumers inside BarCodeChk, innermost last
     bool m_pending = false;
+    bool m_watching = false;
 };
