@@ -1,5 +1,6 @@
 #include "main/ScanRecorder.h"
 
+#include <QThread>
 #include <optional>
 
 #include "main/DecimalQty.h"
@@ -52,6 +53,7 @@ ScanRecorder::ScanRecorder(DBCtl& db, c_ListIniFileIO& listIni, QObject* parent)
 ScanRecorder::Result ScanRecorder::record(Kind kind, const QString& code, const Party& partner,
                                           const Party& staff, SpreadGrid* grid) {
     const bool receipt = kind == Kind::Receipt;
+    waitForFreshStamp();
     const QDateTime now = Clock::now();
     Result result;
     result.stamp = now.toString(QStringLiteral("yyyyMMddHHmmss"));
@@ -259,6 +261,20 @@ void ScanRecorder::putTopRow(SpreadGrid& grid, const QStringList& cells) {
         grid.SetText(col, 1, cells[i]);
     }
     grid.setReDraw(redraw);
+}
+
+// A scan that reaches the recorder before the clock has passed the last stamp (the window
+// was let go too early) waits here for the next second. It sleeps without handling events,
+// so no later scan can overtake it. A clock set back by more than that is not waited for:
+// the insert then refuses the stamp and says so, and nothing is stored.
+void ScanRecorder::waitForFreshStamp() const {
+    if (m_lastStamp.isEmpty()) return;
+    const QDateTime next = Clock::parseStamp(m_lastStamp).addSecs(1);
+    for (int tries = 0; tries < 3 && !stampPassed(); ++tries) {
+        const qint64 ms = Clock::now().msecsTo(next);
+        if (ms <= 0 || ms > 1000) return;
+        QThread::msleep(static_cast<unsigned long>(ms));
+    }
 }
 
 bool ScanRecorder::stampPassed() const {

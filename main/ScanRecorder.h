@@ -32,8 +32,13 @@ class c_ListIniFileIO;
 //     Sprd_Inp_CellMove(<old active col>, <old active row> + 1, 1, 1);
 //     <make cell (1, 3), then (1, 4) of Sprd_Inp the active cell>
 //     m_recorder->afterStampPassed([this] {
-//         setEnabled(true); Sprd_Inp->setFocus(); FormUnlock();
+//         FormUnlock();  // enables the window as its last step
+//         Sprd_Inp->setFocus();
 //     });
+//
+// Enable the window only through FormUnlock, not before it: FormUnlock lets pending events
+// run first, and an enabled window would take the next scan inside that, nested in this one.
+// (Should a scan still come early, record() waits for the next second before stamping it.)
 //
 // The window stays locked until afterStampPassed runs its function: that happens once the
 // clock's second has passed the last stamp issued (at once when it already has), so the
@@ -104,6 +109,7 @@ private:
     void showNotRegistered(const QString& code);
     static void showInsertError(bool receipt);
     void checkStamp();
+    void waitForFreshStamp() const;
 
     DBCtl& m_db;
     c_ListIniFileIO& m_listIni;

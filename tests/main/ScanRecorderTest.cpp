@@ -1,0 +1,394 @@
+#include "main/ScanRecorder.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+
+#include "platform/SpreadGrid.h"
+#include "tests/main/ScanRecorderTestSupport.h"
+
+using scantest::Row;
+
+namespace {
+
+using Kind = ScanRecorder::Kind;
+using Outcome = ScanRecorder::Outcome;
+
+const ScanRecorder::Party Supplier{"仕入先一", "S001"};
+const ScanRecorder::Party Customer{"得意先一", "C001"};
+const ScanRecorder::Party Staff{"担当一", "T001"};
+
+class ScanRecorderTest : public scantest::StockDb {
+protected:
+    ScanRecorder& recorder() {
+        if (!m_recorder) m_recorder = std::make_unique<ScanRecorder>(db(), m_listIni);
+        return *m_recorder;
+    }
+
+    ScanRecorder::Result receive(const QString& code, SpreadGrid* grid = nullptr) {
+        return recorder().record(Kind::Receipt, code, Supplier, Staff, grid);
+    }
+    ScanRecorder::Result ship(const QString& code, SpreadGrid* grid = nullptr) {
+        return recorder().record(Kind::Shipment, code, Customer, Staff, grid);
+    }
+
+    std::vector<Row> committedRows(const char* table) {
+        return committed(QStringLiteral("SELECT * FROM %1 ORDER BY InpDate").arg(table));
+    }
+    QString committedStock(const QString& code) {
+        const auto rows =
+            committed("SELECT ZaikoSuu FROM ZaikoTB WHERE Code=" + SqlText::literal(code));
+        return rows.empty() ? QStringLiteral("<none>") : rows[0].at("ZaikoSuu");
+    }
+
+    // Lets queued events and timers run for `ms` milliseconds.
+    static void pump(int ms) {
+        QElapsedTimer t;
+        t.start();
+        while (t.elapsed() < ms) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    }
+
+    std::unique_ptr<ScanRecorder> m_recorder;
+};
+
+// A grid laid out like the movement grids: 17 columns, a few rows already there.
+std::unique_ptr<SpreadGrid> movementGrid(const QStringList& firstColumn) {
+    auto grid = std::make_unique<SpreadGrid>();
+    grid->setMaxCols(ScanRecorder::ColumnCount);
+    grid->setMaxRows(static_cast<int>(firstColumn.size()));
+    for (int r = 0; r < firstColumn.size(); ++r) {
+        grid->SetText(1, r + 1, firstColumn[r]);
+        grid->SetText(17, r + 1, QString::number(firstColumn.size() - r));
+    }
+    return grid;
+}
+
+}  // namespace
+
+TEST_F(ScanRecorderTest, ReceiptConsumesTheBillOfMaterialsAndCommitsOnce) {
+    addProduct("FIN", "完成品", "3", "1", "0", true, "1");
+    addProduct("C1", "部品一", "1", "1", "0", true, "10");
+    addProduct("C2", "部品二", "1", "1", "0", true, "20");
+    addComponent("FIN", 1, "C2", "5");  // table order, not code order
+    addComponent("FIN", 2, "C1", "2");
+    std::vector<QString> statements;
+    db().setStatementTrace([&](const QString& s) { statements.push_back(s); });
+
+    const auto r = receive("fin");  // codes compare without regard to case
+    db().setStatementTrace(nullptr);
+    ASSERT_EQ(r.outcome, Outcome::Recorded);
+    EXPECT_EQ(r.stamp, "20240501103000");
+    EXPECT_TRUE(boxes().isEmpty());
+
+    // Everything is committed together.
+    EXPECT_EQ(committedStock("C2"), "5");
+    EXPECT_EQ(committedStock("C1"), "4");
+    EXPECT_EQ(committedStock("FIN"), "4");
+    for (const char* code : {"C1", "C2", "FIN"}) EXPECT_EQ(stockRow(code)["UpdDate"], r.stamp);
+
+    const auto rows = committedRows("InpTB");
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0], (Row{{"Code", "FIN"},
+                            {"Name", "完成品"},
+                            {"NameKN", ""},
+                            {"NyuSuu", "0000003"},
+                            {"NyuPrice", "0000120"},
+                            {"NyuSakiCD", "S001"},
+                            {"NysName", "仕入先一"},
+                            {"NyuDate", "20240501"},
+                            {"NyuTime", "103000"},
+                            {"Unit", "個"},
+                            {"NyuNebiki", "0000000"},
+                            {"Henkyaku", "0000000"},
+                            {"TanCD", "T001"},
+                            {"TanName", "担当一"},
+                            {"Bikou", ""},
+                            {"InpDate", "20240501103000"},
+                            {"UpdDate", "20240501103000"}}));
+
+    EXPECT_EQ(r.cells,
+              (QStringList{"FIN", "完成品", "120", "3", "0", "360", "仕入先一", "1", "担当一", "個",
+                           "0", "2024/05/01", "10:30:00", "", "0", "3", "1"}));
+    EXPECT_EQ(r.bufferRow, 1);
+    TBInput& inp = db().TblInp();
+    ASSERT_EQ(inp.Kensu(), 1);
+    EXPECT_EQ(inp.rec_UpdFlg(1), "");  // stored: ready for editing and update
+    EXPECT_EQ(inp.rec_InpDate(1), r.stamp);
+
+    // Components in table order, then the product; one statement each, nothing more.
+    QStringList writes;
+    for (const QString& s : statements)
+        if (s.contains("ZaikoTB") && !s.startsWith("SELECT")) writes << s;
+    ASSERT_EQ(writes.size(), 3);
+    EXPECT_TRUE(writes[0].contains("'C2'") && writes[0].contains("'5'"));
+    EXPECT_TRUE(writes[1].contains("'C1'") && writes[1].contains("'4'"));
+    EXPECT_TRUE(writes[2].contains("'FIN'") && writes[2].contains("'4'"));
+}
+
+TEST_F(ScanRecorderTest, FractionalBillOfMaterialsIsExact) {
+    addProduct("FIN", "完成品", "3", "1", "0", true, "0");
+    addProduct("C1", "部品", "1", "1", "0", true, "1");
+    addComponent("FIN", 1, "C1", "0.1");
+    ASSERT_EQ(receive("FIN").outcome, Outcome::Recorded);
+    EXPECT_EQ(committedStock("C1"), "0.7");  // 1 - 3 x 0.1, not 0.7000000000000001
+}
+
+TEST_F(ScanRecorderTest, ShipmentWithoutAStockRowCreatesIt) {
+    addProduct("SH", "出荷品", "1", "5", "0", false);
+    const auto r = ship("SH");
+    ASSERT_EQ(r.outcome, Outcome::Recorded);
+    EXPECT_EQ(committedStock("SH"), "-5");
+    const Row stock = stockRow("SH");
+    EXPECT_EQ(stock.at("KuriSuu"), "0");
+    EXPECT_EQ(stock.at("InpDate"), r.stamp);
+    // The first-posting warning, which does not stop the scan.
+    ASSERT_EQ(boxes().size(), 1);
+    EXPECT_EQ(boxes()[0]["title"].toString(), " 在庫不足");
+
+    const auto rows = committedRows("OutTB");
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0], (Row{{"Code", "SH"},
+                            {"Name", "出荷品"},
+                            {"NameKN", ""},
+                            {"SyuSuu", "0000005"},
+                            {"SyuPrice", "0000200"},
+                            {"SyuSakiCD", "C001"},
+                            {"SysName", "得意先一"},
+                            {"SyuDate", "20240501"},
+                            {"SyuTime", "103000"},
+                            {"Unit", "個"},
+                            {"SyuNebiki", "0000000"},
+                            {"RHenkyaku", "0000000"},
+                            {"FHenkyaku", "0000000"},
+                            {"TanCD", "T001"},
+                            {"TanName", "担当一"},
+                            {"Bikou", ""},
+                            {"TyoDate", ""},
+                            {"TyoTime", ""},
+                            {"InpDate", "20240501103000"},
+                            {"UpdDate", "20240501103000"}}));
+    EXPECT_EQ(r.cells,
+              (QStringList{"SH", "出荷品", "200", "5", "0", "1,000", "得意先一", "1", "担当一",
+                           "個", "0", "0", "2024/05/01", "10:30:00", "", "5", "1"}));
+    EXPECT_TRUE(committedRows("InpTB").empty());
+}
+
+TEST_F(ScanRecorderTest, ShipmentIgnoresTheBillOfMaterials) {
+    addProduct("FIN", "完成品", "3", "2", "0", true, "10");
+    addProduct("C1", "部品", "1", "1", "0", true, "10");
+    addComponent("FIN", 1, "C1", "2");
+    ASSERT_EQ(ship("FIN").outcome, Outcome::Recorded);
+    EXPECT_EQ(committedStock("FIN"), "8");
+    EXPECT_EQ(committedStock("C1"), "10");
+}
+
+TEST_F(ScanRecorderTest, UnregisteredCodeWritesNothing) {
+    addProduct("P1", "品", "1");
+    const QString code = "ABCDEFGHIJKLMNOP";  // 16 characters: shown in full
+    const auto r = receive(code);
+    EXPECT_EQ(r.outcome, Outcome::NotRegistered);
+    EXPECT_TRUE(r.cells.isEmpty());
+    ASSERT_EQ(boxes().size(), 1);
+    EXPECT_EQ(boxes()[0]["title"].toString(), "商品登録 未登録エラー");
+    EXPECT_EQ(boxes()[0]["icon"].toString(), "critical");
+    EXPECT_EQ(
+        boxes()[0]["text"].toString(),
+        "入力された コード 「 ABCDEFGHIJKLMNOP 」 は\r\n「商品登録」 に登録されていません。\r\n\r\n"
+        "【基本情報 登録】 で\r\n「商品登録」 に登録した後に、再度、入力して下さい。　　");
+    EXPECT_TRUE(committedRows("InpTB").empty());
+    EXPECT_EQ(ship(code).outcome, Outcome::NotRegistered);
+    EXPECT_TRUE(committedRows("OutTB").empty());
+}
+
+TEST_F(ScanRecorderTest, CodesWithQuotesOrPatternCharactersAreLookedUpAsThemselves) {
+    addProduct("Q'1", "引用", "2", "1", "0", true, "0");
+    addProduct("BX", "別品", "2", "1", "0", true, "0");
+    addProduct("%", "百分", "2", "1", "0", true, "0");
+    EXPECT_EQ(receive("Q'1").outcome, Outcome::Recorded);
+    EXPECT_EQ(committedStock("Q'1"), "2");
+    Clock::setFixed(at("20240501103001"));
+    EXPECT_EQ(receive("B*").outcome, Outcome::NotRegistered);
+    EXPECT_EQ(receive("B?").outcome, Outcome::NotRegistered);
+    EXPECT_EQ(receive("B%").outcome, Outcome::NotRegistered);
+    EXPECT_EQ(receive("'").outcome, Outcome::NotRegistered);
+    EXPECT_EQ(receive("x' OR '1'='1").outcome, Outcome::NotRegistered);
+    EXPECT_EQ(receive("%").outcome, Outcome::Recorded);
+    EXPECT_EQ(committedStock("BX"), "0");
+    EXPECT_EQ(committedStock("%"), "2");
+    const auto rows = committedRows("InpTB");
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[0].at("Code"), "Q'1");
+    EXPECT_EQ(rows[1].at("Code"), "%");
+}
+
+TEST_F(ScanRecorderTest, AFailedInsertRollsEverythingBack) {
+    addProduct("FIN", "完成品", "3", "2", "0", true, "0");
+    addProduct("C1", "部品", "1", "1", "0", true, "100");
+    addComponent("FIN", 1, "C1", "2");
+    // Rows that already hold the stamps the second and third scans will get.
+    raw().insert("InpTB", {{"Code", "X"}, {"InpDate", "20240501103001"}});
+    raw().insert("OutTB", {{"Code", "X"}, {"InpDate", "20240501103002"}});
+    auto grid = movementGrid({"OLD2", "OLD1"});
+    ASSERT_EQ(receive("FIN").outcome, Outcome::Recorded);
+
+    Clock::setFixed(at("20240501103001"));
+    const auto r = receive("FIN", grid.get());
+    EXPECT_EQ(r.outcome, Outcome::InsertFailed);
+    EXPECT_EQ(r.bufferRow, 0);
+    EXPECT_TRUE(r.cells.isEmpty());
+    EXPECT_EQ(committedStock("C1"), "94");
+    EXPECT_EQ(committedStock("FIN"), "3");
+    EXPECT_EQ(stock("C1"), "94");  // not merely uncommitted: rolled back
+    EXPECT_EQ(stock("FIN"), "3");
+    EXPECT_EQ(stockRow("FIN")["UpdDate"], "20240501103000");
+    EXPECT_EQ(committedRows("InpTB").size(), 2u);
+    EXPECT_EQ(grid->MaxRows(), 2);
+    EXPECT_EQ(grid->GetText(1, 1), "OLD2");
+
+    const auto log = boxes();
+    ASSERT_EQ(log.size(), 2);
+    EXPECT_TRUE(log[0]["text"].toString().startsWith("Error number: 3022"));
+    EXPECT_EQ(log[1]["title"].toString(), "データベースエラー");
+    EXPECT_EQ(log[1]["icon"].toString(), "critical");
+    EXPECT_EQ(log[1]["text"].toString(),
+              "「 入荷テーブル 」\r\n　　新規追加 (INSERT) エラー　　　　　\r\n\r\n"
+              "　新規に登録できませんでした。\r\n　再度、入力して下さい。");
+
+    Clock::setFixed(at("20240501103002"));
+    EXPECT_EQ(ship("FIN", grid.get()).outcome, Outcome::InsertFailed);
+    EXPECT_TRUE(boxes().last()["text"].toString().startsWith("「 出荷テーブル 」\r\n"));
+    EXPECT_EQ(committedStock("FIN"), "3");
+    EXPECT_EQ(stock("FIN"), "3");
+    EXPECT_EQ(grid->MaxRows(), 2);
+
+    // The scan after a failure records normally.
+    Clock::setFixed(at("20240501103003"));
+    EXPECT_EQ(receive("FIN").outcome, Outcome::Recorded);
+    EXPECT_EQ(committedStock("FIN"), "6");
+}
+
+TEST_F(ScanRecorderTest, ARefusedPostingLeavesNoTrace) {
+    addProduct("FIN", "完成品", "1", "1", "0", true, "0");
+    addProduct("C1", "部品一", "1", "1", "0", true, "50");
+    addProduct("C2", "部品二", "1", "1", "0", true, "99999999999999");
+    addComponent("FIN", 1, "C1", "3");
+    addComponent("FIN", 2, "C2", "-1");  // a component that grows: overflows
+    auto grid = movementGrid({"OLD"});
+    const auto r = receive("FIN", grid.get());
+    EXPECT_EQ(r.outcome, Outcome::PostingFailed);
+    EXPECT_EQ(stock("C1"), "50");  // the earlier component posting is undone
+    EXPECT_EQ(committedStock("C1"), "50");
+    EXPECT_EQ(stock("FIN"), "0");
+    EXPECT_TRUE(committedRows("InpTB").empty());
+    EXPECT_EQ(db().TblInp().Kensu(), 0);
+    EXPECT_EQ(grid->MaxRows(), 1);
+    ASSERT_EQ(boxes().size(), 1);
+    EXPECT_EQ(boxes()[0]["title"].toString(), "桁あふれエラー");
+}
+
+TEST_F(ScanRecorderTest, ZeroQuantityStillWritesTheMovement) {
+    addProduct("Z", "零", "0", "0", "0", true, "4");
+    addProduct("C1", "部品", "1", "1", "0", true, "10");
+    addComponent("Z", 1, "C1", "2");
+    ASSERT_EQ(receive("Z").outcome, Outcome::Recorded);
+    EXPECT_EQ(stockRow("Z")["UpdDate"], "20240101000000");  // not touched
+    EXPECT_EQ(stockRow("C1")["UpdDate"], "20240101000000");
+    const auto rows = committedRows("InpTB");
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0].at("NyuSuu"), "0000000");
+}
+
+TEST_F(ScanRecorderTest, QuantityThatIsNoNumberIsRefused) {
+    addProduct("S", "品", "x", "y", "0", true, "4");
+    addProduct("C1", "部品", "1", "1", "0", true, "10");
+    addComponent("S", 1, "C1", "2");
+    EXPECT_EQ(receive("S").outcome, Outcome::PostingFailed);
+    EXPECT_EQ(ship("S").outcome, Outcome::PostingFailed);
+    EXPECT_EQ(committedStock("S"), "4");
+    EXPECT_EQ(committedStock("C1"), "10");
+    EXPECT_TRUE(committedRows("InpTB").empty());
+    EXPECT_TRUE(committedRows("OutTB").empty());
+    ASSERT_EQ(boxes().size(), 2);
+    EXPECT_EQ(boxes()[0]["title"].toString(), " 数値エラー");
+}
+
+TEST_F(ScanRecorderTest, NewRowGoesOnTopOfTheGrid) {
+    addProduct("P1", "品一", "3", "2", "0", true, "0");
+    auto grid = movementGrid({"OLD2", "OLD1"});
+    ASSERT_EQ(db().TblInp().SelectTB("", ""), 0);
+    // Two rows in the buffer already (as after a search), so the new one is row 3.
+    db().TblInp().AddRecode(1);
+    db().TblInp().AddRecode(1);
+    const auto r = receive("P1", grid.get());
+    ASSERT_EQ(r.outcome, Outcome::Recorded);
+    EXPECT_EQ(r.bufferRow, 3);
+    ASSERT_EQ(grid->MaxRows(), 3);
+    EXPECT_TRUE(grid->ReDraw());
+    for (int c = 1; c <= 17; ++c) EXPECT_EQ(grid->GetText(c, 1), r.cells[c - 1]) << "column " << c;
+    EXPECT_EQ(grid->GetText(17, 1), "3");
+    EXPECT_EQ(grid->GetText(1, 2), "OLD2");
+    EXPECT_EQ(grid->GetText(17, 2), "2");
+    EXPECT_EQ(grid->GetText(1, 3), "OLD1");
+}
+
+TEST_F(ScanRecorderTest, NextScanWaitsForTheClockToPassTheStamp) {
+    addProduct("P1", "品", "1");
+    Clock::setFixed(at("20240501103000", 990));
+    int released = 0;
+    recorder().afterStampPassed([&] { ++released; });
+    EXPECT_EQ(released, 1);  // nothing issued yet: at once
+
+    ASSERT_EQ(receive("P1").outcome, Outcome::Recorded);
+    recorder().afterStampPassed([&] { ++released; });
+    EXPECT_FALSE(recorder().stampPassed());
+    pump(60);
+    EXPECT_EQ(released, 1);  // same second: still locked
+
+    // The clock steps back an hour: still locked, and still no spinning.
+    Clock::setFixed(at("20240501093000", 995));
+    pump(60);
+    EXPECT_EQ(released, 1);
+
+    Clock::setFixed(at("20240501103001"));
+    pump(1100);
+    EXPECT_EQ(released, 2);
+    EXPECT_TRUE(recorder().stampPassed());
+    pump(50);
+    EXPECT_EQ(released, 2);  // once only
+}
+
+TEST_F(ScanRecorderTest, AScanHandedOverTooEarlyWaitsForItsOwnSecond) {
+    addProduct("P1", "品", "1");
+    Clock::setRunningFrom(at("20240501103000", 800));
+    ASSERT_EQ(receive("P1").outcome, Outcome::Recorded);
+    QElapsedTimer t;
+    t.start();
+    const auto second = ship("P1");  // no gate in between
+    EXPECT_GE(t.elapsed(), 100);
+    ASSERT_EQ(second.outcome, Outcome::Recorded);
+    EXPECT_EQ(second.stamp, "20240501103001");
+
+    // A clock set back an hour is not waited for here (the gate of the window does that).
+    Clock::setFixed(at("20240501093000"));
+    t.restart();
+    EXPECT_EQ(receive("P1").outcome, Outcome::Recorded);
+    EXPECT_LT(t.elapsed(), 500);
+}
+
+TEST_F(ScanRecorderTest, StampsStayUniqueAcrossPages) {
+    addProduct("P1", "品", "1");
+    Clock::setRunningFrom(at("20240501103000", 900));
+    QStringList stamps;
+    for (int i = 0; i < 3; ++i) {
+        bool done = false;
+        recorder().afterStampPassed([&] { done = true; });
+        QElapsedTimer t;
+        t.start();
+        while (!done && t.elapsed() < 3000)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+        ASSERT_TRUE(done);
+        const auto r = i % 2 ? ship("P1") : receive("P1");
+        ASSERT_EQ(r.outcome, Outcome::Recorded);
+        stamps << r.stamp;
+    }
+    EXPECT_EQ(stamps, (QStringList{"20240501103000", "20240501103001", "20240501103002"}));
+}
