@@ -20,9 +20,9 @@ short toShort(const QString& text, const char* key) {
     const int value = text.trimmed().toInt(&ok);
     if (!ok || value < std::numeric_limits<short>::min() ||
         value > std::numeric_limits<short>::max())
-        throw OrvError(
-            OrvErr::TypeMismatch,
-            QStringLiteral("%1 is not a port number: \"%2\"").arg(QLatin1String(key), text));
+        throw OrvError(OrvErr::TypeMismatch,
+                       QStringLiteral("%1 is not a 16-bit whole number: \"%2\"")
+                           .arg(QLatin1String(key), text));
     return static_cast<short>(value);
 }
 
@@ -30,15 +30,12 @@ short toShort(const QString& text, const char* key) {
 
 Barcode::Barcode(c_IniFileIO* ini, QObject* parent) : QObject(parent), m_ini(ini) {
     if (!m_ini) {
-        m_ini = new c_IniFileIO();
-        m_ownIni = true;
+        m_ownIni = std::make_unique<c_IniFileIO>();
+        m_ini = m_ownIni.get();
     }
 }
 
-Barcode::~Barcode() {
-    CommClose();
-    if (m_ownIni) delete m_ini;
-}
+Barcode::~Barcode() { CommClose(); }
 
 short Barcode::BarCodeInit(SerialPortDevice* Comm) {
     g_CommRegister = True;

@@ -3,6 +3,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <memory>
 
 #include "platform/ScanDispatcher.h"
 #include "platform/ScanSource.h"
@@ -56,8 +57,8 @@ private:
     void onReadyRead();
     void reportPortFailure();
 
+    std::unique_ptr<c_IniFileIO> m_ownIni;
     c_IniFileIO* m_ini;
-    bool m_ownIni = false;
     QString RecvBuff;
     QPointer<ScanDispatcher> m_dispatcher;
 };
