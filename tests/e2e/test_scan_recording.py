@@ -1,0 +1,168 @@
+"""Receipts and shipments scanned at the reader: each scan becomes one stored movement row with
+its stock change, committed whole; stamps stay unique, one scan per second, nothing lost."""
+
+import datetime
+import os
+import time
+import unittest
+
+import orve2e
+
+ZERO7 = "0000000"
+
+
+def ticks(pid):
+    """CPU time (user + system) of a process in seconds."""
+    with open("/proc/%d/stat" % pid) as f:
+        fields = f.read().rsplit(")", 1)[1].split()
+    return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
+
+
+def as_time(stamp):
+    return datetime.datetime.strptime(stamp, "%Y%m%d%H%M%S")
+
+
+def add_parties(inst):
+    inst.add_partner("S001", "仕入先一", supplier=True)
+    inst.add_partner("S002", "仕入先二", supplier=True)
+    inst.add_partner("C001", "得意先一", customer=True)
+    inst.add_partner("C002", "得意先二", customer=True)
+    inst.add_staff("T001", "担当一")
+    inst.add_staff("T002", "担当二")
+
+
+@unittest.skipUnless(orve2e.built_program("Main"), "Main is not built")
+class ScanRecordingTest(unittest.TestCase):
+
+    def rows(self, inst, table):
+        con = inst.connect()
+        con.row_factory = __import__("sqlite3").Row
+        try:
+            return [dict(r) for r in con.execute("SELECT * FROM %s ORDER BY InpDate" % table)]
+        finally:
+            con.close()
+
+    def stock(self, inst):
+        return {code: (zaiko, kuri, inp, upd) for code, zaiko, kuri, inp, upd in inst.query(
+            "SELECT Code, ZaikoSuu, KuriSuu, InpDate, UpdDate FROM ZaikoTB")}
+
+    def test_receiving_and_shipping_pages_record_every_scan(self):
+        with orve2e.Installation(now="20240501100000") as inst:
+            add_parties(inst)
+            inst.add_product("FIN", "完成品", NyuSuu="3", NyuPrice="1000", SyuSuu="2",
+                             SyuPrice="1500", Unit="台")
+            inst.add_product("C1", "部品一")
+            inst.add_product("C2", "部品二")
+            inst.add_product("P2", "単品", stock_row=False, NyuSuu="5", NyuPrice="80",
+                             SyuSuu="1", SyuPrice="99", Unit="箱")
+            inst.add_product("Q'1", "引用品", NyuSuu="2", NyuPrice="10")
+            con = inst.connect()
+            with con:
+                con.execute("UPDATE ZaikoTB SET ZaikoSuu='100' WHERE Code='C1'")
+                con.execute("UPDATE ZaikoTB SET ZaikoSuu='10' WHERE Code='C2'")
+            con.close()
+            inst.insert("HSeihinTB", [
+                {"Code": "FIN", "Renban": "00001", "HSeihinCD": "C1", "Suuryou": "2"},
+                {"Code": "FIN", "Renban": "00002", "HSeihinCD": "C2", "Suuryou": "0.5"},
+            ])
+            product_page = inst.read_ini(os.path.join(inst.orvpath, "Ini", "OrvList.ini"),
+                                         "Mas_Tab", "Tab0")
+
+            main = inst.start_main()
+            inst.wait_reader_open(main)
+            for scan in ["#S002#", "@T002@", "FIN", "P2", "NOPE", "q'1", "FIN"]:
+                inst.scan(scan)
+            inst.wait_for(lambda: inst.count("InpTB") == 4, timeout=30, what="four receipts")
+            for scan in ["[1]", "#C002#", "@T001@", "P2", "FIN"]:
+                inst.scan(scan)
+            inst.wait_for(lambda: inst.count("OutTB") == 2, timeout=30, what="two shipments")
+
+            box = inst.wait_box(product_page + " 未登録エラー")
+            self.assertEqual(box["icon"], "critical")
+            self.assertTrue(box["text"].startswith("入力された コード 「 NOPE 」 は\r\n"),
+                            box["text"])
+
+            inp = self.rows(inst, "InpTB")
+            self.assertEqual([r["Code"] for r in inp], ["FIN", "P2", "Q'1", "FIN"])
+            expected = {
+                "FIN": ("完成品", "0000003", "0001000", "台"),
+                "P2": ("単品", "0000005", "0000080", "箱"),
+                "Q'1": ("引用品", "0000002", "0000010", "個"),
+            }
+            for r in inp:
+                name, suu, price, unit = expected[r["Code"]]
+                self.assertEqual((r["Name"], r["NyuSuu"], r["NyuPrice"], r["Unit"]),
+                                 (name, suu, price, unit), r)
+                self.assertEqual((r["NyuNebiki"], r["Henkyaku"], r["Bikou"]), (ZERO7, ZERO7, ""))
+                self.assertEqual((r["NyuSakiCD"], r["NysName"]), ("S002", "仕入先二"))
+                self.assertEqual((r["TanCD"], r["TanName"]), ("T002", "担当二"))
+                self.assertEqual(r["NyuDate"] + r["NyuTime"], r["InpDate"])
+                self.assertEqual(r["UpdDate"], r["InpDate"])
+                self.assertIn(r["NameKN"], ("", None))
+
+            out = self.rows(inst, "OutTB")
+            self.assertEqual([r["Code"] for r in out], ["P2", "FIN"])
+            for r, suu, price in zip(out, ["0000001", "0000002"], ["0000099", "0001500"]):
+                self.assertEqual((r["SyuSuu"], r["SyuPrice"]), (suu, price), r)
+                self.assertEqual((r["SyuNebiki"], r["RHenkyaku"], r["FHenkyaku"]),
+                                 (ZERO7, ZERO7, ZERO7))
+                self.assertEqual((r["SyuSakiCD"], r["SysName"]), ("C002", "得意先二"))
+                self.assertEqual((r["TanCD"], r["TanName"]), ("T001", "担当一"))
+                self.assertEqual(r["SyuDate"] + r["SyuTime"], r["InpDate"])
+                self.assertEqual(r["UpdDate"], r["InpDate"])
+                self.assertIn(r["TyoDate"], ("", None))
+                self.assertIn(r["TyoTime"], ("", None))
+
+            # One stamp per scan, on either page, each later than the one before.
+            stamps = [r["InpDate"] for r in inp] + [r["InpDate"] for r in out]
+            self.assertEqual(stamps, sorted(set(stamps)), stamps)
+            self.assertGreaterEqual(stamps[0], "20240501100000")
+
+            stock = self.stock(inst)
+            self.assertEqual(stock["FIN"][0], "4")     # 0 + 3 + 3 - 2
+            self.assertEqual(stock["C1"][0], "88")     # 100 - 2 x 3, twice
+            self.assertEqual(stock["C2"][0], "7")      # 10 - 0.5 x 3, twice: exact
+            self.assertEqual(stock["P2"], ("4", "0", inp[1]["InpDate"], out[0]["InpDate"]))
+            self.assertEqual(stock["Q'1"][0], "2")
+            self.assertNotIn("NOPE", stock)
+            self.assertEqual(stock["FIN"][3], out[1]["InpDate"])
+            self.assertEqual(stock["C1"][3], inp[3]["InpDate"])
+
+            # Nothing but the not-registered box: no database error, no stock warning.
+            self.assertEqual([b["title"] for b in inst.boxes()], [box["title"]])
+            self.assertEqual(inst.quit_main(main), 0)
+
+    def test_fifty_scans_back_to_back_are_recorded_whole_in_order_one_per_second(self):
+        codes = ["R%02d" % i for i in range(50)]
+        with orve2e.Installation(now="20240601080000") as inst:
+            add_parties(inst)
+            for code in codes:
+                inst.add_product(code, "品" + code, NyuSuu="1")
+            main = inst.start_main()
+            inst.wait_reader_open(main)
+            cpu_before, wall_before = ticks(main.pid), time.monotonic()
+            for code in codes:
+                inst.scan(code)
+            inst.wait_for(lambda: inst.count("InpTB") == len(codes), timeout=120,
+                          what="fifty receipts")
+            cpu = ticks(main.pid) - cpu_before
+            wall = time.monotonic() - wall_before
+
+            inp = self.rows(inst, "InpTB")
+            self.assertEqual([r["Code"] for r in inp], codes)
+            times = [as_time(r["InpDate"]) for r in inp]
+            gaps = [(b - a).total_seconds() for a, b in zip(times, times[1:])]
+            self.assertTrue(all(g >= 1 for g in gaps), gaps)
+            # One per second: the whole run takes about as many seconds as scans.
+            self.assertLessEqual((times[-1] - times[0]).total_seconds(), 49 + 10, gaps)
+            self.assertGreaterEqual(inp[0]["InpDate"], "20240601080000")
+            stock = self.stock(inst)
+            self.assertEqual({c: stock[c][0] for c in codes}, {c: "1" for c in codes})
+            # The waits for the next second sleep: no core spins meanwhile.
+            self.assertLess(cpu, 0.5 * wall, "cpu %.1f s in %.1f s" % (cpu, wall))
+            self.assertEqual(inst.boxes(), [])
+            self.assertEqual(inst.quit_main(main), 0)
+
+
+if __name__ == "__main__":
+    unittest.main()
