@@ -62,6 +62,31 @@ std::unique_ptr<SpreadGrid> movementGrid(const QStringList& firstColumn) {
     return grid;
 }
 
+// The receiving grid's cell kinds: numbers, the label mark, date and time.
+void layOutLikeTheReceivingGrid(SpreadGrid& grid) {
+    for (int c = 1; c <= ScanRecorder::ColumnCount; ++c) {
+        grid.setCol(c);
+        grid.setRow(-1);
+        if (c == 3 || c == 4 || c == 5 || c == 6 || c == 11) {
+            grid.setCellType(CellTypeNumber);
+            grid.setTypeNumberDecPlaces(0);
+            grid.setTypeNumberShowSep(true);
+        } else if (c == 8) {
+            grid.setCellType(CellTypeCheckBox);
+        } else if (c == 12) {
+            grid.setCellType(CellTypeDate);
+        } else if (c == 13) {
+            grid.setCellType(CellTypeTime);
+        }
+    }
+}
+
+QString valueAt(SpreadGrid& grid, int col, int row) {
+    grid.setCol(col);
+    grid.setRow(row);
+    return grid.Value();
+}
+
 }  // namespace
 
 TEST_F(ScanRecorderTest, ReceiptConsumesTheBillOfMaterialsAndCommitsOnce) {
@@ -328,6 +353,23 @@ TEST_F(ScanRecorderTest, NewRowGoesOnTopOfTheGrid) {
     EXPECT_EQ(grid->GetText(1, 2), "OLD2");
     EXPECT_EQ(grid->GetText(17, 2), "2");
     EXPECT_EQ(grid->GetText(1, 3), "OLD1");
+}
+
+TEST_F(ScanRecorderTest, TheRowFitsTheGridsCellKinds) {
+    addProduct("P1", "品一", "1200", "2", "0", true, "0");
+    auto grid = movementGrid({});
+    layOutLikeTheReceivingGrid(*grid);
+    const auto r = receive("P1", grid.get());
+    ASSERT_EQ(r.outcome, Outcome::Recorded);
+    const std::pair<int, const char*> values[] = {
+        {3, "120"},       {4, "1200"},    {5, "0"}, {6, "144000"}, {8, "1"},     {11, "0"},
+        {12, "20240501"}, {13, "103000"}, {14, ""}, {15, "0"},     {16, "1200"}, {17, "1"},
+    };
+    for (const auto& [col, value] : values)
+        EXPECT_EQ(valueAt(*grid, col, 1), QString::fromUtf8(value)) << "column " << col;
+    EXPECT_EQ(grid->GetText(6, 1), "144,000");
+    EXPECT_EQ(grid->GetText(12, 1), "2024/05/01");
+    EXPECT_EQ(grid->GetText(13, 1), "10:30:00");
 }
 
 TEST_F(ScanRecorderTest, NextScanWaitsForTheClockToPassTheStamp) {
