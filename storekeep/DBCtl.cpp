@@ -284,7 +284,7 @@ void DBCtl::DBClose() {
 DBResult DBCtl::CurOpen(const QString& data) {
     m_status = 0;
     if (!isOpen()) {
-        m_cursor.reset();
+        CurClose();
         return -2;
     }
     if (m_loadRunning) return -2;
@@ -301,7 +301,11 @@ DBResult DBCtl::CurOpen(const QString& data) {
     return 0;
 }
 
-void DBCtl::CurClose() { m_cursor.reset(); }
+void DBCtl::CurClose() {
+    if (!m_cursor) return;
+    m_cursor->Close();
+    m_cursor.reset();
+}
 
 void DBCtl::SQLData(const QString& value) {
     m_status = 0;

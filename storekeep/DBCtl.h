@@ -66,6 +66,9 @@ public:
 
     // The shared read cursor: set by a successful CurOpen, nullptr after CurClose.
     DBCursor* DBCur() const { return m_cursor.get(); }
+    // The same cursor, kept alive for a load's whole pass: if something run meanwhile closes
+    // it, the load's next read fails instead of touching freed memory.
+    std::shared_ptr<DBCursor> sharedCursor() const { return m_cursor; }
 
     qint32 Status() const { return m_status; }
     void setStatus(qint32 v) { m_status = v; }
@@ -122,7 +125,7 @@ private:
     void releaseObjects();
 
     std::unique_ptr<SqliteDb> m_db;
-    std::unique_ptr<DBCursor> m_cursor;
+    std::shared_ptr<DBCursor> m_cursor;
     std::unique_ptr<c_IniFileIO> m_cIni;
     qint32 m_status = 0;
     QString m_errorNo;

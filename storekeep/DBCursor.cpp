@@ -8,6 +8,12 @@
 #include "storekeep/EngineError.h"
 #include "storekeep/SqliteDb.h"
 
+namespace {
+OrvError closedError() {
+    return OrvError(3420, QStringLiteral("Object invalid or no longer set."));
+}
+}  // namespace
+
 DBCursor::DBCursor(sqlite3_stmt* stmt, bool atEnd) : m_stmt(stmt), m_atEnd(atEnd) {
     const int n = sqlite3_column_count(m_stmt);
     for (int i = 0; i < n; ++i) {
@@ -26,7 +32,8 @@ void DBCursor::Close() {
 }
 
 void DBCursor::MoveNext() {
-    if (!m_stmt || m_atEnd) throw OrvError(3021, QStringLiteral("No current record."));
+    if (!m_stmt) throw closedError();
+    if (m_atEnd) throw OrvError(3021, QStringLiteral("No current record."));
     const int rc = sqlite3_step(m_stmt);
     if (rc == SQLITE_ROW) return;
     m_atEnd = true;
@@ -51,7 +58,8 @@ QString DBCursor::Field(const QString& name) const {
 }
 
 QString DBCursor::Field(int index) const {
-    if (!m_stmt || m_atEnd) throw OrvError(3021, QStringLiteral("No current record."));
+    if (!m_stmt) throw closedError();
+    if (m_atEnd) throw OrvError(3021, QStringLiteral("No current record."));
     if (index < 0 || index >= fieldCount()) raiseSubscriptError();
     switch (sqlite3_column_type(m_stmt, index)) {
         case SQLITE_NULL:

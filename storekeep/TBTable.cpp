@@ -70,7 +70,7 @@ DBResult TBTable::selectRows(const QString& where_data, bool append) {
     if (!where_data.isEmpty()) statement += where_data;
     const DBResult r = m_db->CurOpen(statement);
     if (r != 0) return r;
-    DBCursor* cursor = m_db->DBCur();
+    const std::shared_ptr<DBCursor> cursor = m_db->sharedCursor();
     if (!cursor) return -2;
     LoadGuard guard(*m_db);
     if (!append) DataClear();

@@ -22,7 +22,7 @@ DBResult VwQuery::selectRows(const QString& statement, bool append) {
     if (!m_db) return -2;
     const DBResult r = m_db->CurOpen(statement);
     if (r != 0) return r;
-    DBCursor* cursor = m_db->DBCur();
+    const std::shared_ptr<DBCursor> cursor = m_db->sharedCursor();
     if (!cursor) return -2;
     LoadGuard guard(*m_db);
     if (!append) DataClear();

@@ -338,4 +338,24 @@ TEST_F(MovementTableTest, LoadStartedDuringALoadIsRefused) {
     EXPECT_EQ(db->TblUsr().SelectTB("ORDER BY Code"), 1);  // and works once the load is over
 }
 
+TEST_F(MovementTableTest, RollbackPumpedDuringALoadEndsTheLoadWithAnError) {
+    int argc = 1;
+    char name[] = "storekeep_tests";
+    char* argv[] = {name, nullptr};
+    QCoreApplication app(argc, argv);
+    partners({"A", "B", "C"});
+    db->DBCommite();
+    TBKokyaku& k = db->TblKokyaku_out();
+    k.setDoEventFlg(true);
+    QTimer::singleShot(0, [&] { db->DBRollback(); });
+    try {
+        k.SelectTB("ORDER BY Code");
+        ADD_FAILURE() << "the load must fail once its cursor is gone";
+    } catch (const OrvError& e) {
+        EXPECT_EQ(e.number(), 3420);
+    }
+    EXPECT_EQ(k.Kensu(), 0);                    // rows read before the error stay; here none
+    EXPECT_EQ(k.SelectTB("ORDER BY Code"), 3);  // the connection is fine afterwards
+}
+
 }  // namespace
