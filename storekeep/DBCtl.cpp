@@ -1,6 +1,7 @@
 #include "storekeep/DBCtl.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <QFile>
@@ -33,14 +34,16 @@ EngineError ioError(const QString& what, const QString& path) {
                            .arg(what, path, QString::fromLocal8Bit(strerror(errno)))};
 }
 
-// Copies the file `from` to the new file `path` and forces the copy to disk.
-bool copySynced(QFile& from, const QString& path, EngineError* err) {
+// Copies the file `from` to the new file `path`, with the permissions `mode`, and forces the
+// copy to disk.
+bool copySynced(QFile& from, const QString& path, mode_t mode, EngineError* err) {
     const QByteArray name = QFile::encodeName(path);
     const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (fd < 0) {
         *err = ioError(QStringLiteral("cannot create"), path);
         return false;
     }
+    ::fchmod(fd, mode);
     bool ok = true;
     while (ok && !from.atEnd()) {
         const QByteArray chunk = from.read(1 << 20);
@@ -156,7 +159,10 @@ bool DBCtl::copyBack(const QString& tmp, EngineError* err) {
     const QString folder = target.absolutePath();
     const QString beside =
         WinPaths::join(folder, QLatin1Char('.') + target.fileName() + QStringLiteral(".new"));
-    if (!copySynced(in, beside, err)) {
+    struct stat old {};
+    const QByteArray oldName = QFile::encodeName(target.absoluteFilePath());
+    const mode_t mode = ::stat(oldName.constData(), &old) == 0 ? (old.st_mode & 07777) : 0644;
+    if (!copySynced(in, beside, mode, err)) {
         QFile::remove(beside);
         return false;
     }

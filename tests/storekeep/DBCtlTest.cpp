@@ -24,6 +24,10 @@ TEST_F(DBCtlTest, DefaultNameOpensUnderOrvPathAndLeavesCompactionFile) {
     EXPECT_TRUE(db.isOpen());
     EXPECT_EQ(db.dbName(), dbPath);
     EXPECT_TRUE(QFileInfo::exists(orvPath + "/DB/orvtmp.mdb"));  // "\db\" finds the DB folder
+    // The compacted file took the place of the old one with its permissions.
+    const QFileDevice::Permissions perms = QFile::permissions(dbPath);
+    EXPECT_TRUE(perms.testFlags(QFile::ReadOwner | QFile::WriteOwner));
+    EXPECT_FALSE(perms & (QFile::ReadGroup | QFile::ReadOther));
     EXPECT_TRUE(boxes().isEmpty());
 }
 
