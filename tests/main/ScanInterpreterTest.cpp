@@ -1,0 +1,314 @@
+// The scan interpreter on the loaded main window: page switches, function letters per page,
+// partner and staff picks, item codes and keystrokes.
+#include <QAbstractButton>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTabWidget>
+
+#include "MainWindowFixture.h"
+#include "main/ScanInterpreter.h"
+#include "platform/SpreadGrid.h"
+
+namespace {
+
+const QString All = QStringLiteral("（すべて）");
+
+// Counts the clicks a button reports.
+class ClickSpy {
+public:
+    explicit ClickSpy(QAbstractButton* b)
+        : m_c(QObject::connect(b, &QAbstractButton::clicked, [this] { ++m_n; })) {}
+    ~ClickSpy() { QObject::disconnect(m_c); }
+    int count() const { return m_n; }
+
+private:
+    int m_n = 0;
+    QMetaObject::Connection m_c;
+};
+
+}  // namespace
+
+class ScanInterpreterTest : public MainWindowFixture {
+protected:
+    void SetUp() override {
+        MainWindowFixture::SetUp();
+        openDatabase();
+        // Two partners and two staff members share a name: only their codes tell them apart.
+        addPartner("S001", "同名商店", true, false);
+        addPartner("S002", "同名商店", true, false);
+        addPartner("C001", "得意先一", false, true);
+        addPartner("C002", "得意先二", false, true);
+        addStaff("T001", "山田");
+        addStaff("T002", "山田");
+        addProduct("P001", "商品一");
+        loadForm();
+        showForm();
+    }
+
+    frmMain& f() { return *m_form; }
+    void scan(const QString& s) {
+        f().Interpreter().BarCodeSyori(s);
+        QApplication::processEvents();
+    }
+    void page(int p) { scan(QStringLiteral("[%1]").arg(p)); }
+};
+
+TEST_F(ScanInterpreterTest, BracketedDigitsZeroToFourSwitchPages) {
+    for (int p : {3, 0, 4, 1, 2}) {
+        page(p);
+        EXPECT_EQ(f().SSTab->currentIndex(), p);
+    }
+    for (const char* s : {"[5]", "[10]", "[01]", "[3A]", "[-1]", "[]", "[a]", "[", "{", "{ENTER",
+                          "#", "@", "12345678901234567"}) {
+        scan(QString::fromUtf8(s));
+        EXPECT_EQ(f().SSTab->currentIndex(), 2) << s;
+    }
+    EXPECT_TRUE(boxes().empty());
+}
+
+TEST_F(ScanInterpreterTest, EveryLetterOfTheTableNamesAControlOfItsKind) {
+    for (const ScanInterpreter::Letter& e : ScanInterpreter::letterTable()) {
+        QWidget* w = f().findChild<QWidget*>(QString::fromLatin1(e.control));
+        ASSERT_NE(w, nullptr) << e.control;
+        using Act = ScanInterpreter::Act;
+        switch (e.act) {
+            case Act::Press:
+                EXPECT_TRUE(qobject_cast<QAbstractButton*>(w)) << e.control;
+                break;
+            case Act::Choose:
+                EXPECT_TRUE(qobject_cast<QRadioButton*>(w)) << e.control;
+                break;
+            case Act::Toggle:
+            case Act::ToggleShow:
+                EXPECT_TRUE(qobject_cast<QCheckBox*>(w)) << e.control;
+                break;
+            case Act::SelectAll:
+                EXPECT_TRUE(qobject_cast<QComboBox*>(w)) << e.control;
+                break;
+            case Act::CaptionAll:
+                EXPECT_TRUE(qobject_cast<QLabel*>(w)) << e.control;
+                break;
+        }
+        // A letter acts on its own page only, or on every page.
+        EXPECT_TRUE(e.page >= -1 && e.page <= 4) << e.control;
+    }
+}
+
+TEST_F(ScanInterpreterTest, LetterEPressesTheSearchOfTheCurrentPage) {
+    QPushButton* searches[] = {f().cmdNKensaku, f().cmdSKensaku, f().cmdZKensaku, f().cmdNLKensaku,
+                               f().cmdSLKensaku};
+    for (int p = 0; p < 5; ++p) {
+        page(p);
+        std::vector<std::unique_ptr<ClickSpy>> spies;
+        for (QPushButton* b : searches) spies.push_back(std::make_unique<ClickSpy>(b));
+        scan("[E]");
+        for (int k = 0; k < 5; ++k) EXPECT_EQ(spies[k]->count(), k == p ? 1 : 0) << p << " " << k;
+    }
+}
+
+TEST_F(ScanInterpreterTest, LettersOfOnePageDoNothingOnAnother) {
+    struct Case {
+        const char* scan;
+        int page;
+        QAbstractButton* button;
+        int clicks;
+    };
+    const Case cases[] = {
+        {"[I]", 0, f().cmdNKousin, 1},   {"[I]", 1, f().cmdSKousin, 1},
+        {"[I]", 2, f().cmdNKousin, 0},   {"[J]", 0, f().cmdNDelete, 1},
+        {"[J]", 1, f().cmdSDelete, 1},   {"[N]", 0, f().cmdNPrint, 1},
+        {"[N]", 1, f().cmdSPrint, 1},    {"[N]", 3, f().cmdNPrint, 0},
+        {"[F]", 2, f().cmdRptZList, 1},  {"[F]", 3, f().cmdRptNList, 1},
+        {"[F]", 4, f().cmdRptSList, 1},  {"[F]", 0, f().cmdRptZList, 0},
+        {"[G]", 4, f().cmdInvoxaExe, 1}, {"[G]", 3, f().cmdInvoxaExe, 0},
+        {"[Q]", 0, f().cmdRirekiOut, 1}, {"[Q]", 3, f().cmdRirekiOut, 1},
+        {"[S]", 2, f().cmdRirekiIn, 1},  {"[S]", 4, f().cmdRirekiIn, 1},
+        {"[K]", 0, f().cmdNKensaku, 0},  {"[e]", 0, f().cmdNKensaku, 0},
+        {"[EE]", 0, f().cmdNKensaku, 0},
+    };
+    for (const Case& c : cases) {
+        page(c.page);
+        ClickSpy spy(c.button);
+        scan(QString::fromUtf8(c.scan));
+        EXPECT_EQ(spy.count(), c.clicks) << c.scan << " on page " << c.page;
+    }
+}
+
+TEST_F(ScanInterpreterTest, OptionsOfTheLabelCountAndTheStockView) {
+    page(0);
+    scan("[M]");
+    EXPECT_TRUE(f().optNPrintS->isChecked());
+    scan("[L]");
+    EXPECT_TRUE(f().optNPrint1->isChecked());
+    page(1);
+    scan("[M]");
+    EXPECT_TRUE(f().optSPrintS->isChecked());
+    EXPECT_TRUE(f().optNPrint1->isChecked());  // the other page's options stay
+    page(2);
+    ClickSpy detail(f().optZDetail);
+    scan("[B]");
+    EXPECT_TRUE(f().optZDetail->isChecked());
+    EXPECT_EQ(detail.count(), 1);
+    scan("[A]");
+    EXPECT_TRUE(f().optZNormal->isChecked());
+}
+
+TEST_F(ScanInterpreterTest, StockFiltersToggleWithTheirClickAndShowTheirState) {
+    page(2);
+    ClickSpy clicks(f().chkStock_Low);
+    scan("[C]");
+    EXPECT_TRUE(f().chkStock_Low->isChecked());
+    EXPECT_EQ(f().chkStock_Low->font().pointSize(), 12);
+    EXPECT_EQ(f().chkStock_Low->palette().color(QPalette::WindowText), QColor(255, 0, 0));
+    scan("[C]");
+    EXPECT_FALSE(f().chkStock_Low->isChecked());
+    EXPECT_EQ(f().chkStock_Low->font().pointSize(), 11);
+    EXPECT_EQ(clicks.count(), 2);
+    scan("[D]");
+    EXPECT_TRUE(f().chkStock_Zero->isChecked());
+    EXPECT_FALSE(f().chkStock_Low->isChecked());
+}
+
+TEST_F(ScanInterpreterTest, ListPageLettersResetTheFilters) {
+    page(3);
+    f().lblNLSyouhin->setText(QStringLiteral("商品一"));
+    f().cmbNLSaki->setCurrentIndex(1);
+    f().cmbNLTantou->setCurrentIndex(0);
+    scan("[A]");
+    EXPECT_EQ(f().lblNLSyouhin->text(), All);
+    scan("[B]");
+    EXPECT_EQ(f().cmbNLSaki->currentText(), All);
+    EXPECT_EQ(f().cmbNLSaki->currentIndex(), 2);
+    scan("[C]");
+    EXPECT_EQ(f().cmbNLTantou->currentIndex(), 2);
+    ClickSpy sumClicks(f().chkNLSum);
+    scan("[D]");
+    EXPECT_TRUE(f().chkNLSum->isChecked());
+    EXPECT_EQ(sumClicks.count(), 0);  // the summary box has no click handling
+    EXPECT_FALSE(f().chkSLSum->isChecked());
+
+    page(4);
+    f().lblSLSyouhin->setText(QStringLiteral("P*"));
+    f().cmbSLSaki->setCurrentIndex(0);
+    f().cmbSLTantou->setCurrentIndex(1);
+    scan("[A]");
+    scan("[B]");
+    scan("[C]");
+    scan("[D]");
+    EXPECT_EQ(f().lblSLSyouhin->text(), All);
+    EXPECT_EQ(f().cmbSLSaki->currentText(), All);
+    EXPECT_EQ(f().cmbSLTantou->currentText(), All);
+    EXPECT_TRUE(f().chkSLSum->isChecked());
+}
+
+TEST_F(ScanInterpreterTest, PartnerPickedByPositionOfItsCodeNotByName) {
+    page(0);
+    scan("#S002#");
+    EXPECT_EQ(f().cmbNSaki->currentIndex(), 1);  // not the first "同名商店"
+    scan("#S001#");
+    EXPECT_EQ(f().cmbNSaki->currentIndex(), 0);
+    scan("#s002#");  // codes compare exactly
+    EXPECT_EQ(f().cmbNSaki->currentIndex(), 0);
+    scan("#C002#");  // a customer code is no supplier
+    EXPECT_EQ(f().cmbNSaki->currentIndex(), 0);
+    scan("##");  // the empty last code has no entry on the recording page
+    EXPECT_EQ(f().cmbNSaki->currentIndex(), 0);
+
+    page(1);
+    scan("#C002#");
+    EXPECT_EQ(f().cmbSSaki->currentIndex(), 1);
+
+    page(3);
+    scan("#S002#");
+    EXPECT_EQ(f().cmbNLSaki->currentIndex(), 1);
+    EXPECT_EQ(QApplication::focusWidget(), f().cmdNLKensaku);
+    scan("##");
+    EXPECT_EQ(f().cmbNLSaki->currentText(), All);
+
+    page(4);
+    f().cmbSLSaki->setCurrentIndex(0);
+    scan("##");
+    EXPECT_EQ(f().cmbSLSaki->currentText(), All);
+    EXPECT_EQ(QApplication::focusWidget(), f().cmdSLKensaku);
+
+    page(2);
+    const int before = f().cmbNSaki->currentIndex();
+    scan("#S002#");  // the stock page takes no partner
+    EXPECT_EQ(f().cmbNSaki->currentIndex(), before);
+    EXPECT_EQ(f().cmbNLSaki->currentText(), All);
+}
+
+TEST_F(ScanInterpreterTest, StaffPickedByPositionOfItsCode) {
+    page(2);
+    scan("@T002@");  // the stock page picks the recording pages' staff member
+    EXPECT_EQ(f().cmbTantou->currentIndex(), 1);
+    scan("@@");
+    EXPECT_EQ(f().cmbTantou->currentIndex(), 1);
+    page(0);
+    scan("@T001@");
+    EXPECT_EQ(f().cmbTantou->currentIndex(), 0);
+    scan("@T009@");
+    EXPECT_EQ(f().cmbTantou->currentIndex(), 0);
+
+    page(3);
+    scan("@T002@");
+    EXPECT_EQ(f().cmbNLTantou->currentIndex(), 1);
+    EXPECT_EQ(f().cmbTantou->currentIndex(), 0);
+    EXPECT_EQ(QApplication::focusWidget(), f().cmdNLKensaku);
+    scan("@@");
+    EXPECT_EQ(f().cmbNLTantou->currentText(), All);
+
+    page(4);
+    scan("@T002@");
+    EXPECT_EQ(f().cmbSLTantou->currentIndex(), 1);
+    EXPECT_EQ(QApplication::focusWidget(), f().cmdSLKensaku);
+}
+
+TEST_F(ScanInterpreterTest, ItemCodesGoToTheCodeBoxOfTheCurrentPage) {
+    const QString sixteen = QStringLiteral("ABCDEFGHIJ123456");
+    QLineEdit* boxes[] = {f().txtNBarCode, f().txtSBarCode, f().txtZBarCode, f().txtNLBarCode,
+                          f().txtSLBarCode};
+    for (int p = 2; p < 5; ++p) {
+        page(p);
+        scan(sixteen);
+        EXPECT_EQ(boxes[p]->text(), sixteen) << p;
+        scan(sixteen + "7");  // 17 characters: nothing
+        EXPECT_EQ(boxes[p]->text(), sixteen) << p;
+    }
+    page(3);
+    scan("]");
+    EXPECT_EQ(f().txtNLBarCode->text(), "]");
+    scan("}");
+    EXPECT_EQ(f().txtNLBarCode->text(), "}");
+    EXPECT_EQ(f().txtZBarCode->text(), sixteen);  // other pages' boxes stay
+}
+
+TEST_F(ScanInterpreterTest, ItemCodeOnTheReceivingPageIsLookedUpAndFocusGoesToTheGrid) {
+    page(0);
+    const QString code = QStringLiteral("NOSUCHCODE123456");
+    scan(code);
+    EXPECT_EQ(f().txtNBarCode->text(), code);  // a typed box would stop at 13
+    const auto b = boxes();
+    ASSERT_EQ(b.size(), 1u);
+    EXPECT_EQ(b[0].title, g_ListIniFileIO->MasTab(0) + " 未登録エラー");
+    EXPECT_TRUE(b[0].text.contains(code));
+    EXPECT_EQ(QApplication::focusWidget(), f().Sprd_Inp);
+    EXPECT_TRUE(f().isEnabled());
+}
+
+TEST_F(ScanInterpreterTest, KeystrokesInBracesAreTypedIntoTheFocusedBox) {
+    page(2);
+    f().txtZBarCode->clear();
+    f().txtZBarCode->setFocus();
+    QApplication::processEvents();
+    scan("{A}");
+    scan("{B}");
+    scan("{ENTER");  // unclosed: nothing
+    scan("{NOSUCHKEY}");
+    for (int i = 0; i < 5; ++i) QApplication::processEvents();
+    EXPECT_EQ(f().txtZBarCode->text(), "AB");
+}
