@@ -200,4 +200,34 @@ TEST_F(VwQueryTest, RefusedStatementsLeaveTheBufferAlone) {
     EXPECT_EQ(db->DBErrorNo(), "3464");
 }
 
+TEST(VwStatementTest, StatementsAreTheFixedTextsWithTheCallersTails) {
+    EXPECT_EQ(
+        VwZaiko::statement("Where ZaikoTB.Code = 'A' "),
+        QString(
+            "SELECT ZaikoTB.Code, Master.Name, Master.NyuPrice, ZaikoTB.KuriSuu,Master.SyuPrice, "
+            "Master.Unit, Master.Stock, ZaikoTB.ZaikoSuu from ZaikoTB INNER JOIN Master ON "
+            "ZaikoTB.Code = Master.Code Where ZaikoTB.Code = 'A' "));
+    EXPECT_EQ(
+        VwIRInp::statement("", ""),
+        QString("SELECT  DISTINCTROW(Name), Code, NyuPrice, Unit, Sum(CDbl(NyuNebiki)) as "
+                "NNebikiGoukei, Sum(CDbl(Henkyaku)) as HenGoukei, Sum(CDbl(NyuSuu)) as SuuGoukei, "
+                "Sum((CDbl(NyuPrice) * (CDbl(NyuSuu) - CDbl(Henkyaku))) - CDbl(NyuNebiki)) as "
+                "KaneGoukei from InpTB  GROUP BY Code, Name, NyuPrice, Unit"));
+    EXPECT_EQ(
+        VwIROut::statement("W", " ORDER BY Name, Code"),
+        QString("SELECT  DISTINCTROW(Name), Code, SyuPrice, Unit, Sum(CDbl(SyuNebiki)) as "
+                "SNebikiGoukei, Sum(CDbl(RHenkyaku)) as RHenGoukei, Sum(CDbl(FHenkyaku)) as "
+                "FHenGoukei, Sum(CDbl(SyuSuu)) as SuuGoukei, Sum((CDbl(SyuPrice) * (CDbl(SyuSuu) - "
+                "CDbl(RHenkyaku) - CDbl(FHenkyaku))) - CDbl(SyuNebiki)) as KaneGoukei from OutTB W "
+                "GROUP BY Code, Name, SyuPrice, Unit ORDER BY Name, Code"));
+    EXPECT_EQ(VwZaiInp::statement(" WHERE Code='A' "),
+              QString("SELECT  DISTINCTROW(NyuPrice), Code, Unit, Sum(CDbl(NyuSuu)) as SuuGoukei, "
+                      "Sum(CDbl(Henkyaku)) as HenGoukei, Sum(CDbl(NyuNebiki)) as NebikiGoukei from "
+                      "InpTB  WHERE Code='A'  GROUP BY Code, NyuPrice, Unit ORDER BY NyuPrice"));
+    EXPECT_EQ(VwZaiOutp::statement(""),
+              QString("SELECT  DISTINCTROW(SyuPrice), Code, Unit, Sum(CDbl(SyuSuu)) as SuuGoukei, "
+                      "Sum(CDbl(SyuNebiki)) as NebikiGoukei from OutTB  GROUP BY Code, SyuPrice, "
+                      "Unit ORDER BY SyuPrice"));
+}
+
 }  // namespace
