@@ -64,6 +64,19 @@ TEST_F(TBTableTest, StatementsAreBuiltFromTheFixedFragments) {
     EXPECT_EQ(sent, expected);
 }
 
+TEST_F(TBTableTest, EveryClassListsItsTablesColumnsInSchemaOrder) {
+    const TBTable* tables[] = {&db->TblMaster(), &db->TblInp(),     &db->TblOutp(),
+                               &db->TblZaiko(),  &db->TblHSeihin(), &db->TblKokyaku(),
+                               &db->TblUsr(),    &db->TblRrk()};
+    for (const TBTable* t : tables) {
+        QStringList schema;
+        ASSERT_EQ(db->CurOpen("PRAGMA table_info(" + t->def().table + ")"), 0);
+        for (DBCursor* c = db->DBCur(); !c->atEnd(); c->MoveNext()) schema.append(c->Field("name"));
+        db->CurClose();
+        EXPECT_EQ(t->def().columns, schema) << t->def().table.toStdString();
+    }
+}
+
 TEST_F(TBTableTest, CompositeKeysFallBackToTheEmptyFormColumnByColumn) {
     db->SQLData(
         " INSERT INTO HSeihinTB ( Code , Renban , HSeihinCD  ) VALUES ( 'P','00001','C' ) ");
