@@ -30,10 +30,22 @@ public:
         const char* control;  // objectName in frmMain
     };
 
-    // The function letters of the main window, per page. A pressed button does what its own
-    // page connects to its clicked(); until a page's command is built the press changes
-    // nothing. K, P, R and T are recognised and do nothing here (P and T confirm and go back
-    // in the dialogs); every other text, lower case included, does nothing.
+    // The function letters of the main window, per page (the table in the .cpp). What they do
+    // today:
+    //   every page  O hand-over to Master, U quit (with the quit dialog); Q, S press the
+    //               history buttons, whose commands come with the history archive
+    //   pages 0, 1  E search, I update, J cancel, N labels press buttons whose commands come
+    //               with the movement grids, updates and label printing; L, M choose the
+    //               label-count option
+    //   page 2      A, B choose the view option; C, D tick or untick a filter box and show its
+    //               state; E search, F list printing come with the stock page
+    //   pages 3, 4  A, B, C reset the product, partner and staff filters to "（すべて）"; D
+    //               ticks or unticks the summary box; E search, F list printing and (page 4)
+    //               G voucher hand-off come with the list pages
+    // A pressed button runs what its page connects to its clicked(), so a command works from
+    // the reader as soon as its page connects it. K, P, R and T are recognised and do nothing
+    // here (P and T confirm and go back in the dialogs); every other text, lower case
+    // included, does nothing.
     static const std::vector<Letter>& letterTable();
 
     explicit ScanInterpreter(frmMain& form);

@@ -962,7 +962,7 @@ bool frmMain::eventFilter(QObject* watched, QEvent* event) {
             break;
         }
         case QEvent::FocusIn:
-            if (!w || w->window() != this) break;
+            if (!w || w->window() != this || pageOfGrid(w) >= 0) break;
             if (auto* box = qobject_cast<QLineEdit*>(w)) {
                 QTimer::singleShot(0, box, [box] { box->selectAll(); });
                 paint(box, QPalette::Base, Cyan);
@@ -971,7 +971,7 @@ bool frmMain::eventFilter(QObject* watched, QEvent* event) {
             }
             break;
         case QEvent::FocusOut:
-            if (!w || w->window() != this) break;
+            if (!w || w->window() != this || pageOfGrid(w) >= 0) break;
             if (auto* box = qobject_cast<QLineEdit*>(w)) {
                 paint(box, QPalette::Base, White);
             } else if (auto* chk = qobject_cast<QCheckBox*>(w)) {

@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
+#include <set>
 
 #include "MainWindowFixture.h"
 #include "main/ScanInterpreter.h"
@@ -71,6 +72,7 @@ TEST_F(ScanInterpreterTest, BracketedDigitsZeroToFourSwitchPages) {
 }
 
 TEST_F(ScanInterpreterTest, EveryLetterOfTheTableNamesAControlOfItsKind) {
+    std::set<std::pair<QChar, int>> seen;
     for (const ScanInterpreter::Letter& e : ScanInterpreter::letterTable()) {
         QWidget* w = f().findChild<QWidget*>(QString::fromLatin1(e.control));
         ASSERT_NE(w, nullptr) << e.control;
@@ -93,8 +95,13 @@ TEST_F(ScanInterpreterTest, EveryLetterOfTheTableNamesAControlOfItsKind) {
                 EXPECT_TRUE(qobject_cast<QLabel*>(w)) << e.control;
                 break;
         }
-        // A letter acts on its own page only, or on every page.
+        // A letter acts on its own page only, or on every page, and only once per page.
         EXPECT_TRUE(e.page >= -1 && e.page <= 4) << e.control;
+        for (int p = 0; p < 5; ++p) {
+            if (e.page == -1 || e.page == p) {
+                EXPECT_TRUE(seen.insert({e.letter, p}).second) << e.control << " page " << p;
+            }
+        }
     }
 }
 
