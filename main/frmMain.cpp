@@ -647,10 +647,8 @@ bool frmMain::loadStaff() {
 }
 
 bool frmMain::loadProducts() {
-    TBMaster& tb = g_DBCtl->TblMaster();
-    tb.setDoEventFlg(true);
-    const DBResult r = tb.SelectTB(QStringLiteral("ORDER BY Code"), QString());
-    if (tb.Kensu() < 1 || r < 1) {
+    // The products are only counted here, so only the count is read.
+    if (g_DBCtl->TblMaster().GetNum(QString()) < 1) {
         frm_ShortWait::Unload();
         const int answer =
             MsgBox(QStringLiteral("商品が登録されていません。\r\n\r\n") +
@@ -662,8 +660,6 @@ bool frmMain::loadProducts() {
         if (answer == vbYes) return false;
         frm_ShortWait::Show();
     }
-    tb.setDoEventFlg(false);
-    tb.DataClear();  // the products are only counted here
     return true;
 }
 
