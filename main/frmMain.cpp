@@ -5,7 +5,6 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
-#include <QGridLayout>
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
@@ -304,7 +303,10 @@ QWidget* frmMain::buildListPage(bool shipping) {
     auto* where = named(new QGroupBox(shipping ? QStringLiteral(" 出荷商品 明細 表示条件 ")
                                                : QStringLiteral(" 入荷商品 明細 表示条件 ")),
                         shipping ? "fraSLWhere" : "fraNLWhere");
-    auto* grid = new QGridLayout(where);
+    auto* rows = new QVBoxLayout(where);
+    auto* row1 = new QHBoxLayout;
+    auto* row2 = new QHBoxLayout;
+    auto* row3 = new QHBoxLayout;
     auto* codeFrame = named(new QGroupBox(QStringLiteral(" 商品コード入力位置 ")),
                             shipping ? "fraSLBarCode" : "fraNLBarCode");
     auto* code = named(new QLineEdit, shipping ? "txtSLBarCode" : "txtNLBarCode");
@@ -331,18 +333,25 @@ QWidget* frmMain::buildListPage(bool shipping) {
     auto* search = button(shipping ? "cmdSLKensaku" : "cmdNLKensaku", QStringLiteral("検　索"));
     auto* print = button(shipping ? "cmdRptSList" : "cmdRptNList", QStringLiteral("一覧印刷"));
 
-    grid->addWidget(codeFrame, 0, 0, 2, 1);
-    grid->addWidget(nameCaption, 0, 1);
-    grid->addWidget(name, 0, 2, 1, 3);
-    grid->addWidget(sakiCaption, 1, 1);
-    grid->addWidget(saki, 1, 2);
-    grid->addWidget(tanCaption, 1, 3);
-    grid->addWidget(tan, 1, 4);
-    grid->addWidget(periodBlock(dates[0], dates[1], dates[2], dates[3], dates[4], dates[5]), 2, 0,
-                    1, 3);
-    grid->addWidget(sum, 2, 3);
-    grid->addWidget(search, 2, 4);
-    grid->addWidget(print, 2, 5);
+    saki->setMinimumWidth(240);
+    tan->setMinimumWidth(180);
+    row1->addWidget(codeFrame);
+    row1->addWidget(nameCaption);
+    row1->addWidget(name, 1);
+    row2->addWidget(sakiCaption);
+    row2->addWidget(saki);
+    row2->addSpacing(24);
+    row2->addWidget(tanCaption);
+    row2->addWidget(tan);
+    row2->addStretch();
+    row3->addWidget(periodBlock(dates[0], dates[1], dates[2], dates[3], dates[4], dates[5]));
+    row3->addWidget(sum);
+    row3->addWidget(search);
+    row3->addWidget(print);
+    row3->addStretch();
+    rows->addLayout(row1);
+    rows->addLayout(row2);
+    rows->addLayout(row3);
     lay->addWidget(where);
 
     auto* list = named(new QGroupBox(shipping ? QStringLiteral(" 出荷商品明細 ")
@@ -357,11 +366,10 @@ QWidget* frmMain::buildListPage(bool shipping) {
         imgInvoxaExe = named(new QLabel, "imgInvoxaExe");
         cmdInvoxaExe = button("cmdInvoxaExe", QStringLiteral("伝　票"));
         lblInvoxaExe = named(new QLabel, "lblInvoxaExe");
-        voucher->addStretch();
         voucher->addWidget(imgInvoxaExe);
         voucher->addWidget(cmdInvoxaExe);
         voucher->addWidget(lblInvoxaExe);
-        grid->addLayout(voucher, 0, 5);
+        row1->addLayout(voucher);
         fraSLWhere = where, fraOutList = list, fraSLBarCode = codeFrame, txtSLBarCode = code;
         lblSLSyouhin_M = nameCaption, lblSLSyouhin = name, lblSLSaki = sakiCaption;
         cmbSLSaki = saki, lblSLTantou = tanCaption, cmbSLTantou = tan, chkSLSum = sum;
