@@ -4,12 +4,14 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTimer>
 
 #include "MainWindowFixture.h"
 #include "common/frm_End.h"
+#include "common/frm_Wait.h"
 #include "platform/SpreadGrid.h"
 #include "platform/WindowCaptionLock.h"
 
@@ -225,4 +227,26 @@ TEST_F(MainModuleTest, RefusesToStartBesideMastersWindow) {
                                         "【ミルカＱＺ】の起動はできません。　　　　"));
     EXPECT_EQ(b[0].icon, "critical");
     EXPECT_FALSE(g_DBCtl);  // no database was opened
+}
+
+TEST_F(MainModuleTest, ProgressBoxTakesItsMaximumFromTheBufferItsWordNames) {
+    openDatabase();
+    for (int i = 0; i < 3; ++i)
+        insert(QStringLiteral("InpTB"), {"Code", "InpDate"},
+               {"P001", QStringLiteral("2005040109000%1").arg(i)});
+    insert(QStringLiteral("OutTB"), {"Code", "InpDate"}, {"P001", "20050401090000"});
+    ASSERT_EQ(g_DBCtl->TblInp().SelectTB(QString(), QString()), 3);
+    ASSERT_EQ(g_DBCtl->TblOutp_w().SelectTB(QString(), QString()), 1);
+    MainModule::RegisterWaitWords();
+    const std::pair<const char*, int> cases[] = {
+        {"入荷検索", 3}, {"出荷一覧明細", 1}, {"履歴保存", 14}};
+    for (const auto& [word, max] : cases) {
+        g_WaitSyori = QString::fromUtf8(word);
+        frm_Wait* box = frm_Wait::Show();
+        ASSERT_NE(box, nullptr);
+        EXPECT_EQ(box->PrgBar->minimum(), 0) << word;
+        EXPECT_EQ(box->PrgBar->maximum(), max) << word;
+        frm_Wait::Unload();
+    }
+    frm_Wait::setMaxResolver(nullptr);
 }
