@@ -99,7 +99,11 @@ void startMaster(const QString& orvPath) {
         QThread::msleep(10);
     }
     const QString program = WinPaths::nativePath(orvPath + QStringLiteral("\\exe\\Master"));
-    QProcess::startDetached(program, QStringList());
+    if (!QProcess::startDetached(program, QStringList())) {
+        // Without this the hand-over would just end Main with nothing on the screen.
+        MsgBox(QStringLiteral("「") + program + QStringLiteral("」 を起動できませんでした。"),
+               vbCritical | vbOKOnly, QStringLiteral("【基本情報 登録】 起動エラー"));
+    }
 }
 
 void releaseSettings() {

@@ -190,6 +190,20 @@ class MainStartupTest(unittest.TestCase):
             # The database was closed before Master started: nothing holds a journal.
             self.assertFalse(os.path.exists(inst.db_path + "-journal"))
 
+    def test_hand_over_to_a_missing_master_says_so(self):
+        with orve2e.Installation() as inst:
+            inst.add_base_data()
+            master = os.path.join(inst.orvpath, "exe", "Master")
+            if os.path.lexists(master):
+                os.remove(master)
+            main = inst.start_main()
+            inst.wait_reader_open(main)
+            inst.scan("[O]")
+            self.assertEqual(inst.wait_exit(main), 0)
+            boxes = inst.boxes()
+            self.assertEqual([b["title"] for b in boxes], ["【基本情報 登録】 起動エラー"])
+            self.assertEqual(boxes[0]["text"], "「" + master + "」 を起動できませんでした。")
+
     def test_idles_without_burning_a_core(self):
         with orve2e.Installation() as inst:
             inst.add_base_data()
