@@ -60,6 +60,9 @@ def built_program(name):
 
 def _template_db():
     """The empty database template of the build; made from schema.sql when none is found."""
+    made = os.path.join(BUILD_DIR, "storekeep", "orvorg.mdb")
+    if os.path.exists(made):
+        return made
     for root, _dirs, files in os.walk(BUILD_DIR):
         if "orvorg.mdb" in files and "/tests/" not in root + "/":
             return os.path.join(root, "orvorg.mdb")
