@@ -10,6 +10,7 @@ class QComboBox;
 class QFrame;
 class QGroupBox;
 class QAbstractButton;
+class QBoxLayout;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -201,9 +202,9 @@ protected:
 
 private:
     // layout
-    void buildTitles(class QBoxLayout* outer);
-    void buildTabs(class QBoxLayout* outer);
-    void buildBottom(class QBoxLayout* outer);
+    void buildTitles(QBoxLayout* outer);
+    void buildTabs(QBoxLayout* outer);
+    void buildBottom(QBoxLayout* outer);
     QWidget* buildReceivingPage();
     QWidget* buildShippingPage();
     QWidget* buildStockPage();
