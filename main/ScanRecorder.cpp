@@ -124,7 +124,9 @@ bool ScanRecorder::consumeComponents(const QString& code, const Product& product
                                      const QString& stamp) {
     TBHSeihin& bom = m_db.TblHSeihin_w();
     const DBResult found = bom.SelectTB(whereCode(code));
-    bool ok = true;
+    // A bill of materials that cannot be read (the data store has said why) must not let
+    // the receipt through without its components.
+    bool ok = found >= 0;
     if (found > 0) {
         ZaikoUpdate rule(m_db);
         for (qint32 i = 1; ok && i <= bom.Kensu(); ++i) {

@@ -310,6 +310,19 @@ TEST_F(ScanRecorderTest, ARefusedPostingLeavesNoTrace) {
     EXPECT_EQ(boxes()[0]["title"].toString(), "桁あふれエラー");
 }
 
+TEST_F(ScanRecorderTest, AnUnreadableBillOfMaterialsStopsTheReceipt) {
+    addProduct("FIN", "完成品", "3", "2", "0", true, "0");
+    raw().exec("DROP TABLE HSeihinTB");
+    EXPECT_EQ(receive("FIN").outcome, Outcome::PostingFailed);
+    EXPECT_EQ(committedStock("FIN"), "0");
+    EXPECT_TRUE(committedRows("InpTB").empty());
+    ASSERT_EQ(boxes().size(), 1);  // the data store's own report
+    EXPECT_TRUE(boxes()[0]["text"].toString().startsWith("Error number: "));
+    // Shipments never read it.
+    Clock::setFixed(at("20240501103001"));
+    EXPECT_EQ(ship("FIN").outcome, Outcome::Recorded);
+}
+
 TEST_F(ScanRecorderTest, ZeroQuantityStillWritesTheMovement) {
     addProduct("Z", "零", "0", "0", "0", true, "4");
     addProduct("C1", "部品", "1", "1", "0", true, "10");
