@@ -2,6 +2,8 @@
 // realistic size: 5,000 products (one in ten with a bill of materials of two components) and
 // 100,000 receipts and 100,000 shipments. The wait for the next second is not part of it:
 // the clock is moved on by one second between scans. Reports the median as "median_ms".
+// This file also gives main_bench its main() (with the application object Qt wants), so the
+// other bench_*.cpp files of this folder only register benchmarks.
 
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
