@@ -1,6 +1,6 @@
 #include "common/FormLock.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QPointer>
 #include <QWidget>
 
@@ -12,6 +12,28 @@ QPointer<QWidget>& mainForm() {
     static QPointer<QWidget> form;
     return form;
 }
+
+// Disabling a window takes the focus from its controls; the lock gives it back on release,
+// as the window had it before.
+QPointer<QWidget>& focusBeforeLock() {
+    static QPointer<QWidget> focus;
+    return focus;
+}
+
+void rememberFocus(QWidget* form) {
+    if (!form->isEnabled()) return;  // nested lock: keep the outer one's
+    QWidget* focus = QApplication::focusWidget();
+    focusBeforeLock() = focus != nullptr && form->isAncestorOf(focus) ? focus : nullptr;
+}
+
+void restoreFocus(QWidget* form) {
+    QWidget* focus = focusBeforeLock();
+    focusBeforeLock() = nullptr;
+    if (focus == nullptr || !focus->isVisible() || !focus->isEnabled()) return;
+    QWidget* now = QApplication::focusWidget();
+    if (now != nullptr && form->isAncestorOf(now)) return;  // someone chose a control already
+    focus->setFocus(Qt::OtherFocusReason);
+}
 }  // namespace
 
 void SetMainForm(QWidget* frmMain) { mainForm() = frmMain; }
@@ -20,6 +42,7 @@ QWidget* MainForm() { return mainForm(); }
 
 void FormLock() {
     if (QWidget* form = mainForm()) {
+        rememberFocus(form);
         form->setEnabled(false);
         form->setCursor(Qt::WaitCursor);
     }
@@ -32,6 +55,12 @@ void FormUnlock() {
     frm_Wait::SetWaiteEnd();
     if (QWidget* form = mainForm()) {  // the window may be gone by now
         form->unsetCursor();
+        // A caller that enabled the window itself has chosen the focus already.
+        const bool enabledHere = !form->isEnabled();
         form->setEnabled(true);
+        if (enabledHere)
+            restoreFocus(form);
+        else
+            focusBeforeLock() = nullptr;
     }
 }

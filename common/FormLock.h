@@ -9,5 +9,6 @@ QWidget* MainForm();
 // Disables the main window with the hourglass pointer and lets pending events run once.
 void FormLock();
 // Lets pending events run once, closes the wait boxes (within 300 ms), restores the pointer
-// and enables the main window.
+// and enables the main window, giving the focus back to the control that had it before the
+// lock unless another control of the window has taken it meanwhile.
 void FormUnlock();

@@ -918,10 +918,10 @@ void frmMain::recordScan(bool shipping) {
     (shipping ? m_SLInit : m_NLInit) = false;
     grid->SetActiveCell(3, 1);
     grid->SetActiveCell(4, 1);
-    m_recorder->afterStampPassed([this, grid] {
-        setEnabled(true);
-        grid->setFocus();
+    m_recorder->afterStampPassed([grid] {
+        // The lock enables the window last, so a waiting scan is never handled inside it.
         FormUnlock();
+        grid->setFocus();
     });
 }
 

@@ -2,8 +2,12 @@
 #include <QApplication>
 
 #include "main/MainModule.h"
+#include "platform/InstalledFonts.h"
+#include "settings/syscfg/c_IniFileIO.h"
 
 int main(int argc, char** argv) {
+    // Before the application exists: fontconfig reads its configuration once.
+    InstalledFonts::use(c_IniFileIO().OrvPath());
     QApplication app(argc, argv);
     // The window's own unload ends the loop, also when it only hides the window.
     app.setQuitOnLastWindowClosed(false);

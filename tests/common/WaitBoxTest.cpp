@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QLabel>
+#include <QLineEdit>
 #include <QProgressBar>
 #include <QTimer>
 #include <QWidget>
@@ -152,6 +153,42 @@ TEST_F(WaitBoxTest, BusyLockDisablesTheWindowAndItsReleaseClosesTheWaitBoxes) {
     EXPECT_TRUE(frm_Wait::Loaded()->GWaiteEndFlg);
     ASSERT_TRUE(waitUntil(
         [] { return frm_ShortWait::Loaded() == nullptr && frm_Wait::Loaded() == nullptr; }, 5000));
+}
+
+TEST_F(WaitBoxTest, BusyLockGivesTheFocusBackOnRelease) {
+    QWidget frmMain;
+    auto* first = new QLineEdit(&frmMain);
+    auto* second = new QLineEdit(&frmMain);
+    second->move(0, 40);
+    frmMain.show();
+    QApplication::setActiveWindow(&frmMain);
+    second->setFocus();
+    ASSERT_TRUE(waitUntil([&] { return second->hasFocus(); }, 2000));
+    SetMainForm(&frmMain);
+
+    FormLock();
+    FormLock();  // nested: the outer lock's control is kept
+    EXPECT_FALSE(second->hasFocus());
+    FormUnlock();
+    EXPECT_TRUE(second->hasFocus());
+
+    // A control chosen while locked cannot take the focus; one chosen after the release wins.
+    FormLock();
+    FormUnlock();
+    first->setFocus();
+    EXPECT_TRUE(first->hasFocus());
+    // A caller that enables the window itself before the release keeps its own choice.
+    FormLock();
+    frmMain.setEnabled(true);
+    second->setFocus();
+    FormUnlock();
+    EXPECT_TRUE(second->hasFocus());
+    first->setFocus();
+
+    FormLock();
+    delete first;  // a control gone meanwhile is no harm
+    FormUnlock();
+    EXPECT_EQ(QApplication::focusWidget(), nullptr);
 }
 
 TEST_F(WaitBoxTest, ReleaseWithoutAWindowOrBoxesIsHarmless) {

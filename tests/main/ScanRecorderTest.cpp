@@ -413,8 +413,10 @@ TEST_F(ScanRecorderTest, NextScanWaitsForTheClockToPassTheStamp) {
 
 TEST_F(ScanRecorderTest, AScanHandedOverTooEarlyWaitsForItsOwnSecond) {
     addProduct("P1", "品", "1");
-    Clock::setRunningFrom(at("20240501103000", 800));
+    Clock::setRunningFrom(at("20240501103000", 700));
     ASSERT_EQ(receive("P1").outcome, Outcome::Recorded);
+    // However long the receipt took on a loaded machine, 300 ms of its second are left.
+    Clock::setRunningFrom(at("20240501103000", 700));
     QElapsedTimer t;
     t.start();
     const auto second = ship("P1");  // no gate in between
