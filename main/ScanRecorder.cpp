@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "main/DecimalQty.h"
+#include "main/WhereCode.h"
 #include "main/ZaikoUpdate.h"
 #include "platform/Clock.h"
 #include "platform/MsgBox.h"
@@ -11,15 +12,10 @@
 #include "platform/SpreadGrid.h"
 #include "settings/layoutcfg/c_ListIniFileIO.h"
 #include "storekeep/DBCtl.h"
-#include "storekeep/SqlText.h"
 
 namespace {
 
 const QString CrLf = QStringLiteral("\r\n");
-
-QString whereCode(const QString& code) {
-    return QStringLiteral("WHERE Code='") + SqlText::quote(code) + QStringLiteral("'");
-}
 
 // A figure of the product row as the grid and the movement row need it; a price that is no
 // number counts as nothing.
@@ -30,6 +26,31 @@ DecimalQty numberOrZero(const QString& text) {
 QString withoutSeparators(const QString& text, QChar separator) {
     QString out = text;
     return out.remove(separator);
+}
+
+// The movement tables' number text of a figure of the product row ("0000120").
+QString sevenDigits(const QString& text) { return numberOrZero(text).toSevenDigits(); }
+
+// Appends the movement row to `table` (InpTB or OutTB), sets the columns both tables share
+// and, through `own`, the page's own ones, and inserts it. The row's buffer number, or 0
+// after a failed insert, which has rolled back every change of the scan.
+template <class Table, class Movement, class OwnColumns>
+qint32 insertMovement(DBCtl& db, Table& table, const Movement& m, OwnColumns own) {
+    const qint32 n = table.AddRecode(1);
+    table.setRec_Code(n, m.product.code);
+    table.setRec_Name(n, m.product.name);
+    table.setRec_Unit(n, m.product.unit);
+    table.setRec_TanName(n, m.staff.name);
+    table.setRec_TanCD(n, m.staff.code);
+    table.setRec_Bikou(n, QString());
+    table.setRec_InpDate(n, m.stamp);
+    table.setRec_UpdDate(n, m.stamp);
+    own(n);
+    if (table.RecodeInsert(n) != 0) {
+        db.DBRollback();
+        return 0;
+    }
+    return n;
 }
 
 }  // namespace
@@ -148,55 +169,31 @@ bool ScanRecorder::consumeComponents(const QString& code, const Product& product
 
 qint32 ScanRecorder::writeReceipt(const Movement& m) {
     TBInput& inp = m_db.TblInp();
-    const qint32 n = inp.AddRecode(1);
-    inp.setRec_Code(n, m.product.code);
-    inp.setRec_Name(n, m.product.name);
-    inp.setRec_NyuPrice(n, numberOrZero(m.product.price).toSevenDigits());
-    inp.setRec_NyuSuu(n, numberOrZero(m.product.suu).toSevenDigits());
-    inp.setRec_NyuNebiki(n, DecimalQty().toSevenDigits());
-    inp.setRec_NysName(n, m.partner.name);
-    inp.setRec_NyuSakiCD(n, m.partner.code);
-    inp.setRec_TanName(n, m.staff.name);
-    inp.setRec_TanCD(n, m.staff.code);
-    inp.setRec_Unit(n, m.product.unit);
-    inp.setRec_Henkyaku(n, DecimalQty().toSevenDigits());
-    inp.setRec_NyuDate(n, withoutSeparators(m.date, u'/'));
-    inp.setRec_NyuTime(n, withoutSeparators(m.time, u':'));
-    inp.setRec_Bikou(n, QString());
-    inp.setRec_InpDate(n, m.stamp);
-    inp.setRec_UpdDate(n, m.stamp);
-    if (inp.RecodeInsert(n) != 0) {
-        m_db.DBRollback();
-        return 0;
-    }
-    return n;
+    return insertMovement(m_db, inp, m, [&](qint32 n) {
+        inp.setRec_NyuPrice(n, sevenDigits(m.product.price));
+        inp.setRec_NyuSuu(n, sevenDigits(m.product.suu));
+        inp.setRec_NyuNebiki(n, sevenDigits(QStringLiteral("0")));
+        inp.setRec_NysName(n, m.partner.name);
+        inp.setRec_NyuSakiCD(n, m.partner.code);
+        inp.setRec_Henkyaku(n, sevenDigits(QStringLiteral("0")));
+        inp.setRec_NyuDate(n, withoutSeparators(m.date, u'/'));
+        inp.setRec_NyuTime(n, withoutSeparators(m.time, u':'));
+    });
 }
 
 qint32 ScanRecorder::writeShipment(const Movement& m) {
     TBOutput& out = m_db.TblOutp();
-    const qint32 n = out.AddRecode(1);
-    out.setRec_Code(n, m.product.code);
-    out.setRec_Name(n, m.product.name);
-    out.setRec_SyuPrice(n, numberOrZero(m.product.price).toSevenDigits());
-    out.setRec_SyuSuu(n, numberOrZero(m.product.suu).toSevenDigits());
-    out.setRec_SyuNebiki(n, DecimalQty().toSevenDigits());
-    out.setRec_SysName(n, m.partner.name);
-    out.setRec_SyuSakiCD(n, m.partner.code);
-    out.setRec_TanName(n, m.staff.name);
-    out.setRec_TanCD(n, m.staff.code);
-    out.setRec_Unit(n, m.product.unit);
-    out.setRec_RHenkyaku(n, DecimalQty().toSevenDigits());
-    out.setRec_FHenkyaku(n, DecimalQty().toSevenDigits());
-    out.setRec_SyuDate(n, withoutSeparators(m.date, u'/'));
-    out.setRec_SyuTime(n, withoutSeparators(m.time, u':'));
-    out.setRec_Bikou(n, QString());
-    out.setRec_InpDate(n, m.stamp);
-    out.setRec_UpdDate(n, m.stamp);
-    if (out.RecodeInsert(n) != 0) {
-        m_db.DBRollback();
-        return 0;
-    }
-    return n;
+    return insertMovement(m_db, out, m, [&](qint32 n) {
+        out.setRec_SyuPrice(n, sevenDigits(m.product.price));
+        out.setRec_SyuSuu(n, sevenDigits(m.product.suu));
+        out.setRec_SyuNebiki(n, sevenDigits(QStringLiteral("0")));
+        out.setRec_SysName(n, m.partner.name);
+        out.setRec_SyuSakiCD(n, m.partner.code);
+        out.setRec_RHenkyaku(n, sevenDigits(QStringLiteral("0")));
+        out.setRec_FHenkyaku(n, sevenDigits(QStringLiteral("0")));
+        out.setRec_SyuDate(n, withoutSeparators(m.date, u'/'));
+        out.setRec_SyuTime(n, withoutSeparators(m.time, u':'));
+    });
 }
 
 // One commit for the movement row and every stock posting of the scan. A commit that fails

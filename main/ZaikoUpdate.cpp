@@ -3,17 +3,13 @@
 #include <optional>
 
 #include "main/DecimalQty.h"
+#include "main/WhereCode.h"
 #include "platform/MsgBox.h"
 #include "storekeep/DBCtl.h"
-#include "storekeep/SqlText.h"
 
 namespace {
 
 const QString CrLf = QStringLiteral("\r\n");
-
-QString whereCode(const QString& code) {
-    return QStringLiteral("WHERE Code='") + SqlText::quote(code) + QStringLiteral("'");
-}
 
 // The first lines of a warning: which product it is about.
 QString label(const QString& code, const QString& name, bool haveName) {
