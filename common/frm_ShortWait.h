@@ -1,13 +1,10 @@
 #pragma once
 
-#include <QDialog>
-
-class QLabel;
-class QTimer;
+#include "common/WaitBox.h"
 
 // The short wait box: modeless, on top, no buttons. Closes itself within 300 ms after
 // GWaiteEndFlg is set. One box per program (the default instance below).
-class frm_ShortWait : public QDialog {
+class frm_ShortWait : public WaitBox {
     Q_OBJECT
 public:
     // Loads the box (when not loaded) and shows it without waiting.
@@ -19,22 +16,6 @@ public:
     // Sets GWaiteEndFlg on the loaded box; nothing when none is loaded.
     static void SetWaiteEnd();
 
-    bool GWaiteEndFlg = false;
-
-    QLabel* lblTitle = nullptr;
-    QLabel* ImgBar = nullptr;
-    QTimer* Timer1 = nullptr;
-
-    void reject() override {}  // the user cannot close it
-
 protected:
-    explicit frm_ShortWait(QWidget* parent = nullptr);
-    void closeEvent(QCloseEvent* event) override;
-    void showEvent(QShowEvent* event) override;
-
-private:
-    void onTick();
-    void unloadBox();
-
-    bool m_unloading = false;
+    frm_ShortWait();
 };

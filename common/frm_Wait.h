@@ -1,20 +1,20 @@
 #pragma once
 
-#include <QDialog>
 #include <QString>
 #include <functional>
 #include <optional>
 
+#include "common/WaitBox.h"
+
 class QLabel;
 class QProgressBar;
-class QTimer;
 
 // The operation word that chooses the progress maximum of frm_Wait; emptied when it unloads.
 extern QString g_WaitSyori;
 
 // The progress wait box: modeless, on top, no buttons; its bar's maximum is chosen by
 // g_WaitSyori when it loads. Closes itself within 300 ms after GWaiteEndFlg is set.
-class frm_Wait : public QDialog {
+class frm_Wait : public WaitBox {
     Q_OBJECT
 public:
     // The program tells how many rows an operation word stands for (the row count of the
@@ -28,25 +28,12 @@ public:
     static void Unload();
     static void SetWaiteEnd();
 
-    bool GWaiteEndFlg = false;
-
-    QLabel* lblTitle = nullptr;
     QLabel* lblWait = nullptr;
     QLabel* lblMsg = nullptr;
     QProgressBar* PrgBar = nullptr;
-    QLabel* ImgBar = nullptr;
-    QTimer* Timer1 = nullptr;
-
-    void reject() override {}
 
 protected:
-    explicit frm_Wait(QWidget* parent = nullptr);
-    void closeEvent(QCloseEvent* event) override;
-    void showEvent(QShowEvent* event) override;
-
-private:
-    void onTick();
-    void unloadBox();
-
-    bool m_unloading = false;
+    frm_Wait();
+    void whileWaiting() override;  // blinks lblWait
+    void onUnload() override;      // empties g_WaitSyori
 };

@@ -1,0 +1,85 @@
+#include "common/WaitBox.h"
+
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QFont>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QScreen>
+#include <QTimer>
+
+WaitBox::WaitBox(const QString& name, int height, QPointer<WaitBox>& loaded)
+    : QDialog(nullptr), m_loaded(loaded) {
+    setObjectName(name);
+    setAttribute(Qt::WA_DeleteOnClose);
+    setFixedSize(360, height);
+    setWindowTitle(QStringLiteral(" しばらくお待ち下さい . . ."));
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                   Qt::WindowStaysOnTopHint);
+    setModal(false);
+    setCursor(Qt::WaitCursor);
+
+    ImgBar = new QLabel(this);
+    ImgBar->setObjectName(QStringLiteral("ImgBar"));
+    ImgBar->setGeometry(0, 0, 360, 8);
+    ImgBar->setStyleSheet(QStringLiteral("background-color: rgb(0, 0, 128);"));
+
+    lblTitle = new QLabel(QStringLiteral("しばらくお待ち下さい..."), this);
+    lblTitle->setObjectName(QStringLiteral("lblTitle"));
+    QFont font = lblTitle->font();
+    font.setPointSize(14);
+    font.setBold(true);
+    lblTitle->setFont(font);
+    lblTitle->setGeometry(24, 20, 320, 60);
+    lblTitle->setText(QStringLiteral("しばらく\r\n　　お待ち下さい..."));
+    GWaiteEndFlg = false;
+
+    Timer1 = new QTimer(this);
+    Timer1->setObjectName(QStringLiteral("Timer1"));
+    Timer1->setInterval(300);
+    Timer1->setTimerType(Qt::PreciseTimer);  // "within 300 ms" holds to the millisecond
+    connect(Timer1, &QTimer::timeout, this, &WaitBox::onTick);
+    Timer1->start();
+}
+
+void WaitBox::unloadLoaded(QPointer<WaitBox>& loaded) {
+    if (loaded) loaded->unloadBox();
+}
+
+void WaitBox::setWaiteEndOf(QPointer<WaitBox>& loaded) {
+    if (loaded) loaded->GWaiteEndFlg = true;
+}
+
+void WaitBox::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    if (!screen) return;
+    QRect frame = frameGeometry();
+    frame.moveCenter(screen->availableGeometry().center());
+    move(frame.topLeft());
+}
+
+void WaitBox::onTick() {
+    if (GWaiteEndFlg)
+        unloadBox();
+    else
+        whileWaiting();
+}
+
+void WaitBox::unloadBox() {
+    if (m_unloading) return;
+    m_unloading = true;
+    QCoreApplication::processEvents();
+    Timer1->stop();
+    unsetCursor();
+    onUnload();
+    if (m_loaded == this) m_loaded = nullptr;
+    close();
+}
+
+void WaitBox::closeEvent(QCloseEvent* event) {
+    if (m_unloading)
+        event->accept();
+    else
+        event->ignore();  // the user cannot close it
+}
