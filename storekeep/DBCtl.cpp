@@ -182,6 +182,15 @@ DBResult DBCtl::DBCompact() {
         m_status = -1;
         return -1;
     }
+    if (isOpen()) {
+        // Replacing the file under this connection's feet would cut it off from the file.
+        m_status = -1;
+        reportError(
+            EngineError{EngineErr::InUse,
+                        QStringLiteral("The database '%1' is open: close it before compacting.")
+                            .arg(m_dbName)});
+        return -1;
+    }
     const QString tmp = compactionFile();
     QFile::remove(tmp);
     for (int check = 0; check < kDeleteChecks && QFileInfo::exists(tmp); ++check) {

@@ -90,7 +90,8 @@ public:
     // Rolls the open transaction back and begins the next; nothing when no database is open.
     void DBRollback();
     void DBBeginTran();
-    // Compacts the (closed) file DBName: 0 done, -1 failed (Status -1).
+    // Compacts the closed file DBName: 0 done, -1 failed (Status -1), also while this
+    // connection is open.
     DBResult DBCompact();
     DBResult DBOpen();
     void DBClose();

@@ -21,6 +21,7 @@ constexpr int DuplicateKey = 3022;      // a second row with the same identity
 constexpr int CannotFindFile = 3024;    // the database file does not exist
 constexpr int DiskFull = 3026;          // no space left for the file
 constexpr int DiskError = 3043;         // a read or write of the file failed
+constexpr int InUse = 3196;             // the file is open, so it cannot be replaced
 constexpr int Corrupt = 3049;           // the database is damaged
 constexpr int NoPermission = 3051;      // the file cannot be opened for writing
 constexpr int UnknownColumn = 3061;     // a column the table does not have

@@ -245,6 +245,23 @@ TEST_F(DBCtlTest, ClosedConnectionRefusesQuietlyOrReportsItsOwnError) {
     EXPECT_EQ(db.DBErrorNo(), "91");
 }
 
+TEST_F(DBCtlTest, CompactWhileOpenLeavesTheFileUnderTheConnection) {
+    auto db = openDb();
+    insertProduct(*db, "A");
+    db->DBCommite();
+    db->setDBErrorMsgFlg(false);
+    EXPECT_EQ(db->DBCompact(), -1);
+    EXPECT_EQ(db->Status(), -1);
+    EXPECT_EQ(db->DBErrorNo(), "3196");
+    // The connection still writes into the file that the next open finds.
+    insertProduct(*db, "B");
+    EXPECT_EQ(db->Status(), 0);
+    db->DBCommite();
+    db->Class_Terminate();
+    auto again = openDb();
+    EXPECT_EQ(count(*again, "Master"), "2");
+}
+
 TEST_F(DBCtlTest, CompactAfterCloseShrinksTheFileAndKeepsTheData) {
     auto db = openDb();
     for (int i = 0; i < 400; ++i) insertProduct(*db, QString("P%1-").arg(i) + QString(200, 'x'));
