@@ -10,6 +10,16 @@
 
 #include "platform/MsgBox.h"
 
+// The boxes logged in `path` (the $ORV_MSGBOX_LOG file), one JSON object each.
+inline QList<QJsonObject> readBoxLog(const QString& path) {
+    QList<QJsonObject> list;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) return list;
+    for (const QByteArray& line : file.readAll().split('\n'))
+        if (!line.trimmed().isEmpty()) list.append(QJsonDocument::fromJson(line).object());
+    return list;
+}
+
 class TestEnvironment {
 public:
     TestEnvironment() {
@@ -37,14 +47,7 @@ public:
     }
 
     // The boxes shown so far, one JSON object each.
-    QList<QJsonObject> boxes() const {
-        QList<QJsonObject> list;
-        QFile file(logPath());
-        if (!file.open(QIODevice::ReadOnly)) return list;
-        for (const QByteArray& line : file.readAll().split('\n'))
-            if (!line.trimmed().isEmpty()) list.append(QJsonDocument::fromJson(line).object());
-        return list;
-    }
+    QList<QJsonObject> boxes() const { return readBoxLog(logPath()); }
 
     QString logPath() const { return m_dir.filePath(QStringLiteral("msgbox.log")); }
     QString path() const { return m_dir.path(); }

@@ -25,6 +25,7 @@
 #include "settings/syscfg/c_IniFileIO.h"
 #include "storekeep/DBCtl.h"
 #include "storekeep/SqlText.h"
+#include "tests/common/CommonTestSupport.h"
 
 inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
 
@@ -147,14 +148,9 @@ protected:
     };
     std::vector<Box> boxes() const {
         std::vector<Box> out;
-        QFile f(boxLog());
-        if (!f.open(QIODevice::ReadOnly)) return out;
-        for (const QByteArray& line : f.readAll().split('\n')) {
-            if (line.trimmed().isEmpty()) continue;
-            const QJsonObject o = QJsonDocument::fromJson(line).object();
+        for (const QJsonObject& o : readBoxLog(boxLog()))
             out.push_back({o["title"].toString(), o["text"].toString(), o["icon"].toString(),
                            o["buttons"].toString(), o["answer"].toString()});
-        }
         return out;
     }
     QStringList boxTitles() const {

@@ -20,6 +20,7 @@
 #include "settings/layoutcfg/c_ListIniFileIO.h"
 #include "storekeep/DBCtl.h"
 #include "storekeep/SqlText.h"
+#include "tests/common/CommonTestSupport.h"
 
 // Readable failures.
 inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
@@ -191,14 +192,7 @@ protected:
 
     QString stock(const QString& code) { return stockRow(code)["ZaikoSuu"]; }
 
-    QList<QJsonObject> boxes() const {
-        QList<QJsonObject> out;
-        QFile f(m_log);
-        if (!f.open(QIODevice::ReadOnly)) return out;
-        for (const QByteArray& l : f.readAll().split('\n'))
-            if (!l.isEmpty()) out.append(QJsonDocument::fromJson(l).object());
-        return out;
-    }
+    QList<QJsonObject> boxes() const { return readBoxLog(m_log); }
 
     QTemporaryDir m_dir;
     QString m_dbPath;
