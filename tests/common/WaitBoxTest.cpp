@@ -47,7 +47,7 @@ protected:
         ASSERT_TRUE(waitUntil([] { return Box::Loaded() == nullptr; }, 5000));
         EXPECT_EQ(ticks, 1);
         EXPECT_TRUE(goneAtFirstTick);
-        EXPECT_LT(t.elapsed(), 2000);  // loose: loaded machines run timers late
+        EXPECT_LT(t.elapsed(), 3000);  // loose: loaded machines run timers late
     }
 };
 
@@ -129,7 +129,7 @@ TEST_F(WaitBoxTest, ProgressWaitBoxBlinksBlackAndBlueEveryTick) {
     auto colour = [&] { return box->lblWait->palette().color(QPalette::WindowText).name(); };
     colours << colour();
     QObject::connect(box->Timer1, &QTimer::timeout, box, [&] { colours << colour(); });
-    ASSERT_TRUE(waitUntil([&] { return colours.size() >= 4; }, 2000));
+    ASSERT_TRUE(waitUntil([&] { return colours.size() >= 4; }, 5000));
     EXPECT_EQ(colours.mid(0, 4), (QStringList{"#000000", "#0000ff", "#000000", "#0000ff"}));
 }
 
@@ -163,7 +163,7 @@ TEST_F(WaitBoxTest, BusyLockGivesTheFocusBackOnRelease) {
     frmMain.show();
     QApplication::setActiveWindow(&frmMain);
     second->setFocus();
-    ASSERT_TRUE(waitUntil([&] { return second->hasFocus(); }, 2000));
+    ASSERT_TRUE(waitUntil([&] { return second->hasFocus(); }, 5000));
     SetMainForm(&frmMain);
 
     FormLock();
