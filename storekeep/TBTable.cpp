@@ -1,10 +1,8 @@
 #include "storekeep/TBTable.h"
 
-#include <QCoreApplication>
-
 #include "platform/OrvError.h"
+#include "storekeep/CursorLoad.h"
 #include "storekeep/DBCtl.h"
-#include "storekeep/LoadGuard.h"
 #include "storekeep/SqlText.h"
 
 namespace {
@@ -46,9 +44,7 @@ QStringList TBTable::keyOf(const Row& r) const {
     return key;
 }
 
-void TBTable::pump() const {
-    if (m_doEvents && QCoreApplication::instance()) QCoreApplication::processEvents();
-}
+void TBTable::pump() const { CursorLoad::pump(m_doEvents); }
 
 int TBTable::affected() const { return m_db->g_Affect().toInt(); }
 
@@ -68,25 +64,21 @@ DBResult TBTable::selectRows(const QString& where_data, bool append) {
     if (!m_db) return -2;
     QString statement = QStringLiteral("SELECT * from ") + m_def.table + QLatin1Char(' ');
     if (!where_data.isEmpty()) statement += where_data;
-    const DBResult r = m_db->CurOpen(statement);
-    if (r != 0) return r;
-    const std::shared_ptr<DBCursor> cursor = m_db->sharedCursor();
-    if (!cursor) return -2;
-    LoadGuard guard(*m_db);
-    if (!append) DataClear();
-    while (!cursor->atEnd()) {
-        pump();
-        Row& slot = takeSlot();
-        for (int c = 0; c < m_def.columns.size(); ++c)
-            slot.values[c] = cursor->Field(m_def.columns[c]);
-        slot.key = keyOf(slot);
-        slot.flag.clear();
-        slot.stored = true;
-        ++m_kensu;
-        cursor->MoveNext();
-    }
-    m_db->CurClose();
-    return m_kensu;
+    const DBResult r = CursorLoad::run(
+        *m_db, statement, m_doEvents,
+        [&] {
+            if (!append) DataClear();
+        },
+        [&](const DBCursor& cursor) {
+            Row& slot = takeSlot();
+            for (int c = 0; c < m_def.columns.size(); ++c)
+                slot.values[c] = cursor.Field(m_def.columns[c]);
+            slot.key = keyOf(slot);
+            slot.flag.clear();
+            slot.stored = true;
+            ++m_kensu;
+        });
+    return r != 0 ? r : m_kensu;
 }
 
 DBResult TBTable::GetNum(const QString& where_data) {

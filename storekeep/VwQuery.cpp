@@ -1,10 +1,8 @@
 #include "storekeep/VwQuery.h"
 
-#include <QCoreApplication>
-
 #include "platform/OrvError.h"
+#include "storekeep/CursorLoad.h"
 #include "storekeep/DBCtl.h"
-#include "storekeep/LoadGuard.h"
 
 void VwQuery::DataClear() {
     QStringList empty;
@@ -20,23 +18,19 @@ QString VwQuery::rec(int column, qint32 no) const {
 
 DBResult VwQuery::selectRows(const QString& statement, bool append) {
     if (!m_db) return -2;
-    const DBResult r = m_db->CurOpen(statement);
-    if (r != 0) return r;
-    const std::shared_ptr<DBCursor> cursor = m_db->sharedCursor();
-    if (!cursor) return -2;
-    LoadGuard guard(*m_db);
-    if (!append) DataClear();
-    while (!cursor->atEnd()) {
-        if (m_doEvents && QCoreApplication::instance()) QCoreApplication::processEvents();
-        QStringList row;
-        for (const QString& field : m_fields) row.append(cursor->Field(field));
-        if (static_cast<size_t>(m_kensu) < m_slots.size())
-            m_slots[static_cast<size_t>(m_kensu)] = row;
-        else
-            m_slots.push_back(row);
-        ++m_kensu;
-        cursor->MoveNext();
-    }
-    m_db->CurClose();
-    return m_kensu;
+    const DBResult r = CursorLoad::run(
+        *m_db, statement, m_doEvents,
+        [&] {
+            if (!append) DataClear();
+        },
+        [&](const DBCursor& cursor) {
+            QStringList row;
+            for (const QString& field : m_fields) row.append(cursor.Field(field));
+            if (static_cast<size_t>(m_kensu) < m_slots.size())
+                m_slots[static_cast<size_t>(m_kensu)] = row;
+            else
+                m_slots.push_back(row);
+            ++m_kensu;
+        });
+    return r != 0 ? r : m_kensu;
 }
