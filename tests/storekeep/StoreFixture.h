@@ -8,9 +8,11 @@
 #include <QJsonObject>
 #include <QList>
 #include <QTemporaryDir>
+#include <functional>
 #include <memory>
 
 #include "platform/MsgBox.h"
+#include "platform/OrvError.h"
 #include "storekeep/DBCtl.h"
 
 // A throw-away installation: Orvsys.ini in its own Windows folder naming OrvPath, OrvPath\DB
@@ -64,6 +66,16 @@ protected:
         const QString v = db.DBCur()->Field(0);
         db.CurClose();
         return v;
+    }
+
+    // Runs `f`, which must raise the subscript error (a row number without a slot).
+    static void expectSubscriptError(const std::function<void()>& f) {
+        try {
+            f();
+            ADD_FAILURE() << "expected subscript error";
+        } catch (const OrvError& e) {
+            EXPECT_EQ(e.number(), 9);
+        }
     }
 
     static QByteArray fileBytes(const QString& path) {

@@ -25,14 +25,6 @@ protected:
                         c + "','1' ) ");
         sent.clear();
     }
-    static void expectSubscriptError(const std::function<void()>& f) {
-        try {
-            f();
-            ADD_FAILURE() << "expected subscript error";
-        } catch (const OrvError& e) {
-            EXPECT_EQ(e.number(), 9);
-        }
-    }
     std::unique_ptr<DBCtl> db;
     QStringList sent;
 };

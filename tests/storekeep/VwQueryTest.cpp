@@ -1,3 +1,6 @@
+#include <QCoreApplication>
+#include <QMetaObject>
+
 #include "StoreFixture.h"
 #include "platform/OrvError.h"
 
@@ -87,14 +90,6 @@ protected:
         t.setRec_SyuDate(no, date);
         t.setRec_InpDate(no, date + QString("1000%1").arg(n, 2, 10, QChar('0')));
         ASSERT_EQ(t.RecodeInsert(no), 0);
-    }
-    static void expectSubscriptError(const std::function<void()>& f) {
-        try {
-            f();
-            ADD_FAILURE() << "expected subscript error";
-        } catch (const OrvError& e) {
-            EXPECT_EQ(e.number(), 9);
-        }
     }
     std::unique_ptr<DBCtl> db;
 };
@@ -198,6 +193,28 @@ TEST_F(VwQueryTest, RefusedStatementsLeaveTheBufferAlone) {
     db->SQLData(" UPDATE InpTB SET  NyuSuu =  'ten' WHERE  InpDate = '20240105090001'");
     EXPECT_EQ(db->ViewZaiInp().SelectTB(" WHERE Code='P1' ", ""), -102);
     EXPECT_EQ(db->DBErrorNo(), "3464");
+}
+
+TEST_F(VwQueryTest, DoEventFlgPumpsOncePerRowLoaded) {
+    int argc = 1;
+    char name[] = "storekeep_tests";
+    char* argv[] = {name, nullptr};
+    QCoreApplication app(argc, argv);
+    // Each pump runs the call posted before it, which posts the next one.
+    int pumps = 0;
+    std::function<void()> tick = [&] {
+        ++pumps;
+        QMetaObject::invokeMethod(&app, tick, Qt::QueuedConnection);
+    };
+    VwZaiko& v = db->ViewZaiko();
+    QMetaObject::invokeMethod(&app, tick, Qt::QueuedConnection);
+    ASSERT_EQ(v.SelectTB("ORDER BY ZaikoTB.Code"), 3);
+    EXPECT_EQ(pumps, 0);  // off at creation
+    v.setDoEventFlg(true);
+    ASSERT_EQ(v.SelectTB("ORDER BY ZaikoTB.Code"), 3);
+    EXPECT_EQ(pumps, 3);
+    ASSERT_EQ(v.SelectTB("Where ZaikoTB.Code = 'P2'"), 1);
+    EXPECT_EQ(pumps, 4);  // also for a single row
 }
 
 TEST(VwStatementTest, StatementsAreTheFixedTextsWithTheCallersTails) {
