@@ -3,6 +3,7 @@
 #include <QAbstractButton>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -318,4 +319,57 @@ TEST_F(ScanInterpreterTest, KeystrokesInBracesAreTypedIntoTheFocusedBox) {
     scan("{NOSUCHKEY}");
     for (int i = 0; i < 5; ++i) QApplication::processEvents();
     EXPECT_EQ(f().txtZBarCode->text(), "AB");
+}
+
+// Lets events and timers run until `done` holds or `ms` have passed.
+template <typename Pred>
+bool pumpUntil(Pred done, int ms) {
+    QElapsedTimer t;
+    t.start();
+    while (!done() && t.elapsed() < ms)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
+    return done();
+}
+
+TEST_F(ScanInterpreterTest, RecordedScanTopsTheGridMarksStalePagesAndUnlocksAfterItsSecond) {
+    const struct {
+        int page;
+        SpreadGrid* frmMain::*grid;
+        bool frmMain::*listFlag;
+        bool frmMain::*otherListFlag;
+        bool frmMain::*ownFlag;
+    } cases[] = {
+        {0, &frmMain::Sprd_Inp, &frmMain::m_NLInit, &frmMain::m_SLInit, &frmMain::m_NInit},
+        {1, &frmMain::Sprd_Out, &frmMain::m_SLInit, &frmMain::m_NLInit, &frmMain::m_SInit},
+    };
+    int second = 10;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.page);
+        page(c.page);
+        f().m_ZInit = f().m_NLInit = f().m_SLInit = true;
+        SpreadGrid* grid = f().*c.grid;
+        const int rowsBefore = grid->MaxRows();
+        const QDateTime at(QDate(2005, 4, 1), QTime(9, 0, second++));
+        Clock::setFixed(at);
+        scan(QStringLiteral("p001"));
+
+        ASSERT_EQ(grid->MaxRows(), rowsBefore + 1);
+        EXPECT_EQ(grid->GetText(1, 1), QStringLiteral("P001"));  // the registered code
+        EXPECT_EQ(grid->GetText(grid->MaxCols() - 1, 1), QStringLiteral("1"));
+        EXPECT_EQ(grid->ActiveRow(), 1);
+        EXPECT_EQ(grid->ActiveCol(), 4);
+        EXPECT_FALSE(f().m_ZInit);
+        EXPECT_FALSE(f().*c.listFlag);
+        EXPECT_TRUE(f().*c.otherListFlag);
+        EXPECT_TRUE(f().*c.ownFlag);                 // the page itself is not searched again
+        EXPECT_FALSE(f().m_ChgInp || f().m_ChgOut);  // a scan is no unsaved edit
+
+        // Locked while the clock stands in the scan's second; the next scan waits meanwhile.
+        pumpUntil([] { return false; }, 150);
+        EXPECT_FALSE(f().isEnabled());
+        Clock::setFixed(at.addSecs(1));
+        ASSERT_TRUE(pumpUntil([&] { return f().isEnabled(); }, 5000));
+        EXPECT_TRUE(pumpUntil([&] { return QApplication::focusWidget() == grid; }, 2000));
+    }
+    EXPECT_TRUE(boxes().empty());
 }
