@@ -153,8 +153,8 @@ void frmMain::buildTabs(QBoxLayout* outer) {
     static const char* const ownCaptions[PageCount] = {" 入荷商品 登録 ", " 出荷商品 登録 ",
                                                        " 在庫商品 一覧 ", " 入荷商品 一覧 ",
                                                        " 出荷商品 一覧 "};
-    QWidget* pages[PageCount] = {buildReceivingPage(), buildShippingPage(), buildStockPage(),
-                                 buildListPage(false), buildListPage(true)};
+    QWidget* pages[PageCount] = {buildRecordingPage(false), buildRecordingPage(true),
+                                 buildStockPage(), buildListPage(false), buildListPage(true)};
     for (int k = 0; k < PageCount; ++k) {
         auto* holder = new QWidget;
         auto* lay = new QVBoxLayout(holder);
@@ -171,97 +171,72 @@ void frmMain::buildTabs(QBoxLayout* outer) {
     outer->addWidget(SSTab, 1);
 }
 
-QWidget* frmMain::buildReceivingPage() {
+// The receiving (N) and shipping (S) pages are built alike; only names and captions differ.
+QWidget* frmMain::buildRecordingPage(bool shipping) {
     auto* page = new QWidget;
     auto* lay = new QVBoxLayout(page);
 
     auto* top = new QHBoxLayout;
-    fraNSaki = named(new QGroupBox(QStringLiteral(" 入荷先 ")), "fraNSaki");
-    cmbNSaki = named(new QComboBox, "cmbNSaki");
-    cmbNSaki->setMinimumWidth(260);
-    (new QVBoxLayout(fraNSaki))->addWidget(cmbNSaki);
-    top->addWidget(fraNSaki);
+    auto* saki =
+        named(new QGroupBox(shipping ? QStringLiteral(" 出荷先 ") : QStringLiteral(" 入荷先 ")),
+              shipping ? "fraSSaki" : "fraNSaki");
+    auto* sakiCombo = named(new QComboBox, shipping ? "cmbSSaki" : "cmbNSaki");
+    sakiCombo->setMinimumWidth(260);
+    (new QVBoxLayout(saki))->addWidget(sakiCombo);
+    top->addWidget(saki);
 
+    static const char* const names[2][6] = {
+        {"txtNyyyy_F", "txtNmm_F", "txtNdd_F", "txtNyyyy_T", "txtNmm_T", "txtNdd_T"},
+        {"txtSyyyy_F", "txtSmm_F", "txtSdd_F", "txtSyyyy_T", "txtSmm_T", "txtSdd_T"}};
+    QLineEdit* dates[6];
+    for (int i = 0; i < 6; ++i) dates[i] = dateBox(names[shipping][i], i % 3 == 0 ? 4 : 2);
     auto* find = new QGroupBox;
     auto* findLay = new QHBoxLayout(find);
-    txtNyyyy_F = dateBox("txtNyyyy_F", 4), txtNmm_F = dateBox("txtNmm_F", 2);
-    txtNdd_F = dateBox("txtNdd_F", 2), txtNyyyy_T = dateBox("txtNyyyy_T", 4);
-    txtNmm_T = dateBox("txtNmm_T", 2), txtNdd_T = dateBox("txtNdd_T", 2);
-    findLay->addWidget(periodBlock(txtNyyyy_F, txtNmm_F, txtNdd_F, txtNyyyy_T, txtNmm_T, txtNdd_T));
-    cmdNKensaku = button("cmdNKensaku", QStringLiteral("検　索"));
-    findLay->addWidget(cmdNKensaku);
+    findLay->addWidget(periodBlock(dates[0], dates[1], dates[2], dates[3], dates[4], dates[5]));
+    auto* search = button(shipping ? "cmdSKensaku" : "cmdNKensaku", QStringLiteral("検　索"));
+    findLay->addWidget(search);
     top->addWidget(find, 1);
-    lblNToday = named(new QLabel, "lblNToday");
-    top->addWidget(lblNToday);
+    auto* today = named(new QLabel, shipping ? "lblSToday" : "lblNToday");
+    top->addWidget(today);
     lay->addLayout(top);
 
-    fraInpData = named(new QGroupBox(QStringLiteral(" 入荷商品情報 ")), "fraInpData");
-    auto* dataLay = new QVBoxLayout(fraInpData);
+    auto* data = named(new QGroupBox(shipping ? QStringLiteral(" 出荷商品情報 ")
+                                              : QStringLiteral(" 入荷商品情報 ")),
+                       shipping ? "fraOutData" : "fraInpData");
+    auto* dataLay = new QVBoxLayout(data);
     auto* codeRow = new QHBoxLayout;
-    txtNBarCode = named(new QLineEdit, "txtNBarCode");
-    txtNBarCode->setFixedWidth(200);
-    codeRow->addWidget(txtNBarCode);
+    auto* code = named(new QLineEdit, shipping ? "txtSBarCode" : "txtNBarCode");
+    code->setFixedWidth(200);
+    codeRow->addWidget(code);
     codeRow->addStretch();
-    cmdNKousin = button("cmdNKousin", QStringLiteral("更　新"));
-    cmdNDelete = button("cmdNDelete", QStringLiteral("取　消"));
-    optNPrint1 = named(new QRadioButton(QStringLiteral(" １枚 印刷します")), "optNPrint1");
-    optNPrintS = named(new QRadioButton(QStringLiteral(" 数量分 印刷します")), "optNPrintS");
-    optNPrint1->setChecked(true);
-    cmdNPrint = button("cmdNPrint", QStringLiteral("バーコード印刷"));
-    for (QWidget* w :
-         std::initializer_list<QWidget*>{cmdNKousin, cmdNDelete, optNPrint1, optNPrintS, cmdNPrint})
+    auto* kousin = button(shipping ? "cmdSKousin" : "cmdNKousin", QStringLiteral("更　新"));
+    auto* del = button(shipping ? "cmdSDelete" : "cmdNDelete", QStringLiteral("取　消"));
+    auto* print1 = named(new QRadioButton(QStringLiteral(" １枚 印刷します")),
+                         shipping ? "optSPrint1" : "optNPrint1");
+    auto* printS = named(new QRadioButton(QStringLiteral(" 数量分 印刷します")),
+                         shipping ? "optSPrintS" : "optNPrintS");
+    print1->setChecked(true);
+    auto* print = button(shipping ? "cmdSPrint" : "cmdNPrint", QStringLiteral("バーコード印刷"));
+    for (QWidget* w : std::initializer_list<QWidget*>{kousin, del, print1, printS, print})
         codeRow->addWidget(w);
     dataLay->addLayout(codeRow);
-    Sprd_Inp = named(new SpreadGrid, "Sprd_Inp");
-    dataLay->addWidget(Sprd_Inp, 1);
-    lay->addWidget(fraInpData, 1);
-    return page;
-}
+    auto* grid = named(new SpreadGrid, shipping ? "Sprd_Out" : "Sprd_Inp");
+    dataLay->addWidget(grid, 1);
+    lay->addWidget(data, 1);
 
-QWidget* frmMain::buildShippingPage() {
-    auto* page = new QWidget;
-    auto* lay = new QVBoxLayout(page);
-
-    auto* top = new QHBoxLayout;
-    fraSSaki = named(new QGroupBox(QStringLiteral(" 出荷先 ")), "fraSSaki");
-    cmbSSaki = named(new QComboBox, "cmbSSaki");
-    cmbSSaki->setMinimumWidth(260);
-    (new QVBoxLayout(fraSSaki))->addWidget(cmbSSaki);
-    top->addWidget(fraSSaki);
-
-    auto* find = new QGroupBox;
-    auto* findLay = new QHBoxLayout(find);
-    txtSyyyy_F = dateBox("txtSyyyy_F", 4), txtSmm_F = dateBox("txtSmm_F", 2);
-    txtSdd_F = dateBox("txtSdd_F", 2), txtSyyyy_T = dateBox("txtSyyyy_T", 4);
-    txtSmm_T = dateBox("txtSmm_T", 2), txtSdd_T = dateBox("txtSdd_T", 2);
-    findLay->addWidget(periodBlock(txtSyyyy_F, txtSmm_F, txtSdd_F, txtSyyyy_T, txtSmm_T, txtSdd_T));
-    cmdSKensaku = button("cmdSKensaku", QStringLiteral("検　索"));
-    findLay->addWidget(cmdSKensaku);
-    top->addWidget(find, 1);
-    lblSToday = named(new QLabel, "lblSToday");
-    top->addWidget(lblSToday);
-    lay->addLayout(top);
-
-    fraOutData = named(new QGroupBox(QStringLiteral(" 出荷商品情報 ")), "fraOutData");
-    auto* dataLay = new QVBoxLayout(fraOutData);
-    auto* codeRow = new QHBoxLayout;
-    txtSBarCode = named(new QLineEdit, "txtSBarCode");
-    txtSBarCode->setFixedWidth(200);
-    codeRow->addWidget(txtSBarCode);
-    codeRow->addStretch();
-    cmdSKousin = button("cmdSKousin", QStringLiteral("更　新"));
-    cmdSDelete = button("cmdSDelete", QStringLiteral("取　消"));
-    optSPrint1 = named(new QRadioButton(QStringLiteral(" １枚 印刷します")), "optSPrint1");
-    optSPrintS = named(new QRadioButton(QStringLiteral(" 数量分 印刷します")), "optSPrintS");
-    optSPrint1->setChecked(true);
-    cmdSPrint = button("cmdSPrint", QStringLiteral("バーコード印刷"));
-    for (QWidget* w :
-         std::initializer_list<QWidget*>{cmdSKousin, cmdSDelete, optSPrint1, optSPrintS, cmdSPrint})
-        codeRow->addWidget(w);
-    dataLay->addLayout(codeRow);
-    Sprd_Out = named(new SpreadGrid, "Sprd_Out");
-    dataLay->addWidget(Sprd_Out, 1);
-    lay->addWidget(fraOutData, 1);
+    if (shipping) {
+        fraSSaki = saki, cmbSSaki = sakiCombo, fraOutData = data, txtSBarCode = code;
+        txtSyyyy_F = dates[0], txtSmm_F = dates[1], txtSdd_F = dates[2];
+        txtSyyyy_T = dates[3], txtSmm_T = dates[4], txtSdd_T = dates[5];
+        lblSToday = today, cmdSKensaku = search, cmdSKousin = kousin, cmdSDelete = del;
+        optSPrint1 = print1, optSPrintS = printS, cmdSPrint = print, Sprd_Out = grid;
+    } else {
+        fraNSaki = saki, cmbNSaki = sakiCombo, fraInpData = data, txtNBarCode = code;
+        txtNyyyy_F = dates[0], txtNmm_F = dates[1], txtNdd_F = dates[2];
+        txtNyyyy_T = dates[3], txtNmm_T = dates[4], txtNdd_T = dates[5];
+        lblNToday = today, cmdNKensaku = search, cmdNKousin = kousin, cmdNDelete = del;
+        optNPrint1 = print1, optNPrintS = printS, cmdNPrint = print, Sprd_Inp = grid;
+    }
     return page;
 }
 

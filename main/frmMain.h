@@ -205,8 +205,7 @@ private:
     void buildTitles(QBoxLayout* outer);
     void buildTabs(QBoxLayout* outer);
     void buildBottom(QBoxLayout* outer);
-    QWidget* buildReceivingPage();
-    QWidget* buildShippingPage();
+    QWidget* buildRecordingPage(bool shipping);
     QWidget* buildStockPage();
     QWidget* buildListPage(bool shipping);
     void buildGrids();
