@@ -2,6 +2,7 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "platform/OrvError.h"
@@ -77,7 +78,17 @@ QString DBCursor::Field(int index) const {
 
 QString DBCursor::numberText(double value) {
     if (value == 0) return QStringLiteral("0");  // also -0
-    if (value == std::floor(value) && std::fabs(value) < 1e15)
+    if (!std::isfinite(value)) return QString::number(value);
+    if (value == std::floor(value) && std::fabs(value) < 9e18)
         return QString::number(static_cast<qint64>(value));
-    return QString::number(value, 'g', 15);
+    QString text = QString::number(value, 'g', 15);
+    if (!text.contains(u'e')) return text;
+    // Very large or very small: the same 15 significant digits, written out without exponent.
+    const int exponent = static_cast<int>(std::floor(std::log10(std::fabs(value))));
+    text = QString::number(value, 'f', std::max(0, 14 - exponent));
+    if (text.contains(u'.')) {
+        while (text.endsWith(u'0')) text.chop(1);
+        if (text.endsWith(u'.')) text.chop(1);
+    }
+    return text;
 }

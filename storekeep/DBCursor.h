@@ -27,7 +27,8 @@ public:
 
     void Close();
 
-    // A number as the suite shows it: whole numbers without a fraction ("2", not "2.0").
+    // A number as plain decimal text: whole numbers without a fraction ("2", not "2.0"),
+    // never with an exponent or digit grouping.
     static QString numberText(double value);
 
 private:

@@ -225,6 +225,26 @@ TEST_F(DBCtlTest, CDblConvertsNumberTextAndRefusesOtherText) {
     EXPECT_EQ(db->DBErrorNo(), "3464");
 }
 
+TEST(DBCursorNumberText, SumsArePlainDecimalTextWithoutExponent) {
+    const struct {
+        double value;
+        const char* text;
+    } cases[] = {
+        {0.0, "0"},
+        {-0.0, "0"},
+        {2.0, "2"},
+        {-3.0, "-3"},
+        {2.5, "2.5"},
+        {0.1 + 0.2, "0.3"},
+        {99999980000001.0, "99999980000001"},
+        {1e15, "1000000000000000"},
+        {-2.5e16, "-25000000000000000"},
+        {0.00001, "0.00001"},
+        {-0.000125, "-0.000125"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(DBCursor::numberText(c.value), c.text) << c.value;
+}
+
 TEST_F(DBCtlTest, ClosedConnectionRefusesQuietlyOrReportsItsOwnError) {
     DBCtl db;
     EXPECT_EQ(db.CurOpen("SELECT * from Master "), -2);
