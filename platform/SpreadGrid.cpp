@@ -389,30 +389,21 @@ void SpreadGrid::setLock(bool locked) {
     forEachCell(r, [&](int col, int row) { cellItem(col, row, true)->setData(LockRole, locked); });
 }
 
-QColor SpreadGrid::BackColor() const {
+QColor SpreadGrid::BackColor() const { return colourOf(Qt::BackgroundRole, kDefaultBack); }
+void SpreadGrid::setBackColor(const QColor& c) { setColourOf(Qt::BackgroundRole, c); }
+QColor SpreadGrid::ForeColor() const { return colourOf(Qt::ForegroundRole, kDefaultFore); }
+void SpreadGrid::setForeColor(const QColor& c) { setColourOf(Qt::ForegroundRole, c); }
+
+// The colour `role` of the addressed cell, or `fallback` when the cell has none of its own.
+QColor SpreadGrid::colourOf(int role, const QColor& fallback) const {
     const QTableWidgetItem* it = isCell(m_col, m_row) ? item(m_row - 1, m_col - 1) : nullptr;
-    const QVariant v = it ? it->data(Qt::BackgroundRole) : QVariant();
-    return v.isValid() ? v.value<QBrush>().color() : kDefaultBack;
+    const QVariant v = it ? it->data(role) : QVariant();
+    return v.isValid() ? v.value<QBrush>().color() : fallback;
 }
 
-void SpreadGrid::setBackColor(const QColor& c) {
+void SpreadGrid::setColourOf(int role, const QColor& c) {
     const QBrush b(c);
-    forEachCell(addressed(), [&](int col, int row) {
-        cellItem(col, row, true)->setData(Qt::BackgroundRole, b);
-    });
-}
-
-QColor SpreadGrid::ForeColor() const {
-    const QTableWidgetItem* it = isCell(m_col, m_row) ? item(m_row - 1, m_col - 1) : nullptr;
-    const QVariant v = it ? it->data(Qt::ForegroundRole) : QVariant();
-    return v.isValid() ? v.value<QBrush>().color() : kDefaultFore;
-}
-
-void SpreadGrid::setForeColor(const QColor& c) {
-    const QBrush b(c);
-    forEachCell(addressed(), [&](int col, int row) {
-        cellItem(col, row, true)->setData(Qt::ForegroundRole, b);
-    });
+    forEachCell(addressed(), [&](int col, int row) { cellItem(col, row, true)->setData(role, b); });
 }
 
 bool SpreadGrid::FontBold() const {

@@ -164,6 +164,8 @@ private:
     Range addressed() const;
     void forEachCell(const Range& r, const std::function<void(int, int)>& fn);
     QTableWidgetItem* cellItem(int col, int row, bool create);
+    QColor colourOf(int role, const QColor& fallback) const;
+    void setColourOf(int role, const QColor& c);
     void storeValue(int col, int row, const QString& value);
     void writeCell(int col, int row, const QString& input);
     int internFormat(const SpreadGridCellFormat& f);
