@@ -12,6 +12,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTemporaryDir>
+#include <functional>
 #include <memory>
 
 #include "common/Barcode.h"
@@ -89,6 +90,17 @@ protected:
         f.write(QStringLiteral("[FileName]\r\nORVPATH=%1\r\n[DATE]\r\nLastBusiDt=%2\r\n")
                     .arg(m_orvPath, lastBusiDt)
                     .toUtf8());
+    }
+
+    // Rewrites the installed OrvList.ini through `edit`.
+    void editListIni(const std::function<void(QString&)>& edit) {
+        QFile ini(iniPath(QStringLiteral("OrvList.ini")));
+        ASSERT_TRUE(ini.open(QIODevice::ReadOnly));
+        QString text = QString::fromUtf8(ini.readAll());
+        ini.close();
+        edit(text);
+        ASSERT_TRUE(ini.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        ini.write(text.toUtf8());
     }
 
     // Opens the database as the start-up does, with the settings pointed at the installation.

@@ -107,14 +107,9 @@ TEST_F(FrmMainLoad, CaptionsAndGridHeadersComeFromTheLayoutFile) {
 
 TEST_F(FrmMainLoad, ChangedLayoutWordsReachTheWindow) {
     // Words edited in the layout file show up, pieces joined exactly as the window joins them.
-    QFile ini(iniPath("OrvList.ini"));
-    ASSERT_TRUE(ini.open(QIODevice::ReadOnly));
-    QString text = QString::fromUtf8(ini.readAll());
-    ini.close();
-    text.replace(QStringLiteral("Tab0=入荷商品"), QStringLiteral("Tab0=受入"));
-    ASSERT_TRUE(ini.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    ini.write(text.toUtf8());
-    ini.close();
+    editListIni([](QString& text) {
+        text.replace(QStringLiteral("Tab0=入荷商品"), QStringLiteral("Tab0=受入"));
+    });
 
     openDatabase();
     addBaseData();
@@ -124,16 +119,11 @@ TEST_F(FrmMainLoad, ChangedLayoutWordsReachTheWindow) {
 }
 
 TEST_F(FrmMainLoad, LayoutWithoutGridHeadersKeepsTheWindowsOwnTexts) {
-    QFile ini(iniPath("OrvList.ini"));
-    ASSERT_TRUE(ini.open(QIODevice::ReadOnly));
-    QString text = QString::fromUtf8(ini.readAll());
-    ini.close();
-    const int at = text.indexOf(QStringLiteral("[SprdMain_Inp]"));
-    ASSERT_GE(at, 0);
-    text.replace(text.indexOf(QStringLiteral("Col1="), at), 5, QStringLiteral("Xol1="));
-    ASSERT_TRUE(ini.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    ini.write(text.toUtf8());
-    ini.close();
+    editListIni([](QString& text) {
+        const int at = text.indexOf(QStringLiteral("[SprdMain_Inp]"));
+        ASSERT_GE(at, 0);
+        text.replace(text.indexOf(QStringLiteral("Col1="), at), 5, QStringLiteral("Xol1="));
+    });
 
     openDatabase();
     addBaseData();
