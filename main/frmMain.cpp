@@ -690,35 +690,36 @@ void frmMain::setCaptions() {
 void frmMain::setPageTexts(int page) {
     c_ListIniFileIO& ini = *g_ListIniFileIO;
     const QString tab = ini.MainTab(page);
+    const QString space = QStringLiteral(" ");
+    const QString open = QStringLiteral(" 【 ");
     switch (page) {
         case 0:
-            fraNSaki->setTitle(QStringLiteral(" ") + ini.SprdMainInp(7) + QStringLiteral(" 名称 "));
-            fraInpData->setTitle(QStringLiteral(" 【 ") + tab + QStringLiteral(" 】 情報 "));
+        case 1: {  // receiving, shipping
+            const bool shipping = page == 1;
+            const QString partner = shipping ? ini.SprdMainOut(7) : ini.SprdMainInp(7);
+            (shipping ? fraSSaki : fraNSaki)->setTitle(space + partner + QStringLiteral(" 名称 "));
+            (shipping ? fraOutData : fraInpData)
+                ->setTitle(open + tab + QStringLiteral(" 】 情報 "));
             break;
-        case 1:
-            fraSSaki->setTitle(QStringLiteral(" ") + ini.SprdMainOut(7) + QStringLiteral(" 名称 "));
-            fraOutData->setTitle(QStringLiteral(" 【 ") + tab + QStringLiteral(" 】 情報 "));
-            break;
+        }
         case 2:
-            fraZWhere->setTitle(QStringLiteral(" ") + tab + QStringLiteral(" 状況の確認 "));
-            fraStockData->setTitle(QStringLiteral(" ") + tab + QStringLiteral("数 "));
+            fraZWhere->setTitle(space + tab + QStringLiteral(" 状況の確認 "));
+            fraStockData->setTitle(space + tab + QStringLiteral("数 "));
             break;
         case 3:
-            fraNLWhere->setTitle(QStringLiteral(" 【 ") + tab +
-                                 QStringLiteral(" 】 明細 表示条件 "));
-            fraInpList->setTitle(QStringLiteral(" 【 ") + tab + QStringLiteral(" 】 明細 "));
-            lblNLSyouhin_M->setText(ini.SprdMainInHyou(2));
-            lblNLSaki->setText(ini.SprdMainInHyou(3));
-            lblNLTantou->setText(ini.SprdMainInHyou(9));
+        case 4: {  // receiving list, shipping list
+            const bool shipping = page == 4;
+            const auto header =
+                shipping ? &c_ListIniFileIO::SprdMainOutHyou : &c_ListIniFileIO::SprdMainInHyou;
+            (shipping ? fraSLWhere : fraNLWhere)
+                ->setTitle(open + tab + QStringLiteral(" 】 明細 表示条件 "));
+            (shipping ? fraOutList : fraInpList)
+                ->setTitle(open + tab + QStringLiteral(" 】 明細 "));
+            (shipping ? lblSLSyouhin_M : lblNLSyouhin_M)->setText((ini.*header)(2));
+            (shipping ? lblSLSaki : lblNLSaki)->setText((ini.*header)(3));
+            (shipping ? lblSLTantou : lblNLTantou)->setText((ini.*header)(9));
             break;
-        case 4:
-            fraSLWhere->setTitle(QStringLiteral(" 【 ") + tab +
-                                 QStringLiteral(" 】 明細 表示条件 "));
-            fraOutList->setTitle(QStringLiteral(" 【 ") + tab + QStringLiteral(" 】 明細 "));
-            lblSLSyouhin_M->setText(ini.SprdMainOutHyou(2));
-            lblSLSaki->setText(ini.SprdMainOutHyou(3));
-            lblSLTantou->setText(ini.SprdMainOutHyou(9));
-            break;
+        }
     }
 }
 
