@@ -563,70 +563,64 @@ void frmMain::noDataMessage(const QString& title, const QString& what, const QSt
            vbCritical | vbOKOnly, title);
 }
 
-bool frmMain::loadPartners(bool suppliers) {
-    TBKokyaku& tb = suppliers ? g_DBCtl->TblKokyaku_in() : g_DBCtl->TblKokyaku_out();
+namespace {
+
+// Fills combos from the rows of a partner or staff query: each combo gets the rows' names,
+// `codes` their codes (one more, empty, entry at the end), and the list pages' combos end in
+// "（すべて）", which they show; the others show their first entry. False, with nothing
+// filled, when the query found no row or failed.
+template <class Table>
+bool fillCodeList(Table& tb, const QString& tail, std::initializer_list<QComboBox*> plain,
+                  std::initializer_list<QComboBox*> withAll, QStringList& codes) {
     tb.setDoEventFlg(true);
-    const DBResult r = tb.SelectTB(suppliers ? QStringLiteral("Where NyuKyk = '1' ORDER BY Code")
-                                             : QStringLiteral("Where SyuKyk = '1' ORDER BY Code"),
-                                   QString());
+    const DBResult r = tb.SelectTB(tail, QString());
     const qint32 n = tb.Kensu();
-    if (n < 1 || r < 1) {
-        if (suppliers)
-            noDataMessage(QStringLiteral("入荷先の未登録エラー"),
-                          QStringLiteral("入荷先の顧客情報が登録されていません。　　　"),
-                          QString());
-        else
-            noDataMessage(QStringLiteral("出荷先の未登録エラー"),
-                          QStringLiteral("出荷先の顧客情報が登録されていません。　　　"),
-                          QString());
-        return false;
-    }
+    if (n < 1 || r < 1) return false;
     tb.setDoEventFlg(false);
-    QComboBox* page = suppliers ? cmbNSaki : cmbSSaki;
-    QComboBox* list = suppliers ? cmbNLSaki : cmbSLSaki;
-    QStringList& codes = suppliers ? g_NyuSakiCD : g_SyuSakiCD;
-    page->clear();
-    list->clear();
+    for (QComboBox* c : plain) c->clear();
+    for (QComboBox* c : withAll) c->clear();
     codes.clear();
     for (qint32 i = 1; i <= n; ++i) {
-        page->addItem(tb.rec_Name(i));
-        list->addItem(tb.rec_Name(i));
+        for (QComboBox* c : plain) c->addItem(tb.rec_Name(i));
+        for (QComboBox* c : withAll) c->addItem(tb.rec_Name(i));
         codes << tb.rec_Code(i);
     }
     codes << QString();
-    list->addItem(ScanInterpreter::All());
-    page->setCurrentIndex(0);
-    list->setCurrentIndex(n);
+    for (QComboBox* c : plain) c->setCurrentIndex(0);
+    for (QComboBox* c : withAll) {
+        c->addItem(ScanInterpreter::All());
+        c->setCurrentIndex(n);
+    }
     tb.DataClear();
     return true;
 }
 
+}  // namespace
+
+bool frmMain::loadPartners(bool suppliers) {
+    const bool filled = suppliers ? fillCodeList(g_DBCtl->TblKokyaku_in(),
+                                                 QStringLiteral("Where NyuKyk = '1' ORDER BY Code"),
+                                                 {cmbNSaki}, {cmbNLSaki}, g_NyuSakiCD)
+                                  : fillCodeList(g_DBCtl->TblKokyaku_out(),
+                                                 QStringLiteral("Where SyuKyk = '1' ORDER BY Code"),
+                                                 {cmbSSaki}, {cmbSLSaki}, g_SyuSakiCD);
+    if (filled) return true;
+    if (suppliers)
+        noDataMessage(QStringLiteral("入荷先の未登録エラー"),
+                      QStringLiteral("入荷先の顧客情報が登録されていません。　　　"), QString());
+    else
+        noDataMessage(QStringLiteral("出荷先の未登録エラー"),
+                      QStringLiteral("出荷先の顧客情報が登録されていません。　　　"), QString());
+    return false;
+}
+
 bool frmMain::loadStaff() {
-    TBUsr& tb = g_DBCtl->TblUsr();
-    tb.setDoEventFlg(true);
-    const DBResult r = tb.SelectTB(QStringLiteral("ORDER BY Code"), QString());
-    const qint32 n = tb.Kensu();
-    if (n < 1 || r < 1) {
-        noDataMessage(QStringLiteral("担当者の未登録エラー"),
-                      QStringLiteral("担当者が登録されていません。　　　"),
-                      QStringLiteral("　　　"));
-        return false;
-    }
-    tb.setDoEventFlg(false);
-    for (QComboBox* c : {cmbTantou, cmbNLTantou, cmbSLTantou}) c->clear();
-    g_TanCD.clear();
-    for (qint32 i = 1; i <= n; ++i) {
-        for (QComboBox* c : {cmbTantou, cmbNLTantou, cmbSLTantou}) c->addItem(tb.rec_Name(i));
-        g_TanCD << tb.rec_Code(i);
-    }
-    g_TanCD << QString();
-    cmbNLTantou->addItem(ScanInterpreter::All());
-    cmbSLTantou->addItem(ScanInterpreter::All());
-    cmbTantou->setCurrentIndex(0);
-    cmbNLTantou->setCurrentIndex(n);
-    cmbSLTantou->setCurrentIndex(n);
-    tb.DataClear();
-    return true;
+    if (fillCodeList(g_DBCtl->TblUsr(), QStringLiteral("ORDER BY Code"), {cmbTantou},
+                     {cmbNLTantou, cmbSLTantou}, g_TanCD))
+        return true;
+    noDataMessage(QStringLiteral("担当者の未登録エラー"),
+                  QStringLiteral("担当者が登録されていません。　　　"), QStringLiteral("　　　"));
+    return false;
 }
 
 bool frmMain::loadProducts() {
