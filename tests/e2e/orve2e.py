@@ -78,6 +78,13 @@ def read_lines(path):
         return []
 
 
+def cpu_seconds(pid):
+    """CPU time (user + system) a process has used so far, in seconds."""
+    with open("/proc/%d/stat" % pid) as f:
+        fields = f.read().rsplit(")", 1)[1].split()
+    return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
+
+
 def wait_until(cond, timeout=DEFAULT_TIMEOUT, what="condition"):
     """Polls cond() every 100 ms until it is truthy; returns its value or raises TimeoutError."""
     deadline = time.monotonic() + timeout

@@ -12,13 +12,6 @@ PORT_TITLE = "通信ポート(COM) 未設定"
 ROWS_TITLE = " 履歴を保存して下さい"
 
 
-def ticks(pid):
-    """CPU time (user + system) of a process in clock ticks."""
-    with open("/proc/%d/stat" % pid) as f:
-        fields = f.read().rsplit(")", 1)[1].split()
-    return int(fields[11]) + int(fields[12])
-
-
 @unittest.skipUnless(orve2e.built_program("Main"), "Main is not built")
 class MainStartupTest(unittest.TestCase):
 
@@ -210,10 +203,9 @@ class MainStartupTest(unittest.TestCase):
             main = inst.start_main()
             inst.wait_reader_open(main)
             time.sleep(1.0)
-            hz = os.sysconf("SC_CLK_TCK")
-            before, t0 = ticks(main.pid), time.monotonic()
+            before, t0 = orve2e.cpu_seconds(main.pid), time.monotonic()
             time.sleep(5.0)
-            used = (ticks(main.pid) - before) / hz
+            used = orve2e.cpu_seconds(main.pid) - before
             elapsed = time.monotonic() - t0
             self.assertLess(used / elapsed, 0.01, "CPU share while idle")
             self.assertEqual(inst.quit_main(main), 0)

@@ -11,13 +11,6 @@ import orve2e
 ZERO7 = "0000000"
 
 
-def ticks(pid):
-    """CPU time (user + system) of a process in seconds."""
-    with open("/proc/%d/stat" % pid) as f:
-        fields = f.read().rsplit(")", 1)[1].split()
-    return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
-
-
 def as_time(stamp):
     return datetime.datetime.strptime(stamp, "%Y%m%d%H%M%S")
 
@@ -140,12 +133,12 @@ class ScanRecordingTest(unittest.TestCase):
                 inst.add_product(code, "品" + code, NyuSuu="1")
             main = inst.start_main()
             inst.wait_reader_open(main)
-            cpu_before, wall_before = ticks(main.pid), time.monotonic()
+            cpu_before, wall_before = orve2e.cpu_seconds(main.pid), time.monotonic()
             for code in codes:
                 inst.scan(code)
             inst.wait_for(lambda: inst.count("InpTB") == len(codes), timeout=120,
                           what="fifty receipts")
-            cpu = ticks(main.pid) - cpu_before
+            cpu = orve2e.cpu_seconds(main.pid) - cpu_before
             wall = time.monotonic() - wall_before
 
             inp = self.rows(inst, "InpTB")
