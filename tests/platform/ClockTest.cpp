@@ -6,7 +6,8 @@
 
 TEST(Clock, StampsParseOnlyFourteenDigits) {
     EXPECT_TRUE(Clock::parseStamp("20261212235959").isValid());
-    for (const char* bad : {"", "2026121223595", "202612122359590", "2026121223595x", "20261312000000"})
+    for (const char* bad :
+         {"", "2026121223595", "202612122359590", "2026121223595x", "20261312000000"})
         EXPECT_FALSE(Clock::parseStamp(bad).isValid()) << bad;
 }
 
