@@ -11,6 +11,10 @@ public:
 
     static KeyFilter* install(QWidget* box, Check check);
 
+    // Text committed by an input method comes whole instead of key by key: true (the event
+    // swallowed, the box's composition ended) when `check` refuses any character of it.
+    static bool refusesInput(QObject* box, QEvent* event, Check check);
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 

@@ -19,6 +19,7 @@
 #include "common/Barcode.h"
 #include "common/Check_Csv.h"
 #include "common/FormLock.h"
+#include "common/KeyFilter.h"
 #include "common/frm_End.h"
 #include "common/frm_ShortWait.h"
 #include "main/MainModule.h"
@@ -935,6 +936,13 @@ bool frmMain::eventFilter(QObject* watched, QEvent* event) {
             }
             break;
         }
+        case QEvent::InputMethod:
+            // The recording pages' code boxes take what KeyChkCode lets through, also from
+            // an input method.
+            if ((w == txtNBarCode || w == txtSBarCode) &&
+                KeyFilter::refusesInput(w, event, KeyChkCode))
+                return true;
+            break;
         case QEvent::FocusIn:
             if (!w || w->window() != this || pageOfGrid(w) >= 0) break;
             if (auto* box = qobject_cast<QLineEdit*>(w)) {

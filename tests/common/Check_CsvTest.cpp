@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QVBoxLayout>
@@ -108,6 +109,27 @@ TEST(KeyFilterTest, InstalledFilterKeepsRefusedKeysOutOfTheBox) {
     type(&code, Qt::Key_V, Qt::ControlModifier, QString());
     EXPECT_EQ(num.text(), QStringLiteral("1"));
     EXPECT_EQ(code.text(), QStringLiteral("1a-2x*9"));
+}
+
+TEST(KeyFilterTest, TextFromAnInputMethodPassesOnlyWhenEveryCharacterWould) {
+    QLineEdit num;
+    QLineEdit code;
+    KeyFilter::install(&num, KeyChkNum);
+    KeyFilter::install(&code, KeyChkCode);
+    auto commit = [](QLineEdit& box, const QString& text) {
+        QInputMethodEvent composing(QStringLiteral("あ"), {});
+        QApplication::sendEvent(&box, &composing);
+        QInputMethodEvent done;
+        done.setCommitString(text);
+        QApplication::sendEvent(&box, &done);
+    };
+    commit(num, QStringLiteral("１２"));  // full-width digits are no digits here
+    commit(num, QStringLiteral("12"));
+    commit(code, QStringLiteral("あいう"));
+    commit(code, QStringLiteral("A-1"));
+    commit(code, QStringLiteral("B あ"));
+    EXPECT_EQ(num.text(), QStringLiteral("12"));
+    EXPECT_EQ(code.text(), QStringLiteral("A-1"));
 }
 
 struct DateCase {

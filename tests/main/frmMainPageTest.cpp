@@ -1,6 +1,7 @@
 // Page switching and its first-visit refreshes, Enter inside a grid, the exit and the
 // hand-over, and the start module's own rules.
 #include <QComboBox>
+#include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -166,6 +167,20 @@ TEST_F(FrmMainPage, TypingIntoARecordingCodeBoxStopsAtThirteenCharacters) {
     pressEnter(box);
     EXPECT_TRUE(boxes().empty());
     EXPECT_TRUE(f().isEnabled());
+}
+
+TEST_F(FrmMainPage, RecordingCodeBoxesRefuseInputMethodTextTheCodeFilterRefuses) {
+    showForm();
+    for (QLineEdit* box : {f().txtNBarCode, f().txtSBarCode}) {
+        box->clear();
+        for (const QString& text : {QStringLiteral("あ"), QStringLiteral("P0"),
+                                    QStringLiteral("ＡＢ"), QStringLiteral("1*")}) {
+            QInputMethodEvent commit;
+            commit.setCommitString(text);
+            QApplication::sendEvent(box, &commit);
+        }
+        EXPECT_EQ(box->text(), QStringLiteral("P0")) << box->objectName().toStdString();
+    }
 }
 
 TEST_F(FrmMainPage, GoingBackInTheQuitDialogKeepsRunningWithoutWritingTheDate) {
