@@ -202,12 +202,18 @@ class MainStartupTest(unittest.TestCase):
             inst.add_base_data()
             main = inst.start_main()
             inst.wait_reader_open(main)
-            time.sleep(1.0)
-            before, t0 = orve2e.cpu_seconds(main.pid), time.monotonic()
-            time.sleep(5.0)
-            used = orve2e.cpu_seconds(main.pid) - before
-            elapsed = time.monotonic() - t0
-            self.assertLess(used / elapsed, 0.01, "CPU share while idle")
+            time.sleep(2.0)
+            # A busy loop or a 1 ms polling timer shows in every window; start-up work that
+            # a loaded machine (and the sanitizers) drag out shows only in the first.
+            shares = []
+            for _ in range(3):
+                before, t0 = orve2e.cpu_seconds(main.pid), time.monotonic()
+                time.sleep(4.0)
+                used = orve2e.cpu_seconds(main.pid) - before
+                shares.append(used / (time.monotonic() - t0))
+                if shares[-1] < 0.01:
+                    break
+            self.assertLess(min(shares), 0.01, "CPU share while idle: %s" % shares)
             self.assertEqual(inst.quit_main(main), 0)
 
     @staticmethod
