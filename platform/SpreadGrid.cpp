@@ -459,7 +459,7 @@ void SpreadGrid::syncCurrent() {
     const int col = std::clamp(m_activeCol, 1, columnCount());
     ++m_programMove;
     selectionModel()->setCurrentIndex(model()->index(row - 1, col - 1),
-                                      QItemSelectionModel::NoUpdate);
+                                      QItemSelectionModel::ClearAndSelect);
     --m_programMove;
 }
 

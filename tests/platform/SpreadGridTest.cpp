@@ -406,6 +406,18 @@ TEST_F(SpreadGridTest, InsertAndDeleteRowsMoveWholeRowsWithHiddenColumns) {
     EXPECT_TRUE(changes.isEmpty());
 }
 
+TEST_F(SpreadGridTest, TheHighlightFollowsTheActiveCellAfterARowIsInsertedOnTop) {
+    grid->SetActiveCell(1, 1);
+    grid->setMaxRows(grid->MaxRows() + 1);
+    grid->setRow(1);
+    grid->setAction(ActionInsertRow);
+    grid->SetActiveCell(4, 1);
+    const QModelIndexList selected = grid->selectionModel()->selectedIndexes();
+    ASSERT_EQ(selected.size(), 1);
+    EXPECT_EQ(selected.first(), grid->model()->index(0, 3));
+    EXPECT_EQ(grid->currentIndex(), grid->model()->index(0, 3));
+}
+
 TEST_F(SpreadGridTest, DeletingTheActiveRowKeepsThePosition) {
     grid->setMaxRows(5);
     for (int r = 1; r <= 5; ++r) grid->SetText(1, r, QString::number(r));
