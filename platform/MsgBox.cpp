@@ -19,22 +19,33 @@ struct ButtonSet {
 
 ButtonSet buttonSet(int buttons) {
     switch (buttons & 7) {
-        case vbOKCancel: return {"okcancel", {vbOK, vbCancel}};
-        case vbAbortRetryIgnore: return {"abortretryignore", {vbAbort, vbRetry, vbIgnore}};
-        case vbYesNoCancel: return {"yesnocancel", {vbYes, vbNo, vbCancel}};
-        case vbYesNo: return {"yesno", {vbYes, vbNo}};
-        case vbRetryCancel: return {"retrycancel", {vbRetry, vbCancel}};
-        default: return {"ok", {vbOK}};
+        case vbOKCancel:
+            return {"okcancel", {vbOK, vbCancel}};
+        case vbAbortRetryIgnore:
+            return {"abortretryignore", {vbAbort, vbRetry, vbIgnore}};
+        case vbYesNoCancel:
+            return {"yesnocancel", {vbYes, vbNo, vbCancel}};
+        case vbYesNo:
+            return {"yesno", {vbYes, vbNo}};
+        case vbRetryCancel:
+            return {"retrycancel", {vbRetry, vbCancel}};
+        default:
+            return {"ok", {vbOK}};
     }
 }
 
 const char* iconWord(int buttons) {
     switch (buttons & 0x70) {
-        case vbCritical: return "critical";
-        case vbQuestion: return "question";
-        case vbExclamation: return "exclamation";
-        case vbInformation: return "information";
-        default: return "none";
+        case vbCritical:
+            return "critical";
+        case vbQuestion:
+            return "question";
+        case vbExclamation:
+            return "exclamation";
+        case vbInformation:
+            return "information";
+        default:
+            return "none";
     }
 }
 
@@ -46,14 +57,22 @@ int defaultAnswer(int buttons) {
 
 QString answerWord(int answer) {
     switch (answer) {
-        case vbOK: return QStringLiteral("ok");
-        case vbCancel: return QStringLiteral("cancel");
-        case vbAbort: return QStringLiteral("abort");
-        case vbRetry: return QStringLiteral("retry");
-        case vbIgnore: return QStringLiteral("ignore");
-        case vbYes: return QStringLiteral("yes");
-        case vbNo: return QStringLiteral("no");
-        default: return QString();
+        case vbOK:
+            return QStringLiteral("ok");
+        case vbCancel:
+            return QStringLiteral("cancel");
+        case vbAbort:
+            return QStringLiteral("abort");
+        case vbRetry:
+            return QStringLiteral("retry");
+        case vbIgnore:
+            return QStringLiteral("ignore");
+        case vbYes:
+            return QStringLiteral("yes");
+        case vbNo:
+            return QStringLiteral("no");
+        default:
+            return QString();
     }
 }
 
@@ -106,23 +125,35 @@ void appendLog(const QString& path, const QString& title, const QString& text, i
 
 QMessageBox::Icon qtIcon(int buttons) {
     switch (buttons & 0x70) {
-        case vbCritical: return QMessageBox::Critical;
-        case vbQuestion: return QMessageBox::Question;
-        case vbExclamation: return QMessageBox::Warning;
-        case vbInformation: return QMessageBox::Information;
-        default: return QMessageBox::NoIcon;
+        case vbCritical:
+            return QMessageBox::Critical;
+        case vbQuestion:
+            return QMessageBox::Question;
+        case vbExclamation:
+            return QMessageBox::Warning;
+        case vbInformation:
+            return QMessageBox::Information;
+        default:
+            return QMessageBox::NoIcon;
     }
 }
 
 QMessageBox::StandardButton qtButton(int answer) {
     switch (answer) {
-        case vbOK: return QMessageBox::Ok;
-        case vbCancel: return QMessageBox::Cancel;
-        case vbAbort: return QMessageBox::Abort;
-        case vbRetry: return QMessageBox::Retry;
-        case vbIgnore: return QMessageBox::Ignore;
-        case vbYes: return QMessageBox::Yes;
-        default: return QMessageBox::No;
+        case vbOK:
+            return QMessageBox::Ok;
+        case vbCancel:
+            return QMessageBox::Cancel;
+        case vbAbort:
+            return QMessageBox::Abort;
+        case vbRetry:
+            return QMessageBox::Retry;
+        case vbIgnore:
+            return QMessageBox::Ignore;
+        case vbYes:
+            return QMessageBox::Yes;
+        default:
+            return QMessageBox::No;
     }
 }
 

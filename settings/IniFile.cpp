@@ -5,8 +5,8 @@
 #include <QFileInfo>
 #include <QSaveFile>
 
-#include "platform/WinPaths.h"
 #include "platform/Cp932Text.h"
+#include "platform/WinPaths.h"
 #include "settings/IniText.h"
 
 namespace {
