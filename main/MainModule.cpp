@@ -2,12 +2,12 @@
 
 #include <QApplication>
 #include <QDir>
-#include <QProcess>
 #include <QTabWidget>
-#include <QThread>
 
 #include "common/Barcode.h"
 #include "common/FormLock.h"
+#include "common/ProgramStart.h"
+#include "common/WindowCaptions.h"
 #include "common/frm_ShortWait.h"
 #include "common/frm_Wait.h"
 #include "main/RowCountCheck.h"
@@ -93,17 +93,8 @@ void showWindow(frmMain& form) {
 }
 
 void startMaster(const QString& orvPath) {
-    // Give the windows of this program time to go before the other one appears.
-    for (int i = 0; i < 30; ++i) {
-        pump();
-        QThread::msleep(10);
-    }
-    const QString program = WinPaths::nativePath(orvPath + QStringLiteral("\\exe\\Master"));
-    if (!QProcess::startDetached(program, QStringList())) {
-        // Without this the hand-over would just end Main with nothing on the screen.
-        MsgBox(QStringLiteral("「") + program + QStringLiteral("」 を起動できませんでした。"),
-               vbCritical | vbOKOnly, QStringLiteral("【基本情報 登録】 起動エラー"));
-    }
+    ProgramStart::HandOver(orvPath, QStringLiteral("Master"),
+                           QStringLiteral("【基本情報 登録】 起動エラー"));
 }
 
 void releaseSettings() {
@@ -119,11 +110,7 @@ void releaseForms() {
 
 }  // namespace
 
-const QString& MasterCaption() {
-    static const QString caption =
-        QStringLiteral(" 基本情報 登録  　【 マスタ管理 】　　Orvane System Co.,Ltd.");
-    return caption;
-}
+const QString& MasterCaption() { return WindowCaptions::Master(); }
 
 QString GetBusiDt() {
     const QString last = g_IniFileIO->LastBusiDt();

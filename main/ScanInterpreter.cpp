@@ -10,7 +10,7 @@
 #include <QTabWidget>
 
 #include "main/MainModule.h"
-#include "main/ScanGrammar.h"
+#include "common/ScanGrammar.h"
 #include "main/frmMain.h"
 #include "platform/SendKeys.h"
 #include "platform/SpreadGrid.h"

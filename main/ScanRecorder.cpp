@@ -3,8 +3,8 @@
 #include <QThread>
 #include <optional>
 
-#include "main/DecimalQty.h"
-#include "main/WhereCode.h"
+#include "common/DecimalQty.h"
+#include "storekeep/WhereCode.h"
 #include "main/ZaikoUpdate.h"
 #include "platform/Clock.h"
 #include "platform/MsgBox.h"

@@ -2,8 +2,8 @@
 
 #include <optional>
 
-#include "main/DecimalQty.h"
-#include "main/WhereCode.h"
+#include "common/DecimalQty.h"
+#include "storekeep/WhereCode.h"
 #include "platform/MsgBox.h"
 #include "storekeep/DBCtl.h"
 

@@ -19,7 +19,9 @@
 #include "common/Barcode.h"
 #include "common/Check_Csv.h"
 #include "common/FormLock.h"
+#include "common/FormStyle.h"
 #include "common/KeyFilter.h"
+#include "common/WindowCaptions.h"
 #include "common/frm_End.h"
 #include "common/frm_ShortWait.h"
 #include "main/MainModule.h"
@@ -36,7 +38,7 @@
 
 namespace {
 
-const QColor Cyan(0, 255, 255);
+const QColor& Cyan = FormStyle::FocusColour();
 const QColor White(255, 255, 255);
 
 template <class W>
@@ -85,11 +87,7 @@ QPushButton* button(const char* name, const QString& caption) {
 
 }  // namespace
 
-const QString& frmMain::Caption() {
-    static const QString caption =
-        QStringLiteral(" ミルカＱＺ　　【 入出荷在庫管理 】　　Orvane System Co.,Ltd.");
-    return caption;
-}
+const QString& frmMain::Caption() { return WindowCaptions::Main(); }
 
 frmMain::frmMain(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("frmMain"));
@@ -492,11 +490,7 @@ void frmMain::buildGrids() {
 
 namespace {
 
-void paint(QWidget* w, QPalette::ColorRole role, const QColor& c) {
-    QPalette p = w->palette();
-    p.setColor(role, c);
-    w->setPalette(p);
-}
+void paint(QWidget* w, QPalette::ColorRole role, const QColor& c) { FormStyle::Paint(w, role, c); }
 
 }  // namespace
 
@@ -527,16 +521,7 @@ void frmMain::cmdMaster_LostFocus() {
     paint(cmdMaster, QPalette::Button, lblBCReference->palette().color(QPalette::Button));
 }
 
-void frmMain::Press(QAbstractButton* button) {
-    // Like setting the control's value from code: runs its click handling whatever its state.
-    if (button->isCheckable()) {
-        if (qobject_cast<QRadioButton*>(button))
-            button->setChecked(true);
-        else
-            button->setChecked(!button->isChecked());
-    }
-    emit button->clicked(button->isChecked());
-}
+void frmMain::Press(QAbstractButton* button) { FormStyle::Press(button); }
 
 // ----- loading ------------------------------------------------------------------------------
 

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "main/DecimalQty.h"
+#include "common/DecimalQty.h"
 
 namespace {
 

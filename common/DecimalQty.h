@@ -1,8 +1,5 @@
 #pragma once
 
-// Owned with ZaikoUpdate and ScanRecorder (the scan-recording work of the receiving and
-// shipping pages).
-
 #include <QString>
 #include <compare>
 #include <optional>

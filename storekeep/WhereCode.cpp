@@ -1,4 +1,4 @@
-#include "main/WhereCode.h"
+#include "storekeep/WhereCode.h"
 
 #include "storekeep/SqlText.h"
 

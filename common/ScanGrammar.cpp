@@ -1,4 +1,4 @@
-#include "main/ScanGrammar.h"
+#include "common/ScanGrammar.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "main/ScanGrammar.h"
+#include "common/ScanGrammar.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "main/DecimalQty.h"
+#include "common/DecimalQty.h"
 
 #include <algorithm>
 #include <utility>

@@ -1,0 +1,29 @@
+#include "common/ProgramStart.h"
+
+#include <QCoreApplication>
+#include <QProcess>
+#include <QStringList>
+#include <QThread>
+
+#include "platform/MsgBox.h"
+#include "platform/WinPaths.h"
+
+namespace ProgramStart {
+
+bool Start(const QString& orvPath, const QString& program, const QString& errorTitle) {
+    const QString path = WinPaths::nativePath(orvPath + QStringLiteral("\\exe\\") + program);
+    if (QProcess::startDetached(path, QStringList())) return true;
+    MsgBox(QStringLiteral("「") + path + QStringLiteral("」 を起動できませんでした。"),
+           vbCritical | vbOKOnly, errorTitle);
+    return false;
+}
+
+bool HandOver(const QString& orvPath, const QString& program, const QString& errorTitle) {
+    for (int i = 0; i < 30; ++i) {
+        QCoreApplication::processEvents();
+        QThread::msleep(10);
+    }
+    return Start(orvPath, program, errorTitle);
+}
+
+}  // namespace ProgramStart
