@@ -7,7 +7,6 @@
 // dispatch instead of ending the program: it is shown with its number and text in a critical
 // box, the busy lock is released, and the event loop goes on.
 class OrvApplication : public QApplication {
-    Q_OBJECT
 public:
     OrvApplication(int& argc, char** argv);
 
