@@ -22,11 +22,12 @@
 #include "platform/Clock.h"
 #include "settings/layoutcfg/c_ListIniFileIO.h"
 #include "storekeep/DBCtl.h"
+#include "tests/BenchSupport.h"
 
 namespace {
 
-constexpr int Products = 5000;
-constexpr int Movements = 100000;
+const int Products = benchSize(5000, 100);
+const int Movements = benchSize(100000, 1000);
 
 bool exec(sqlite3* db, const char* sql) {
     return sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
@@ -138,7 +139,7 @@ void BM_RecordScan(benchmark::State& state) {
     db.Class_Terminate();
     Clock::reset();
 }
-BENCHMARK(BM_RecordScan)->Unit(benchmark::kMillisecond)->Iterations(200);
+BENCHMARK(BM_RecordScan)->Unit(benchmark::kMillisecond)->Iterations(benchSize(200, 2));
 
 }  // namespace
 
