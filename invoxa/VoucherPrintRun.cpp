@@ -116,7 +116,8 @@ VoucherPrintRun::Outcome VoucherPrintRun::run(QWidget* owner, const Choice& choi
             }
         }
         check(device.endDoc());
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
+        qWarning("print run stopped: %s", e.what());
         device.abortDoc();
         showPrintError();
         return Outcome::Failed;

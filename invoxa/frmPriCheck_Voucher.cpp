@@ -155,12 +155,12 @@ void frmPriCheck_Voucher::Form_Load() {
     lblFont->setText(QStringLiteral("文字の大きさ\r\n「 ") + m_voucher->cmbFont->currentText() +
                      QStringLiteral(" 」"));
     const int rows = m_voucher->Spr_Print->MaxRows();
-    if (g_Print == QLatin1String("連続複写用紙")) {
+    if (g_Print == QStringLiteral("連続複写用紙")) {
         lbSize->setText(QStringLiteral("9(1/2)×4(1/2)ｲﾝﾁ"));
         lblDenpyou[0]->setText(QStringLiteral("（ドットプリンタ）"));
         lblDenpyou[1]->setText(QStringLiteral("請求書 / 納品書控え"));
         m_pageCount = VoucherPrintRun::pageCount(rows, true);
-    } else if (g_Print == QLatin1String("単票用紙")) {
+    } else if (g_Print == QStringLiteral("単票用紙")) {
         const bool plain = m_voucher->chkPriCheck[2]->isChecked();
         lbSize->setText(plain ? QStringLiteral("Ａ４ （無地）")
                               : QStringLiteral("Ａ４ （専用用紙）"));
@@ -184,7 +184,7 @@ void frmPriCheck_Voucher::CmdOK_Click() {
     txtPage[1]->setText(last);
 
     VoucherPrintRun::Choice choice;
-    choice.continuous = g_Print == QLatin1String("連続複写用紙");
+    choice.continuous = g_Print == QStringLiteral("連続複写用紙");
     choice.continuousLayout = g_連続複写;
     choice.seikyuLayout = g_請求書;
     choice.nouhinLayout = g_納品書;

@@ -469,7 +469,7 @@ bool frmVoucher::Form_Load() {
     chkPriCheck[1]->setChecked(rpt.Sheet2Opt() == QLatin1String("1"));
     chkPriCheck[2]->setChecked(rpt.OutLine() == QLatin1String("1"));
     for (QCheckBox* c : chkPriCheck) c->setEnabled(paper == 1);
-    cmbFont->setCurrentText(rpt.FontPich() == QLatin1String("小") ? QStringLiteral("小") : kBig);
+    cmbFont->setCurrentText(rpt.FontPich() == QStringLiteral("小") ? QStringLiteral("小") : kBig);
     lblFontComment->setText(
         QStringLiteral("文字の大きさ を「小」に 設定すると\r\n伝票に印刷できる文字数が増えます。"));
 
