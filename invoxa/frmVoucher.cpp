@@ -16,6 +16,7 @@
 #include "common/FormLock.h"
 #include "common/FormStyle.h"
 #include "common/KeyFilter.h"
+#include "common/frm_PriCheck.h"
 #include "invoxa/MojiCheck.h"
 #include "invoxa/PrintMain.h"
 #include "invoxa/VoucherHandoff.h"
@@ -796,7 +797,10 @@ void frmVoucher::cmdBarCodePrint_Click() {
     const short perRow = optBarCodePrint1->isChecked() ? 0 : 4;
     FormStyle::Paint(cmdBarCodePrint, QPalette::Button, palette().color(QPalette::Window));
     setEnabled(false);
-    Q_UNUSED(perRow);
+    frm_PriCheck::setListIni(&g_ListIniFileIO());
+    frm_PriCheck::setReaderScans(false);  // the reader here is the dummy: never a scan
+    frm_PriCheck::g_PrtCode = QString();
+    frm_PriCheck::RptBarCodePrintOut(5, Spr_Print, 9, perRow);
     setEnabled(true);
     cmdBarCodePrint->setFocus();
 }
