@@ -26,6 +26,13 @@ void VoucherLayout::addLabel(const QString& name, int index, const LayoutLabel& 
 
 void VoucherLayout::addLine(int index, const LayoutLine& line) { m_lines[index] = line; }
 
+void VoucherLayout::removeLabel(const QString& name, int index) {
+    const auto found = m_labels.find(name);
+    if (found != m_labels.end()) found->second.erase(index);
+}
+
+void VoucherLayout::removeLine(int index) { m_lines.erase(index); }
+
 bool VoucherLayout::hasLabel(const QString& name, int index) const {
     const auto found = m_labels.find(name);
     return found != m_labels.end() && found->second.count(index) > 0;
@@ -200,8 +207,12 @@ bool VoucherLayout::SetData(const VoucherSnapshot& p_Spread, const long& P_Page)
             QString text = p_Spread.cell(row, kGroupColumn[c]);
             if (c == 6) text = text.mid(0, m_spec.remarksFirst);
             if (c == 7) text = text.mid(m_spec.remarksFirst, m_spec.remarksSecond);
-            for (int series : {kLowerItems, kUpperItems}) {
+            for (int series : {kUpperItems, kLowerItems}) {
                 if (series == kLowerItems && m_spec.lowerCopy && c >= m_spec.lowerGroups) continue;
+                // The goods-receipt copy shows a quantity and unit only under a code.
+                if (series == kLowerItems && m_spec.lowerQtyNeedsCode && (c == 2 || c == 3) &&
+                    label(kRptLabel, kLowerItems + i).caption.isEmpty())
+                    continue;
                 const int index = series + 10 * c + i;
                 if (hasLabel(kRptLabel, index)) label(kRptLabel, index).caption = text;
             }

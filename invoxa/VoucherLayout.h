@@ -19,20 +19,21 @@ public:
     // What a layout of the family changes in the shared steps.
     struct Spec {
         int rowsPerPage = 7;
-        bool lowerCopy = true;      // the 100 series of item cells and the (1) labels
-        bool nouhinTitles = false;  // titles from the delivery set's boxes
-        QList<int> myAddressCuts;   // characters per sender address line
-        QList<int> youAddressCuts;  // characters per customer address line
-        bool lineClosing = false;   // the sender block closes up (three address lines)
-        int bankLines = 2;          // bank lines a copy
-        int koteiLower = 8;         // index of the lower copy's first small caption
-        int koteiCount = 16;        // small captions printed, 0 to koteiCount - 1
-        int remarksFirst = 6;       // characters of the remarks' first part
-        int remarksSecond = 12;     // characters of its second part
-        int lowerGroups = 8;        // item column groups in the lower copy
-        QList<int> shadedBoxes;     // Print_Line: RptLabel boxes, in order
-        QList<int> rules;           // Print_Line: RptLine rules, in order
-        QList<int> frameCaptions;   // Print_Line: RptLabel captions, in order
+        bool lowerCopy = true;           // the 100 series of item cells and the (1) labels
+        bool nouhinTitles = false;       // titles from the delivery set's boxes
+        QList<int> myAddressCuts;        // characters per sender address line
+        QList<int> youAddressCuts;       // characters per customer address line
+        bool lineClosing = false;        // the sender block closes up (three address lines)
+        int bankLines = 2;               // bank lines a copy
+        int koteiLower = 8;              // index of the lower copy's first small caption
+        int koteiCount = 16;             // small captions printed, 0 to koteiCount - 1
+        int remarksFirst = 6;            // characters of the remarks' first part
+        int remarksSecond = 12;          // characters of its second part
+        int lowerGroups = 8;             // item column groups in the lower copy
+        bool lowerQtyNeedsCode = false;  // lower quantity and unit only under a code
+        QList<int> shadedBoxes;          // Print_Line: RptLabel boxes, in order
+        QList<int> rules;                // Print_Line: RptLine rules, in order
+        QList<int> frameCaptions;        // Print_Line: RptLabel captions, in order
     };
 
     virtual ~VoucherLayout();
@@ -63,6 +64,9 @@ protected:
     explicit VoucherLayout(Spec spec);
     void addLabel(const QString& name, int index, const LayoutLabel& label);
     void addLine(int index, const LayoutLine& line);
+    void removeLabel(const QString& name, int index);
+    void removeLine(int index);
+    Spec& mutableSpec() { return m_spec; }
 
 private:
     void fillHeader(const VoucherSnapshot& s);

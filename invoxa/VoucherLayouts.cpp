@@ -2,6 +2,7 @@
 #include <map>
 
 #include "invoxa/VoucherLayout.h"
+#include "invoxa/frmRpt_Line_Seikyu_Big.h"
 #include "invoxa/frmRpt_Line_Seikyu_Small.h"
 
 namespace {
@@ -14,6 +15,7 @@ std::unique_ptr<VoucherLayout> make() {
 const std::map<QString, VoucherLayout::Factory>& registry() {
     static const std::map<QString, VoucherLayout::Factory> layouts = {
         {QStringLiteral("frmRpt_Line_Seikyu_Small"), make<frmRpt_Line_Seikyu_Small>},
+        {QStringLiteral("frmRpt_Line_Seikyu_Big"), make<frmRpt_Line_Seikyu_Big>},
     };
     return layouts;
 }
