@@ -2,6 +2,7 @@
 #include <map>
 
 #include "invoxa/VoucherLayout.h"
+#include "invoxa/frmRpt_Line_Nouhin_Big.h"
 #include "invoxa/frmRpt_Line_Nouhin_Small.h"
 #include "invoxa/frmRpt_Line_Seikyu_Big.h"
 #include "invoxa/frmRpt_Line_Seikyu_Small.h"
@@ -22,6 +23,7 @@ const std::map<QString, VoucherLayout::Factory>& registry() {
         {QStringLiteral("frmRpt_None_Seikyu_Small"), make<frmRpt_None_Seikyu_Small>},
         {QStringLiteral("frmRpt_None_Seikyu_Big"), make<frmRpt_None_Seikyu_Big>},
         {QStringLiteral("frmRpt_Line_Nouhin_Small"), make<frmRpt_Line_Nouhin_Small>},
+        {QStringLiteral("frmRpt_Line_Nouhin_Big"), make<frmRpt_Line_Nouhin_Big>},
     };
     return layouts;
 }
