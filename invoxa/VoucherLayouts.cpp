@@ -6,6 +6,7 @@
 #include "invoxa/frmRpt_Line_Nouhin_Small.h"
 #include "invoxa/frmRpt_Line_Seikyu_Big.h"
 #include "invoxa/frmRpt_Line_Seikyu_Small.h"
+#include "invoxa/frmRpt_None_Nouhin_Big.h"
 #include "invoxa/frmRpt_None_Nouhin_Small.h"
 #include "invoxa/frmRpt_None_Seikyu_Big.h"
 #include "invoxa/frmRpt_None_Seikyu_Small.h"
@@ -26,6 +27,7 @@ const std::map<QString, VoucherLayout::Factory>& registry() {
         {QStringLiteral("frmRpt_Line_Nouhin_Small"), make<frmRpt_Line_Nouhin_Small>},
         {QStringLiteral("frmRpt_Line_Nouhin_Big"), make<frmRpt_Line_Nouhin_Big>},
         {QStringLiteral("frmRpt_None_Nouhin_Small"), make<frmRpt_None_Nouhin_Small>},
+        {QStringLiteral("frmRpt_None_Nouhin_Big"), make<frmRpt_None_Nouhin_Big>},
     };
     return layouts;
 }

@@ -243,4 +243,50 @@ TEST_F(VoucherLayoutTest, PreprintedSheetPrintsValuesOnly) {
     EXPECT_TRUE(texts(items, "2,110").isEmpty() && texts(items, "2").size() >= 2);
 }
 
+TEST_F(VoucherLayoutTest, EveryA4LayoutPrintsItsPage) {
+    const struct {
+        const char* name;
+        bool plain, delivery;
+        int anchorX, anchorY;  // offset correction anchors
+        const char* title;
+    } cases[] = {
+        {"frmRpt_Line_Seikyu_Small", true, false, 675, 765, "請　求　書"},
+        {"frmRpt_Line_Seikyu_Big", true, false, 675, 750, "請　求　書"},
+        {"frmRpt_None_Seikyu_Small", false, false, 720, 765, nullptr},
+        {"frmRpt_None_Seikyu_Big", false, false, 720, 750, nullptr},
+        {"frmRpt_Line_Nouhin_Small", true, true, 675, 765, "納　品　書"},
+        {"frmRpt_Line_Nouhin_Big", true, true, 675, 750, "納　品　書"},
+        {"frmRpt_None_Nouhin_Small", false, true, 720, 390, nullptr},
+        {"frmRpt_None_Nouhin_Big", false, true, 720, 374, nullptr},
+    };
+    for (const auto& c : cases) {
+        SetUp();
+        layout = VoucherLayout::create(c.name);
+        ASSERT_TRUE(layout) << c.name;
+        EXPECT_EQ(layout->label("lblYouAddress", 0).left, c.anchorX) << c.name;
+        EXPECT_EQ(layout->RptLine(200).y1, c.anchorY) << c.name;
+        layout->g_LineOutFlg = c.plain;
+        VoucherSnapshot s = sample(1);
+        s.nouhinTitle[0] = "納　品　書";
+        s.nouhinTitle[1] = "物品受領書";
+        s.rows << QStringList{"", "（値引き）", "", "9", "", "", "-30", "", ""};
+        layout->SetStartData(s);
+        layout->SetData(s, 1);
+        layout->SetEndData(s);
+        const QList<Item> items = page();
+        EXPECT_EQ(RecordingPrintDevice::ofKind(items, Op::Fill).isEmpty(), !c.plain) << c.name;
+        if (c.title) {
+            EXPECT_EQ(texts(items, c.title).size(), 1) << c.name;
+        }
+        EXPECT_EQ(texts(items, "P1").size(), 2) << c.name;
+        EXPECT_EQ(texts(items, "（値引き）").size(), 2) << c.name;
+        EXPECT_EQ(texts(items, "あいうえおか").size(), c.delivery ? 1 : 2) << c.name;
+        EXPECT_EQ(texts(items, "個").size(), 2) << c.name;
+        // The goods-receipt copy shows no quantity under an empty code.
+        EXPECT_EQ(texts(items, "9").size(), c.delivery ? 1 : 2) << c.name;
+        EXPECT_EQ(layout->indexes("lblSouGaku").size(), c.delivery ? 1 : 2) << c.name;
+        TearDown();
+    }
+}
+
 }  // namespace
