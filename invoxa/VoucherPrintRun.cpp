@@ -1,5 +1,6 @@
 #include "invoxa/VoucherPrintRun.h"
 
+#include <QPointF>
 #include <memory>
 #include <vector>
 
@@ -23,14 +24,17 @@ void check(bool ok) {
     if (!ok) throw OrvError(482, CurrentPrinter().errorText());
 }
 
-// Moves the printer offsets so the customer address line lands at the printable area's
-// left edge (and the A4 layouts' top rule at its top).
-void correctOffsets(VoucherLayout& layout, bool vertical) {
+// Offsets that put the customer address line at the printable area's left edge (and the A4
+// layouts' top rule at its top), worked out from the printer's own offsets for each layout:
+// a layout corrected after another must not start from the first one's result.
+QPointF correctedOffsets(VoucherLayout& layout, bool vertical, QPointF base) {
     const double p = layout.label(QStringLiteral("lblYouAddress"), 0).Left() * g_DpiX;
-    g_OffsetX = g_OffsetX > p ? p - g_OffsetX : p;
-    if (!vertical) return;
-    const double q = layout.RptLine(200).Y1() * g_DpiY;
-    g_OffsetY = g_OffsetY > q ? q - g_OffsetY : q;
+    QPointF out(base.x() > p ? p - base.x() : p, base.y());
+    if (vertical) {
+        const double q = layout.RptLine(200).Y1() * g_DpiY;
+        out.setY(base.y() > q ? q - base.y() : q);
+    }
+    return out;
 }
 
 std::unique_ptr<VoucherLayout> load(const QString& name) {
@@ -88,23 +92,25 @@ VoucherPrintRun::Outcome VoucherPrintRun::run(QWidget* owner, const Choice& choi
         struct Set {
             std::unique_ptr<VoucherLayout> layout;
             bool vertical;
+            QPointF offsets;
         };
+        const QPointF base(g_OffsetX, g_OffsetY);
         std::vector<Set> sets;
         if (choice.continuous) {
-            sets.push_back({load(choice.continuousLayout), false});
+            sets.push_back({load(choice.continuousLayout), false, base});
         } else {
-            if (choice.seikyu) sets.push_back({load(choice.seikyuLayout), true});
-            if (choice.nouhin) sets.push_back({load(choice.nouhinLayout), true});
+            if (choice.seikyu) sets.push_back({load(choice.seikyuLayout), true, base});
+            if (choice.nouhin) sets.push_back({load(choice.nouhinLayout), true, base});
             for (Set& s : sets) s.layout->g_LineOutFlg = choice.plain;
         }
         check(device.beginDoc());
         for (int p = choice.first; p <= choice.last; ++p) {
             for (Set& s : sets) {
                 VoucherLayout& L = *s.layout;
-                if (p == choice.first) {
-                    if (correct) correctOffsets(L, s.vertical);
-                    L.SetStartData(snapshot);
-                }
+                if (p == choice.first && correct) s.offsets = correctedOffsets(L, s.vertical, base);
+                g_OffsetX = s.offsets.x();
+                g_OffsetY = s.offsets.y();
+                if (p == choice.first) L.SetStartData(snapshot);
                 const long page = p;
                 if (!L.SetData(snapshot, page))
                     throw OrvError(482, QStringLiteral("page not filled"));

@@ -197,4 +197,27 @@ TEST_F(VoucherPrintRunTest, OffsetCorrectionOnlyForZero) {
     EXPECT_TRUE(found);
 }
 
+TEST_F(VoucherPrintRunTest, BothSetsCorrectedFromThePrintersOwnOffsets) {
+    dev().offsets[0] = 100;
+    dev().offsets[1] = 200;
+    IniFile(ini).putIniString("FileName", "OffSetFlg", "ZERO");
+    choice.nouhin = true;
+    choice.plain = false;
+    choice.seikyuLayout = "frmRpt_None_Seikyu_Small";
+    choice.nouhinLayout = "frmRpt_None_Nouhin_Small";
+    choice.last = 1;
+    ASSERT_EQ(run(), Outcome::Done);
+    const auto& pages = dev().documents.last().pages;
+    ASSERT_EQ(pages.size(), 2) << "invoice page 1, then delivery page 1";
+    auto dateAt = [](const QList<Item>& page) {
+        for (const Item& i : page)
+            if (i.text == QStringLiteral("2026年12月12日") && i.rect.top() < 2000)
+                return i.rect.topLeft();
+        return QPoint(-1, -1);
+    };
+    // Invoice anchors 720 / 765, delivery anchors 720 / 390, each from the printer's offsets.
+    EXPECT_EQ(dateAt(pages[0]), QPoint(6990 - 720, 720 - 765));
+    EXPECT_EQ(dateAt(pages[1]), QPoint(7050 - 720, 720 - 390));
+}
+
 }  // namespace
