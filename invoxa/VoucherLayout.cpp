@@ -126,8 +126,15 @@ void VoucherLayout::fillHeader(const VoucherSnapshot& s) {
     label(QStringLiteral("lblYouFAX"), 0).caption = s.kykFax;
 
     label(QStringLiteral("lblTekiyou"), 0).caption = s.remarks;
-    label(QStringLiteral("lblDate"), 0).caption =
-        s.yyyy + QStringLiteral("年") + s.mm + QStringLiteral("月") + s.dd + QStringLiteral("日");
+    if (m_spec.dateInParts) {
+        label(QStringLiteral("lblDate"), 0).caption = s.yyyy;
+        label(QStringLiteral("lblDate"), 1).caption = s.mm;
+        label(QStringLiteral("lblDate"), 2).caption = s.dd;
+    } else {
+        label(QStringLiteral("lblDate"), 0).caption = s.yyyy + QStringLiteral("年") + s.mm +
+                                                      QStringLiteral("月") + s.dd +
+                                                      QStringLiteral("日");
+    }
     bool numeric = false;
     const qlonglong number = s.denpyouNum.trimmed().toLongLong(&numeric);
     if (!numeric) throw OrvError(OrvErr::TypeMismatch, QStringLiteral("Type mismatch"));

@@ -30,6 +30,7 @@ public:
         int remarksFirst = 6;            // characters of the remarks' first part
         int remarksSecond = 12;          // characters of its second part
         int lowerGroups = 8;             // item column groups in the lower copy
+        bool dateInParts = false;        // lblDate(0) to (2): year, month and day apart
         bool lowerQtyNeedsCode = false;  // lower quantity and unit only under a code
         QList<int> shadedBoxes;          // Print_Line: RptLabel boxes, in order
         QList<int> rules;                // Print_Line: RptLine rules, in order

@@ -2,6 +2,7 @@
 #include <map>
 
 #include "invoxa/VoucherLayout.h"
+#include "invoxa/frmRpt_Dot_Big.h"
 #include "invoxa/frmRpt_Line_Nouhin_Big.h"
 #include "invoxa/frmRpt_Line_Nouhin_Small.h"
 #include "invoxa/frmRpt_Line_Seikyu_Big.h"
@@ -21,6 +22,7 @@ std::unique_ptr<VoucherLayout> make() {
 const std::map<QString, VoucherLayout::Factory>& registry() {
     static const std::map<QString, VoucherLayout::Factory> layouts = {
         {QStringLiteral("frmRpt_Line_Seikyu_Small"), make<frmRpt_Line_Seikyu_Small>},
+        {QStringLiteral("frmRpt_Dot_Big"), make<frmRpt_Dot_Big>},
         {QStringLiteral("frmRpt_Line_Seikyu_Big"), make<frmRpt_Line_Seikyu_Big>},
         {QStringLiteral("frmRpt_None_Seikyu_Small"), make<frmRpt_None_Seikyu_Small>},
         {QStringLiteral("frmRpt_None_Seikyu_Big"), make<frmRpt_None_Seikyu_Big>},
