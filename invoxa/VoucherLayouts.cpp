@@ -3,6 +3,7 @@
 
 #include "invoxa/VoucherLayout.h"
 #include "invoxa/frmRpt_Dot_Big.h"
+#include "invoxa/frmRpt_Dot_Small.h"
 #include "invoxa/frmRpt_Line_Nouhin_Big.h"
 #include "invoxa/frmRpt_Line_Nouhin_Small.h"
 #include "invoxa/frmRpt_Line_Seikyu_Big.h"
@@ -23,6 +24,7 @@ const std::map<QString, VoucherLayout::Factory>& registry() {
     static const std::map<QString, VoucherLayout::Factory> layouts = {
         {QStringLiteral("frmRpt_Line_Seikyu_Small"), make<frmRpt_Line_Seikyu_Small>},
         {QStringLiteral("frmRpt_Dot_Big"), make<frmRpt_Dot_Big>},
+        {QStringLiteral("frmRpt_Dot_Small"), make<frmRpt_Dot_Small>},
         {QStringLiteral("frmRpt_Line_Seikyu_Big"), make<frmRpt_Line_Seikyu_Big>},
         {QStringLiteral("frmRpt_None_Seikyu_Small"), make<frmRpt_None_Seikyu_Small>},
         {QStringLiteral("frmRpt_None_Seikyu_Big"), make<frmRpt_None_Seikyu_Big>},

@@ -289,4 +289,68 @@ TEST_F(VoucherLayoutTest, EveryA4LayoutPrintsItsPage) {
     }
 }
 
+TEST_F(VoucherLayoutTest, ContinuousFormsPrintFiveRowsAndOneCopy) {
+    const struct {
+        const char* name;
+        const char* remarksFirst;
+        int codeRow2Top;
+    } cases[] = {
+        {"frmRpt_Dot_Big", "あいうえおか", 3900},
+        {"frmRpt_Dot_Small", "あいうえおかきく", 3945},
+    };
+    for (const auto& c : cases) {
+        SetUp();
+        layout = VoucherLayout::create(c.name);
+        ASSERT_TRUE(layout) << c.name;
+        VoucherSnapshot s = sample(12);
+        s.total = "25,320";
+        layout->SetStartData(s);
+        EXPECT_EQ(caption("lblDate", 0), "2005");
+        EXPECT_EQ(caption("lblDate", 2), "01");
+        EXPECT_EQ(caption("lblDenpyou", 0), "200504010012");
+        ASSERT_TRUE(layout->SetData(s, 2));
+        const QList<Item> items = page();
+        EXPECT_TRUE(RecordingPrintDevice::ofKind(items, Op::Fill).isEmpty()) << c.name;
+        EXPECT_EQ(texts(items, "P6").size(), 1) << "page 2 starts with row 6";
+        EXPECT_EQ(texts(items, "P10").size(), 1) << c.name;
+        EXPECT_TRUE(texts(items, "P11").isEmpty()) << c.name;
+        EXPECT_TRUE(texts(items, "P5").isEmpty()) << c.name;
+        EXPECT_EQ(texts(items, c.remarksFirst).size(), 5) << c.name;
+        const auto p7 = texts(items, "P7");
+        ASSERT_EQ(p7.size(), 1);
+        EXPECT_EQ(p7[0].rect.topLeft(), QPoint(300, c.codeRow2Top)) << c.name;
+        EXPECT_EQ(caption("lblSouGaku", 0), "") << "no total before the last page";
+        TearDown();
+    }
+}
+
+TEST_F(VoucherLayoutTest, SmallContinuousFormClosesTheSenderBlock) {
+    const struct {
+        int length, companyTop, posTop, a0Top;
+        bool a1Visible;
+    } cases[] = {
+        {30, 1335, 1515, 1695, false},
+        {50, 1155, 1335, 1515, true},
+        {61, 945, 1155, 1335, true},
+    };
+    for (const auto& c : cases) {
+        auto L = VoucherLayout::create("frmRpt_Dot_Small");
+        VoucherSnapshot s = sample();
+        s.onesAddress = QString(c.length, QChar(u'東'));
+        L->SetStartData(s);
+        EXPECT_EQ(L->label("lblMyCompany", 0).top, c.companyTop) << c.length;
+        EXPECT_EQ(L->label("RptLabelKotei", 3).top, c.posTop) << c.length;
+        EXPECT_EQ(L->label("lblMyPos", 0).top, c.posTop) << c.length;
+        EXPECT_EQ(L->label("lblMyAddress", 0).top, c.a0Top) << c.length;
+        EXPECT_EQ(L->label("lblMyAddress", 1).visible, c.a1Visible) << c.length;
+    }
+    auto big = VoucherLayout::create("frmRpt_Dot_Big");
+    VoucherSnapshot s = sample();
+    s.onesAddress = QString(50, QChar(u'東'));
+    big->SetStartData(s);
+    EXPECT_EQ(big->label("lblMyAddress", 1).caption.size(), 21) << "characters 22 to 42";
+    EXPECT_EQ(big->label("lblMyCompany", 0).top, 1020) << "never closed up";
+    EXPECT_FALSE(big->hasLabel("lblMyFurisaki", 1));
+}
+
 }  // namespace
