@@ -61,6 +61,27 @@ def pdf_text(path):
     return re.sub(r"[ \u3000]", "", text)
 
 
+def pdf_text_page(path, page):
+    text = subprocess.run(["pdftotext", "-layout", "-f", str(page), "-l", str(page), path, "-"],
+                          check=True, capture_output=True).stdout.decode("utf-8")
+    return re.sub(r"[ \u3000]", "", text)
+
+
+def dark_share_of_row(path, y_twips):
+    """Share of dark pixels along the item table's width at one height of page 1 (72 dpi)."""
+    pgm = subprocess.run(["pdftoppm", "-r", "72", "-gray", "-f", "1", "-l", "1", path],
+                         check=True, capture_output=True).stdout
+    parts = pgm.split(maxsplit=4)  # P5 width height maxval data
+    width, height = int(parts[1]), int(parts[2])
+    data = parts[4]
+    y = round(y_twips / 20)
+    best = 0.0
+    for row in (y, y + 1):  # the rule is about a pixel thick
+        pixels = data[row * width + 45: row * width + 555]
+        best = max(best, sum(1 for p in pixels if p < 128) / len(pixels))
+    return best
+
+
 def pdf_info(path):
     out = subprocess.run(["pdfinfo", path], check=True, capture_output=True).stdout.decode()
     return dict(line.split(":", 1) for line in out.splitlines() if ":" in line)
@@ -118,6 +139,7 @@ class InvoxaTest(unittest.TestCase):
                                  "東京商店", "東京都１－２－３", "C001", "オルベイン商事"]:
                     self.assertEqual(text.count(expected), 2, "%s in\n%s" % (expected, text))
                 self.assertNotIn("小計", text)
+                self.assertGreater(dark_share_of_row(pdf, 8114), 0.8, "the plain sheet's rule")
                 self.assertEqual(print_ini(inst, "Rpt_Date", "DenpyouNum"), "1")
                 self.assertEqual(print_ini(inst, "Rpt_Tax", "MathTax"), rule)
                 self.assertEqual(print_ini(inst, "Custom", "YouAddress"), "東京都１－２－３")
@@ -159,6 +181,73 @@ class InvoxaTest(unittest.TestCase):
             self.assertEqual(print_ini(inst, "Custom", "YouAddress"), "東京都1-2-3")
             self.assertEqual(print_ini(inst, "Rpt_Opt", "FontPich"), "小")
             self.assertEqual(print_ini(inst, "Rpt_Tax", "MathTax"), "0")
+
+    def nine_lines(self):
+        return [TITLES] + [["P%02d" % i, "品%d" % i, "100", "1", "個", "0", "0", "備考%d" % i]
+                           for i in range(1, 10)]
+
+    def test_both_sets_on_a4_alternate_page_by_page(self):
+        with self.installation() as inst:
+            set_print_ini(inst, {("Rpt_Opt", "Sheet2Opt"): "1"})
+            write_handoff(inst, self.nine_lines())
+            pdfs = os.path.join(inst.tmp, "pdf")
+            os.makedirs(pdfs)
+            proc = self.start(inst, ["click cmdPrint", "click CmdOK", "click CmdEnd"], pdfs)
+            self.assertEqual(inst.wait_exit(proc), 0, inst.output(proc))
+            pdf = os.path.join(pdfs, "Invoxa-0001.pdf")
+            self.assertEqual(pdf_info(pdf)["Pages"].strip(), "4")
+            pages = [pdf_text_page(pdf, n) for n in range(1, 5)]
+            self.assertIn("請求書", pages[0])
+            self.assertIn("納品書", pages[1])
+            self.assertIn("物品受領書", pages[1])
+            self.assertIn("請求書", pages[2])
+            self.assertIn("物品受領書", pages[3])
+            for n, page in enumerate(pages):
+                first = "P01" if n < 2 else "P08"
+                self.assertIn(first, page, n)
+            # 9 x 105 = 945: the total on the last page of each voucher only.
+            self.assertNotIn("945", pages[0])
+            self.assertNotIn("945", pages[1])
+            self.assertEqual(pages[2].count("945"), 2)
+            self.assertEqual(pages[3].count("945"), 1)
+
+    def test_continuous_form_pages_two_to_two(self):
+        with self.installation() as inst:
+            set_print_ini(inst, {("Rpt_Opt", "PrinterOpt"): "0"})
+            lines = [TITLES] + [["P%02d" % i, "品%d" % i, "100", "1", "個", "0", "0", ""]
+                                for i in range(1, 13)]
+            write_handoff(inst, lines)
+            pdfs = os.path.join(inst.tmp, "pdf")
+            os.makedirs(pdfs)
+            proc = self.start(inst, ["click cmdPrint", "set txtPage(0) 2", "set txtPage(1) 2",
+                                     "click CmdOK", "click CmdEnd"], pdfs)
+            self.assertEqual(inst.wait_exit(proc), 0, inst.output(proc))
+            pdf = os.path.join(pdfs, "Invoxa-0001.pdf")
+            info = pdf_info(pdf)
+            self.assertEqual(info["Pages"].strip(), "1")
+            self.assertIn("684 x 324", info["Page size"])
+            text = pdf_text(pdf)
+            for i in range(6, 11):
+                self.assertIn("P%02d" % i, text)
+            for i in (5, 11):
+                self.assertNotIn("P%02d" % i, text)
+            self.assertNotIn("1,260", text)
+
+    def test_preprinted_paper_prints_values_only(self):
+        with self.installation() as inst:
+            set_print_ini(inst, {("Rpt_Opt", "OutLine"): "0"})
+            write_handoff(inst, [TITLES] + LINES)
+            pdfs = os.path.join(inst.tmp, "pdf")
+            os.makedirs(pdfs)
+            proc = self.start(inst, ["click cmdPrint", "click CmdOK", "click CmdEnd"], pdfs)
+            self.assertEqual(inst.wait_exit(proc), 0, inst.output(proc))
+            text = pdf_text(os.path.join(pdfs, "Invoxa-0001.pdf"))
+            for absent in ["請求書", "納品書（控）", "摘要", "品番", "日付"]:
+                self.assertNotIn(absent, text)
+            for present in ["〒", "ＴＥＬ：", "ボルト", "2,110", "3,131"]:
+                self.assertIn(present, text)
+            # No rules: the item table's bottom rule (y 8114 twips) is not on the paper.
+            self.assertLess(dark_share_of_row(os.path.join(pdfs, "Invoxa-0001.pdf"), 8114), 0.05)
 
     def test_second_copy_ends_silently(self):
         with self.installation() as inst:
