@@ -546,13 +546,34 @@ QList<Member> block(const VoucherLayout& L, const QList<const char*>& names, int
     return out;
 }
 
+// The blocks that move together on preprinted paper: customer, date, sender, remarks
+// and total, of one copy.
+QList<QList<Member>> blocksOf(const VoucherLayout& L, int copy, int koteiLower,
+                              const QList<int>& myKotei) {
+    auto offset = [copy, koteiLower](const QList<int>& k) {
+        QList<int> out;
+        for (int i : k) out << i + copy * koteiLower;
+        return out;
+    };
+    return {
+        block(L,
+              {"lblYouPos", "lblYouAddress", "lblYouCompany", "lblYouTan", "lblYouTel", "lblYouFAX",
+               "lblYouCode"},
+              copy, offset({0, 1, 2})),
+        block(L, {"lblDate", "lblDenpyou", "lblMyTan"}, copy, {}),
+        block(L,
+              {"lblMyCompany", "lblMyPos", "lblMyAddress", "lblMyTel", "lblMyFAX", "lblMyFurisaki"},
+              copy, offset(myKotei)),
+        block(L, {"lblTekiyou", "lblSouGaku"}, copy, {}),
+    };
+}
+
 }  // namespace
 
 // Preprinted invoice paper: the values move onto the sheet's fields, block by block.
 void A4VoucherLayout::applyInvoicePreprinted() {
     const bool small = m_size == Size::Small;
     const int kl = small ? 8 : 7;
-    const QList<int> youKotei = {0, 1, 2};
     const QList<int> myKotei = small ? QList<int>{3, 4, 5, 6, 7} : QList<int>{3, 4, 5, 6};
     struct Shift {
         int dx, dy;
@@ -565,23 +586,7 @@ void A4VoucherLayout::applyInvoicePreprinted() {
     };
     for (int copy = 0; copy < 2; ++copy) {
         const Shift* s = shifts[small ? 0 : 1][copy];
-        auto offset = [copy, kl](const QList<int>& k) {
-            QList<int> out;
-            for (int i : k) out << i + copy * kl;
-            return out;
-        };
-        const QList<QList<Member>> blocks = {
-            block(*this,
-                  {"lblYouPos", "lblYouAddress", "lblYouCompany", "lblYouTan", "lblYouTel",
-                   "lblYouFAX", "lblYouCode"},
-                  copy, offset(youKotei)),
-            block(*this, {"lblDate", "lblDenpyou", "lblMyTan"}, copy, {}),
-            block(*this,
-                  {"lblMyCompany", "lblMyPos", "lblMyAddress", "lblMyTel", "lblMyFAX",
-                   "lblMyFurisaki"},
-                  copy, offset(myKotei)),
-            block(*this, {"lblTekiyou", "lblSouGaku"}, copy, {}),
-        };
+        const QList<QList<Member>> blocks = blocksOf(*this, copy, kl, myKotei);
         for (int b = 0; b < 4; ++b)
             for (const Member& m : blocks[b]) moveBy(m.name, m.index, s[b].dx, s[b].dy);
     }
@@ -624,23 +629,7 @@ void A4VoucherLayout::applyDeliveryPreprinted() {
     const QList<int> myKotei = small ? QList<int>{3, 4, 5, 6, 7} : QList<int>{3, 4, 5, 6};
     for (int copy = 0; copy < 2; ++copy) {
         const Anchor* a = anchors[small ? 0 : 1][copy];
-        auto offset = [copy, kl](const QList<int>& k) {
-            QList<int> out;
-            for (int i : k) out << i + copy * kl;
-            return out;
-        };
-        const QList<QList<Member>> blocks = {
-            block(*this,
-                  {"lblYouPos", "lblYouAddress", "lblYouCompany", "lblYouTan", "lblYouTel",
-                   "lblYouFAX", "lblYouCode"},
-                  copy, offset({0, 1, 2})),
-            block(*this, {"lblDate", "lblDenpyou", "lblMyTan"}, copy, {}),
-            block(*this,
-                  {"lblMyCompany", "lblMyPos", "lblMyAddress", "lblMyTel", "lblMyFAX",
-                   "lblMyFurisaki"},
-                  copy, offset(myKotei)),
-            block(*this, {"lblTekiyou"}, copy, {}),
-        };
+        const QList<QList<Member>> blocks = blocksOf(*this, copy, kl, myKotei);
         for (int b = 0; b < 4; ++b) {
             const LayoutLabel& anchor = label(QLatin1String(anchorNames[b]), copy);
             const int dx = a[b].x - anchor.left, dy = a[b].y - anchor.top;

@@ -11,25 +11,14 @@
 #include "common/Check_Csv.h"
 #include "common/FormStyle.h"
 #include "common/KeyFilter.h"
-#include "invoxa/MojiCheck.h"
+#include "invoxa/FormParts.h"
 #include "invoxa/PrintMain.h"
 #include "invoxa/VoucherPrintRun.h"
 #include "invoxa/frmVoucher.h"
 #include "platform/SpreadGrid.h"
 
-namespace {
-
-QRect tw(int x, int y, int w, int h) { return QRect(x / 15, y / 15, w / 15, h / 15); }
-
-template <class T>
-T* place(QWidget* parent, const QString& name, const QRect& where) {
-    auto* w = new T(parent);
-    w->setObjectName(name);
-    w->setGeometry(where);
-    return w;
-}
-
-}  // namespace
+using FormParts::place;
+using FormParts::tw;
 
 frmPriCheck_Voucher::frmPriCheck_Voucher(frmVoucher* voucher)
     : QDialog(voucher, Qt::Dialog), m_voucher(voucher) {
@@ -62,13 +51,7 @@ frmPriCheck_Voucher::frmPriCheck_Voucher(frmVoucher* voucher)
         for (QLineEdit* t : {txtSeikyu_Title[k], txtNouhin_Title[k]}) {
             t->setMaxLength(10);
             t->setToolTip(QStringLiteral("最大：全角１０文字"));
-            connect(t, &QLineEdit::textChanged, this, [t] {
-                const QString kept = MojiCheck_Zenkaku(t->text());
-                if (kept == t->text()) return;
-                const int caret = t->cursorPosition();
-                t->setText(kept);
-                t->setCursorPosition(qMin(caret, static_cast<int>(kept.size())));
-            });
+            connect(t, &QLineEdit::textChanged, this, [t] { FormParts::KeepFullWidth(t); });
         }
     }
 

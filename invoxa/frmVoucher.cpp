@@ -17,6 +17,7 @@
 #include "common/FormStyle.h"
 #include "common/KeyFilter.h"
 #include "common/frm_PriCheck.h"
+#include "invoxa/FormParts.h"
 #include "invoxa/MojiCheck.h"
 #include "invoxa/PrintMain.h"
 #include "invoxa/VoucherHandoff.h"
@@ -27,23 +28,15 @@
 #include "platform/SpreadGrid.h"
 #include "settings/printcfg/c_RptIniFileIO.h"
 
+using FormParts::place;
+using FormParts::tw;
+
 namespace {
 
 const QColor kRed(255, 0, 0);
 const QColor kBlack(0, 0, 0);
 const QColor kWhite(255, 255, 255);
 const QString kBig = QStringLiteral("大");
-
-// Twips to pixels, 15 to the pixel; the date row above the frames takes 420 twips.
-QRect tw(int x, int y, int w, int h) { return QRect(x / 15, y / 15, w / 15, h / 15); }
-
-template <class T>
-T* place(QWidget* parent, const QString& name, const QRect& where) {
-    auto* w = new T(parent);
-    w->setObjectName(name);
-    w->setGeometry(where);
-    return w;
-}
 
 QLabel* caption(QWidget* parent, const QString& text, const QRect& where) {
     auto* l = new QLabel(text, parent);
@@ -305,7 +298,7 @@ void frmVoucher::buildGrid() {
 
 void frmVoucher::wireEvents() {
     for (QLineEdit* b : m_fullWidth)
-        connect(b, &QLineEdit::textChanged, this, [this, b] { fullWidthChanged(b); });
+        connect(b, &QLineEdit::textChanged, this, [b] { FormParts::KeepFullWidth(b); });
     for (QLineEdit* b : {txtYYYY, txtMM, txtDD, txtTax_Rate}) KeyFilter::install(b, KeyChkNum);
     for (QLineEdit* b : {txtOnes_Zip, txtKyk_Zip}) KeyFilter::install(b, KeyChkZip);
 
@@ -325,9 +318,7 @@ void frmVoucher::wireEvents() {
         {cmbAccount[2], to(txtOnes_Account2)},
         {txtOnes_Account1,
          [this]() -> QWidget* {
-             return cmbAccount[2]->isVisible() || !isVisible()
-                        ? static_cast<QWidget*>(cmbAccount[2])
-                        : txtKyk_Name;
+             return cmbAccount[2]->isHidden() ? static_cast<QWidget*>(txtKyk_Name) : cmbAccount[2];
          }},
         {txtOnes_Account2, to(txtKyk_Name)},
         {txtKyk_Name, to(txtKyk_Usr)},
@@ -436,15 +427,6 @@ void frmVoucher::closeEvent(QCloseEvent* event) {
     // Nothing is saved on the way out: only a completed print run stores the entry values.
     event->accept();
     QCoreApplication::quit();
-}
-
-void frmVoucher::fullWidthChanged(QLineEdit* box) {
-    const QString text = box->text();
-    const QString kept = MojiCheck_Zenkaku(text);
-    if (kept == text) return;
-    const int caret = box->cursorPosition();
-    box->setText(kept);
-    box->setCursorPosition(qMin(caret, static_cast<int>(kept.size())));
 }
 
 bool frmVoucher::isBig() const { return cmbFont->currentText() == kBig; }

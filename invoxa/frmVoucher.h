@@ -81,7 +81,6 @@ private:
     void buildControls();
     void buildGrid();
     void wireEvents();
-    void fullWidthChanged(QLineEdit* box);
     void setCellLimits(int row);
     void paintRow(int row, const QColor& colour);
     void gridChange(int col, int row);

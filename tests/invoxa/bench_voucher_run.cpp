@@ -44,7 +44,18 @@ VoucherSnapshot voucher(int rows) {
     return s;
 }
 
+const char* const kLayouts[] = {
+    "frmRpt_Line_Seikyu_Small", "frmRpt_Line_Seikyu_Big",   "frmRpt_None_Seikyu_Small",
+    "frmRpt_None_Seikyu_Big",   "frmRpt_Line_Nouhin_Small", "frmRpt_Line_Nouhin_Big",
+    "frmRpt_None_Nouhin_Small", "frmRpt_None_Nouhin_Big",   "frmRpt_Dot_Big",
+    "frmRpt_Dot_Small",
+};
+
+// One layout per run (argument: its index above), 100 pages each.
 void BM_HundredPageVoucherRunToPdf(benchmark::State& state) {
+    const QString layout = QString::fromLatin1(kLayouts[state.range(0)]);
+    state.SetLabel(kLayouts[state.range(0)]);
+    const bool dot = layout.contains(QLatin1String("_Dot_"));
     QTemporaryDir dir;
     qputenv("ORV_PRINT_DIR", dir.filePath("pdf").toUtf8());
     QDir().mkpath(dir.filePath("pdf"));
@@ -53,13 +64,16 @@ void BM_HundredPageVoucherRunToPdf(benchmark::State& state) {
     c_RptIniFileIO rpt;
     rpt.setPath(dir.path());
     VoucherPrintRun::Choice choice;
-    choice.seikyuLayout = "frmRpt_Line_Seikyu_Small";
-    choice.seikyu = true;
-    choice.plain = true;
+    choice.continuous = dot;
+    choice.continuousLayout = layout;
+    choice.seikyuLayout = choice.nouhinLayout = layout;
+    choice.seikyu = layout.contains(QLatin1String("Seikyu"));
+    choice.nouhin = layout.contains(QLatin1String("Nouhin"));
+    choice.plain = layout.contains(QLatin1String("_Line_"));
     choice.pageCount = 100;
     choice.first = 1;
     choice.last = 100;
-    const VoucherSnapshot snapshot = voucher(700);
+    const VoucherSnapshot snapshot = voucher(dot ? 500 : 700);
     for (auto _ : state) {
         ResetPrinter();
         const auto outcome =
@@ -68,7 +82,10 @@ void BM_HundredPageVoucherRunToPdf(benchmark::State& state) {
     }
     ResetPrinter();
 }
-BENCHMARK(BM_HundredPageVoucherRunToPdf)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_HundredPageVoucherRunToPdf)
+    ->DenseRange(0, 9)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
 
 }  // namespace
 
