@@ -176,4 +176,38 @@ TEST_F(frmVoucherTest, PrintButtonRefusals) {
     EXPECT_TRUE(form->isEnabled());
 }
 
+TEST_F(frmVoucherTest, InsertPutsABlankRowBelowTheActiveOne) {
+    ASSERT_TRUE(load());
+    form->Spr_Print->SetActiveCell(3, 1);
+    form->cmdInsert_Click();
+    ASSERT_EQ(form->Spr_Print->MaxRows(), 4);
+    EXPECT_EQ(cell(1, 1), "A001");
+    for (int c = 1; c <= 8; ++c) EXPECT_EQ(cell(c, 2), "") << c;
+    EXPECT_EQ(cell(1, 3), "B002");
+    EXPECT_EQ(cell(2, 4), "（値引き）");
+    EXPECT_EQ(form->Spr_Print->ActiveRow(), 2);
+    EXPECT_EQ(form->lblTotal->text(), "3,131") << "nothing is recomputed";
+}
+
+TEST_F(frmVoucherTest, EntryValuesAreStoredInOneWrite) {
+    ASSERT_TRUE(load());
+    form->txtOnes_Name->setText("オルベイン");
+    form->txtOnes_Usr->setText("山田");
+    const PrintIniBatch values = form->entryValues();
+    EXPECT_EQ(values.entries().size(), 23);
+    const QString file = orv + "/Ini/OrvPrint.ini";
+    ASSERT_TRUE(values.write(file));
+    IniFile ini(file);
+    EXPECT_EQ(ini.getIniString("Company", "MyCompany", ""), "オルベイン");
+    EXPECT_EQ(ini.getIniString("Company", "MyTan ", ""), "山田");
+    EXPECT_EQ(ini.getIniString("Rpt_Tax", "MathTax", ""), "0");
+    EXPECT_EQ(ini.getIniString("Rpt_Opt", "FontPich", ""), "大");
+
+    PrintIniBatch bad;
+    bad.add("Company", "MyCompany", "new");
+    bad.add("Company", "MyTel", "line\nbreak\n");
+    EXPECT_FALSE(bad.write(file));
+    EXPECT_EQ(ini.getIniString("Company", "MyCompany", ""), "オルベイン") << "all or nothing";
+}
+
 }  // namespace
