@@ -84,8 +84,7 @@ void BM_HundredPageVoucherRunToPdf(benchmark::State& state) {
 }
 BENCHMARK(BM_HundredPageVoucherRunToPdf)
     ->DenseRange(0, 9)
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(3);
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
