@@ -1,0 +1,267 @@
+"""Invoxa as a user sees it: the hand-off file from Main, the voucher screen driven by a UI
+script, and the printed invoice read back from its PDF."""
+
+import os
+import re
+import subprocess
+import unittest
+
+import orve2e
+
+NOW = "20260105093000"
+TITLES = ["品番", "商品名", "出荷単価", "個数", "単位", "値引", "合計(税込)", "備考"]
+LINES = [
+    ["A001", "ボルト", "1005", "2", "個", "0", "0", "急ぎ"],     # tax 50.25 a unit
+    ["B002", "ナット,M6", "1001", "1", "箱", "30", "0", ""],    # tax 50.05 a unit
+    ["", "　　小計", "", "3", "", "30", "0", ""],                # skipped: no code
+]
+
+
+def field(text):
+    if "," in text or '"' in text:
+        return '"' + text.replace('"', '""') + '"'
+    return text
+
+
+def write_handoff(inst, lines):
+    path = os.path.join(inst.orvpath, "exe", "FileCsv.csv")
+    body = "".join("".join(field(f) + "," for f in line) + "\r\n" for line in lines)
+    with open(path, "wb") as f:
+        f.write(body.encode("cp932"))
+
+
+def set_print_ini(inst, values):
+    """Sets keys of Ini/OrvPrint.ini: values maps (section, key) to the value."""
+    path = os.path.join(inst.orvpath, "Ini", "OrvPrint.ini")
+    with open(path, encoding="utf-8") as f:
+        lines = f.read().splitlines()
+    out, current = [], None
+    for line in lines:
+        s = line.strip()
+        if s.startswith("[") and s.endswith("]"):
+            current = s[1:-1].strip().lower()
+        elif "=" in line:
+            k = line.split("=", 1)[0].strip().lower()
+            for (section, key), value in values.items():
+                if section.lower() == current and key.strip().lower() == k:
+                    line = "%s=%s" % (line.split("=", 1)[0], value)
+        out.append(line)
+    with open(path, "w", encoding="utf-8") as f:
+        f.write("\r\n".join(out) + "\r\n")
+
+
+def print_ini(inst, section, key):
+    return inst.read_ini(os.path.join(inst.orvpath, "Ini", "OrvPrint.ini"), section, key)
+
+
+def pdf_text(path):
+    text = subprocess.run(["pdftotext", "-layout", path, "-"], check=True,
+                          capture_output=True).stdout.decode("utf-8")
+    # Half-width captions are printed a character at a time on a fixed grid: join them.
+    return re.sub(r"[ \u3000]", "", text)
+
+
+def pdf_text_page(path, page):
+    text = subprocess.run(["pdftotext", "-layout", "-f", str(page), "-l", str(page), path, "-"],
+                          check=True, capture_output=True).stdout.decode("utf-8")
+    return re.sub(r"[ \u3000]", "", text)
+
+
+def dark_share_of_row(path, y_twips):
+    """Share of dark pixels along the item table's width at one height of page 1 (72 dpi)."""
+    pgm = subprocess.run(["pdftoppm", "-r", "72", "-gray", "-f", "1", "-l", "1", path],
+                         check=True, capture_output=True).stdout
+    parts = pgm.split(maxsplit=4)  # P5 width height maxval data
+    width, height = int(parts[1]), int(parts[2])
+    data = parts[4]
+    y = round(y_twips / 20)
+    best = 0.0
+    for row in (y, y + 1):  # the rule is about a pixel thick
+        pixels = data[row * width + 45: row * width + 555]
+        best = max(best, sum(1 for p in pixels if p < 128) / len(pixels))
+    return best
+
+
+def pdf_info(path):
+    out = subprocess.run(["pdfinfo", path], check=True, capture_output=True).stdout.decode()
+    return dict(line.split(":", 1) for line in out.splitlines() if ":" in line)
+
+
+@unittest.skipUnless(orve2e.built_program("Invoxa"), "Invoxa is not built")
+class InvoxaTest(unittest.TestCase):
+
+    def installation(self):
+        inst = orve2e.Installation(reader=False, with_db=False, now=NOW)
+        set_print_ini(inst, {
+            ("Rpt_Tax", "ParTax"): "5",
+            ("Company", "MyCompany"): "オルベイン商事",
+            ("Custom", "YouCompany"): "東京商店",
+            ("Custom", "YouCode"): "C001",
+            ("Custom", "YouAddress"): "東京都1-2-3",
+            ("Rpt_Date", "DenpyouNum"): "",
+            ("Rpt_Opt", "PrinterOpt"): "1",
+            ("Rpt_Opt", "Sheet1Opt"): "1",
+            ("Rpt_Opt", "Sheet2Opt"): "0",
+            ("Rpt_Opt", "OutLine"): "1",
+            ("Rpt_Opt", "FontPich"): "小",
+        })
+        return inst
+
+    def start(self, inst, script, print_dir):
+        path = os.path.join(inst.tmp, "script.txt")
+        with open(path, "w", encoding="utf-8") as f:
+            f.write("\n".join(script) + "\n")
+        return inst.start("Invoxa", {"ORV_UI_SCRIPT": path, "ORV_PRINT_DIR": print_dir})
+
+    def test_invoice_for_each_rounding_rule(self):
+        cases = [("0", "2,110", "1,051", "3,131"),
+                 ("1", "2,112", "1,052", "3,134"),
+                 ("2", "2,110", "1,051", "3,131")]
+        for rule, first, second, total in cases:
+            with self.subTest(rule=rule), self.installation() as inst:
+                set_print_ini(inst, {("Rpt_Tax", "MathTax"): rule})
+                write_handoff(inst, [TITLES] + LINES)
+                pdfs = os.path.join(inst.tmp, "pdf")
+                os.makedirs(pdfs)
+                proc = self.start(inst, ["click cmdPrint", "click CmdOK", "click CmdEnd"], pdfs)
+                self.assertEqual(inst.wait_exit(proc), 0, inst.output(proc))
+                self.assertEqual(inst.boxes(), [])
+                self.assertEqual(os.listdir(pdfs), ["Invoxa-0001.pdf"])
+                pdf = os.path.join(pdfs, "Invoxa-0001.pdf")
+                info = pdf_info(pdf)
+                self.assertEqual(info["Pages"].strip(), "1")
+                self.assertIn("595 x 842", info["Page size"])
+                text = pdf_text(pdf)
+                self.assertEqual(text.count("請求書"), 1, text)
+                self.assertEqual(text.count("納品書（控）"), 1, text)
+                for expected in ["ボルト", "ナット,M6", first, second,
+                                 "（値引き）", "-30", total, "202601050001", "2026年01月05日",
+                                 "東京商店", "東京都１－２－３", "C001", "オルベイン商事"]:
+                    self.assertEqual(text.count(expected), 2, "%s in\n%s" % (expected, text))
+                self.assertNotIn("小計", text)
+                self.assertGreater(dark_share_of_row(pdf, 8114), 0.8, "the plain sheet's rule")
+                self.assertEqual(print_ini(inst, "Rpt_Date", "DenpyouNum"), "1")
+                self.assertEqual(print_ini(inst, "Rpt_Tax", "MathTax"), rule)
+                self.assertEqual(print_ini(inst, "Custom", "YouAddress"), "東京都１－２－３")
+                self.assertEqual(print_ini(inst, "Rpt_Opt", "FontPich"), "小")
+
+    def test_missing_handoff_file_gives_one_box_and_no_window(self):
+        with self.installation() as inst:
+            pdfs = os.path.join(inst.tmp, "pdf")
+            os.makedirs(pdfs)
+            proc = self.start(inst, ["click CmdEnd"], pdfs)
+            self.assertEqual(inst.wait_exit(proc), 0)
+            boxes = inst.boxes()
+            self.assertEqual(len(boxes), 1, boxes)
+            self.assertEqual(boxes[0]["title"], " 情報の取得エラー")
+            self.assertEqual(boxes[0]["icon"], "critical")
+            self.assertEqual(boxes[0]["text"],
+                             "出荷情報の取得中に エラーが発生しました。　　　\r\n\r\n"
+                             "　　 「伝票」 印刷を中止します。")
+            self.assertNotIn("UI script", inst.output(proc), "the script never ran: no window")
+            self.assertEqual(print_ini(inst, "Rpt_Date", "RptDate"), "20260105")
+
+    def test_unwritable_print_folder_is_a_print_error(self):
+        with self.installation() as inst:
+            write_handoff(inst, [TITLES] + LINES)
+            not_a_folder = os.path.join(inst.tmp, "pdf")
+            with open(not_a_folder, "w") as f:
+                f.write("a file where the folder should be")
+            proc = self.start(inst, ["click cmdPrint", "click CmdOK", "click CmdEnd",
+                                     "click CmdEnd"], not_a_folder)
+            self.assertEqual(inst.wait_exit(proc), 0, inst.output(proc))
+            boxes = inst.boxes()
+            self.assertEqual([b["title"] for b in boxes], [" 印刷エラー"], boxes)
+            self.assertEqual(boxes[0]["text"],
+                             "印刷中に エラーが発生しました。　　　\r\n\r\n　　印刷を中止します。")
+            leftovers = [n for n in os.listdir(inst.tmp) if n.endswith(".pdf")]
+            self.assertEqual(leftovers, [])
+            # The number is used up, the entry values are not stored.
+            self.assertEqual(print_ini(inst, "Rpt_Date", "DenpyouNum"), "1")
+            self.assertEqual(print_ini(inst, "Custom", "YouAddress"), "東京都1-2-3")
+            self.assertEqual(print_ini(inst, "Rpt_Opt", "FontPich"), "小")
+            self.assertEqual(print_ini(inst, "Rpt_Tax", "MathTax"), "0")
+
+    def nine_lines(self):
+        return [TITLES] + [["P%02d" % i, "品%d" % i, "100", "1", "個", "0", "0", "備考%d" % i]
+                           for i in range(1, 10)]
+
+    def test_both_sets_on_a4_alternate_page_by_page(self):
+        with self.installation() as inst:
+            set_print_ini(inst, {("Rpt_Opt", "Sheet2Opt"): "1"})
+            write_handoff(inst, self.nine_lines())
+            pdfs = os.path.join(inst.tmp, "pdf")
+            os.makedirs(pdfs)
+            proc = self.start(inst, ["click cmdPrint", "click CmdOK", "click CmdEnd"], pdfs)
+            self.assertEqual(inst.wait_exit(proc), 0, inst.output(proc))
+            pdf = os.path.join(pdfs, "Invoxa-0001.pdf")
+            self.assertEqual(pdf_info(pdf)["Pages"].strip(), "4")
+            pages = [pdf_text_page(pdf, n) for n in range(1, 5)]
+            self.assertIn("請求書", pages[0])
+            self.assertIn("納品書", pages[1])
+            self.assertIn("物品受領書", pages[1])
+            self.assertIn("請求書", pages[2])
+            self.assertIn("物品受領書", pages[3])
+            for n, page in enumerate(pages):
+                first = "P01" if n < 2 else "P08"
+                self.assertIn(first, page, n)
+            # 9 x 105 = 945: the total on the last page of each voucher only.
+            self.assertNotIn("945", pages[0])
+            self.assertNotIn("945", pages[1])
+            self.assertEqual(pages[2].count("945"), 2)
+            self.assertEqual(pages[3].count("945"), 1)
+
+    def test_continuous_form_pages_two_to_two(self):
+        with self.installation() as inst:
+            set_print_ini(inst, {("Rpt_Opt", "PrinterOpt"): "0"})
+            lines = [TITLES] + [["P%02d" % i, "品%d" % i, "100", "1", "個", "0", "0", ""]
+                                for i in range(1, 13)]
+            write_handoff(inst, lines)
+            pdfs = os.path.join(inst.tmp, "pdf")
+            os.makedirs(pdfs)
+            proc = self.start(inst, ["click cmdPrint", "set txtPage(0) 2", "set txtPage(1) 2",
+                                     "click CmdOK", "click CmdEnd"], pdfs)
+            self.assertEqual(inst.wait_exit(proc), 0, inst.output(proc))
+            pdf = os.path.join(pdfs, "Invoxa-0001.pdf")
+            info = pdf_info(pdf)
+            self.assertEqual(info["Pages"].strip(), "1")
+            self.assertIn("684 x 324", info["Page size"])
+            text = pdf_text(pdf)
+            for i in range(6, 11):
+                self.assertIn("P%02d" % i, text)
+            for i in (5, 11):
+                self.assertNotIn("P%02d" % i, text)
+            self.assertNotIn("1,260", text)
+
+    def test_preprinted_paper_prints_values_only(self):
+        with self.installation() as inst:
+            set_print_ini(inst, {("Rpt_Opt", "OutLine"): "0"})
+            write_handoff(inst, [TITLES] + LINES)
+            pdfs = os.path.join(inst.tmp, "pdf")
+            os.makedirs(pdfs)
+            proc = self.start(inst, ["click cmdPrint", "click CmdOK", "click CmdEnd"], pdfs)
+            self.assertEqual(inst.wait_exit(proc), 0, inst.output(proc))
+            text = pdf_text(os.path.join(pdfs, "Invoxa-0001.pdf"))
+            for absent in ["請求書", "納品書（控）", "摘要", "品番", "日付"]:
+                self.assertNotIn(absent, text)
+            for present in ["〒", "ＴＥＬ：", "ボルト", "2,110", "3,131"]:
+                self.assertIn(present, text)
+            # No rules: the item table's bottom rule (y 8114 twips) is not on the paper.
+            self.assertLess(dark_share_of_row(os.path.join(pdfs, "Invoxa-0001.pdf"), 8114), 0.05)
+
+    def test_second_copy_ends_silently(self):
+        with self.installation() as inst:
+            write_handoff(inst, [TITLES] + LINES)
+            pdfs = os.path.join(inst.tmp, "pdf")
+            os.makedirs(pdfs)
+            first = self.start(inst, ["wait 60000"], pdfs)
+            inst.wait_for(lambda: any(n for n in os.listdir(inst.rundir)), what="the lock")
+            second = inst.start("Invoxa")
+            self.assertEqual(inst.wait_exit(second), 0)
+            self.assertIsNone(first.poll())
+            self.assertEqual(inst.boxes(), [])
+            inst.terminate(first)
+
+
+if __name__ == "__main__":
+    unittest.main()
