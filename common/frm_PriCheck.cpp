@@ -1,6 +1,7 @@
 #include "common/frm_PriCheck.h"
 
 #include <QApplication>
+#include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QEvent>
@@ -266,8 +267,12 @@ void frm_PriCheck::buildForm() {
                            74 + 150 * i, 26, 70);
     }
 
+    // Radio buttons of one parent exclude each other together with those of its frames:
+    // the paper kinds get a group of their own.
+    auto* kinds = new QButtonGroup(this);
     for (int k = 0; k < 5; ++k) {
         optYousi[k] = new QRadioButton(QString::fromUtf16(kPapers[k].option), this);
+        kinds->addButton(optYousi[k]);
         optYousi[k]->setObjectName(name("optYousi", k));
         optYousi[k]->setGeometry(12, 134 + 44 * k, 130, 40);
         optYousi[k]->installEventFilter(this);
