@@ -15,6 +15,7 @@
 #include <cmath>
 
 #include "common/Check_Csv.h"
+#include "common/LabelFields.h"
 #include "common/LabelPlan.h"
 #include "common/LabelPrintJob.h"
 #include "labeljet/CLabeljetCtrl.h"
@@ -104,15 +105,6 @@ bool truthOf(const QString& value) {
     if (value.compare(QStringLiteral("True"), Qt::CaseInsensitive) == 0) return true;
     const auto v = LabelPlan::number(value);
     return v && *v != 0;
-}
-
-void paintFocus(QWidget* w, bool in, const QColor& out) {
-    QPalette p = w->palette();
-    const QColor c = in ? QColor(0, 255, 255) : out;
-    p.setColor(qobject_cast<QLineEdit*>(w) ? QPalette::Base : QPalette::Window, c);
-    if (qobject_cast<QPushButton*>(w)) p.setColor(QPalette::Button, c);
-    w->setPalette(p);
-    w->setAutoFillBackground(!qobject_cast<QLineEdit*>(w));
 }
 
 QString name(const char* base, int i) {
@@ -455,9 +447,7 @@ void frm_PriCheck::Form_Load() {
 void frm_PriCheck::applyStored() {
     c_ListIniFileIO& s = ini();
     const int no = PrtNo;
-    const QString pich = s.LabeljetBarPich(no);
-    const int p = isNumber(pich) ? wholeOf(pich) : 0;
-    cmbBarPich->setCurrentIndex(p >= 1 && p <= 20 ? p - 1 : 2);
+    cmbBarPich->setCurrentIndex(LabelFields::storedPich(s.LabeljetBarPich(no)) - 1);
     Labeljet1->setPich(static_cast<short>(cmbBarPich->currentText().toInt()));
     auto number = [](QLineEdit* box, const QString& v) {
         if (isNumber(v)) box->setText(v);
@@ -1016,25 +1006,17 @@ bool frm_PriCheck::eventFilter(QObject* watched, QEvent* event) {
             return true;
         }
         if (box) {
-            short code = KeyAsciiOf(key);
-            if (code == 0) return false;
             const bool mmBox = box->maxLength() == 6;
-            if (mmBox) {
-                const bool ok = (code >= '0' && code <= '9') || code == '-' || code == '.' ||
-                                code == 8 || code == 3 || code == 13;
-                if (!ok) return true;
-            } else if (KeyChkNum(code) == 0) {
-                return true;
-            }
             // A full box takes no more characters unless some of its text is selected.
-            const int limit = mmBox ? 6 : box->maxLength() - 1;
-            if (code != 8 && !box->hasSelectedText() && box->text().size() >= limit) return true;
+            if (LabelFields::refuses(box, key, mmBox, mmBox ? 6 : box->maxLength() - 1))
+                return true;
         }
     } else if (event->type() == QEvent::FocusIn && widget) {
-        paintFocus(widget, true, Qt::white);
+        LabelFields::paintFocus(widget, true, Qt::white);
         if (box) QTimer::singleShot(0, box, [box] { box->selectAll(); });
     } else if (event->type() == QEvent::FocusOut && widget) {
-        paintFocus(widget, false, box ? QColor(Qt::white) : palette().color(QPalette::Window));
+        LabelFields::paintFocus(widget, false,
+                                box ? QColor(Qt::white) : palette().color(QPalette::Window));
     }
     return QDialog::eventFilter(watched, event);
 }
