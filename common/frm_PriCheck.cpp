@@ -16,6 +16,7 @@
 
 #include "common/Check_Csv.h"
 #include "common/LabelFields.h"
+#include "common/LabelGridRows.h"
 #include "common/LabelPlan.h"
 #include "common/LabelPrintJob.h"
 #include "labeljet/CLabeljetCtrl.h"
@@ -100,12 +101,6 @@ int wholeOf(const QString& t) {
 }
 
 double mm(const QLineEdit* box) { return LabelPlan::number(box->text()).value_or(0); }
-
-bool truthOf(const QString& value) {
-    if (value.compare(QStringLiteral("True"), Qt::CaseInsensitive) == 0) return true;
-    const auto v = LabelPlan::number(value);
-    return v && *v != 0;
-}
 
 QString name(const char* base, int i) {
     return QStringLiteral("%1(%2)").arg(QLatin1String(base)).arg(i);
@@ -617,19 +612,8 @@ void frm_PriCheck::startChosen(int index) {
 // ---- counting -------------------------------------------------------------------------------
 
 LabelPlan frm_PriCheck::planOf(bool tickedRows, int first, int last, bool withNames) const {
-    QList<LabelPlan::Row> rows;
-    SpreadGrid* g = PrtSprd;
-    const int endRow = std::min(last, g ? g->MaxRows() : 0);
-    rows.reserve(std::max(0, endRow - first + 1));
-    for (int r = std::max(1, first); r <= endRow; ++r) {
-        LabelPlan::Row row;
-        row.line = r;
-        row.code = g->GetText(1, r);
-        if (withNames) row.name = g->GetText(2, r);
-        row.ticked = !tickedRows || truthOf(g->cellValue(PrtPCol, r));
-        if (PrtNCol != 0) row.quantity = g->GetText(PrtNCol, r);
-        rows.append(row);
-    }
+    QList<LabelPlan::Row> rows =
+        LabelGridRows::read(*PrtSprd, first, last, PrtPCol, PrtNCol, tickedRows, withNames);
     LabelPlan::Settings s;
     s.tickedRows = tickedRows;
     s.first = first;
