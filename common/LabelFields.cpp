@@ -1,11 +1,15 @@
 #include "common/LabelFields.h"
 
+#include <QApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
 
 #include "common/Check_Csv.h"
 #include "common/LabelPlan.h"
+#include "labeljet/CLabeljetCtrl.h"
+#include "platform/MsgBox.h"
+#include "platform/ScanConsumer.h"
 
 namespace LabelFields {
 
@@ -35,6 +39,36 @@ void paintFocus(QWidget* widget, bool in, const QColor& out) {
 int storedPich(const QString& text) {
     const auto p = LabelPlan::whole(text);
     return p && *p >= 1 && *p <= 20 ? static_cast<int>(*p) : 3;
+}
+
+void beginPrinting(QWidget* dialog, ScanConsumer& scans) {
+    dialog->setEnabled(false);
+    scans.setScanning(false);
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+}
+
+void endPrinting(QWidget* dialog, ScanConsumer& scans, bool scanning) {
+    QApplication::restoreOverrideCursor();
+    scans.setScanning(scanning);
+    dialog->setEnabled(true);
+}
+
+bool openPrinter(CLabeljetCtrl& ctl, long orientation, QWidget* dialog, ScanConsumer& scans,
+                 bool scanning) {
+    beginPrinting(dialog, scans);
+    ctl.setOrientation(orientation);
+    long hdc = 0;
+    if (ctl.SetPrtHdc(hdc) == 1) return true;
+    endPrinting(dialog, scans, scanning);
+    return false;
+}
+
+void printerFailedBox(const QString& error) {
+    const QString crlf = QStringLiteral("\r\n");
+    MsgBox(QStringLiteral("プリンタで エラーが発生したため、印刷できませんでした。　　　") + crlf +
+               crlf + error + crlf + crlf +
+               QStringLiteral("プリンタを確認した後に、再度、印刷して下さい。"),
+           vbCritical, QStringLiteral("印刷 エラー"));
 }
 
 }  // namespace LabelFields

@@ -3,9 +3,11 @@
 #include <QColor>
 #include <QString>
 
+class CLabeljetCtrl;
 class QKeyEvent;
 class QLineEdit;
 class QWidget;
+class ScanConsumer;
 
 // What the two label dialogs do alike with their boxes: the keys a box takes, the focus
 // colours, and how a stored module width is read.
@@ -21,5 +23,15 @@ void paintFocus(QWidget* widget, bool in, const QColor& out);
 
 // The module width a stored text gives: its nearest whole number when that is 1 to 20, else 3.
 int storedPich(const QString& text);
+
+// The busy state of a dialog while it prints: disabled, no scans, the hourglass. Opening the
+// printer (the setup dialog preset to `orientation`) ends it again unless a printer is ready.
+void beginPrinting(QWidget* dialog, ScanConsumer& scans);
+void endPrinting(QWidget* dialog, ScanConsumer& scans, bool scanning);
+bool openPrinter(CLabeljetCtrl& ctl, long orientation, QWidget* dialog, ScanConsumer& scans,
+                 bool scanning);
+
+// The box for a printer that failed on the way: nothing was printed.
+void printerFailedBox(const QString& error);
 
 }  // namespace LabelFields

@@ -176,20 +176,7 @@ void frmPriCheck_Kinou::CmdOK_Click() {
         return;
     }
     g_PriCheck_Kinou = -1;
-    setEnabled(false);
-    setScanning(false);
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    auto backToIdle = [this] {
-        QApplication::restoreOverrideCursor();
-        setScanning(true);
-        setEnabled(true);
-    };
-    Labeljet1->setOrientation(2);
-    long hdc = 0;
-    if (Labeljet1->SetPrtHdc(hdc) != 1) {
-        backToIdle();
-        return;
-    }
+    if (!LabelFields::openPrinter(*Labeljet1, 2, this, *this, true)) return;
     const double x = LabelPlan::number(txtXYpoint[0]->text()).value_or(0);
     const double y = LabelPlan::number(txtXYpoint[1]->text()).value_or(0);
     // The sheet is drawn once; copies are the printer's.
@@ -198,11 +185,8 @@ void frmPriCheck_Kinou::CmdOK_Click() {
                     Labeljet1->EndDoc() == 1;
     if (!ok) {
         Labeljet1->AbortDoc();
-        backToIdle();
-        MsgBox(QStringLiteral("プリンタで エラーが発生したため、印刷できませんでした。　　　") +
-                   kCrLf + kCrLf + Labeljet1->errorText() + kCrLf + kCrLf +
-                   QStringLiteral("プリンタを確認した後に、再度、印刷して下さい。"),
-               vbCritical, QStringLiteral("印刷 エラー"));
+        LabelFields::endPrinting(this, *this, true);
+        LabelFields::printerFailedBox(Labeljet1->errorText());
         return;
     }
     saveSettings();

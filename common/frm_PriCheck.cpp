@@ -789,20 +789,7 @@ QStringList frm_PriCheck::stripCaptions(int strip) const {
 
 void frm_PriCheck::printJob() {
     g_PriCheck = -1;
-    setEnabled(false);
-    setScanning(false);
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    auto backToIdle = [this] {
-        QApplication::restoreOverrideCursor();
-        setScanning(s_readerScans);
-        setEnabled(true);
-    };
-    Labeljet1->setOrientation(1);
-    long hdc = 0;
-    if (Labeljet1->SetPrtHdc(hdc) != 1) {
-        backToIdle();
-        return;
-    }
+    if (!LabelFields::openPrinter(*Labeljet1, 1, this, *this, s_readerScans)) return;
     const bool ticked = optPrint[0]->isChecked();
     if (ticked) {
         PrtStartLine = QStringLiteral("1");
@@ -845,13 +832,8 @@ void frm_PriCheck::printJob() {
         LabelPrintJob::run(*Labeljet1, plan, sheet, x, PrtStartPage, PrtEndPage);
     if (!result.ok) {
         // Like a cancelled setup: nothing unticked, nothing saved, the dialog stays.
-        backToIdle();
-        QApplication::setOverrideCursor(Qt::ArrowCursor);
-        MsgBox(QStringLiteral("プリンタで エラーが発生したため、印刷できませんでした。　　　") +
-                   kCrLf + kCrLf + result.error + kCrLf + kCrLf +
-                   QStringLiteral("プリンタを確認した後に、再度、印刷して下さい。"),
-               vbCritical, QStringLiteral("印刷 エラー"));
-        QApplication::restoreOverrideCursor();
+        LabelFields::endPrinting(this, *this, s_readerScans);
+        LabelFields::printerFailedBox(result.error);
         return;
     }
     // A printed range was ticked as a whole first; its printed rows are unticked.

@@ -185,6 +185,20 @@ TEST_F(KinouDialogTest, StoredValuesAndTheirDefaults) {
     run([](frmPriCheck_Kinou& d) { EXPECT_EQ(d.Labeljet1->Pich(), 20); });
 }
 
+TEST_F(KinouDialogTest, PrinterFailureSavesNothing) {
+    qputenv("ORV_PRINT_DIR", QDir(printDir.path()).filePath(QStringLiteral("gone")).toUtf8());
+    bool open = false;
+    run([&](frmPriCheck_Kinou& d) {
+        d.chkKinouCode[0]->setChecked(true);
+        d.CmdOK->click();
+        open = d.isVisible() && d.isEnabled();
+    });
+    EXPECT_TRUE(open);
+    EXPECT_EQ(titles(), QStringList{"印刷 エラー"});
+    EXPECT_TRUE(ini.LabeljetXpoint(6).isEmpty());
+    EXPECT_TRUE(QDir(printDir.path()).entryList(QDir::Files | QDir::Hidden).isEmpty());
+}
+
 // The symbol keys and the lower-case letters, printed to PDF and read back by a scanner.
 TEST_F(KinouDialogTest, PrintedSheetScansBackAndTheSettingsAreKept) {
     run([](frmPriCheck_Kinou& d) {
