@@ -36,9 +36,11 @@ void MovementLabelPrint::cmdPrint_Click() {
 
 bool MovementLabelPrint::eventFilter(QObject* watched, QEvent* event) {
     auto* w = qobject_cast<QWidget*>(watched);
-    if (w && (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut)) {
+    // A window being torn down moves the focus too; it has no colours left to give.
+    auto* form = qobject_cast<frmMain*>(m_page.window());
+    if (w && form && (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut)) {
         const bool in = event->type() == QEvent::FocusIn;
-        const QColor colour = in ? FormStyle::FocusColour() : m_form.ReferenceColour();
+        const QColor colour = in ? FormStyle::FocusColour() : form->ReferenceColour();
         const bool isButton = qobject_cast<QPushButton*>(w) != nullptr;
         if (!isButton) w->setAutoFillBackground(true);
         FormStyle::Paint(w, isButton ? QPalette::Button : QPalette::Window, colour);
