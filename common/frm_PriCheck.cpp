@@ -335,11 +335,11 @@ void frm_PriCheck::buildForm() {
         chk->installEventFilter(this);
         const char16_t* texts[4] = {u"横", u"縦", u"mm", u"mm"};
         for (int i = 0; i < 2; ++i) {
-            boxes[i] = box(fraOption, name(boxName, boxBase + i), 150 + 76 * i, y + 24, 50, 6);
+            boxes[i] = box(fraOption, name(boxName, boxBase + i), 118 + 100 * i, y + 24, 52, 6);
             labels[2 * i] = label(fraOption, name(labelName, labelBase + 2 * i),
-                                  QString::fromUtf16(texts[i]), 130 + 76 * i, y + 26, 18);
+                                  QString::fromUtf16(texts[i]), 100 + 100 * i, y + 26, 18);
             labels[2 * i + 1] = label(fraOption, name(labelName, labelBase + 2 * i + 1),
-                                      QString::fromUtf16(texts[2 + i]), 202 + 76 * i, y + 26, 22);
+                                      QString::fromUtf16(texts[2 + i]), 172 + 100 * i, y + 26, 22);
         }
     };
     offsets(chkName, QStringLiteral("chkName"), QStringLiteral("名称　印刷"), 20,
