@@ -225,7 +225,8 @@ void frmPriCheck_Kinou::BarEtc(const QString& P_Data) {
 }
 
 bool frmPriCheck_Kinou::eventFilter(QObject* watched, QEvent* event) {
-    auto* widget = qobject_cast<QWidget*>(watched);
+    // The list keeps its colours.
+    auto* widget = watched == cmbBarPich ? nullptr : qobject_cast<QWidget*>(watched);
     auto* box = qobject_cast<QLineEdit*>(watched);
     if (event->type() == QEvent::KeyPress) {
         auto* key = static_cast<QKeyEvent*>(event);

@@ -963,7 +963,8 @@ void frm_PriCheck::enterFrom(QObject* w) {
 
 bool frm_PriCheck::eventFilter(QObject* watched, QEvent* event) {
     auto* box = qobject_cast<QLineEdit*>(watched);
-    auto* widget = qobject_cast<QWidget*>(watched);
+    // The two lists keep their colours.
+    auto* widget = qobject_cast<QComboBox*>(watched) ? nullptr : qobject_cast<QWidget*>(watched);
     if (event->type() == QEvent::KeyPress) {
         auto* key = static_cast<QKeyEvent*>(event);
         if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
