@@ -25,13 +25,6 @@ namespace {
 
 using Dialog = frm_PriCheck;
 
-// The dialog's control owns its device and drops it with the dialog: keep what it printed.
-struct KeptDevice : RecordingPrintDevice {
-    explicit KeptDevice(QList<Document>* out) : out(out) {}
-    ~KeptDevice() override { *out += documents; }
-    QList<Document>* out;
-};
-
 class PriCheckTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -40,7 +33,9 @@ protected:
         ini.setMainTab(1, QStringLiteral("出荷"));
         Dialog::setListIni(&ini);
         PrintDevice::setFactory([this] {
-            auto d = std::make_unique<KeptDevice>(&docs);
+            // The dialog's control drops its device with the dialog: keep what it printed.
+            auto d = std::make_unique<RecordingPrintDevice>();
+            d->keepIn = &docs;
             d->dialogAnswer = answer;
             d->failAt = failAt;
             ++devices;

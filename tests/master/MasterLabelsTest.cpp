@@ -13,17 +13,15 @@
 
 namespace {
 
-struct KeptDevice : RecordingPrintDevice {
-    explicit KeptDevice(QList<Document>* out) : out(out) {}
-    ~KeptDevice() override { *out += documents; }
-    QList<Document>* out;
-};
-
 class MasterLabelsTest : public MasterFixture {
 protected:
     void SetUp() override {
         MasterFixture::SetUp();
-        PrintDevice::setFactory([this] { return std::make_unique<KeptDevice>(&docs); });
+        PrintDevice::setFactory([this] {
+            auto d = std::make_unique<RecordingPrintDevice>();
+            d->keepIn = &docs;  // the dialog drops its device when it closes
+            return d;
+        });
     }
     void TearDown() override {
         PrintDevice::setFactory({});
