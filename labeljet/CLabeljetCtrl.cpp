@@ -41,16 +41,17 @@ long CLabeljetCtrl::Labeljet(const QString& data) {
         return kUnencodable;
     }
     const QList<int> widths = Code128::elements(*values, m_code);
+    QList<QRect> bars;
+    bars.reserve(widths.size() / 2 + 1);
     long x = 0;
     for (qsizetype i = 0; i < widths.size(); ++i) {
         const long w = widths[i] * static_cast<long>(m_pich);
-        if (i % 2 == 0) {
-            const QRect bar(static_cast<int>(m_xpos + x), static_cast<int>(m_ypos),
-                            static_cast<int>(w), static_cast<int>(m_barheight));
-            if (!m_device->fillRect(bar)) return deviceResult(false);
-        }
+        if (i % 2 == 0)
+            bars.append(QRect(static_cast<int>(m_xpos + x), static_cast<int>(m_ypos),
+                              static_cast<int>(w), static_cast<int>(m_barheight)));
         x += w;
     }
+    if (!m_device->fillRects(bars)) return deviceResult(false);
     return 0;
 }
 

@@ -18,6 +18,12 @@ std::unique_ptr<PrintDevice> PrintDevice::create() {
 
 void PrintDevice::setFactory(Factory f) { factory() = std::move(f); }
 
+bool PrintDevice::fillRects(const QList<QRect>& rects) {
+    for (const QRect& r : rects)
+        if (!fillRect(r)) return false;
+    return true;
+}
+
 bool PrintDevice::fail(const QString& why) {
     m_error = why;
     return false;

@@ -2,6 +2,7 @@
 
 #include <QColor>
 #include <QFont>
+#include <QList>
 #include <QPageSize>
 #include <QPoint>
 #include <QRect>
@@ -52,7 +53,8 @@ public:
 
     virtual bool drawLine(QPoint from, QPoint to, int width) = 0;
     virtual bool drawRect(const QRect& rect, int width) = 0;
-    virtual bool fillRect(const QRect& rect) = 0;  // solid black, right and bottom exclusive
+    virtual bool fillRect(const QRect& rect) = 0;       // solid black, right and bottom exclusive
+    virtual bool fillRects(const QList<QRect>& rects);  // several at once (a barcode's bars)
     // `font` carries its size in dots (pixel size); `at` is the top left of the text cell.
     virtual bool drawText(QPoint at, const QString& text, const QFont& font) = 0;
     virtual QSize textSize(const QString& text, const QFont& font) const = 0;

@@ -200,6 +200,14 @@ bool QtPrintDevice::fillRect(const QRect& rect) {
     return printerFailed(QStringLiteral("filled rectangle"));
 }
 
+bool QtPrintDevice::fillRects(const QList<QRect>& rects) {
+    if (!ensurePage()) return false;
+    m_painter.setPen(Qt::NoPen);
+    m_painter.setBrush(Qt::black);
+    m_painter.drawRects(rects.constData(), static_cast<int>(rects.size()));
+    return printerFailed(QStringLiteral("filled rectangles"));
+}
+
 bool QtPrintDevice::drawText(QPoint at, const QString& text, const QFont& font) {
     if (!ensurePage()) return false;
     m_painter.setFont(font);

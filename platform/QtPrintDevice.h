@@ -37,6 +37,7 @@ public:
     bool drawLine(QPoint from, QPoint to, int width) override;
     bool drawRect(const QRect& rect, int width) override;
     bool fillRect(const QRect& rect) override;
+    bool fillRects(const QList<QRect>& rects) override;
     bool drawText(QPoint at, const QString& text, const QFont& font) override;
     QSize textSize(const QString& text, const QFont& font) const override;
 

@@ -9,6 +9,10 @@ QList<RecordingPrintDevice::Item> RecordingPrintDevice::ofKind(const QList<Item>
     return out;
 }
 
+RecordingPrintDevice::~RecordingPrintDevice() {
+    if (keepIn) *keepIn += documents;
+}
+
 bool RecordingPrintDevice::setupDialog(QWidget*) {
     ++setupCount;
     if (dialogAnswer != 1) return false;

@@ -29,6 +29,10 @@ public:
     enum class FailAt { Nothing, BeginDoc, StartPage, EndPage, EndDoc, Draw };
 
     RecordingPrintDevice() = default;
+    // Where the documents go when the device is dropped (its owner may outlive the test's
+    // look at it): appended to `*keepIn` when set.
+    ~RecordingPrintDevice() override;
+    QList<Document>* keepIn = nullptr;
 
     // What the tests arrange.
     int dialogAnswer = 1;  // 1 OK, else cancel

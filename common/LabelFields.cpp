@@ -1,0 +1,74 @@
+#include "common/LabelFields.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include "common/Check_Csv.h"
+#include "common/LabelPlan.h"
+#include "labeljet/CLabeljetCtrl.h"
+#include "platform/MsgBox.h"
+#include "platform/ScanConsumer.h"
+
+namespace LabelFields {
+
+bool refuses(const QLineEdit* box, const QKeyEvent* key, bool mmBox, int limit) {
+    short code = KeyAsciiOf(key);
+    if (code == 0) return false;  // keys that type nothing (arrows, Delete)
+    if (mmBox) {
+        const bool ok = (code >= '0' && code <= '9') || code == '-' || code == '.' || code == 8 ||
+                        code == 3 || code == 13;
+        if (!ok) return true;
+    } else if (KeyChkNum(code) == 0) {
+        return true;
+    }
+    return code != 8 && !box->hasSelectedText() && box->text().size() >= limit;
+}
+
+void paintFocus(QWidget* widget, bool in, const QColor& out) {
+    const bool box = qobject_cast<QLineEdit*>(widget) != nullptr;
+    QPalette p = widget->palette();
+    const QColor c = in ? QColor(0, 255, 255) : out;
+    p.setColor(box ? QPalette::Base : QPalette::Window, c);
+    if (qobject_cast<QPushButton*>(widget)) p.setColor(QPalette::Button, c);
+    widget->setPalette(p);
+    widget->setAutoFillBackground(!box);
+}
+
+int storedPich(const QString& text) {
+    const auto p = LabelPlan::whole(text);
+    return p && *p >= 1 && *p <= 20 ? static_cast<int>(*p) : 3;
+}
+
+void beginPrinting(QWidget* dialog, ScanConsumer& scans) {
+    dialog->setEnabled(false);
+    scans.setScanning(false);
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+}
+
+void endPrinting(QWidget* dialog, ScanConsumer& scans, bool scanning) {
+    QApplication::restoreOverrideCursor();
+    scans.setScanning(scanning);
+    dialog->setEnabled(true);
+}
+
+bool openPrinter(CLabeljetCtrl& ctl, long orientation, QWidget* dialog, ScanConsumer& scans,
+                 bool scanning) {
+    beginPrinting(dialog, scans);
+    ctl.setOrientation(orientation);
+    long hdc = 0;
+    if (ctl.SetPrtHdc(hdc) == 1) return true;
+    endPrinting(dialog, scans, scanning);
+    return false;
+}
+
+void printerFailedBox(const QString& error) {
+    const QString crlf = QStringLiteral("\r\n");
+    MsgBox(QStringLiteral("プリンタで エラーが発生したため、印刷できませんでした。　　　") + crlf +
+               crlf + error + crlf + crlf +
+               QStringLiteral("プリンタを確認した後に、再度、印刷して下さい。"),
+           vbCritical, QStringLiteral("印刷 エラー"));
+}
+
+}  // namespace LabelFields
