@@ -1,5 +1,10 @@
 #include "main/VoucherHandoff.h"
 
+#include "common/HandoffCsv.h"
+#include "common/ProgramStart.h"
+#include "main/ListMessages.h"
+#include "platform/MsgBox.h"
+#include "platform/WinPaths.h"
 #include "settings/printcfg/c_RptIniFileIO.h"
 #include "storekeep/DBCtl.h"
 #include "storekeep/WhereCode.h"
@@ -55,4 +60,52 @@ void VoucherHandoff::writeCustomer(DBCtl& db, c_RptIniFileIO& ini, const QString
     t.DataClear();
     if (changed) ini.setYouTan(QString());
     ini.setMyTan(staff);
+}
+
+const QString& VoucherHandoff::Title() {
+    static const QString s = QStringLiteral(" 「伝票」 印刷");
+    return s;
+}
+
+VoucherHandoff::Outcome VoucherHandoff::refusal(bool emptyList, const QString& customer,
+                                                const QString& customerTitle) {
+    if (emptyList) {
+        ListMessages::NothingToPrint(Title());
+        return Outcome::EmptyList;
+    }
+    if (!customer.isEmpty()) return Outcome::Started;
+    const QString t = customerTitle;
+    const QString crlf = QStringLiteral("\r\n");
+    MsgBox(QStringLiteral("「 ") + t + QStringLiteral(" 」 が 指定されていません。") + crlf + crlf +
+               QStringLiteral("　「伝票」 印刷 の場合は、 \"（すべて）\" ではなく") + crlf +
+               QStringLiteral("　特定の 「 ") + t + QStringLiteral(" 」 を 指定して下さい。") +
+               crlf + crlf + QStringLiteral("　特定の 「 ") + t +
+               QStringLiteral(" 」 を 指定して、検索（表示）した後に　　　") + crlf +
+               QStringLiteral("　再度、印刷して下さい。"),
+           vbOKOnly | vbCritical, Title());
+    return Outcome::NoCustomer;
+}
+
+VoucherHandoff::Outcome VoucherHandoff::handOff(DBCtl& db, c_RptIniFileIO& ini,
+                                                const QString& orvPath,
+                                                const std::vector<GridRowData>& rows,
+                                                const QStringList& titles, const QString& customer,
+                                                const QString& staff) {
+    const QString path = WinPaths::nativePath(orvPath + QStringLiteral("\\exe\\FileCsv.csv"));
+    const HandoffCsv::WriteResult w = HandoffCsv::write(path, lines(rows, titles));
+    if (!w.ok()) {
+        const QString crlf = QStringLiteral("\r\n");
+        const QString text =
+            w.status == HandoffCsv::WriteStatus::Unencodable
+                ? QStringLiteral("%1 行目の 「 %2 」 は 伝票 に 渡せない 文字 です。")
+                      .arg(w.line)
+                      .arg(w.detail)
+                : QStringLiteral("「") + path + QStringLiteral("」 を 書き込めませんでした。") +
+                      crlf + w.detail;
+        MsgBox(text, vbOKOnly | vbCritical, Title());
+        return Outcome::NotWritten;
+    }
+    writeCustomer(db, ini, customer, staff);
+    return ProgramStart::Start(orvPath, QStringLiteral("Invoxa"), Title()) ? Outcome::Started
+                                                                           : Outcome::NotStarted;
 }
