@@ -86,12 +86,21 @@ GridRowData figureLine(const QString& label, const DecimalQty& qty, const QStrin
 
 }  // namespace
 
-QString StockRows::tail(const QString& text, bool lowOnly, bool withZero) {
+QString StockRows::where(const QString& text, bool lowOnly, bool withZero) {
     QString t =
         QStringLiteral("Where ZaikoTB.Code Like ") + SqlText::literal(text) + QStringLiteral(" ");
     if (!withZero) t += QStringLiteral(" And ZaikoSuu <> '0' ");
     if (lowOnly) t += QStringLiteral(" And Cdbl(Master.Stock) > Cdbl(ZaikoTB.ZaikoSuu) ");
-    return t + QStringLiteral(" Order by ZaikoTB.code");
+    return t;
+}
+
+QString StockRows::tail(const QString& text, bool lowOnly, bool withZero) {
+    return where(text, lowOnly, withZero) + QStringLiteral(" Order by ZaikoTB.code");
+}
+
+QString StockRows::joinedWhere(const QString& text, bool lowOnly, bool withZero) {
+    return QStringLiteral("INNER JOIN Master ON ZaikoTB.Code = Master.Code ") +
+           where(text, lowOnly, withZero);
 }
 
 GridRowData StockRows::productRow(const VwZaiko& v, int n) {

@@ -29,6 +29,8 @@ public:
 
     // The statement tail of a search for `text` (a code or a pattern) with the two filters.
     static QString tail(const QString& text, bool lowOnly, bool withZero);
+    // The same condition after "from ZaikoTB" with its join, for counting the rows first.
+    static QString joinedWhere(const QString& text, bool lowOnly, bool withZero);
 
     // Product row of buffer row `n`, with the stock coloured by the minimum stock.
     static GridRowData productRow(const VwZaiko& view, int n);
@@ -49,6 +51,7 @@ public:
     static bool isProductRow(const GridRowData& row) { return !row.text(1).isEmpty(); }
 
 private:
+    static QString where(const QString& text, bool lowOnly, bool withZero);
     static void receipts(DBCtl& db, int n, const Labels& labels, std::vector<GridRowData>& out,
                          DecimalQty& total);
     static void shipments(DBCtl& db, int n, const Labels& labels, const DecimalQty& total,
