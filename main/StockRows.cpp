@@ -119,75 +119,77 @@ GridRowData StockRows::productRow(const VwZaiko& v, int n) {
     return row;
 }
 
+namespace {
+
+struct Sums {
+    DecimalQty quantity, discount, amount;
+};
+
+// The lines of one half's movements (one per price and unit, or the zero line at the
+// product's own price); nullopt when the query failed, so the half is left out.
+template <class View, class Fields>
+std::optional<Sums> movementLines(View& v, const QString& code, const QString& label, int priceCol,
+                                  const QString& ownPrice, const QString& unit, Fields fields,
+                                  std::vector<GridRowData>& out) {
+    const DBResult r = v.SelectTB(whereCode(code));
+    Sums s;
+    if (r == 0)
+        out.push_back(noMovementLine(label, priceCol, ownPrice, unit));
+    else if (r > 0)
+        groupLines(v, label, priceCol, fields, out, s.quantity, s.discount, s.amount);
+    v.DataClear();
+    if (r < 0) return std::nullopt;
+    return s;
+}
+
+// A half's closing lines: its figure at the product's receiving price, and the total.
+void closingLines(const QString& label, const DecimalQty& qty, const QString& price,
+                  const QString& sumLabel, const Sums& s, const QString& unit,
+                  std::vector<GridRowData>& out) {
+    const DecimalQty p = storedNumber(price);
+    out.push_back(figureLine(label, qty, price, qty * p, unit));
+    GridRowData sum = figureLine(sumLabel, qty + s.quantity, QString(), qty * p + s.amount, unit);
+    sum.setNumber(6, s.discount);
+    out.push_back(std::move(sum));
+}
+
+}  // namespace
+
 void StockRows::receipts(DBCtl& db, int n, const Labels& labels, std::vector<GridRowData>& out,
                          DecimalQty& total) {
     const VwZaiko& z = db.ViewZaiko();
-    VwZaiInp& v = db.ViewZaiInp();
     total = DecimalQty();
-    const DBResult r = v.SelectTB(whereCode(z.rec_Code(n)));
-    if (r < 0) {
-        v.DataClear();
-        return;
-    }
-    const QString label = QStringLiteral("　① ") + labels.receiving;
-    DecimalQty q, dt, a;
-    if (r == 0) {
-        out.push_back(noMovementLine(label, 4, z.rec_NyuPrice(n), z.rec_Unit(n)));
-    } else {
-        groupLines(
-            v, label, 4,
-            [](const VwZaiInp& w, int j) {
-                return std::tuple{
-                    w.rec_NyuPrice(j),
-                    storedNumber(w.rec_SuuGoukei(j)) - storedNumber(w.rec_HenGoukei(j)),
-                    storedNumber(w.rec_NebikiGoukei(j))};
-            },
-            out, q, dt, a);
-    }
-    v.DataClear();
-    const QString price = z.rec_NyuPrice(n);
+    const auto s = movementLines(
+        db.ViewZaiInp(), z.rec_Code(n), QStringLiteral("　① ") + labels.receiving, 4,
+        z.rec_NyuPrice(n), z.rec_Unit(n),
+        [](const VwZaiInp& w, int j) {
+            return std::tuple{w.rec_NyuPrice(j),
+                              storedNumber(w.rec_SuuGoukei(j)) - storedNumber(w.rec_HenGoukei(j)),
+                              storedNumber(w.rec_NebikiGoukei(j))};
+        },
+        out);
+    if (!s) return;
     const DecimalQty k = storedNumber(z.rec_KuriSuu(n));
-    const DecimalQty p = storedNumber(price);
-    out.push_back(figureLine(QStringLiteral("　② 履歴繰越"), k, price, k * p, z.rec_Unit(n)));
-    GridRowData sum =
-        figureLine(QStringLiteral("　合計 （ ①＋② ）"), k + q, QString(), k * p + a, z.rec_Unit(n));
-    sum.setNumber(6, dt);
-    out.push_back(std::move(sum));
-    total = k + q;
+    closingLines(QStringLiteral("　② 履歴繰越"), k, z.rec_NyuPrice(n),
+                 QStringLiteral("　合計 （ ①＋② ）"), *s, z.rec_Unit(n), out);
+    total = k + s->quantity;
 }
 
 void StockRows::shipments(DBCtl& db, int n, const Labels& labels, const DecimalQty& total,
                           std::vector<GridRowData>& out) {
     const VwZaiko& z = db.ViewZaiko();
-    VwZaiOutp& v = db.ViewZaiOutp();
-    const DBResult r = v.SelectTB(whereCode(z.rec_Code(n)));
-    if (r < 0) {
-        v.DataClear();
-        return;
-    }
-    const QString label = QStringLiteral("　③ ") + labels.shipping;
-    DecimalQty q, dt, a;
-    if (r == 0) {
-        out.push_back(noMovementLine(label, 5, z.rec_SyuPrice(n), z.rec_Unit(n)));
-    } else {
-        groupLines(
-            v, label, 5,
-            [](const VwZaiOutp& w, int j) {
-                return std::tuple{w.rec_SyuPrice(j), storedNumber(w.rec_SuuGoukei(j)),
-                                  storedNumber(w.rec_NebikiGoukei(j))};
-            },
-            out, q, dt, a);
-    }
-    v.DataClear();
-    const QString price = z.rec_NyuPrice(n);
-    const DecimalQty p = storedNumber(price);
-    const DecimalQty c = total - storedNumber(z.rec_ZaikoSuu(n)) - q;
-    out.push_back(figureLine(QStringLiteral("　④ ") + labels.components + QStringLiteral("消費"), c,
-                             price, p * c, z.rec_Unit(n)));
-    GridRowData sum =
-        figureLine(QStringLiteral("　合計 （ ③＋④ ）"), q + c, QString(), p * c + a, z.rec_Unit(n));
-    sum.setNumber(6, dt);
-    out.push_back(std::move(sum));
+    const auto s = movementLines(
+        db.ViewZaiOutp(), z.rec_Code(n), QStringLiteral("　③ ") + labels.shipping, 5,
+        z.rec_SyuPrice(n), z.rec_Unit(n),
+        [](const VwZaiOutp& w, int j) {
+            return std::tuple{w.rec_SyuPrice(j), storedNumber(w.rec_SuuGoukei(j)),
+                              storedNumber(w.rec_NebikiGoukei(j))};
+        },
+        out);
+    if (!s) return;
+    const DecimalQty c = total - storedNumber(z.rec_ZaikoSuu(n)) - s->quantity;
+    closingLines(QStringLiteral("　④ ") + labels.components + QStringLiteral("消費"), c,
+                 z.rec_NyuPrice(n), QStringLiteral("　合計 （ ③＋④ ）"), *s, z.rec_Unit(n), out);
 }
 
 std::vector<GridRowData> StockRows::breakdown(DBCtl& db, int n, const Labels& labels) {
