@@ -170,8 +170,10 @@ void StockPage::patternSearch(const QString& text) {
     const DBResult n = db.TblZaiko_w().GetNum(StockRows::joinedWhere(text, low, zero));
     if (n < 0) return finish(txtZBarCode);
     const bool detail = detailView();
-    if (n > (detail ? DetailLimit : NormalLimit) && ListMessages::AskManyRows(n) != vbYes)
-        return finish(nullptr);
+    if (n > (detail ? DetailLimit : NormalLimit) && ListMessages::AskManyRows(n) != vbYes) {
+        m_form.m_ZInit = true;
+        return finish(nullptr);  // nothing was loaded: grid and buffer stay as they were
+    }
     VwZaiko& view = db.ViewZaiko();
     view.setDoEventFlg(false);
     if (view.SelectTB(StockRows::tail(text, low, zero)) < 0) return finish(txtZBarCode);
