@@ -4,13 +4,14 @@ longer refused)."""
 
 import unittest
 
+import mainrun
 import orve2e
 
 TODAY = "20240415"
 
 
 @unittest.skipUnless(orve2e.built_program("Main"), "Main is not built")
-class ListPagesTest(unittest.TestCase):
+class ListPagesTest(mainrun.MainRunTest):
 
     def setUp(self):
         self.inst = orve2e.Installation(now=TODAY + "120000")
@@ -22,15 +23,7 @@ class ListPagesTest(unittest.TestCase):
             "Unit": "個", "NyuNebiki": "0000000", "Henkyaku": "0000000", "TanCD": "T001",
             "TanName": "担当一", "Bikou": "", "InpDate": TODAY + "000001",
             "UpdDate": TODAY + "000001"}])
-        self.main = inst.start_main()
-        inst.wait_reader_open(self.main)
-
-    def tearDown(self):
-        try:
-            if self.main.poll() is None:
-                self.inst.quit_main(self.main)
-        finally:
-            self.inst.close()
+        self.run_main()
 
     def titles(self):
         return [b["title"] for b in self.inst.boxes()]
