@@ -1,15 +1,16 @@
 #include "master/MasterPrint.h"
 
+#include "common/frm_PriCheck.h"
+
 namespace MasterPrint {
 
-// Label printing joins here once its dialog is built.
 void Labels(int labelContext, SpreadGrid* grid, int printCol, const QString& prtCode) {
-    Q_UNUSED(labelContext);
-    Q_UNUSED(grid);
-    Q_UNUSED(printCol);
-    Q_UNUSED(prtCode);
+    frm_PriCheck::g_PrtCode = prtCode;
+    frm_PriCheck::MstBarCodePrintOut(static_cast<short>(labelContext), grid,
+                                     static_cast<short>(printCol));
 }
 
+// The function-barcode sheet dialog joins here once it is built.
 void KinouSheet(QWidget* parent) { Q_UNUSED(parent); }
 
 }  // namespace MasterPrint
