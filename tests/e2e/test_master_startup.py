@@ -64,7 +64,7 @@ class MasterStartupTest(unittest.TestCase):
             boxes = inst.boxes()
             self.assertEqual([b["title"] for b in boxes], [NO_DB_TITLE])
             self.assertEqual(boxes[0]["text"], "データファイル｢" + inst.orvpath +
-                             "\\DB\\orvsys.mdb｣が見つかりません。")
+                             "/DB/orvsys.mdb｣が見つかりません。")
             self.assertEqual(os.listdir(os.path.join(inst.orvpath, "DB")), [])
             self.assertFalse(inst.holds_reader(master))
 
