@@ -655,6 +655,12 @@ QString ListPage::CellText(int col, int row) const { return Sprd->GetText(col, r
 
 QString ListPage::CellValue(int col, int row) const { return Sprd->cellValue(col, row); }
 
-void ListPage::RestoreCell(int col, int row, const QString& value) {
-    Sprd->SetText(col, row, value);
+ListPage::Edit ListPage::KeepFilled(int col, int row, const QString& stored,
+                                    const std::function<void(const QString&)>& store, bool number) {
+    if (shell().CellInputChk(col, row, Sprd)) {
+        Sprd->SetText(col, row, stored);
+        return Edit::Refused;
+    }
+    store(number ? CellValue(col, row) : CellText(col, row));
+    return Edit::Stored;
 }

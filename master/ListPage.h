@@ -4,6 +4,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <functional>
 
 #include "master/MasterPage.h"
 #include "platform/SpreadGridConst.h"
@@ -139,7 +140,10 @@ protected:
     bool Ticked(int col, int row) const;
     QString CellText(int col, int row) const;
     QString CellValue(int col, int row) const;
-    void RestoreCell(int col, int row, const QString& value);
+    // A cell a registered record cannot lose: emptied, it gets `stored` back after the
+    // empty-cell box (Refused); else its text, or its value for a number cell, goes to `store`.
+    Edit KeepFilled(int col, int row, const QString& stored,
+                    const std::function<void(const QString&)>& store, bool number = false);
     QString PageName() const;
 
 private:

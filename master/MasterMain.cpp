@@ -6,6 +6,7 @@
 
 #include "common/Barcode.h"
 #include "common/FormLock.h"
+#include "common/LiveDatabase.h"
 #include "common/ProgramStart.h"
 #include "common/WindowCaptions.h"
 #include "common/frm_ShortWait.h"
@@ -34,7 +35,6 @@ namespace MasterMain {
 
 namespace {
 
-const QString DatabaseName = QStringLiteral("orvsys.mdb");
 const QString ProgramName = QStringLiteral("Master");
 
 void pump() { QCoreApplication::processEvents(); }
@@ -63,17 +63,9 @@ bool mainWindowOpen() {
     return true;
 }
 
-// Opens the live database with DBCtl reporting nothing of its own meanwhile.
 bool openDatabase(const QString& orvPath) {
-    g_DBCtl = std::make_unique<DBCtl>();
-    g_DBCtl->setDBErrorMsgFlg(false);
-    if (g_DBCtl->DBInit(DatabaseName) != 0) {
-        frm_ShortWait::Unload();
-        DatabaseMissingBox(orvPath);
-        return false;
-    }
-    g_DBCtl->setDBErrorMsgFlg(true);
-    return true;
+    g_DBCtl = LiveDatabase::Open(orvPath);
+    return g_DBCtl != nullptr;
 }
 
 void releaseForms() {
@@ -100,11 +92,7 @@ void showWindow(frmMaster& form) {
 
 }  // namespace
 
-void DatabaseMissingBox(const QString& orvPath) {
-    MsgBox(QStringLiteral("データファイル｢") + orvPath + QStringLiteral("\\DB\\") + DatabaseName +
-               QStringLiteral("｣が見つかりません。"),
-           vbCritical | vbOKOnly, QStringLiteral("データベースがありません"));
-}
+void DatabaseMissingBox(const QString& orvPath) { LiveDatabase::MissingBox(orvPath); }
 
 void EndLoop() {
     g_EndFlg = true;

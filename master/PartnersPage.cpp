@@ -81,12 +81,8 @@ ListPage::Edit PartnersPage::EditCell(int col, int row, qint32 k) {
     TBKokyaku& tb = db().TblKokyaku();
     switch (col) {
         case 2:
-            if (shell().CellInputChk(2, row, Sprd)) {
-                RestoreCell(2, row, tb.rec_Name(k));
-                return Edit::Refused;
-            }
-            tb.setRec_Name(k, CellText(2, row));
-            return Edit::Stored;
+            return KeepFilled(2, row, tb.rec_Name(k),
+                              [&](const QString& v) { tb.setRec_Name(k, v); });
         case 3:
             tb.setRec_Zip(k, CellText(3, row));
             return Edit::Stored;

@@ -100,13 +100,9 @@ ListPage::Edit ProductsPage::EditCell(int col, int row, qint32 k) {
     };
     if (col < 2 || col > 8) return Edit::Ignored;
     const Field& f = fields[col - 2];
-    // A registered product cannot lose a value: an emptied cell gets the buffer's back.
-    if (shell().CellInputChk(col, row, Sprd)) {
-        RestoreCell(col, row, (tb.*f.get)(k));
-        return Edit::Refused;
-    }
-    (tb.*f.set)(k, f.number ? CellValue(col, row) : CellText(col, row));
-    return Edit::Stored;
+    // A registered product cannot lose a value.
+    return KeepFilled(
+        col, row, (tb.*f.get)(k), [&](const QString& v) { (tb.*f.set)(k, v); }, f.number);
 }
 
 void ProductsPage::SetUpdDate(qint32 k, const QString& now) {

@@ -1,6 +1,5 @@
 // Master, the registration program: products, partners, staff and the reader port.
-#include <QApplication>
-
+#include "common/OrvApplication.h"
 #include "master/MasterMain.h"
 #include "platform/InstalledFonts.h"
 #include "settings/syscfg/c_IniFileIO.h"
@@ -8,7 +7,7 @@
 int main(int argc, char** argv) {
     // Before the application exists: fontconfig reads its configuration once.
     InstalledFonts::use(c_IniFileIO().OrvPath());
-    QApplication app(argc, argv);
+    OrvApplication app(argc, argv);
     // The window's own exit ends the loop, also when it only hides the window.
     app.setQuitOnLastWindowClosed(false);
     return MasterMain::StartUp();
