@@ -34,8 +34,6 @@ constexpr int PathFileAccess = 75;
 constexpr int PathNotFound = 76;
 }  // namespace Err
 
-void (*g_beforeRename)() = nullptr;
-
 EngineError fromFailure(const SafeFileCopy::Failure& fail) {
     const bool naming =
         fail.step == SafeFileCopy::Failure::Create || fail.step == SafeFileCopy::Failure::Rename;
@@ -173,8 +171,6 @@ QString DbFileReplace::stagedName(const QString& live) {
     return SafeFileCopy::besideName(live, QStringLiteral("restore"));
 }
 
-void DbFileReplace::setBeforeRenameHook(void (*hook)()) { g_beforeRename = hook; }
-
 EngineError DbFileReplace::checkDatabase(const QString& path) {
     EngineError err = checkLength(path);
     if (err.isSet()) return err;
@@ -211,7 +207,6 @@ EngineError DbFileReplace::replace(const QString& source, const QString& live) {
         ExclusiveHold hold;
         err = hold.take(live);
         if (!err.isSet()) {
-            if (g_beforeRename) g_beforeRename();
             if (SafeFileCopy::renameSynced(staged, live, &fail)) return {};
             err = fromFailure(fail);
         }

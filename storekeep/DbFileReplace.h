@@ -30,9 +30,6 @@ public:
     // The staged copy's name beside the live file.
     static QString stagedName(const QString& live);
 
-    // Test seam: runs between taking the database and renaming the staged copy over it.
-    static void setBeforeRenameHook(void (*hook)());
-
     // The file-management error number for a system error code; `naming` is true when the
     // error came from looking up a name (a missing name is then a missing folder).
     static int fileErrorNumber(int sysErrno, bool naming);
