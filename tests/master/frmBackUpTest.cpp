@@ -122,6 +122,13 @@ protected:
         };
     }
 
+    // An older file under the name the save will use.
+    void writeOlderBackup() {
+        QFile old(bk + "/data1.orv");
+        ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+        old.write("older");
+    }
+
     // The product codes of a database file.
     static QString products(const QString& path) {
         DBCtl d;
@@ -166,10 +173,7 @@ TEST_F(frmBackUpTest, SaveWritesTheBackupReleasesTheConnectionAndRemembersTheFil
 }
 
 TEST_F(frmBackUpTest, SavingOverAnExistingFileAnsweredNoWritesNothingAndKeepsTheDatabaseOpen) {
-    QFile old(bk + "/data1.orv");
-    ASSERT_TRUE(old.open(QIODevice::WriteOnly));
-    old.write("older");
-    old.close();
+    writeOlderBackup();
     frmBackUp dialog(db, sysIni.get(), listIni.get());
     chooseToSave("data1");
     answers("yes,no");  // the chooser's 決定, then the overwrite question
@@ -282,10 +286,7 @@ TEST_F(frmBackUpTest, CancelAndNoChangeNothing) {
 }
 
 TEST_F(frmBackUpTest, AFullDiskKeepsTheOlderBackupAndShowsItsHint) {
-    QFile old(bk + "/data1.orv");
-    ASSERT_TRUE(old.open(QIODevice::WriteOnly));
-    old.write("older");
-    old.close();
+    writeOlderBackup();
     frmBackUp dialog(db, sysIni.get(), listIni.get());
     chooseToSave("data1");
     answers("yes,yes");
