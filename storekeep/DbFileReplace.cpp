@@ -6,6 +6,7 @@
 #include <QFileInfo>
 #include <cerrno>
 #include <memory>
+#include <thread>
 
 #include "storekeep/DBCursor.h"
 #include "storekeep/SafeFileCopy.h"
@@ -193,13 +194,19 @@ EngineError DbFileReplace::saveCopy(const QString& live, const QString& target) 
 EngineError DbFileReplace::replace(const QString& source, const QString& live) {
     const QString staged = stagedName(live);
     SafeFileCopy::Failure fail;
-    // The disk writes the copy while it is being checked.
     if (!SafeFileCopy::copyStartSync(source, staged, 0600, &fail)) {
         if (fail.step != SafeFileCopy::Failure::OpenSource) QFile::remove(staged);
         return fromFailure(fail);
     }
+    // The copy goes to disk while it is being checked: the wait for the disk and the check
+    // take about as long each. Nothing else touches the staged file meanwhile.
+    SafeFileCopy::Failure syncFail;
+    bool synced = false;
+    std::thread syncer([&] { synced = SafeFileCopy::syncFile(staged, &syncFail); });
     EngineError err = checkDatabase(staged);
-    // Wait for the copy, and whatever the check's opening rewrote, to be on disk.
+    syncer.join();
+    if (!err.isSet() && !synced) err = fromFailure(syncFail);
+    // Whatever the check's opening rewrote (a header) goes to disk too.
     if (!err.isSet() && !SafeFileCopy::syncFile(staged, &fail)) err = fromFailure(fail);
     if (!err.isSet()) {
         const QFile::Permissions perms = QFile::permissions(live);
