@@ -1,8 +1,17 @@
 // The file-management button of the main window.
+#include <QApplication>
 #include <QPushButton>
+#include <QTabWidget>
 
+#include "master/MasterMain.h"
+#include "master/MasterPage.h"
+#include "master/frmBackUp.h"
 #include "master/frmMaster.h"
 #include "platform/MsgBox.h"
+#include "platform/OrvError.h"
+#include "settings/layoutcfg/c_ListIniFileIO.h"
+#include "settings/syscfg/c_IniFileIO.h"
+#include "storekeep/DBCtl.h"
 
 void frmMaster::CmdBkUp_Click() {
     setEnabled(false);
@@ -11,7 +20,40 @@ void frmMaster::CmdBkUp_Click() {
         setEnabled(true);
         return;
     }
-    // The backup dialog and the reopening of the database after it come with file management.
+    {
+        frmBackUp dialog(g_DBCtl, &g_IniFileIO.get(), &g_ListIniFileIO.get(), this);
+        dialog.exec();
+    }
+    if (frmBackUp::g_Cancel) {
+        setEnabled(true);
+        CmdBkUp->setFocus();
+        return;
+    }
+    // The database was closed for a copy, a restore or a reset: open it again, and show
+    // nothing read from the old connection.
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    QCoreApplication::processEvents();
+    if (g_DBCtl) {
+        try {
+            g_DBCtl->DBRollback();
+        } catch (const OrvError&) {
+            // Closing below drops whatever the rollback could not.
+        }
+        g_DBCtl->DBClose();
+        g_DBCtl.reset();
+    }
+    g_DBCtl = std::make_unique<DBCtl>();
+    if (g_DBCtl->DBInit(QStringLiteral("orvsys.mdb")) != 0) {
+        QApplication::restoreOverrideCursor();
+        MasterMain::DatabaseMissingBox(g_IniFileIO->OrvPath());
+        MasterMain::EndLoop();
+        return;
+    }
+    m_HanInit = false;
+    SSTab_Click(0);
+    // Every page's lists and unsaved flags go with the old connection.
+    for (int i = 0; i <= Staff; ++i) page(i)->ResetLists();
+    QApplication::restoreOverrideCursor();
     setEnabled(true);
-    CmdBkUp->setFocus();
+    SSTab_mas->setCurrentIndex(Products);
 }

@@ -1,0 +1,124 @@
+"""Master's file management worked from the reader: the data saved to a backup file and
+loaded back (the rows as they were when saved), and a file that is no backup refused with
+the live data and the remembered backup untouched."""
+
+import os
+import unittest
+
+import orve2e
+
+TABLES = ("Master", "HSeihinTB", "KokyakuTB", "UsrTB", "ZaikoTB")
+
+
+def file_bytes(path, size=-1):
+    with open(path, "rb") as f:
+        return f.read(size)
+
+
+@unittest.skipUnless(orve2e.built_program("Master"), "Master is not built")
+class BackupTest(unittest.TestCase):
+
+    def setUp(self):
+        self.inst = None
+
+    def tearDown(self):
+        if self.inst:
+            try:
+                if self.master.poll() is None:
+                    self.inst.quit_main(self.master)
+            finally:
+                self.inst.close()
+
+    def start(self, answers):
+        self.inst = orve2e.Installation(answers=answers)
+        inst = self.inst
+        inst.add_partner("S1", "仕入先", supplier=True)
+        inst.add_staff("U1", "担当")
+        for code in ("A", "B", "C"):
+            inst.add_product(code, "品" + code, SyuSuu="1")
+        inst.insert("HSeihinTB", [{"Code": "A", "Renban": "00001", "HSeihinCD": "B",
+                                   "Suuryou": "4"}])
+        self.bk = os.path.join(inst.tmp, "bk")
+        os.makedirs(self.bk)
+        inst.set_list_ini("BackUp", "BackUpPath", self.bk)
+        inst.set_list_ini("BackUp", "BackFileName", "data1")
+        self.master = inst.start("Master")
+        inst.wait_reader_open(self.master)
+        return inst
+
+    def rows(self):
+        return {t: self.inst.query("SELECT * FROM %s ORDER BY 1, 2" % t) for t in TABLES}
+
+    def load_by_scans(self):
+        """File management, load, no save first, the only file of the folder, confirm."""
+        inst = self.inst
+        inst.scan("[S]")
+        inst.scan("{DOWN}")  # from save to load
+        inst.scan("[P]")
+        inst.wait_box("保存の確認")
+        inst.scan("{TAB}")
+        inst.scan("{TAB}")  # into the file list: its first file is chosen
+        inst.scan("[P]")
+
+    def test_saved_backup_loads_back_as_it_was(self):
+        # Save: chooser's confirm, done; load: no save first, chooser's confirm, done.
+        inst = self.start(["yes", "ok", "no", "yes", "ok"])
+        saved = self.rows()
+        inst.scan("[S]")
+        inst.scan("[P]")  # save is the option at start
+        inst.scan("[P]")  # the chooser proposes data1 in the remembered folder
+        inst.wait_box("保存の完了")
+        target = os.path.join(self.bk, "data1.orv")
+        self.assertTrue(os.path.exists(target))
+        self.assertEqual(file_bytes(target, 16), b"SQLite format 3\0")
+
+        # A change after the save, made on the page: a new link.
+        inst.scan("[1]")
+        inst.scan("C")
+        inst.scan("[H]")
+        inst.scan("A")
+        inst.wait_for(lambda: inst.count("HSeihinTB") == 2, what="the new link")
+
+        self.load_by_scans()
+        inst.wait_box("読込の完了")
+        inst.wait_for(lambda: self.rows() == saved, what="the saved rows back")
+        self.assertEqual(inst.read_ini(os.path.join(inst.orvpath, "Ini", "OrvList.ini"),
+                                       "BackUp", "BackFileName"), "data1")
+        self.assertEqual(inst.read_ini(os.path.join(inst.orvpath, "Ini", "OrvList.ini"),
+                                       "BackUp", "BackUpPath"), self.bk)
+        self.assertFalse([n for n in os.listdir(os.path.join(inst.orvpath, "DB"))
+                          if n.startswith(".")])
+        # Master goes on working on the loaded data (the link toggle is still on).
+        inst.scan("[1]")
+        inst.scan("[H]")
+        inst.scan("C")
+        inst.scan("[H]")
+        inst.scan("B")
+        inst.wait_for(lambda: inst.count("HSeihinTB") == 2, what="a link on the loaded data")
+
+    def test_garbage_file_is_refused_and_the_data_stays(self):
+        # No save first, chooser's confirm, the error box.
+        inst = self.start(["no", "yes", "ok"])
+        with open(os.path.join(self.bk, "junk.orv"), "wb") as f:
+            f.write(b"name,qty\r\nA,1\r\n" * 100)
+        before = self.rows()
+        live_bytes = file_bytes(inst.db_path)
+        self.load_by_scans()
+        box = inst.wait_box(" ファイル管理 （ 情報の保存・読込 ） エラー")
+        self.assertIn("(Err=3343)", box["text"])
+        self.assertEqual(box["icon"], "critical")
+        self.assertEqual(file_bytes(inst.db_path), live_bytes)  # refused: not a byte changed
+        inst.scan("[T]")  # back: the database is opened again
+        self.assertEqual(self.rows(), before)
+        ini = os.path.join(inst.orvpath, "Ini", "OrvList.ini")
+        self.assertEqual(inst.read_ini(ini, "BackUp", "BackFileName"), "data1")
+        # Still working: a link is made on the page.
+        inst.scan("[1]")
+        inst.scan("C")
+        inst.scan("[H]")
+        inst.scan("A")
+        inst.wait_for(lambda: inst.count("HSeihinTB") == 2, what="a link after the refusal")
+
+
+if __name__ == "__main__":
+    unittest.main()

@@ -1,0 +1,324 @@
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+
+#include <QApplication>
+#include <QDialog>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTimer>
+#include <functional>
+#include <memory>
+
+#include "common/frm_DirFile.h"
+#include "master/frmBackUp.h"
+#include "settings/layoutcfg/c_ListIniFileIO.h"
+#include "settings/syscfg/c_IniFileIO.h"
+#include "storekeep/DBCtl.h"
+#include "storekeep/SqlText.h"
+#include "tests/common/CommonTestSupport.h"
+
+namespace {}  // namespace
+
+QT_BEGIN_NAMESPACE
+inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+QT_END_NAMESPACE
+
+namespace {
+
+// Runs `act` on the chooser each time one is shown, as the user would.
+class ChooserDriver : public QObject {
+public:
+    std::function<void(frm_DirFile&)> act;
+    int shown = 0;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        auto* chooser = qobject_cast<frm_DirFile*>(watched);
+        if (chooser && event->type() == QEvent::Show) {
+            ++shown;
+            QTimer::singleShot(0, chooser, [this, chooser] {
+                if (act) act(*chooser);
+            });
+        }
+        return false;
+    }
+};
+
+// An installation with a live database holding product LIVE, the template beside it, a
+// backup folder, and the dialog over the program's connection.
+class frmBackUpTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        orv = QDir(env.path()).filePath("orv");
+        bk = QDir(env.path()).filePath("bk");
+        for (const QString& d : {orv + "/DB", orv + "/Ini", bk}) ASSERT_TRUE(QDir().mkpath(d));
+        env.writeSystemIni("[FileName]\r\nORVPATH=" + orv + "\r\n");
+        live = orv + "/DB/orvsys.mdb";
+        for (const QString& f : {live, orv + "/DB/orvorg.mdb"}) {
+            ASSERT_TRUE(QFile::copy(ORV_TEMPLATE_DB, f));
+            QFile::setPermissions(f, QFile::ReadOwner | QFile::WriteOwner);
+        }
+        frm_DirFile::setVolumeLister([] {
+            return QList<frm_DirFile::Volume>{{QStringLiteral("/"), true}};
+        });
+        sysIni = std::make_unique<c_IniFileIO>();
+        listIni = std::make_unique<c_ListIniFileIO>();
+        listIni->setPath(orv + "/Ini");
+        db = std::make_unique<DBCtl>();
+        ASSERT_EQ(db->DBInit(), 0);
+        db->SQLData(" INSERT INTO Master ( Code , Name  ) VALUES ( 'LIVE','n' ) ");
+        db->DBCommite();
+        qApp->installEventFilter(&driver);
+    }
+    void TearDown() override {
+        qApp->removeEventFilter(&driver);
+        frm_DirFile::setVolumeLister(nullptr);
+        db.reset();
+    }
+
+    void answers(const char* words) {
+        qputenv("ORV_MSGBOX_ANSWERS", words);
+        MsgBoxResetAnswers();
+    }
+    // The titles of the boxes shown, without the chooser's own confirmations.
+    QStringList titles() const {
+        QStringList t;
+        for (const QJsonObject& box : env.boxes())
+            if (box.value("title").toString() != "決定の確認") t << box.value("title").toString();
+        return t;
+    }
+    QJsonObject lastBox() const {
+        return env.boxes().isEmpty() ? QJsonObject() : env.boxes().last();
+    }
+
+    // Shows the dialog modally and runs `during` once it is open; the result of exec().
+    int run(frmBackUp& dialog, const std::function<void()>& during) {
+        QTimer::singleShot(0, &dialog, during);
+        QTimer::singleShot(20000, &dialog, [] {
+            ADD_FAILURE() << "dialog still open";
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (auto* d = qobject_cast<QDialog*>(w); d && d->isVisible()) d->done(-1);
+        });
+        return dialog.exec();
+    }
+    // Saves under `name` in the backup folder through the chooser.
+    void chooseToSave(const QString& name) {
+        driver.act = [this, name](frm_DirFile& c) {
+            c.setDirPath(bk);
+            c.txtFileName->setText(name);
+            c.CmdOK->click();
+        };
+    }
+    void chooseToLoad(const QString& file) {
+        driver.act = [this, file](frm_DirFile& c) {
+            c.setDirPath(bk);
+            EXPECT_TRUE(c.clickFile(file)) << c.FileNames().join(',').toStdString();
+            c.CmdOK->click();
+        };
+    }
+
+    // An older file under the name the save will use.
+    void writeOlderBackup() {
+        QFile old(bk + "/data1.orv");
+        ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+        old.write("older");
+    }
+
+    // The product codes of a database file.
+    static QString products(const QString& path) {
+        DBCtl d;
+        d.setDBErrorMsgFlg(false);
+        if (d.DBInit(path) != 0) return "<cannot open>";
+        QStringList codes;
+        if (d.CurOpen("SELECT Code from Master ORDER BY Code") == 0)
+            for (; !d.DBCur()->atEnd(); d.DBCur()->MoveNext()) codes << d.DBCur()->Field(0);
+        d.Class_Terminate();
+        return codes.join(',');
+    }
+    static QByteArray bytes(const QString& path) {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+
+    TestEnvironment env;
+    QString orv, bk, live;
+    std::unique_ptr<c_IniFileIO> sysIni;
+    std::unique_ptr<c_ListIniFileIO> listIni;
+    std::unique_ptr<DBCtl> db;
+    ChooserDriver driver;
+};
+
+TEST_F(frmBackUpTest, SaveWritesTheBackupReleasesTheConnectionAndRemembersTheFile) {
+    frmBackUp dialog(db, sysIni.get(), listIni.get());
+    EXPECT_EQ(dialog.lblNowFileName->text(), "（ 新規作成 ）");
+    EXPECT_TRUE(dialog.optSave->isChecked());
+    chooseToSave("data1");
+    run(dialog, [&] { dialog.BarEtc("P"); });
+    EXPECT_FALSE(frmBackUp::g_Cancel);
+    EXPECT_EQ(db, nullptr);
+    EXPECT_EQ(titles(), QStringList{"保存の完了"});
+    EXPECT_EQ(lastBox()["text"].toString(),
+              "現在使用している情報を ファイルに保存しました。　　　\r\n\r\n「 " + bk +
+                  "/data1.orv 」　　　");
+    EXPECT_EQ(products(bk + "/data1.orv"), "LIVE");
+    EXPECT_EQ(listIni->BackUpPath(), bk);
+    EXPECT_EQ(listIni->BackFileName(), "data1");
+    frmBackUp again(db, sysIni.get(), listIni.get());
+    EXPECT_EQ(again.lblNowFileName->text(), "data1.orv");
+}
+
+TEST_F(frmBackUpTest, SavingOverAnExistingFileAnsweredNoWritesNothingAndKeepsTheDatabaseOpen) {
+    writeOlderBackup();
+    frmBackUp dialog(db, sysIni.get(), listIni.get());
+    chooseToSave("data1");
+    answers("yes,no");  // the chooser's 決定, then the overwrite question
+    run(dialog, [&] {
+        dialog.CmdOK->click();
+        EXPECT_TRUE(dialog.CmdOK->isEnabled());
+        EXPECT_TRUE(dialog.CmdEnd->isEnabled());
+        dialog.BarEtc("T");
+    });
+    EXPECT_EQ(titles(), QStringList{"上書きの確認"});
+    EXPECT_EQ(bytes(bk + "/data1.orv"), "older");
+    EXPECT_TRUE(frmBackUp::g_Cancel);
+    ASSERT_NE(db, nullptr);
+    EXPECT_TRUE(db->isOpen());
+}
+
+TEST_F(frmBackUpTest, LoadAfterSavingFirstReplacesTheDataWithTheChosenBackup) {
+    {
+        // A backup holding other data, made while the program runs.
+        ASSERT_TRUE(QFile::copy(ORV_TEMPLATE_DB, bk + "/old.orv"));
+        QFile::setPermissions(bk + "/old.orv", QFile::ReadOwner | QFile::WriteOwner);
+        DBCtl other;
+        ASSERT_EQ(other.DBInit(bk + "/old.orv"), 0);
+        other.SQLData(" INSERT INTO Master ( Code , Name  ) VALUES ( 'OLD1','n' ) ");
+        other.DBCommite();
+    }
+    frmBackUp dialog(db, sysIni.get(), listIni.get());
+    dialog.optRead->setChecked(true);
+    int round = 0;
+    driver.act = [&](frm_DirFile& c) {
+        c.setDirPath(bk);
+        if (round++ == 0) {  // the save asked for first
+            c.txtFileName->setText("before");
+        } else {
+            EXPECT_FALSE(c.txtFileName->isEnabled());
+            EXPECT_TRUE(c.clickFile("old.orv"));
+        }
+        c.CmdOK->click();
+    };
+    answers("yes");
+    EXPECT_EQ(run(dialog, [&] { dialog.CmdOK->click(); }), QDialog::Accepted);
+    EXPECT_EQ(titles(), (QStringList{"保存の確認", "保存の完了", "読込の完了"}));
+    EXPECT_EQ(products(bk + "/before.orv"), "LIVE");
+    EXPECT_EQ(products(live), "OLD1");
+    EXPECT_EQ(listIni->BackUpPath(), bk);
+    EXPECT_EQ(listIni->BackFileName(), "old");
+    EXPECT_FALSE(frmBackUp::g_Cancel);
+}
+
+TEST_F(frmBackUpTest, AGarbageFileIsRefusedWithTheLiveDataAndTheKeysIntact) {
+    QFile junk(bk + "/junk.orv");
+    ASSERT_TRUE(junk.open(QIODevice::WriteOnly));
+    junk.write("this is no database\r\n");
+    junk.close();
+    listIni->setBackUpPath("/kept");
+    listIni->setBackFileName("kept");
+    db->DBRollback();
+    frmBackUp dialog(db, sysIni.get(), listIni.get());
+    dialog.optRead->setChecked(true);
+    chooseToLoad("junk.orv");
+    answers("no");
+    const QByteArray before = bytes(live);
+    run(dialog, [&] {
+        dialog.CmdOK->click();
+        // The dialog stays, ready for another try.
+        EXPECT_TRUE(dialog.isVisible());
+        EXPECT_TRUE(dialog.CmdOK->isEnabled());
+        dialog.CmdEnd->click();
+    });
+    EXPECT_EQ(titles(), (QStringList{"保存の確認", " ファイル管理 （ 情報の保存・読込 ） エラー"}));
+    EXPECT_EQ(lastBox()["text"].toString(),
+              "ファイル管理 （情報の保存・読込） に失敗しました。　(Err=3343)　　　\r\n\r\n"
+              "　　　準備 ・ 確認した後に、再度、実行して下さい。");
+    EXPECT_EQ(lastBox()["icon"].toString(), "critical");
+    EXPECT_EQ(bytes(live), before);
+    EXPECT_EQ(listIni->BackUpPath(), "/kept");
+    EXPECT_EQ(listIni->BackFileName(), "kept");
+    EXPECT_FALSE(frmBackUp::g_Cancel);  // closed: the caller opens it again
+    EXPECT_EQ(products(live), "LIVE");
+}
+
+TEST_F(frmBackUpTest, InitialiseEmptiesTheDataAndClearsTheKeys) {
+    listIni->setBackUpPath(bk);
+    listIni->setBackFileName("data1");
+    frmBackUp dialog(db, sysIni.get(), listIni.get());
+    dialog.optInit->setChecked(true);
+    answers("no,yes");
+    EXPECT_EQ(run(dialog, [&] { dialog.CmdOK->click(); }), QDialog::Accepted);
+    EXPECT_EQ(titles(),
+              (QStringList{"保存の確認", "初期化（クリア）の確認", "初期化（クリア）の完了"}));
+    EXPECT_EQ(driver.shown, 0);
+    EXPECT_EQ(products(live), "");
+    EXPECT_EQ(listIni->BackUpPath(), "");
+    EXPECT_EQ(listIni->BackFileName(), "");
+}
+
+TEST_F(frmBackUpTest, CancelAndNoChangeNothing) {
+    frmBackUp dialog(db, sysIni.get(), listIni.get());
+    dialog.optInit->setChecked(true);
+    answers("cancel,no,no");
+    run(dialog, [&] {
+        dialog.CmdOK->click();  // 保存の確認: Cancel
+        dialog.CmdOK->click();  // 保存の確認: No, then 初期化（クリア）の確認: No
+        dialog.BarEtc("T");
+    });
+    EXPECT_EQ(titles(), (QStringList{"保存の確認", "保存の確認", "初期化（クリア）の確認"}));
+    EXPECT_TRUE(frmBackUp::g_Cancel);
+    ASSERT_NE(db, nullptr);
+    EXPECT_EQ(products(live), "LIVE");
+}
+
+TEST_F(frmBackUpTest, AFullDiskKeepsTheOlderBackupAndShowsItsHint) {
+    writeOlderBackup();
+    frmBackUp dialog(db, sysIni.get(), listIni.get());
+    chooseToSave("data1");
+    answers("yes,yes");
+    signal(SIGXFSZ, SIG_IGN);
+    rlimit saved{};
+    getrlimit(RLIMIT_FSIZE, &saved);
+    run(dialog, [&] {
+        rlimit small = saved;
+        small.rlim_cur = 4096;  // the disk fills up after one page
+        setrlimit(RLIMIT_FSIZE, &small);
+        dialog.CmdOK->click();
+        setrlimit(RLIMIT_FSIZE, &saved);
+        dialog.CmdEnd->click();
+    });
+    setrlimit(RLIMIT_FSIZE, &saved);
+    EXPECT_EQ(titles(),
+              (QStringList{"上書きの確認", " ファイル管理 （ 情報の保存・読込 ） エラー"}));
+    EXPECT_EQ(lastBox()["text"].toString(),
+              "ファイル管理 （情報の保存・読込） に失敗しました。　(Err=61)　　　\r\n\r\n"
+              "　　　空き容量が不足しています。\r\n\r\n"
+              "　　　準備 ・ 確認した後に、再度、実行して下さい。");
+    EXPECT_EQ(bytes(bk + "/data1.orv"), "older");
+    EXPECT_EQ(listIni->BackFileName(), "");
+}
+
+TEST(frmBackUpHints, HintsByErrorNumber) {
+    EXPECT_EQ(frmBackUp::ErrorHint(7),
+              "　　　メモリ不足です。　他のアプリケーションを終了して下さい。");
+    EXPECT_EQ(frmBackUp::ErrorHint(52), "　　　デバイス（ドライブ）の準備ができていません。");
+    for (int n : {70, 75, 76})
+        EXPECT_EQ(frmBackUp::ErrorHint(n), "　　　書き込み禁止になっています。");
+    for (int n : {53, 68, 3196, 3343}) EXPECT_EQ(frmBackUp::ErrorHint(n), "");
+}
+
+}  // namespace
