@@ -51,6 +51,10 @@ void FormLock() {
 
 void FormUnlock() {
     QCoreApplication::processEvents();
+    FormUnlockQuietly();
+}
+
+void FormUnlockQuietly() {
     frm_ShortWait::SetWaiteEnd();
     frm_Wait::SetWaiteEnd();
     if (QWidget* form = mainForm()) {  // the window may be gone by now
@@ -63,4 +67,19 @@ void FormUnlock() {
         else
             focusBeforeLock() = nullptr;
     }
+}
+
+FormLockGuard::~FormLockGuard() {
+    if (!m_locked) return;
+    m_locked = false;
+    if (std::uncaught_exceptions() > m_exceptions)
+        FormUnlockQuietly();
+    else
+        FormUnlock();
+}
+
+void FormLockGuard::release() {
+    if (!m_locked) return;
+    m_locked = false;
+    FormUnlock();
 }

@@ -1,6 +1,5 @@
 // Main, the daily program: receiving, shipping and stock by barcode scan.
-#include <QApplication>
-
+#include "common/OrvApplication.h"
 #include "main/MainModule.h"
 #include "platform/InstalledFonts.h"
 #include "settings/syscfg/c_IniFileIO.h"
@@ -8,7 +7,7 @@
 int main(int argc, char** argv) {
     // Before the application exists: fontconfig reads its configuration once.
     InstalledFonts::use(c_IniFileIO().OrvPath());
-    QApplication app(argc, argv);
+    OrvApplication app(argc, argv);
     // The window's own unload ends the loop, also when it only hides the window.
     app.setQuitOnLastWindowClosed(false);
     return MainModule::SubMain();

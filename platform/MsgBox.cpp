@@ -158,7 +158,9 @@ QMessageBox::StandardButton qtButton(int answer) {
 }
 
 int showBox(const QString& prompt, int buttons, const QString& title) {
-    QMessageBox box(qtIcon(buttons), title, prompt);
+    // Plain text always: a scanned "<b>" in a message stays as it was typed.
+    QMessageBox box(qtIcon(buttons), title, MsgBoxDisplayText(prompt));
+    box.setTextFormat(Qt::PlainText);
     const ButtonSet set = buttonSet(buttons);
     QList<QPair<QAbstractButton*, int>> map;
     for (int a : set.answers) map.append({box.addButton(qtButton(a)), a});
@@ -188,6 +190,13 @@ int MsgBox(const QString& prompt, int buttons, const QString& title) {
         return defaultAnswer(buttons);
     }
     return showBox(prompt, buttons, title);
+}
+
+QString MsgBoxDisplayText(const QString& prompt) {
+    QString text = prompt;
+    text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    return text;
 }
 
 void MsgBoxResetAnswers() {

@@ -36,5 +36,9 @@ enum MsgBoxResult : int {
 // is used up.
 int MsgBox(const QString& prompt, int buttons = vbOKOnly, const QString& title = QString());
 
+// The text as a box shows it: CR LF and a lone CR each break the line. The log above keeps
+// the prompt exactly as given.
+QString MsgBoxDisplayText(const QString& prompt);
+
 // Restart reading $ORV_MSGBOX_ANSWERS from its first word (in-process tests).
 void MsgBoxResetAnswers();

@@ -11,13 +11,12 @@
 #include <numeric>
 
 #include "platform/SpreadGridDelegate.h"
+#include "platform/SpreadGridModel.h"
 
 namespace {
 
 const QColor kDefaultBack(255, 255, 255);
 const QColor kDefaultFore(0, 0, 0);
-
-bool isPlainText(int type) { return type == CellTypeEdit || type == CellTypeStaticText; }
 
 // One sort key of one row.
 struct SortValue {
@@ -36,9 +35,11 @@ int compareValues(const SortValue& a, const SortValue& b) {
 }  // namespace
 
 SpreadGrid::SpreadGrid(QWidget* parent)
-    : QTableWidget(parent), m_delegate(new SpreadGridDelegate(this)) {
-    m_formats.append(SpreadGridCellFormat{});
-    m_columns.resize(1);
+    : QTableView(parent),
+      m_model(new SpreadGridModel(this)),
+      m_delegate(new SpreadGridDelegate(this)) {
+    m_widths.append(8.5);
+    setModel(m_model);
     setItemDelegate(m_delegate);
     // Single selection of items keeps a click on a caption from moving the active cell.
     setSelectionMode(SingleSelection);
@@ -55,6 +56,8 @@ SpreadGrid::SpreadGrid(QWidget* parent)
     horizontalHeader()->setDefaultSectionSize(qRound(8.5 * charWidth()) + 6);
     verticalHeader()->setSectionsClickable(true);
     verticalHeader()->setHighlightSections(false);
+    // Rows of one fixed height: the view then never measures rows, however many there are.
+    verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
 
     connect(this, &QAbstractItemView::clicked, this,
@@ -83,14 +86,27 @@ SpreadGrid* SpreadGrid::of(QWidget* w) {
 
 // ---- size -------------------------------------------------------------------------------
 
+int SpreadGrid::rowCount() const { return m_model->rows(); }
+int SpreadGrid::columnCount() const { return m_model->cols(); }
+
 int SpreadGrid::MaxRows() const { return rowCount(); }
 
 void SpreadGrid::setMaxRows(int rows) {
     rows = std::max(0, rows);
     ++m_programMove;
-    setRowCount(rows);
+    m_model->setRows(rows);
     --m_programMove;
     if (m_activeRow > rows) m_activeRow = std::max(1, rows);
+    syncCurrent();
+}
+
+void SpreadGrid::AddRows(int row, int count) {
+    if (count < 1 || row < 1 || row > rowCount() + 1) return;
+    const int old = rowCount();
+    ++m_programMove;
+    m_model->setRows(old + count);
+    if (row <= old) m_model->insertEmptyRows(row, count);
+    --m_programMove;
     syncCurrent();
 }
 
@@ -100,19 +116,17 @@ void SpreadGrid::setMaxCols(int cols) {
     cols = std::max(0, cols);
     const int old = columnCount();
     ++m_programMove;
-    setColumnCount(cols);
+    m_model->setCols(cols);
     --m_programMove;
-    m_columns.resize(cols + 1);
-    for (int c = old + 1; c <= cols; ++c) m_columns[c] = ColumnSpec{};
+    m_widths.resize(cols + 1);
+    for (int c = old + 1; c <= cols; ++c) m_widths[c] = 8.5;
     if (m_activeCol > cols) m_activeCol = std::max(1, cols);
     syncCurrent();
 }
 
 // ---- addressing ---------------------------------------------------------------------------
 
-bool SpreadGrid::isCell(int col, int row) const {
-    return col >= 1 && col <= columnCount() && row >= 1 && row <= rowCount();
-}
+bool SpreadGrid::isCell(int col, int row) const { return m_model->isCell(col, row); }
 
 SpreadGrid::Range SpreadGrid::addressed() const {
     Range r{m_col, m_blockMode ? m_col2 : m_col, m_row, m_blockMode ? m_row2 : m_row, m_row == -1};
@@ -140,52 +154,18 @@ void SpreadGrid::forEachCell(const Range& r, const std::function<void(int, int)>
         for (int col = c1; col <= c2; ++col) fn(col, row);
 }
 
-QTableWidgetItem* SpreadGrid::cellItem(int col, int row, bool create) {
-    QTableWidgetItem* it = item(row - 1, col - 1);
-    if (!it && create) {
-        it = new QTableWidgetItem;
-        setItem(row - 1, col - 1, it);
-    }
-    return it;
-}
-
 // ---- contents ------------------------------------------------------------------------------
 
 const SpreadGridCellFormat& SpreadGrid::formatAt(int col, int row) const {
-    if (col < 1 || col >= m_columns.size()) return m_formats.front();
-    if (row >= 1 && row <= rowCount()) {
-        if (const QTableWidgetItem* it = item(row - 1, col - 1)) {
-            const QVariant id = it->data(FormatRole);
-            if (id.isValid()) return m_formats.at(id.toInt());
-        }
-    }
-    return m_formats.at(m_columns.at(col).formatId);
+    return m_model->format(col, row);
 }
 
 const SpreadGridCellFormat& SpreadGrid::currentFormat() const { return formatAt(m_col, m_row); }
 
 QString SpreadGrid::cellValue(int col, int row) const {
-    const bool check = formatAt(col, row).type == CellTypeCheckBox;
-    const QTableWidgetItem* it = isCell(col, row) ? item(row - 1, col - 1) : nullptr;
-    if (!it) return check ? QStringLiteral("0") : QString();
-    const QVariant v = it->data(ValueRole);
-    if (v.isValid()) return v.toString();
-    return check ? QStringLiteral("0") : it->data(Qt::DisplayRole).toString();
-}
-
-void SpreadGrid::storeValue(int col, int row, const QString& value) {
-    const SpreadGridCellFormat& f = formatAt(col, row);
-    const bool plain = isPlainText(f.type);
-    QTableWidgetItem* it = item(row - 1, col - 1);
-    const bool fresh = !it;
-    if (fresh) it = new QTableWidgetItem;
-    it->setData(Qt::DisplayRole,
-                f.type == CellTypeCheckBox ? QString() : SpreadGridCell::textOf(f, value));
-    if (!plain)
-        it->setData(ValueRole, value);
-    else if (it->data(ValueRole).isValid())
-        it->setData(ValueRole, QVariant());
-    if (fresh) setItem(row - 1, col - 1, it);
+    if (!isCell(col, row))
+        return formatAt(col, row).type == CellTypeCheckBox ? QStringLiteral("0") : QString();
+    return m_model->value(col, row);
 }
 
 void SpreadGrid::writeCell(int col, int row, const QString& input) {
@@ -194,35 +174,19 @@ void SpreadGrid::writeCell(int col, int row, const QString& input) {
         return;
     }
     if (!isCell(col, row)) return;
-    storeValue(col, row, SpreadGridCell::valueOf(formatAt(col, row), input));
+    m_model->setValue(col, row, SpreadGridCell::valueOf(formatAt(col, row), input));
 }
 
 QString SpreadGrid::headerText(int col, int row) const {
-    if (row == 0 && col == 0) return m_cornerText;
-    if (row == 0) {
-        const QTableWidgetItem* h =
-            col >= 1 && col <= columnCount() ? horizontalHeaderItem(col - 1) : nullptr;
-        return h ? h->text() : QString();
-    }
-    const QTableWidgetItem* h =
-        row >= 1 && row <= rowCount() ? verticalHeaderItem(row - 1) : nullptr;
-    return h ? h->text() : QString();
+    if (row == 0) return m_model->columnCaption(col);
+    return m_model->rowCaption(row);
 }
 
 void SpreadGrid::setHeaderText(int col, int row, const QString& text) {
-    if (row == 0 && col == 0) {
-        m_cornerText = text;
-    } else if (row == 0 && col >= 1 && col <= columnCount()) {
-        if (QTableWidgetItem* h = horizontalHeaderItem(col - 1))
-            h->setText(text);
-        else
-            setHorizontalHeaderItem(col - 1, new QTableWidgetItem(text));
-    } else if (col == 0 && row >= 1 && row <= rowCount()) {
-        if (QTableWidgetItem* h = verticalHeaderItem(row - 1))
-            h->setText(text);
-        else
-            setVerticalHeaderItem(row - 1, new QTableWidgetItem(text));
-    }
+    if (row == 0)
+        m_model->setColumnCaption(col, text);
+    else if (col == 0)
+        m_model->setRowCaption(row, text);
 }
 
 QString SpreadGrid::GetText(int col, int row) const {
@@ -230,11 +194,18 @@ QString SpreadGrid::GetText(int col, int row) const {
     if (!isCell(col, row)) return QString();
     const SpreadGridCellFormat& f = formatAt(col, row);
     if (f.type == CellTypeCheckBox) return cellValue(col, row);
-    const QTableWidgetItem* it = item(row - 1, col - 1);
-    return it ? it->data(Qt::DisplayRole).toString() : QString();
+    return SpreadGridCell::textOf(f, m_model->value(col, row));
 }
 
 void SpreadGrid::SetText(int col, int row, const QString& text) { writeCell(col, row, text); }
+
+void SpreadGrid::SetRowText(int row, const QStringList& texts, int firstCol) {
+    if (!isCell(std::max(1, firstCol), row)) return;
+    const int last = std::min(columnCount(), firstCol + static_cast<int>(texts.size()) - 1);
+    for (int col = std::max(1, firstCol); col <= last; ++col)
+        m_model->setValue(col, row,
+                          SpreadGridCell::valueOf(formatAt(col, row), texts[col - firstCol]));
+}
 
 QString SpreadGrid::Text() const { return GetText(m_col, m_row); }
 
@@ -249,55 +220,34 @@ void SpreadGrid::setValue(const QString& value) { writeCell(m_col, m_row, value)
 
 // ---- cell kinds ----------------------------------------------------------------------------
 
-int SpreadGrid::internFormat(const SpreadGridCellFormat& f) {
-    const qsizetype i = m_formats.indexOf(f);
-    if (i >= 0) return static_cast<int>(i);
-    m_formats.append(f);
-    return static_cast<int>(m_formats.size() - 1);
-}
-
+// A new kind shows what the cells showed, read again the way the new kind reads it; cells
+// whose kind shows alike keep their values.
 void SpreadGrid::setColumnFormat(int col, const SpreadGridCellFormat& f) {
     struct Shown {
         int row;
         QString text;
-        bool reshow;
     };
     QVector<Shown> cells;
     for (int row = 1; row <= rowCount(); ++row)
-        if (item(row - 1, col - 1))
-            cells.append({row, GetText(col, row), !formatAt(col, row).showsSameAs(f)});
-    m_columns[col].formatId = internFormat(f);
-    for (const Shown& s : cells) {
-        QTableWidgetItem* it = item(s.row - 1, col - 1);
-        if (it->data(FormatRole).isValid()) it->setData(FormatRole, QVariant());
-        if (s.reshow) storeValue(col, s.row, SpreadGridCell::valueOf(f, s.text));
-    }
+        if (m_model->hasValue(col, row) && !formatAt(col, row).showsSameAs(f))
+            cells.append({row, GetText(col, row)});
+    m_model->setColumnFormatId(col, m_model->internFormat(f));
+    for (const Shown& s : cells) m_model->setValue(col, s.row, SpreadGridCell::valueOf(f, s.text));
 }
 
 void SpreadGrid::setCellFormat(int col, int row, const SpreadGridCellFormat& f) {
     const SpreadGridCellFormat old = formatAt(col, row);
     const QString text = GetText(col, row);
-    const int id = internFormat(f);
-    QTableWidgetItem* it = item(row - 1, col - 1);
-    if (id == m_columns[col].formatId) {
-        if (it && it->data(FormatRole).isValid()) it->setData(FormatRole, QVariant());
-    } else {
-        if (!it) {
-            it = new QTableWidgetItem;
-            it->setData(FormatRole, id);
-            setItem(row - 1, col - 1, it);
-        } else {
-            it->setData(FormatRole, id);
-        }
-    }
-    if (it && !old.showsSameAs(f)) storeValue(col, row, SpreadGridCell::valueOf(f, text));
+    m_model->setCellFormatId(col, row, m_model->internFormat(f));
+    if (m_model->hasValue(col, row) && !old.showsSameAs(f))
+        m_model->setValue(col, row, SpreadGridCell::valueOf(f, text));
 }
 
 void SpreadGrid::changeFormat(const std::function<void(SpreadGridCellFormat&)>& change) {
     const Range r = addressed();
     if (r.wholeColumns) {
         for (int col = std::max(1, r.c1); col <= std::min(columnCount(), r.c2); ++col) {
-            SpreadGridCellFormat f = m_formats.at(m_columns.at(col).formatId);
+            SpreadGridCellFormat f = m_model->formatById(m_model->columnFormatId(col));
             change(f);
             setColumnFormat(col, f);
         }
@@ -356,64 +306,43 @@ void SpreadGrid::setTypeDateMax(const QDate& d) {
 // ---- look and protection ---------------------------------------------------------------------
 
 bool SpreadGrid::isCellLocked(int col, int row) const {
-    if (!m_protect || col < 1 || col >= m_columns.size()) return false;
-    if (isCell(col, row))
-        if (const QTableWidgetItem* it = item(row - 1, col - 1)) {
-            const QVariant v = it->data(LockRole);
-            if (v.isValid()) return v.toBool();
-        }
-    return m_columns.at(col).locked;
+    return m_protect && m_model->locked(col, row);
 }
 
-bool SpreadGrid::Lock() const {
-    if (m_col < 1 || m_col >= m_columns.size()) return false;
-    if (isCell(m_col, m_row))
-        if (const QTableWidgetItem* it = item(m_row - 1, m_col - 1)) {
-            const QVariant v = it->data(LockRole);
-            if (v.isValid()) return v.toBool();
-        }
-    return m_columns.at(m_col).locked;
+bool SpreadGrid::Lock() const { return m_model->locked(m_col, m_row); }
+
+// A look set on whole columns (Row -1) becomes the columns' own; else each addressed cell's.
+template <typename Cell, typename Column>
+void SpreadGrid::setLook(Cell&& cell, Column&& column) {
+    const Range r = addressed();
+    if (r.wholeColumns) {
+        for (int col = std::max(1, r.c1); col <= std::min(columnCount(), r.c2); ++col) column(col);
+        return;
+    }
+    forEachCell(r, cell);
 }
 
 void SpreadGrid::setLock(bool locked) {
-    const Range r = addressed();
-    if (r.wholeColumns) {
-        for (int col = std::max(1, r.c1); col <= std::min(columnCount(), r.c2); ++col) {
-            m_columns[col].locked = locked;
-            for (int row = 0; row < rowCount(); ++row)
-                if (QTableWidgetItem* it = item(row, col - 1); it && it->data(LockRole).isValid())
-                    it->setData(LockRole, QVariant());
-        }
-        return;
-    }
-    forEachCell(r, [&](int col, int row) { cellItem(col, row, true)->setData(LockRole, locked); });
+    setLook([&](int col, int row) { m_model->setCellLocked(col, row, locked); },
+            [&](int col) { m_model->setColumnLocked(col, locked); });
 }
 
-QColor SpreadGrid::BackColor() const { return colourOf(Qt::BackgroundRole, kDefaultBack); }
-void SpreadGrid::setBackColor(const QColor& c) { setColourOf(Qt::BackgroundRole, c); }
-QColor SpreadGrid::ForeColor() const { return colourOf(Qt::ForegroundRole, kDefaultFore); }
-void SpreadGrid::setForeColor(const QColor& c) { setColourOf(Qt::ForegroundRole, c); }
-
-// The colour `role` of the addressed cell, or `fallback` when the cell has none of its own.
-QColor SpreadGrid::colourOf(int role, const QColor& fallback) const {
-    const QTableWidgetItem* it = isCell(m_col, m_row) ? item(m_row - 1, m_col - 1) : nullptr;
-    const QVariant v = it ? it->data(role) : QVariant();
-    return v.isValid() ? v.value<QBrush>().color() : fallback;
+QColor SpreadGrid::BackColor() const { return m_model->backColor(m_col, m_row); }
+void SpreadGrid::setBackColor(const QColor& c) {
+    setLook([&](int col, int row) { m_model->setCellBack(col, row, c); },
+            [&](int col) { m_model->setColumnBack(col, c); });
+}
+QColor SpreadGrid::ForeColor() const { return m_model->foreColor(m_col, m_row); }
+void SpreadGrid::setForeColor(const QColor& c) {
+    setLook([&](int col, int row) { m_model->setCellFore(col, row, c); },
+            [&](int col) { m_model->setColumnFore(col, c); });
 }
 
-void SpreadGrid::setColourOf(int role, const QColor& c) {
-    const QBrush b(c);
-    forEachCell(addressed(), [&](int col, int row) { cellItem(col, row, true)->setData(role, b); });
-}
-
-bool SpreadGrid::FontBold() const {
-    const QTableWidgetItem* it = isCell(m_col, m_row) ? item(m_row - 1, m_col - 1) : nullptr;
-    return it && it->data(BoldRole).toBool();
-}
+bool SpreadGrid::FontBold() const { return m_model->bold(m_col, m_row); }
 
 void SpreadGrid::setFontBold(bool bold) {
-    forEachCell(addressed(),
-                [&](int col, int row) { cellItem(col, row, true)->setData(BoldRole, bold); });
+    setLook([&](int col, int row) { m_model->setCellBold(col, row, bold); },
+            [&](int col) { m_model->setColumnBold(col, bold); });
 }
 
 bool SpreadGrid::ColHidden() const {
@@ -429,13 +358,13 @@ int SpreadGrid::charWidth() const {
 }
 
 double SpreadGrid::ColWidth(int col) const {
-    return col >= 0 && col < m_columns.size() ? m_columns.at(col).width : 0;
+    return col >= 0 && col < m_widths.size() ? m_widths.at(col) : 0;
 }
 
 void SpreadGrid::setColWidth(int col, double chars) {
-    if (col < 0 || col >= m_columns.size()) return;
-    const double old = m_columns[col].width;
-    m_columns[col].width = chars;
+    if (col < 0 || col >= m_widths.size()) return;
+    const double old = m_widths[col];
+    m_widths[col] = chars;
     const int px = chars > 0 ? qRound(chars * charWidth()) + 6 : 0;
     if (col == 0) {
         verticalHeader()->setVisible(px > 0);
@@ -482,9 +411,11 @@ void SpreadGrid::setAction(int action) {
             if (isCell(m_col, m_row)) scrollTo(model()->index(m_row - 1, m_col - 1));
             break;
         case ActionClear:
-        case ActionClearText:
-            clearRange(addressed());
+        case ActionClearText: {
+            const Range r = addressed();
+            m_model->clearValues(r.c1, r.c2, r.r1, r.r2);
             break;
+        }
         case ActionDeleteRow: {
             const Range r = addressed();
             deleteRows(r.r1, r.r2 - r.r1 + 1);
@@ -510,19 +441,11 @@ void SpreadGrid::setAction(int action) {
     }
 }
 
-void SpreadGrid::clearRange(const Range& r) {
-    forEachCell(r, [this](int col, int row) {
-        if (item(row - 1, col - 1))
-            storeValue(col, row, SpreadGridCell::valueOf(formatAt(col, row), QString()));
-    });
-}
-
 void SpreadGrid::deleteRows(int row, int count) {
     if (row < 1 || row > rowCount()) return;
     count = std::min(count, rowCount() - row + 1);
     ++m_programMove;
-    for (int i = 0; i < count; ++i) removeRow(row - 1);
-    for (int i = 0; i < count; ++i) insertRow(rowCount());
+    m_model->deleteRows(row, count);
     --m_programMove;
     syncCurrent();
 }
@@ -531,8 +454,7 @@ void SpreadGrid::insertRows(int row, int count) {
     if (row < 1 || row > rowCount()) return;
     count = std::min(count, rowCount() - row + 1);
     ++m_programMove;
-    for (int i = 0; i < count; ++i) insertRow(row - 1);
-    for (int i = 0; i < count; ++i) removeRow(rowCount() - 1);
+    m_model->insertEmptyRows(row, count);
     --m_programMove;
     syncCurrent();
 }
@@ -575,7 +497,7 @@ void SpreadGrid::sortRows(int c1, int c2, int r1, int r2, const QList<int>& keys
         values.append(column);
         descending.append(order == SortKeyOrderDescending);
     }
-    QVector<int> order(n);
+    std::vector<int> order(static_cast<size_t>(n));
     std::iota(order.begin(), order.end(), 0);
     std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
         for (qsizetype k = 0; k < values.size(); ++k) {
@@ -590,18 +512,14 @@ void SpreadGrid::sortRows(int c1, int c2, int r1, int r2, const QList<int>& keys
     });
     if (std::is_sorted(order.begin(), order.end())) return;
     ++m_programMove;
-    QVector<QTableWidgetItem*> taken(n);
-    for (int col = c1; col <= c2; ++col) {
-        for (int i = 0; i < n; ++i) taken[i] = takeItem(r1 - 1 + i, col - 1);
-        for (int i = 0; i < n; ++i)
-            if (taken[order[i]]) setItem(r1 - 1 + i, col - 1, taken[order[i]]);
-    }
+    m_model->permuteRows(c1, c2, r1, order);
     --m_programMove;
 }
 
 void SpreadGrid::setReDraw(bool on) {
     if (m_redraw == on) return;
     m_redraw = on;
+    m_model->setNotifying(on);
     setUpdatesEnabled(on);
     if (on) viewport()->update();
 }
@@ -624,7 +542,7 @@ void SpreadGrid::applyUserEdit(const QModelIndex& index, QLineEdit* editor) {
         QApplication::beep();
         return;
     }
-    storeValue(col, row, *v);
+    m_model->setValue(col, row, *v);
     m_pendingCol = col;
     m_pendingRow = row;
 }
@@ -705,7 +623,7 @@ QString SpreadGrid::filterTyped(const QString& typed) {
 
 void SpreadGrid::keyPressEvent(QKeyEvent* e) {
     if (e->modifiers() & (Qt::ControlModifier | Qt::AltModifier)) {
-        QTableWidget::keyPressEvent(e);
+        QTableView::keyPressEvent(e);
         return;
     }
     e->accept();
@@ -728,7 +646,7 @@ void SpreadGrid::keyPressEvent(QKeyEvent* e) {
     }
     const QString text = e->text();
     if (text.size() != 1 || !(text[0].isPrint() || text[0] == QLatin1Char('\b'))) {
-        QTableWidget::keyPressEvent(e);
+        QTableView::keyPressEvent(e);
         return;
     }
     int k = text[0].unicode();
@@ -775,7 +693,7 @@ void SpreadGrid::inputMethodEvent(QInputMethodEvent* e) {
 }
 
 void SpreadGrid::mousePressEvent(QMouseEvent* e) {
-    QTableWidget::mousePressEvent(e);
+    QTableView::mousePressEvent(e);
     if (e->button() != Qt::LeftButton) return;
     const QModelIndex i = indexAt(e->position().toPoint());
     if (!i.isValid() || i != currentIndex()) return;  // a cancelled move
@@ -786,7 +704,7 @@ void SpreadGrid::mousePressEvent(QMouseEvent* e) {
 
 void SpreadGrid::toggleCheck(int col, int row) {
     const bool on = cellValue(col, row) != QLatin1String("1");
-    storeValue(col, row, on ? QStringLiteral("1") : QStringLiteral("0"));
+    m_model->setValue(col, row, on ? QStringLiteral("1") : QStringLiteral("0"));
     emit ButtonClicked(col, row, on ? 1 : 0);
     emit Change(col, row);
 }
@@ -798,16 +716,16 @@ bool SpreadGrid::edit(const QModelIndex& index, EditTrigger trigger, QEvent* eve
         if (type == CellTypeCheckBox || type == CellTypeStaticText || isCellLocked(col, row))
             return false;
     }
-    return QTableWidget::edit(index, trigger, event);
+    return QTableView::edit(index, trigger, event);
 }
 
 void SpreadGrid::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) {
-    QTableWidget::closeEditor(editor, hint);
+    QTableView::closeEditor(editor, hint);
     flushChange();
 }
 
 void SpreadGrid::currentChanged(const QModelIndex& current, const QModelIndex& previous) {
-    QTableWidget::currentChanged(current, previous);
+    QTableView::currentChanged(current, previous);
     if (m_programMove > 0 || !current.isValid()) return;
     const int col = current.column() + 1, row = current.row() + 1;
     if (col == m_activeCol && row == m_activeRow) return;
@@ -880,3 +798,5 @@ void SpreadGrid::moveByEnter() {
             break;
     }
 }
+static_assert(int(SpreadGrid::ValueRole) == int(SpreadGridModel::ValueRole) &&
+              int(SpreadGrid::BoldRole) == int(SpreadGridModel::BoldRole));

@@ -3,7 +3,7 @@
 #include <QColor>
 #include <QDate>
 #include <QMap>
-#include <QTableWidget>
+#include <QTableView>
 #include <QVector>
 #include <functional>
 
@@ -12,16 +12,21 @@
 
 class QLineEdit;
 class SpreadGridDelegate;
+class SpreadGridModel;
 
 // The spreadsheet grid of the forms. Rows and columns count from 1; row 0 is the caption row
 // and column 0 the row-number column. As with the control the forms were written for, most
 // properties act on the current cell chosen with setRow() / setCol() (Row -1: the whole column,
 // Col -1: the whole row; with block mode on, the block from (Col, Row) to (Col2, Row2)).
 //
+// The grid is a view over its own model (SpreadGridModel), which keeps each cell as a compact
+// value and works out what it shows only when painted, so a grid of 200,000 rows fills in
+// about the time its query takes. Fill it with redraw off: writes then tell the view nothing.
+//
 // Only the user's own edits raise Change and ButtonClicked; nothing the program writes does,
 // so a form can fill the grid without its handlers running. Handlers that take a reference
 // (KeyPress, LeaveCell) must be connected directly.
-class SpreadGrid : public QTableWidget {
+class SpreadGrid : public QTableView {
     Q_OBJECT
 public:
     explicit SpreadGrid(QWidget* parent = nullptr);
@@ -34,6 +39,9 @@ public:
     // Size. A smaller row count drops the rows beyond it; a larger one adds empty rows.
     int MaxRows() const;
     void setMaxRows(int rows);
+    // Adds `count` empty rows before row `row` (1 to MaxRows + 1); the row count grows. The
+    // rows below move down with their values, kinds, locks, colours and captions.
+    void AddRows(int row, int count = 1);
     int MaxCols() const;
     void setMaxCols(int cols);
 
@@ -57,6 +65,8 @@ public:
     void setValue(const QString& value);
     QString GetText(int col, int row) const;
     void SetText(int col, int row, const QString& text);
+    // Writes `texts` into row `row` from column `firstCol` on, as SetText does cell by cell.
+    void SetRowText(int row, const QStringList& texts, int firstCol = 1);
 
     // Cell kind.
     int CellType() const;
@@ -128,7 +138,7 @@ public:
     void flushChange();
 
     // Item data of a cell besides its shown text and colours.
-    enum Role { ValueRole = Qt::UserRole + 1, FormatRole, LockRole, BoldRole };
+    enum Role { ValueRole = Qt::UserRole + 1, BoldRole };
 
 signals:
     void Change(int col, int row);
@@ -155,20 +165,14 @@ private:
         int c1, c2, r1, r2;
         bool wholeColumns;  // Row -1: the columns themselves, also for rows added later
     };
-    struct ColumnSpec {
-        int formatId = 0;
-        bool locked = false;
-        double width = 8.5;
-    };
+    int rowCount() const;
+    int columnCount() const;
     bool isCell(int col, int row) const;
     Range addressed() const;
     void forEachCell(const Range& r, const std::function<void(int, int)>& fn);
-    QTableWidgetItem* cellItem(int col, int row, bool create);
-    QColor colourOf(int role, const QColor& fallback) const;
-    void setColourOf(int role, const QColor& c);
-    void storeValue(int col, int row, const QString& value);
+    template <typename Cell, typename Column>
+    void setLook(Cell&& cell, Column&& column);
     void writeCell(int col, int row, const QString& input);
-    int internFormat(const SpreadGridCellFormat& f);
     void changeFormat(const std::function<void(SpreadGridCellFormat&)>& change);
     void setCellFormat(int col, int row, const SpreadGridCellFormat& f);
     void setColumnFormat(int col, const SpreadGridCellFormat& f);
@@ -178,7 +182,6 @@ private:
 
     void deleteRows(int row, int count);
     void insertRows(int row, int count);
-    void clearRange(const Range& r);
     void syncCurrent();
     void moveTo(int col, int row);
     void moveNext(bool forward);
@@ -189,10 +192,9 @@ private:
     void sortRows(int c1, int c2, int r1, int r2, const QList<int>& keys, const QList<int>& orders);
     int charWidth() const;
 
+    SpreadGridModel* m_model;
     SpreadGridDelegate* m_delegate;
-    QVector<SpreadGridCellFormat> m_formats;
-    QVector<ColumnSpec> m_columns;  // index 0: the row-number column
-    QString m_cornerText;
+    QVector<double> m_widths;  // in characters; index 0: the row-number column
     int m_row = 1, m_col = 1, m_row2 = 1, m_col2 = 1;
     bool m_blockMode = false;
     int m_activeRow = 1, m_activeCol = 1;

@@ -2,7 +2,6 @@
 
 #include "platform/Cp932Text.h"
 
-#include <QRegularExpression>
 #include <QTime>
 #include <cmath>
 
@@ -37,20 +36,43 @@ QString SpreadGridCell::leftOf(const QString& text, int max, bool inBytes) {
     return text.left(i);
 }
 
+// Hand-written: a grid fill parses millions of these. Accepts an optional sign, digits with
+// optional thousands separators and one decimal point, blanks around.
 std::optional<double> SpreadGridCell::parseNumber(const QString& text) {
-    static const QRegularExpression re(QStringLiteral("^[+-]?(\\d+\\.?\\d*|\\.\\d+)$"));
-    QString t = text.trimmed();
-    t.remove(QLatin1Char(','));
-    if (!re.match(t).hasMatch()) return std::nullopt;
+    const QChar* p = text.constData();
+    const QChar* end = p + text.size();
+    while (p < end && p->isSpace()) ++p;
+    while (end > p && (end - 1)->isSpace()) --end;
+    char buf[64];
+    int n = 0;
+    if (p < end && (*p == QLatin1Char('+') || *p == QLatin1Char('-')))
+        buf[n++] = char(p++->unicode());
+    bool digits = false, point = false;
+    for (; p < end; ++p) {
+        const char16_t c = p->unicode();
+        if (c == u',') continue;
+        if (c >= u'0' && c <= u'9') {
+            digits = true;
+        } else if (c == u'.' && !point) {
+            point = true;
+        } else {
+            return std::nullopt;
+        }
+        if (n >= int(sizeof buf) - 1) return std::nullopt;
+        buf[n++] = char(c);
+    }
+    if (!digits) return std::nullopt;
     bool ok = false;
-    const double v = t.toDouble(&ok);
+    const double v = QByteArray::fromRawData(buf, n).toDouble(&ok);
     if (!ok) return std::nullopt;
     return v;
 }
 
 QString SpreadGridCell::formatNumber(double v, int decPlaces, bool showSep) {
     QString s = QString::number(std::fabs(v), 'f', decPlaces);
-    const bool negative = v < 0 && s.contains(QRegularExpression(QStringLiteral("[1-9]")));
+    bool nonZero = false;
+    for (QChar c : s) nonZero = nonZero || (c >= QLatin1Char('1') && c <= QLatin1Char('9'));
+    const bool negative = v < 0 && nonZero;
     if (showSep) {
         qsizetype point = s.indexOf(QLatin1Char('.'));
         if (point < 0) point = s.size();
@@ -77,28 +99,77 @@ QString SpreadGridCell::checkValue(const QString& input) {
     return n && *n != 0 ? QStringLiteral("1") : QStringLiteral("0");
 }
 
-std::optional<QDate> SpreadGridCell::parseDate(const QString& text) {
-    static const QRegularExpression sep(QStringLiteral("^(\\d{4})/(\\d{1,2})/(\\d{1,2})$"));
-    static const QRegularExpression plain(QStringLiteral("^(\\d{4})(\\d{2})(\\d{2})$"));
+namespace {
+
+// Splits trimmed `text` into runs of ASCII digits separated by `sep`; nothing when anything
+// else stands in it.
+bool digitRuns(const QString& text, QChar sep, int* runs, int* lengths, int maxRuns, int* count) {
     const QString t = text.trimmed();
-    QRegularExpressionMatch m = sep.match(t);
-    if (!m.hasMatch()) m = plain.match(t);
-    if (!m.hasMatch()) return std::nullopt;
-    const QDate d(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt());
-    if (!d.isValid()) return std::nullopt;
-    return d;
+    int k = 0;
+    runs[0] = 0;
+    lengths[0] = 0;
+    for (QChar c : t) {
+        if (c == sep) {
+            if (++k >= maxRuns) return false;
+            runs[k] = 0;
+            lengths[k] = 0;
+        } else if (isAsciiDigit(c)) {
+            if (++lengths[k] > 8) return false;
+            runs[k] = runs[k] * 10 + (c.unicode() - u'0');
+        } else {
+            return false;
+        }
+    }
+    *count = k + 1;
+    for (int i = 0; i < *count; ++i)
+        if (lengths[i] == 0) return false;
+    return true;
 }
 
+}  // namespace
+
+// "YYYY/M/D" with one or two digits for month and day, or "YYYYMMDD".
+std::optional<QDate> SpreadGridCell::parseDate(const QString& text) {
+    int runs[3], lengths[3], count = 0;
+    if (!digitRuns(text, QLatin1Char('/'), runs, lengths, 3, &count)) return std::nullopt;
+    int y, m, d;
+    if (count == 3 && lengths[0] == 4 && lengths[1] <= 2 && lengths[2] <= 2) {
+        y = runs[0];
+        m = runs[1];
+        d = runs[2];
+    } else if (count == 1 && lengths[0] == 8) {
+        y = runs[0] / 10000;
+        m = runs[0] / 100 % 100;
+        d = runs[0] % 100;
+    } else {
+        return std::nullopt;
+    }
+    const QDate date(y, m, d);
+    if (!date.isValid()) return std::nullopt;
+    return date;
+}
+
+// "H:M[:S]" with one or two digits each, or "HHMMSS".
 std::optional<QString> SpreadGridCell::parseTime(const QString& text) {
-    static const QRegularExpression sep(QStringLiteral("^(\\d{1,2}):(\\d{1,2})(?::(\\d{1,2}))?$"));
-    static const QRegularExpression plain(QStringLiteral("^(\\d{2})(\\d{2})(\\d{2})$"));
-    const QString t = text.trimmed();
-    QRegularExpressionMatch m = sep.match(t);
-    if (!m.hasMatch()) m = plain.match(t);
-    if (!m.hasMatch()) return std::nullopt;
-    const QTime tm(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt());
-    if (!tm.isValid()) return std::nullopt;
-    return tm.toString(QStringLiteral("HHmmss"));
+    int runs[3], lengths[3], count = 0;
+    if (!digitRuns(text, QLatin1Char(':'), runs, lengths, 3, &count)) return std::nullopt;
+    int h, m, sec = 0;
+    if (count >= 2 && lengths[0] <= 2 && lengths[1] <= 2 && (count == 2 || lengths[2] <= 2)) {
+        h = runs[0];
+        m = runs[1];
+        if (count == 3) sec = runs[2];
+    } else if (count == 1 && lengths[0] == 6) {
+        h = runs[0] / 10000;
+        m = runs[0] / 100 % 100;
+        sec = runs[0] % 100;
+    } else {
+        return std::nullopt;
+    }
+    if (!QTime::isValid(h, m, sec)) return std::nullopt;
+    return QStringLiteral("%1%2%3")
+        .arg(h, 2, 10, QLatin1Char('0'))
+        .arg(m, 2, 10, QLatin1Char('0'))
+        .arg(sec, 2, 10, QLatin1Char('0'));
 }
 
 QString SpreadGridCell::valueOf(const SpreadGridCellFormat& f, const QString& input) {

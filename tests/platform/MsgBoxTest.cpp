@@ -1,9 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
+#include <QApplication>
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLabel>
+#include <QMessageBox>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include "platform/MsgBox.h"
 
@@ -82,4 +87,34 @@ TEST_F(MsgBoxLog, ScriptedAnswersAreTakenInOrderThenDefaults) {
     ASSERT_EQ(log.size(), 4);
     EXPECT_EQ(log[0]["answer"].toString(), "no");
     EXPECT_EQ(log[1]["answer"].toString(), "cancel");
+}
+
+// A shown box: what the user reads, taken from the box on screen.
+TEST(MsgBoxShown, ShowsPlainTextAndBreaksAtEveryCrLfAndLoneCr) {
+    qunsetenv("ORV_MSGBOX_LOG");
+    struct Case {
+        QString prompt, shown;
+    };
+    const QList<Case> cases = {
+        {QStringLiteral("<b>4901234</b>"), QStringLiteral("<b>4901234</b>")},
+        {QStringLiteral("一行目\r\n二行目\r三行目\n四行目"),
+         QStringLiteral("一行目\n二行目\n三行目\n四行目")},
+        {QStringLiteral("Error number: 3022\r<i>dup</i> &amp;"),
+         QStringLiteral("Error number: 3022\n<i>dup</i> &amp;")},
+        {QStringLiteral("\r\r\n"), QStringLiteral("\n\n")},
+    };
+    for (const Case& c : cases) {
+        QString shown;
+        Qt::TextFormat format = Qt::AutoText;
+        QTimer::singleShot(0, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            ASSERT_NE(box, nullptr);
+            shown = box->text();
+            format = box->textFormat();
+            box->button(QMessageBox::Ok)->click();
+        });
+        EXPECT_EQ(MsgBox(c.prompt, vbOKOnly | vbCritical, "t"), vbOK);
+        EXPECT_EQ(shown, c.shown);
+        EXPECT_EQ(format, Qt::PlainText);
+    }
 }

@@ -101,7 +101,7 @@ TEST_F(SpreadGridTest, CountsAndCaptionRow) {
         grid->setText(QStringLiteral("見出し%1").arg(c));
     }
     EXPECT_EQ(cell(3, 0), QStringLiteral("見出し3"));
-    EXPECT_EQ(grid->horizontalHeaderItem(2)->text(), QStringLiteral("見出し3"));
+    EXPECT_EQ(grid->model()->headerData(2, Qt::Horizontal).toString(), QStringLiteral("見出し3"));
 
     grid->SetText(2, 3, QStringLiteral("x"));
     grid->setMaxRows(2);

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QApplication>
+#include <functional>
+
+// The programs' application object. An error that no handler caught stops at the event
+// dispatch instead of ending the program: it is shown with its number and text in a critical
+// box, the busy lock is released, and the event loop goes on.
+class OrvApplication : public QApplication {
+public:
+    OrvApplication(int& argc, char** argv);
+
+    bool notify(QObject* receiver, QEvent* event) override;
+
+    // Runs `dispatch` and returns its result; an error escaping it is reported as above and
+    // gives false (the event counts as not handled).
+    static bool guarded(const std::function<bool()>& dispatch);
+};
