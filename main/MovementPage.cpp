@@ -2,11 +2,11 @@
 
 #include <QApplication>
 #include <QBoxLayout>
-#include <QProgressBar>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
 
@@ -23,8 +23,8 @@
 #include "platform/Clock.h"
 #include "platform/MsgBox.h"
 #include "platform/SpreadGrid.h"
-#include "storekeep/DBCtl.h"
 #include "settings/layoutcfg/c_ListIniFileIO.h"
+#include "storekeep/DBCtl.h"
 
 using FormParts::button;
 using FormParts::named;
@@ -193,13 +193,13 @@ void MovementPage::cmdKensaku_Click() {
     }
     if (found > 1000) {
         const QString crlf = QStringLiteral("\r\n");
-        const int answer = MsgBox(
-            QStringLiteral("検索結果のデータが多いため") + crlf +
-                QStringLiteral("表示に時間が掛かる可能性があります。　　　") + crlf + crlf +
-                QStringLiteral("　　　（検索結果： ") + QString::number(found) +
-                QStringLiteral(" 件）") + crlf + crlf +
-                QStringLiteral("表示を行っても、よろしいですか？"),
-            vbQuestion | vbYesNo | vbDefaultButton1, QStringLiteral("表示の確認"));
+        const int answer =
+            MsgBox(QStringLiteral("検索結果のデータが多いため") + crlf +
+                       QStringLiteral("表示に時間が掛かる可能性があります。　　　") + crlf + crlf +
+                       QStringLiteral("　　　（検索結果： ") + QString::number(found) +
+                       QStringLiteral(" 件）") + crlf + crlf +
+                       QStringLiteral("表示を行っても、よろしいですか？"),
+                   vbQuestion | vbYesNo | vbDefaultButton1, QStringLiteral("表示の確認"));
         if (answer != vbYes) {
             lock.release();
             Sprd->setFocus();
@@ -314,11 +314,13 @@ bool MovementPage::cmdKousin_Click() {
             for (int g : result.written) {
                 const MovementUpdate::Row& r = rows[g - 1];
                 Sprd->SetText(MovementUpdate::ColStoredSuu, g, r.current);
-                if (!m_shipping) Sprd->SetText(MovementUpdate::ColStoredReturns, g, r.currentReturns);
+                if (!m_shipping)
+                    Sprd->SetText(MovementUpdate::ColStoredReturns, g, r.currentReturns);
             }
             if (!result.written.empty()) markStale();
-            MsgBox(QStringLiteral("「 ") + pageWord() + QStringLiteral(" 」を更新しました。　　　　"),
-                   vbInformation | vbOKOnly, QStringLiteral("更新の完了"));
+            MsgBox(
+                QStringLiteral("「 ") + pageWord() + QStringLiteral(" 」を更新しました。　　　　"),
+                vbInformation | vbOKOnly, QStringLiteral("更新の完了"));
             Chg() = false;
             return true;
         case MovementUpdate::Outcome::PostingRefused: {
@@ -328,7 +330,8 @@ bool MovementPage::cmdKousin_Click() {
             Sprd->SetText(MovementUpdate::ColSuu, g, r.stored);
             if (!m_shipping) Sprd->SetText(MovementUpdate::ColReturns, g, r.storedReturns);
             Sprd->SetText(MovementUpdate::ColAmount, g, Book().amount(r.n));
-            Sprd->SetActiveCell(m_shipping ? MovementUpdate::ColSuu : MovementUpdate::ColReturns, g);
+            Sprd->SetActiveCell(m_shipping ? MovementUpdate::ColSuu : MovementUpdate::ColReturns,
+                                g);
             Sprd->setFocus();
             return false;
         }
@@ -347,7 +350,8 @@ void MovementPage::cmdDelete_Click() {
     const int row = Sprd->ActiveRow();
     if (row < 1 || row > Sprd->MaxRows()) return;
     const qint32 n = Sprd->GetText(MovementUpdate::ColRow, row).toInt();
-    if (n < 1 || n > buffer.Kensu() || Sprd->GetText(MovementUpdate::ColCode, row) != Book().code(n))
+    if (n < 1 || n > buffer.Kensu() ||
+        Sprd->GetText(MovementUpdate::ColCode, row) != Book().code(n))
         return;
     const QString crlf2 = QStringLiteral("\r\n\r\n");
     if (MsgBox(QStringLiteral("「 ") + pageWord() + QStringLiteral(" 」を削除します。　　　　") +
