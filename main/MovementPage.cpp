@@ -134,7 +134,11 @@ void MovementPage::txtBarCode_KeyPress(short& KeyAscii) {
 }
 
 void MovementPage::recordScan() {
+    // The lock's pump would paint the whole window disabled before the scan is stored; the
+    // repaint waits until after the commit instead (a box shown meanwhile paints as usual).
+    m_form.setUpdatesEnabled(false);
     FormLock();
+    m_form.setUpdatesEnabled(true);
     ScanRecorder& recorder = m_form.Recorder();
     const QStringList& sakiCodes = m_shipping ? g_SyuSakiCD : g_NyuSakiCD;
     QComboBox* tantou = m_form.cmbTantou;
@@ -243,8 +247,6 @@ void MovementPage::SprdDisp() {
         if (buffer.rec_UpdFlg(i) != QStringLiteral("D")) {
             ++r;
             Sprd->SetRowText(r, Book().rowCells(i));
-            // Every row white again: the highlight of the last search stays behind otherwise.
-            paintRow(r, NormalRowColour(r));
         }
         if (bar && (r & 0xff) == 0) bar->setValue(r);
     }

@@ -58,6 +58,17 @@ def built_program(name):
     return path if os.access(path, os.X_OK) else None
 
 
+def release_build():
+    """True when the programs under test were built optimised, without sanitizers."""
+    try:
+        with open(os.path.join(BUILD_DIR, "CMakeCache.txt"), encoding="utf-8") as f:
+            cache = f.read()
+    except FileNotFoundError:
+        return False
+    return ("CMAKE_BUILD_TYPE:STRING=Release" in cache and
+            "ORV_SANITIZE:BOOL=ON" not in cache)
+
+
 def _template_db():
     """The empty database template of the build; made from schema.sql when none is found."""
     made = os.path.join(BUILD_DIR, "storekeep", "orvorg.mdb")

@@ -156,6 +156,58 @@ class ScanRecordingTest(unittest.TestCase):
             self.assertEqual(inst.boxes(), [])
             self.assertEqual(inst.quit_main(main), 0)
 
+    def test_scan_to_commit_on_a_large_database_is_quick(self):
+        """Median time from a scan's last byte at the reader to its commit (the database file
+        written), on 5,000 products and 200,000 movements."""
+        scans = 15
+        # The real clock: the window takes the next scan when its second has passed.
+        with orve2e.Installation() as inst:
+            add_parties(inst)
+            con = inst.connect()
+            with con:
+                con.executemany(
+                    "INSERT INTO Master (Code, Name, NyuSuu, NyuPrice, SyuSuu, SyuPrice, Unit, "
+                    "Stock) VALUES (?, ?, '3', '120', '2', '200', '個', '5')",
+                    (("P%05d" % i, "商品 %d" % i) for i in range(5000)))
+                con.executemany("INSERT INTO ZaikoTB (Code, ZaikoSuu, KuriSuu) VALUES "
+                                "(?, '1000000', '0')", (("P%05d" % i,) for i in range(5000)))
+                for table, date in (("InpTB", "NyuDate"), ("OutTB", "SyuDate")):
+                    con.executemany(
+                        "INSERT INTO %s (Code, Name, %s, InpDate, UpdDate) VALUES "
+                        "(?, '商品', '20200101', ?, ?)" % (table, date),
+                        (("P%05d" % (i % 5000), "2020%010d" % i, "2020%010d" % i)
+                         for i in range(100000)))
+            con.close()
+            main = inst.start_main()
+            inst.wait_reader_open(main)
+            db = inst.db_path
+            latencies = []
+            for i in range(scans):
+                before = os.stat(db).st_mtime_ns
+                count = inst.count("InpTB")
+                start = time.monotonic()
+                inst.scan("P%05d" % (i * 7))
+                # The commit writes the database file; nothing before it does.
+                while os.stat(db).st_mtime_ns == before:
+                    if time.monotonic() - start > 10:
+                        self.fail("scan %d was not committed" % i)
+                    time.sleep(0.0002)
+                latencies.append((time.monotonic() - start) * 1000)
+                inst.wait_for(lambda: inst.count("InpTB") == count + 1, what="the receipt")
+                # The window stays locked until the clock has passed the row's second.
+                stamp = as_time(inst.query("SELECT MAX(InpDate) FROM InpTB")[0][0])
+                inst.wait_for(lambda: datetime.datetime.now() >=
+                              stamp + datetime.timedelta(seconds=1.05), what="the next second")
+            median = sorted(latencies)[len(latencies) // 2]
+            print("scan to commit: median %.1f ms, all %s" %
+                  (median, " ".join("%.1f" % v for v in latencies)))
+            # Sanitizer builds run several times slower; the figure holds for Release builds.
+            limit = 10 if orve2e.release_build() else 80
+            self.assertLessEqual(median, limit, latencies)
+            # Only the start-up's advice to save history (both tables are large).
+            self.assertEqual([b["title"] for b in inst.boxes()], [" 履歴を保存して下さい"] * 2)
+            self.assertEqual(inst.quit_main(main), 0)
+
 
 if __name__ == "__main__":
     unittest.main()
