@@ -3,8 +3,8 @@
 // The database of realistic size the benchmarks of this folder work on: 5,000 products (one
 // in ten with a bill of materials of two components), one supplier, customer and staff
 // member, 200,000 receipts over ten days of 2020 (20,000 a day, 2020/01/01 to 2020/01/10)
-// and 100,000 shipments. Made once per run from the schema with prepared statements in one
-// transaction.
+// and 100,000 shipments (see Scale). Made once per run from the schema with prepared statements in
+// one transaction.
 
 #include <sqlite3.h>
 
@@ -16,10 +16,18 @@
 
 namespace benchdb {
 
+// Sanitizer builds only smoke-test the benchmarks (CTest runs each once): there the tables
+// are a twentieth of their size. The figures come from Release builds.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr int Scale = 20;
+#else
+constexpr int Scale = 1;
+#endif
+
 constexpr int Products = 5000;
-constexpr int Receipts = 200000;
-constexpr int ReceiptsPerDay = 20000;
-constexpr int Shipments = 100000;
+constexpr int Receipts = 200000 / Scale;
+constexpr int ReceiptsPerDay = 20000 / Scale;
+constexpr int Shipments = 100000 / Scale;
 
 inline QByteArray productCode(int i) {
     return QStringLiteral("P%1").arg(i, 5, 10, QChar('0')).toUtf8();

@@ -28,6 +28,7 @@
 #include "settings/printcfg/c_RptIniFileIO.h"
 #include "settings/syscfg/c_IniFileIO.h"
 #include "storekeep/DBCtl.h"
+#include "storekeep/TBTable.h"
 #include "tests/main/BenchDatabase.h"
 
 namespace {
@@ -135,6 +136,7 @@ void BM_UpdateHundredEditedRows(benchmark::State& state) {
         state.SkipWithError("nothing loaded");
         return;
     }
+    const qint32 step = book.buffer().Kensu() / 100;
     int round = 0;
     for (auto _ : state) {
         state.PauseTiming();
@@ -143,7 +145,7 @@ void BM_UpdateHundredEditedRows(benchmark::State& state) {
         const QString was = QString::number(round % 2 == 0 ? 3 : 4);
         std::vector<MovementUpdate::Row> rows;
         for (int k = 0; k < 100; ++k) {
-            const qint32 n = 1 + k * 199;
+            const qint32 n = 1 + k * step;
             book.applyEdit(n, MovementUpdate::ColSuu, qty, qty);
             rows.push_back(
                 {k + 1, n, book.code(n), was, qty, QStringLiteral("0"), QStringLiteral("0")});
