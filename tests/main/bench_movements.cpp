@@ -2,7 +2,7 @@
 // rows) and of all ten days (200,000 rows), from the button press to the unlocked, filled
 // grid (the large-result question answered Yes by the box log), with the resident memory
 // afterwards ("rss_mb"); and the update of 100 edited rows with their stock changes and one
-// commit.
+// commit; and a scanned row put on top of a grid of 200,000 rows.
 
 #include <benchmark/benchmark.h>
 
@@ -20,6 +20,7 @@
 #include "main/MovementPage.h"
 #include "main/MovementUpdate.h"
 #include "main/PeriodBoxes.h"
+#include "main/ScanRecorder.h"
 #include "main/frmMain.h"
 #include "platform/Clock.h"
 #include "platform/MsgBox.h"
@@ -159,5 +160,33 @@ void BM_UpdateHundredEditedRows(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_UpdateHundredEditedRows)->Unit(benchmark::kMillisecond);
+
+void BM_ScannedRowOnTopOfAFullGrid(benchmark::State& state) {
+    Installation* inst = Installation::get();
+    if (!inst) {
+        state.SkipWithError("could not make the installation");
+        return;
+    }
+    SpreadGrid& grid = *inst->form().Nyu->Sprd;
+    const QStringList cells = {"P00001",   "商品", "120",  "3",  "0", "360",
+                               "仕入先",   "1",    "担当", "個", "0", "2020/01/10",
+                               "09:00:00", "",     "0",    "3",  "1"};
+    if (grid.MaxRows() < benchdb::Receipts) {
+        grid.setReDraw(false);
+        grid.setMaxRows(benchdb::Receipts);
+        for (int r = 1; r <= benchdb::Receipts; ++r) grid.SetRowText(r, cells);
+        grid.setReDraw(true);
+    }
+    for (auto _ : state) {
+        ScanRecorder::putTopRow(grid, cells);
+        state.PauseTiming();
+        grid.setRow(1);
+        grid.setAction(ActionDeleteRow);
+        grid.setMaxRows(grid.MaxRows() - 1);
+        state.ResumeTiming();
+    }
+    state.counters["rows"] = grid.MaxRows();
+}
+BENCHMARK(BM_ScannedRowOnTopOfAFullGrid)->Unit(benchmark::kMillisecond);
 
 }  // namespace
