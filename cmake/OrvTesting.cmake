@@ -16,7 +16,10 @@ set(ORV_LEAKS_TRUE 0)
 set(ORV_LEAKS_FALSE 1)
 
 # orv_add_benchmark(<name> SOURCES ... LIBS ...)
-# A Google Benchmark executable; CTest runs it once briefly (label "bench") so it never rots.
+# A Google Benchmark executable. CTest runs it as a smoke test (label "bench"), so it never
+# rots: one iteration each (a minimum time of 0), and $ORV_BENCH_SMOKE, by which a benchmark
+# that fixes its own iterations or builds large data shrinks them (tests/BenchSmoke.h).
+# scripts/bench.sh runs the benchmarks in Release for their figures.
 function(orv_add_benchmark name)
     cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
     if(NOT ORV_BENCHMARKS)
@@ -24,7 +27,7 @@ function(orv_add_benchmark name)
     endif()
     add_executable(${name} ${ARG_SOURCES})
     target_link_libraries(${name} PRIVATE ${ARG_LIBS} benchmark::benchmark)
-    add_test(NAME ${name} COMMAND ${name} --benchmark_min_time=0.01)
+    add_test(NAME ${name} COMMAND ${name} --benchmark_min_time=0)
     set_tests_properties(${name} PROPERTIES LABELS bench
-        ENVIRONMENT "QT_QPA_PLATFORM=offscreen;ASAN_OPTIONS=detect_leaks=0")
+        ENVIRONMENT "ORV_BENCH_SMOKE=1;QT_QPA_PLATFORM=offscreen;ASAN_OPTIONS=detect_leaks=0")
 endfunction()

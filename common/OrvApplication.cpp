@@ -5,6 +5,7 @@
 #include "common/FormLock.h"
 #include "platform/MsgBox.h"
 #include "platform/OrvError.h"
+#include "platform/ScanDispatcher.h"
 
 namespace {
 
@@ -21,6 +22,8 @@ void report(int number, const QString& description) {
 OrvApplication::OrvApplication(int& argc, char** argv) : QApplication(argc, argv) {}
 
 bool OrvApplication::notify(QObject* receiver, QEvent* event) {
+    // Counted, so that scans reach a window only from its own event loop.
+    const ScanDispatcher::EventScope scope;
     return guarded([&] { return QApplication::notify(receiver, event); });
 }
 

@@ -29,7 +29,36 @@ bool mayFreeConsumer(QEvent::Type type) {
     }
 }
 
+// Event dispatch depth, counted only where the application holds an EventScope per event.
+struct Depth {
+    int current = 0;
+    bool counted = false;  // some EventScope has been made: the application counts
+    int retryBelow = 0;    // a scan was held back: try again once the depth drops below this
+};
+
+Depth& depth() {
+    static Depth d;
+    return d;
+}
+
+// Property of a window: the dispatch depth its own event loop runs at.
+const char* const kLoopDepth = "orvScanLoopDepth";
+
 }  // namespace
+
+ScanDispatcher::EventScope::EventScope() {
+    depth().counted = true;
+    ++depth().current;
+}
+
+ScanDispatcher::EventScope::~EventScope() {
+    Depth& d = depth();
+    --d.current;
+    if (d.retryBelow > 0 && d.current < d.retryBelow) {
+        d.retryBelow = 0;
+        scheduleAll();
+    }
+}
 
 ScanDispatcher::ScanDispatcher(QObject* parent) : QObject(parent) {
     dispatchers().push_back(this);
@@ -93,10 +122,27 @@ ScanConsumer* ScanDispatcher::currentConsumer() const {
     return consumer;
 }
 
+int ScanDispatcher::loopDepthOf(const ScanConsumer* consumer) const {
+    if (consumer == m_mainConsumer) return 1;
+    const auto* window = dynamic_cast<const QWidget*>(consumer);
+    const QVariant v = window ? window->property(kLoopDepth) : QVariant();
+    return v.isValid() ? v.toInt() : 1;
+}
+
 void ScanDispatcher::deliver() {
     m_pending = false;
     ScanConsumer* consumer = currentConsumer();
     if (!consumer || !m_source) return;
+    Depth& d = depth();
+    if (d.counted) {
+        const int allowed = loopDepthOf(consumer);
+        if (d.current > allowed) {
+            // Called from inside a handler that pumps events: try again once that handler
+            // (the one dispatched at the consumer's own depth) has ended.
+            d.retryBelow = std::max(d.retryBelow, allowed);
+            return;
+        }
+    }
     while (m_source && m_source->hasScan()) {
         const QString scan = m_source->takeScan();
         if (scan.isEmpty()) continue;  // an empty line is no scan
@@ -111,6 +157,10 @@ void ScanDispatcher::deliver() {
 }
 
 bool ScanDispatcher::eventFilter(QObject* watched, QEvent* event) {
+    // A window's own loop (a dialog's exec) dispatches at the depth its Show is sent at.
+    if (event->type() == QEvent::Show && watched->isWidgetType() &&
+        static_cast<QWidget*>(watched)->isWindow())
+        watched->setProperty(kLoopDepth, depth().current);
     if (mayFreeConsumer(event->type()) && !m_pending && m_source && watched->isWidgetType())
         scheduleDelivery();
     return false;

@@ -14,6 +14,11 @@ class ScanSource;
 // go out in order, one per turn of the event loop, and never to a consumer that is still
 // handling the previous one. Driven by events only: new input, the main window being enabled,
 // a window shown, hidden, blocked or unblocked, a consumer scanning again.
+//
+// Where the application counts its event dispatch (EventScope, see OrvApplication), a scan
+// reaches the main window only from the base event loop and a modal dialog only from its own
+// loop, never from inside another handler that pumps events (a refused date that enables the
+// window and lets events run, say): such a scan waits until that handler has ended.
 class ScanDispatcher : public QObject {
     Q_OBJECT
 public:
@@ -37,12 +42,25 @@ public:
     // The consumer that would take a scan now, or nullptr.
     ScanConsumer* currentConsumer() const;
 
+    // One event being dispatched by the application: its notify() holds one of these for
+    // the whole dispatch, so the dispatcher knows how deep in handlers it is called.
+    class EventScope {
+    public:
+        EventScope();
+        ~EventScope();
+        EventScope(const EventScope&) = delete;
+        EventScope& operator=(const EventScope&) = delete;
+    };
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void watchApplication();
     void deliver();
+    // The depth of event dispatch from which `consumer` may take a scan: 1 for the main window
+    // (called straight from the loop), the depth of its own loop for a dialog.
+    int loopDepthOf(const ScanConsumer* consumer) const;
     bool isBusy(const ScanConsumer* consumer) const;
 
     ScanSource* m_source = nullptr;

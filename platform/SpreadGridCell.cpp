@@ -62,6 +62,13 @@ std::optional<double> SpreadGridCell::parseNumber(const QString& text) {
         buf[n++] = char(c);
     }
     if (!digits) return std::nullopt;
+    if (!point && n <= 16) {  // whole numbers, the usual case, without the general parser
+        const bool negative = buf[0] == '-';
+        qint64 v = 0;
+        for (int i = (buf[0] == '-' || buf[0] == '+') ? 1 : 0; i < n; ++i)
+            v = v * 10 + (buf[i] - '0');
+        return static_cast<double>(negative ? -v : v);
+    }
     bool ok = false;
     const double v = QByteArray::fromRawData(buf, n).toDouble(&ok);
     if (!ok) return std::nullopt;
@@ -84,11 +91,27 @@ QString SpreadGridCell::formatNumber(double v, int decPlaces, bool showSep) {
 QString SpreadGridCell::numberValue(const SpreadGridCellFormat& f, double v) {
     const double scale = std::pow(10.0, f.decPlaces);
     const double rounded = std::round(v * scale) / scale;  // halves away from zero
+    if (f.decPlaces == 0 && std::fabs(rounded) < 1e15)     // the usual case, without a format
+        return QString::number(rounded == 0 ? 0 : static_cast<qint64>(rounded));
     QString s = formatNumber(rounded, f.decPlaces, false);
     if (s.contains(QLatin1Char('.'))) {
         while (s.endsWith(QLatin1Char('0'))) s.chop(1);
         if (s.endsWith(QLatin1Char('.'))) s.chop(1);
     }
+    return s;
+}
+
+// "YYYYMMDD" without going through a date format.
+QString SpreadGridCell::dateValue(const QDate& d) {
+    QString s(8, Qt::Uninitialized);
+    QChar* out = s.data();
+    const auto put = [&out](int v, int width) {
+        for (int i = width - 1; i >= 0; --i, v /= 10) out[i] = QChar(u'0' + v % 10);
+        out += width;
+    };
+    put(d.year(), 4);
+    put(d.month(), 2);
+    put(d.day(), 2);
     return s;
 }
 
@@ -166,10 +189,13 @@ std::optional<QString> SpreadGridCell::parseTime(const QString& text) {
         return std::nullopt;
     }
     if (!QTime::isValid(h, m, sec)) return std::nullopt;
-    return QStringLiteral("%1%2%3")
-        .arg(h, 2, 10, QLatin1Char('0'))
-        .arg(m, 2, 10, QLatin1Char('0'))
-        .arg(sec, 2, 10, QLatin1Char('0'));
+    QString value(6, Qt::Uninitialized);
+    QChar* out = value.data();
+    for (const int v : {h, m, sec}) {
+        *out++ = QChar(u'0' + v / 10);
+        *out++ = QChar(u'0' + v % 10);
+    }
+    return value;
 }
 
 QString SpreadGridCell::valueOf(const SpreadGridCellFormat& f, const QString& input) {
@@ -180,7 +206,7 @@ QString SpreadGridCell::valueOf(const SpreadGridCellFormat& f, const QString& in
         }
         case CellTypeDate: {
             const std::optional<QDate> d = parseDate(input);
-            return d ? d->toString(QStringLiteral("yyyyMMdd")) : QString();
+            return d ? dateValue(*d) : QString();
         }
         case CellTypeTime:
             return parseTime(input).value_or(QString());
@@ -204,7 +230,7 @@ std::optional<QString> SpreadGridCell::userValueOf(const SpreadGridCellFormat& f
         case CellTypeDate: {
             const std::optional<QDate> d = parseDate(input);
             if (!d || *d < f.dateMin || *d > f.dateMax) return std::nullopt;
-            return d->toString(QStringLiteral("yyyyMMdd"));
+            return dateValue(*d);
         }
         case CellTypeTime:
             return parseTime(input);

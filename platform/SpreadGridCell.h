@@ -56,6 +56,7 @@ public:
 
 private:
     static QString numberValue(const SpreadGridCellFormat& f, double v);
+    static QString dateValue(const QDate& d);
     static QString checkValue(const QString& input);
     static std::optional<QDate> parseDate(const QString& text);
     static std::optional<QString> parseTime(const QString& text);

@@ -350,6 +350,7 @@ void SpreadGridModel::setRowCaption(int row, const QString& text) {
     }
     s->caption = text;
     s->hasCaption = true;
+    m_rowCaptions = true;
     if (m_notify) emit headerDataChanged(Qt::Vertical, row - 1, row - 1);
 }
 
@@ -426,7 +427,8 @@ void SpreadGridModel::changed(int col, int row) {
 void SpreadGridModel::changedRows(int r1, int r2) {
     if (!m_notify || r1 > r2 || m_cols < 1) return;
     emit dataChanged(index(r1 - 1, 0), index(r2 - 1, m_cols - 1));
-    emit headerDataChanged(Qt::Vertical, r1 - 1, r2 - 1);
+    // Row numbers stay where they are; only captions of the forms' own move with rows.
+    if (m_rowCaptions) emit headerDataChanged(Qt::Vertical, r1 - 1, r2 - 1);
 }
 
 void SpreadGridModel::setNotifying(bool on) {

@@ -129,4 +129,5 @@ private:
     QVector<SpreadGridCellFormat> m_formats;
     QString m_corner;
     bool m_notify = true;
+    bool m_rowCaptions = false;  // some row has a caption of its own
 };

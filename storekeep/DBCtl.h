@@ -120,8 +120,10 @@ public:
     bool loadRunning() const { return m_loadRunning; }
     void setLoadRunning(bool running) { m_loadRunning = running; }
 
-private:
+    // Shows `error` in the error box while DBErrorMsgFlg is on; its number stays in DBErrorNo.
     void reportError(const EngineError& error);
+
+private:
     bool copyBack(const QString& tmp, EngineError* err);
     void releaseObjects();
 

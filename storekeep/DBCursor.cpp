@@ -51,11 +51,23 @@ QString DBCursor::fieldName(int index) const {
     return QString::fromUtf8(sqlite3_column_name(m_stmt, index));
 }
 
-QString DBCursor::Field(const QString& name) const {
+int DBCursor::columnOf(const QString& name) const {
     const auto it = m_index.constFind(name.toLower());
     if (it == m_index.constEnd())
         throw OrvError(3265, QStringLiteral("Item '%1' not found in this collection.").arg(name));
-    return Field(it.value());
+    return it.value();
+}
+
+QString DBCursor::Field(const QString& name) const { return Field(columnOf(name)); }
+
+bool DBCursor::textAt(int index, const char** data, int* size) const {
+    if (!m_stmt) throw closedError();
+    if (m_atEnd) throw OrvError(3021, QStringLiteral("No current record."));
+    if (index < 0 || index >= fieldCount()) raiseSubscriptError();
+    if (sqlite3_column_type(m_stmt, index) != SQLITE_TEXT) return false;
+    *data = reinterpret_cast<const char*>(sqlite3_column_text(m_stmt, index));
+    *size = sqlite3_column_bytes(m_stmt, index);
+    return true;
 }
 
 QString DBCursor::Field(int index) const {

@@ -21,6 +21,13 @@ public:
     // The text of the named field in the current row; an unknown name raises OrvError 3265.
     QString Field(const QString& name) const;
 
+    // The column of the named field (without regard to case); an unknown name raises
+    // OrvError 3265. Loads resolve their fields once and then read by column.
+    int columnOf(const QString& name) const;
+    // The UTF-8 text of column `index` in the current row, without converting it; false when
+    // the value is not stored as text (NULL, a number), which Field(index) then reads.
+    bool textAt(int index, const char** data, int* size) const;
+
     int fieldCount() const;
     QString fieldName(int index) const;
     QString Field(int index) const;

@@ -65,14 +65,13 @@ DBResult TBTable::selectRows(const QString& where_data, bool append) {
     QString statement = QStringLiteral("SELECT * from ") + m_def.table + QLatin1Char(' ');
     if (!where_data.isEmpty()) statement += where_data;
     const DBResult r = CursorLoad::run(
-        *m_db, statement, m_doEvents,
+        *m_db, statement, m_doEvents, m_def.columns,
         [&] {
             if (!append) DataClear();
         },
-        [&](const DBCursor& cursor) {
+        [&](QStringList&& values) {
             Row& slot = takeSlot();
-            for (int c = 0; c < m_def.columns.size(); ++c)
-                slot.values[c] = cursor.Field(m_def.columns[c]);
+            slot.values = std::move(values);
             slot.key = keyOf(slot);
             slot.flag.clear();
             slot.stored = true;

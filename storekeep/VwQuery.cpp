@@ -19,17 +19,15 @@ QString VwQuery::rec(int column, qint32 no) const {
 DBResult VwQuery::selectRows(const QString& statement, bool append) {
     if (!m_db) return -2;
     const DBResult r = CursorLoad::run(
-        *m_db, statement, m_doEvents,
+        *m_db, statement, m_doEvents, m_fields,
         [&] {
             if (!append) DataClear();
         },
-        [&](const DBCursor& cursor) {
-            QStringList row;
-            for (const QString& field : m_fields) row.append(cursor.Field(field));
+        [&](QStringList&& row) {
             if (static_cast<size_t>(m_kensu) < m_slots.size())
-                m_slots[static_cast<size_t>(m_kensu)] = row;
+                m_slots[static_cast<size_t>(m_kensu)] = std::move(row);
             else
-                m_slots.push_back(row);
+                m_slots.push_back(std::move(row));
             ++m_kensu;
         });
     return r != 0 ? r : m_kensu;

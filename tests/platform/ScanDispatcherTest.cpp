@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QDialog>
+#include <QEventLoop>
 #include <QStringList>
 #include <QTimer>
 #include <QWidget>
@@ -190,6 +191,45 @@ TEST_F(ScanDispatcherTest, DisabledModalDialogHoldsScans) {
     });
     QTimer::singleShot(2000, &dialog, &QDialog::reject);
     EXPECT_EQ(dialog.exec(), QDialog::Accepted);
+}
+
+// A handler of the main window that pumps events, as the date check's refusal does (it enables
+// the window and lets events run), never sees a scan; the scans follow once it has ended.
+TEST_F(ScanDispatcherTest, AHandlerThatPumpsEventsNeverSeesAScan) {
+    bool handlerDone = false;
+    QStringList seenInside;
+    QTimer::singleShot(0, &main, [&] {  // a click on the main window, say
+        main.setEnabled(false);
+        source.arrive(QStringLiteral("1"));
+        source.arrive(QStringLiteral("2"));
+        main.setEnabled(true);
+        settle(100);
+        QEventLoop nested;  // a nested loop of the handler's own is no base loop either
+        QTimer::singleShot(50, &nested, &QEventLoop::quit);
+        nested.exec();
+        seenInside = log.entries;
+        handlerDone = true;
+    });
+    ASSERT_TRUE(waitUntil([&] { return handlerDone && source.waiting() == 0; }));
+    EXPECT_TRUE(seenInside.isEmpty()) << seenInside.join(' ').toStdString();
+    EXPECT_EQ(log.entries, (QStringList{"<main:1", ">main:1", "<main:2", ">main:2"}));
+}
+
+// The same inside a dialog: its own loop hands it the scans, a handler of it that pumps
+// does not; the main window gets nothing while the dialog is up.
+TEST_F(ScanDispatcherTest, ADialogsHandlerThatPumpsNeverSeesAScanButItsLoopDoes) {
+    ConsumerDialog dialog(log, &main);
+    QStringList seenInside;
+    QTimer::singleShot(20, &dialog, [&] {  // a button of the dialog whose command pumps
+        source.arrive(QStringLiteral("{TAB}"));
+        source.arrive(QStringLiteral("[P]"));
+        settle(100);
+        seenInside = log.entries;
+    });
+    QTimer::singleShot(3000, &dialog, &QDialog::reject);  // only if the scans never came
+    EXPECT_EQ(dialog.exec(), QDialog::Accepted);
+    EXPECT_TRUE(seenInside.isEmpty()) << seenInside.join(' ').toStdString();
+    EXPECT_EQ(log.entries, (QStringList{"dialog:{TAB}", "dialog:[P]"}));
 }
 
 TEST_F(ScanDispatcherTest, NoMainWindowAndNoDialogMeansScansWait) {

@@ -1,12 +1,25 @@
-// Filling a movement grid of 10,000 rows and 17 columns with redraw off, as a period search
-// does: text, amounts with separators, a check box, date and time, hidden bookkeeping.
+// Filling a movement grid of 17 columns with redraw off, as a period search does (text,
+// amounts with separators, a check box, date and time, hidden bookkeeping), a scanned row
+// inserted on top of a full grid, and sorting.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
+#include <QFile>
 
 #include "platform/SpreadGrid.h"
+#include "tests/BenchSmoke.h"
 
 namespace {
+
+const int kRows = benchSize(200000, 2000);
+
+// Resident memory of the process in MB.
+double residentMb() {
+    QFile f(QStringLiteral("/proc/self/statm"));
+    if (!f.open(QIODevice::ReadOnly)) return 0;
+    const QList<QByteArray> fields = f.readAll().split(' ');
+    return fields.size() > 1 ? fields[1].toDouble() * 4096.0 / (1024.0 * 1024.0) : 0;
+}
 
 void setUpColumns(SpreadGrid& g) {
     g.setMaxCols(17);
@@ -57,33 +70,67 @@ void fill(SpreadGrid& g, int rows) {
     g.setReDraw(true);
 }
 
-void BM_Fill10000x17RedrawOff(benchmark::State& state) {
+// Arg: rows. The counter shows the process's resident memory with the grid full.
+void BM_Fill17ColumnsRedrawOff(benchmark::State& state) {
+    const int rows = benchSize(static_cast<int>(state.range(0)), 1000);
     SpreadGrid grid;
     grid.resize(900, 500);
     grid.show();
     setUpColumns(grid);
     for (auto _ : state) {
         grid.setMaxRows(0);
-        fill(grid, 10000);
+        fill(grid, rows);
         QApplication::processEvents();  // the one repaint after redraw comes back on
-        benchmark::DoNotOptimize(grid.GetText(17, 10000));
+        benchmark::DoNotOptimize(grid.GetText(17, rows));
     }
+    state.counters["resident_MB"] = residentMb();
 }
-BENCHMARK(BM_Fill10000x17RedrawOff)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Fill17ColumnsRedrawOff)->Arg(10000)->Arg(200000)->Unit(benchmark::kMillisecond);
+
+// A scan on the receiving page: one more row, everything moved down, the new row written,
+// the highlight moved to it and painted.
+void BM_InsertScannedRowOnTop(benchmark::State& state) {
+    SpreadGrid grid;
+    grid.resize(900, 500);
+    grid.show();
+    setUpColumns(grid);
+    fill(grid, kRows);
+    QApplication::processEvents();
+    qint64 n = 0;
+    for (auto _ : state) {
+        grid.setMaxRows(grid.MaxRows() + 1);
+        grid.setRow(1);
+        grid.setAction(ActionInsertRow);
+        const QString code = QStringLiteral("4909999") + QString::number(++n);
+        grid.SetRowText(
+            1, {code, QStringLiteral("商品名"), QStringLiteral("0000150"),
+                QStringLiteral("0000001"), QStringLiteral("0000000"), QStringLiteral("150"),
+                QStringLiteral("仕入先"), QStringLiteral("1"), QStringLiteral("担当者"),
+                QStringLiteral("個"), QStringLiteral("0000000"), QStringLiteral("2005/04/01"),
+                QStringLiteral("09:05:03"), QString(), QStringLiteral("0000000"),
+                QStringLiteral("0000001"), QString::number(kRows + n)});
+        grid.SetActiveCell(4, 1);
+        grid.repaint();
+        benchmark::DoNotOptimize(grid.GetText(1, 1));
+    }
+    state.counters["rows"] = grid.MaxRows();
+}
+BENCHMARK(BM_InsertScannedRowOnTop)->Unit(benchmark::kMillisecond);
 
 // A header click on a full list: three keys over every column.
 void BM_Sort10000x17ThreeKeys(benchmark::State& state) {
+    const int rows = benchSize(10000, 1000);
     SpreadGrid grid;
     grid.resize(900, 500);
     grid.show();
     setUpColumns(grid);
     for (auto _ : state) {
         state.PauseTiming();
-        fill(grid, 10000);
-        for (int r = 1; r <= 10000; ++r) grid.SetText(4, r, QString::number((r * 7919) % 10007));
+        fill(grid, rows);
+        for (int r = 1; r <= rows; ++r) grid.SetText(4, r, QString::number((r * 7919) % 10007));
         state.ResumeTiming();
         grid.setReDraw(false);
-        grid.Sort(1, 1, 17, 10000, {4, 1, 2},
+        grid.Sort(1, 1, 17, rows, {4, 1, 2},
                   {SortKeyOrderDescending, SortKeyOrderAscending, SortKeyOrderAscending});
         grid.setReDraw(true);
         QApplication::processEvents();

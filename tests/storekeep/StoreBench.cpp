@@ -1,5 +1,5 @@
-// Timings of the data store on a database of 5,000 products, 100,000 receipts and 100,000
-// shipments, generated once per run.
+// Timings of the data store on a database of 5,000 products, 200,000 receipts and 200,000
+// shipments, generated once per run (a small one under CTest's smoke run).
 #include <benchmark/benchmark.h>
 
 #include <QDir>
@@ -7,11 +7,12 @@
 #include <QTemporaryDir>
 
 #include "storekeep/DBCtl.h"
+#include "tests/BenchSmoke.h"
 
 namespace {
 
-constexpr int kProducts = 5000;
-constexpr int kMovements = 100000;
+const int kProducts = benchSize(5000, 100);
+const int kMovements = benchSize(200000, 2000);
 constexpr int kPerDay = 300;
 
 // Rows n = 1..count from one recursive statement, so each table fills in one pass.
@@ -83,7 +84,7 @@ void BM_DBInitWithCompaction(benchmark::State& state) {
         db.Class_Terminate();
     }
 }
-BENCHMARK(BM_DBInitWithCompaction)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_DBInitWithCompaction)->Unit(benchmark::kMillisecond)->Iterations(benchSize(3, 1));
 
 void BM_UnitOfWork(benchmark::State& state) {
     DBCtl db;
@@ -101,18 +102,58 @@ void BM_UnitOfWork(benchmark::State& state) {
     db.SQLData("DELETE FROM InpTB WHERE InpDate >= '2099'");
     db.DBCommite();
 }
-BENCHMARK(BM_UnitOfWork)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_UnitOfWork)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(benchSize(5, 1))
+    ->ReportAggregatesOnly(true);
 
 void BM_SelectOneDayOfReceipts(benchmark::State& state) {
     DBCtl db;
     db.DBInit(store().path);
     for (auto _ : state) {
         const DBResult n = db.TblInp().SelectTB(
-            "WHERE NyuDate >= '20240301'  AND NyuDate <= '20240301' ORDER BY NyuDate, NyuTime");
+            "WHERE NyuDate >= '20240105'  AND NyuDate <= '20240105' ORDER BY NyuDate, NyuTime");
         if (n < 250) state.SkipWithError("too few rows");
     }
 }
 BENCHMARK(BM_SelectOneDayOfReceipts)->Unit(benchmark::kMillisecond);
+
+// Every receipt into the row buffer, as the period search of a whole year does.
+void BM_SelectTBAllReceipts(benchmark::State& state) {
+    DBCtl db;
+    db.DBInit(store().path);
+    for (auto _ : state) {
+        if (db.TblInp().SelectTB("WHERE NyuDate >= '20240101'  AND NyuDate <= '20991231' ORDER BY "
+                                 "NyuDate, NyuTime") != kMovements)
+            state.SkipWithError("rows");
+    }
+    state.counters["rows"] = kMovements;
+}
+BENCHMARK(BM_SelectTBAllReceipts)->Unit(benchmark::kMillisecond);
+
+// The same statement stepped through by the engine alone, every field read as text: what
+// the load above can come close to.
+void BM_QueryAllReceiptsEngineOnly(benchmark::State& state) {
+    DBCtl db;
+    db.DBInit(store().path);
+    for (auto _ : state) {
+        if (db.CurOpen("SELECT * from InpTB WHERE NyuDate >= '20240101'  AND NyuDate <= "
+                       "'20991231' ORDER BY NyuDate, NyuTime") != 0)
+            state.SkipWithError("open");
+        DBCursor* c = db.DBCur();
+        qint64 bytes = 0;
+        const int fields = c->fieldCount();
+        for (; !c->atEnd(); c->MoveNext())
+            for (int i = 0; i < fields; ++i) {
+                const char* data = nullptr;
+                int size = 0;
+                if (c->textAt(i, &data, &size)) bytes += size;
+            }
+        db.CurClose();
+        benchmark::DoNotOptimize(bytes);
+    }
+}
+BENCHMARK(BM_QueryAllReceiptsEngineOnly)->Unit(benchmark::kMillisecond);
 
 void BM_VwZaikoAllProducts(benchmark::State& state) {
     DBCtl db;
@@ -125,10 +166,12 @@ void BM_VwZaikoAllProducts(benchmark::State& state) {
 BENCHMARK(BM_VwZaikoAllProducts)->Unit(benchmark::kMillisecond);
 
 void BM_VwZaiInpOneProduct(benchmark::State& state) {
+    const QString product = QStringLiteral("P%1").arg(kProducts / 4, 5, 10, QChar('0'));
     DBCtl db;
     db.DBInit(store().path);
     for (auto _ : state) {
-        if (db.ViewZaiInp().SelectTB(" WHERE Code='P01234' ") < 1) state.SkipWithError("rows");
+        if (db.ViewZaiInp().SelectTB(" WHERE Code='" + product + "' ") < 1)
+            state.SkipWithError("rows");
     }
 }
 BENCHMARK(BM_VwZaiInpOneProduct)->Unit(benchmark::kMillisecond);

@@ -353,13 +353,11 @@ TEST_F(MovementTableTest, RollbackPumpedDuringALoadEndsTheLoadWithAnError) {
     TBKokyaku& k = db->TblKokyaku_out();
     k.setDoEventFlg(true);
     QTimer::singleShot(0, [&] { db->DBRollback(); });
-    try {
-        k.SelectTB("ORDER BY Code");
-        ADD_FAILURE() << "the load must fail once its cursor is gone";
-    } catch (const OrvError& e) {
-        EXPECT_EQ(e.number(), 3420);
-    }
-    EXPECT_EQ(k.Kensu(), 0);                    // rows read before the error stay; here none
+    // The load fails once its cursor is gone: reported, never thrown at the caller.
+    EXPECT_EQ(k.SelectTB("ORDER BY Code"), -102);
+    EXPECT_EQ(db->Status(), -102);
+    EXPECT_EQ(db->DBErrorNo(), "3420");
+    EXPECT_EQ(k.Kensu(), 0);
     EXPECT_EQ(k.SelectTB("ORDER BY Code"), 3);  // the connection is fine afterwards
 }
 

@@ -1,0 +1,14 @@
+#pragma once
+
+#include <QtGlobal>
+
+// Under CTest every benchmark runs once as a smoke test ($ORV_BENCH_SMOKE set by
+// cmake/OrvTesting.cmake): it must still work, but on little data and one pass, so the
+// sanitizer run stays quick. scripts/bench.sh runs them in full for their figures.
+inline bool benchSmoke() {
+    static const bool on = qEnvironmentVariableIsSet("ORV_BENCH_SMOKE");
+    return on;
+}
+
+// `full` for a real run, `smoke` for the smoke test.
+inline int benchSize(int full, int smoke) { return benchSmoke() ? smoke : full; }
