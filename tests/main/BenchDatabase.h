@@ -3,8 +3,8 @@
 // The database of realistic size the benchmarks of this folder work on: 5,000 products (one
 // in ten with a bill of materials of two components), one supplier, customer and staff
 // member, 200,000 receipts over ten days of 2020 (20,000 a day, 2020/01/01 to 2020/01/10)
-// and 100,000 shipments (see Scale). Made once per run from the schema with prepared statements in
-// one transaction.
+// and 100,000 shipments (see scale()). Made once per run from the schema with prepared statements
+// in one transaction.
 
 #include <sqlite3.h>
 
@@ -14,20 +14,17 @@
 #include <QFileInfo>
 #include <QString>
 
+#include "tests/BenchSmoke.h"
+
 namespace benchdb {
 
-// Sanitizer builds only smoke-test the benchmarks (CTest runs each once): there the tables
-// are a twentieth of their size. The figures come from Release builds.
-#if defined(__SANITIZE_ADDRESS__)
-constexpr int Scale = 20;
-#else
-constexpr int Scale = 1;
-#endif
+// The smoke test under CTest works on a twentieth of the tables.
+inline int scale() { return benchSize(1, 20); }
 
 constexpr int Products = 5000;
-constexpr int Receipts = 200000 / Scale;
-constexpr int ReceiptsPerDay = 20000 / Scale;
-constexpr int Shipments = 100000 / Scale;
+inline int receipts() { return 200000 / scale(); }
+inline int receiptsPerDay() { return 20000 / scale(); }
+inline int shipments() { return 100000 / scale(); }
 
 inline QByteArray productCode(int i) {
     return QStringLiteral("P%1").arg(i, 5, 10, QChar('0')).toUtf8();
@@ -82,17 +79,17 @@ inline bool makeDatabase(const QString& path) {
     // Row i of a day: date 202001dd, time from its second of the day, stamp unique.
     auto dateOf = [](int i) {
         return QByteArray("202001") +
-               QByteArray::number(i / ReceiptsPerDay + 1).rightJustified(2, '0');
+               QByteArray::number(i / receiptsPerDay() + 1).rightJustified(2, '0');
     };
     auto timeOf = [](int i) {
-        const int s = i % ReceiptsPerDay;
+        const int s = i % receiptsPerDay();
         return QByteArray::number(s / 3600).rightJustified(2, '0') +
                QByteArray::number(s / 60 % 60).rightJustified(2, '0') +
                QByteArray::number(s % 60).rightJustified(2, '0');
     };
     run("INSERT INTO InpTB VALUES (?, '商品', '', '0000003', '0000120', 'S1', '仕入先', ?, ?, "
         "'個', '0000000', '0000000', 'T1', '担当', '', ?, ?)",
-        Receipts, [&](sqlite3_stmt* st, int i) {
+        receipts(), [&](sqlite3_stmt* st, int i) {
             const QByteArray date = dateOf(i), time = timeOf(i);
             text(st, 1, productCode(i % Products));
             text(st, 2, date);
@@ -102,7 +99,7 @@ inline bool makeDatabase(const QString& path) {
         });
     run("INSERT INTO OutTB VALUES (?, '商品', '', '0000002', '0000200', 'C1', '得意先', ?, ?, "
         "'個', '0000000', '0000000', '0000000', 'T1', '担当', '', '', '', ?, ?)",
-        Shipments, [&](sqlite3_stmt* st, int i) {
+        shipments(), [&](sqlite3_stmt* st, int i) {
             const QByteArray date = dateOf(i), time = timeOf(i);
             text(st, 1, productCode(i % Products));
             text(st, 2, date);

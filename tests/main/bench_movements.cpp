@@ -116,7 +116,7 @@ void BM_PeriodSearch(benchmark::State& state) {
         qputenv("ORV_MSGBOX_ANSWERS", "yes");
         MsgBoxResetAnswers();
         FormStyle::Press(page.cmdKensaku);
-        if (page.Sprd->MaxRows() != days * benchdb::ReceiptsPerDay || !inst->form().isEnabled()) {
+        if (page.Sprd->MaxRows() != days * benchdb::receiptsPerDay() || !inst->form().isEnabled()) {
             state.SkipWithError("the search did not fill the grid");
             break;
         }
@@ -171,10 +171,10 @@ void BM_ScannedRowOnTopOfAFullGrid(benchmark::State& state) {
     const QStringList cells = {"P00001",   "商品", "120",  "3",  "0", "360",
                                "仕入先",   "1",    "担当", "個", "0", "2020/01/10",
                                "09:00:00", "",     "0",    "3",  "1"};
-    if (grid.MaxRows() < benchdb::Receipts) {
+    if (grid.MaxRows() < benchdb::receipts()) {
         grid.setReDraw(false);
-        grid.setMaxRows(benchdb::Receipts);
-        for (int r = 1; r <= benchdb::Receipts; ++r) grid.SetRowText(r, cells);
+        grid.setMaxRows(benchdb::receipts());
+        for (int r = 1; r <= benchdb::receipts(); ++r) grid.SetRowText(r, cells);
         grid.setReDraw(true);
     }
     for (auto _ : state) {

@@ -77,7 +77,7 @@ void BM_RecordScan(benchmark::State& state) {
     db.Class_Terminate();
     Clock::reset();
 }
-BENCHMARK(BM_RecordScan)->Unit(benchmark::kMillisecond)->Iterations(200 / benchdb::Scale);
+BENCHMARK(BM_RecordScan)->Unit(benchmark::kMillisecond)->Iterations(200 / benchdb::scale());
 
 }  // namespace
 
