@@ -130,44 +130,15 @@ QString MovementUpdate::amount(qint32 n) const {
 }
 
 QStringList MovementUpdate::rowCells(qint32 n) const {
-    const QString zero = QStringLiteral("0");
     const QString suu = m_suu.get(n);
-    const QString row = QString::number(n);
-    if (receipt())
-        return {m_code.get(n),
-                m_name.get(n),
-                m_price.get(n),
-                suu,
-                m_nebiki.get(n),
-                amount(n),
-                m_partner.get(n),
-                zero,
-                m_staff.get(n),
-                m_unit.get(n),
-                m_ret1.get(n),
-                asDate(m_date.get(n)),
-                asTime(m_time.get(n)),
-                m_bikou.get(n),
-                m_ret1.get(n),
-                suu,
-                row};
-    return {m_code.get(n),
-            m_name.get(n),
-            m_price.get(n),
-            suu,
-            m_nebiki.get(n),
-            amount(n),
-            m_partner.get(n),
-            zero,
-            m_staff.get(n),
-            m_unit.get(n),
-            m_ret1.get(n),
-            m_ret2.get(n),
-            asDate(m_date.get(n)),
-            asTime(m_time.get(n)),
-            m_bikou.get(n),
-            suu,
-            row};
+    QStringList cells{m_code.get(n),   m_name.get(n), m_price.get(n),   suu,
+                      m_nebiki.get(n), amount(n),     m_partner.get(n), QStringLiteral("0"),
+                      m_staff.get(n),  m_unit.get(n), m_ret1.get(n)};
+    if (!receipt()) cells << m_ret2.get(n);  // defective returns
+    cells << asDate(m_date.get(n)) << asTime(m_time.get(n)) << m_bikou.get(n);
+    if (receipt()) cells << m_ret1.get(n);  // returns as stored (hidden)
+    cells << suu << QString::number(n);
+    return cells;
 }
 
 // ----- editing ------------------------------------------------------------------------------

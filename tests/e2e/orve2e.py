@@ -287,6 +287,22 @@ class Installation:
         self.add_staff("T001", "担当一")
         self.add_product("P001", "商品一")
 
+    def set_stock(self, stocks):
+        """Sets ZaikoSuu of existing stock rows: {code: stock text}."""
+        con = self.connect()
+        try:
+            with con:
+                con.executemany("UPDATE ZaikoTB SET ZaikoSuu=? WHERE Code=?",
+                                ((v, c) for c, v in stocks.items()))
+        finally:
+            con.close()
+
+    def add_components(self, product, components):
+        """The bill of materials of `product`: [(component code, quantity per product)]."""
+        self.insert("HSeihinTB", [
+            {"Code": product, "Renban": "%05d" % (i + 1), "HSeihinCD": code, "Suuryou": qty}
+            for i, (code, qty) in enumerate(components)])
+
     def fill_movements(self, table, n):
         """n bare movement rows in InpTB or OutTB (only their stamps), for row counts."""
         con = self.connect()

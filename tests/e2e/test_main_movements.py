@@ -21,16 +21,8 @@ def add_kit(inst, stock="0"):
     inst.add_product("FIN", "完成品", NyuSuu="3", NyuPrice="1000", Unit="台")
     inst.add_product("C1", "部品一")
     inst.add_product("C2", "部品二")
-    con = inst.connect()
-    with con:
-        con.execute("UPDATE ZaikoTB SET ZaikoSuu=? WHERE Code='FIN'", (stock,))
-        con.execute("UPDATE ZaikoTB SET ZaikoSuu='100' WHERE Code='C1'")
-        con.execute("UPDATE ZaikoTB SET ZaikoSuu='10' WHERE Code='C2'")
-    con.close()
-    inst.insert("HSeihinTB", [
-        {"Code": "FIN", "Renban": "00001", "HSeihinCD": "C1", "Suuryou": "2"},
-        {"Code": "FIN", "Renban": "00002", "HSeihinCD": "C2", "Suuryou": "0.5"},
-    ])
+    inst.set_stock({"FIN": stock, "C1": "100", "C2": "10"})
+    inst.add_components("FIN", [("C1", "2"), ("C2", "0.5")])
 
 
 def stock(inst):
@@ -105,10 +97,7 @@ class MovementsTest(unittest.TestCase):
         with orve2e.Installation(now=NOW, answers=answers) as inst:
             add_parties(inst)
             add_kit(inst, stock="99999999999950")
-            con = inst.connect()
-            with con:  # no stock warnings for the components
-                con.execute("UPDATE ZaikoTB SET ZaikoSuu='1000' WHERE Code IN ('C1', 'C2')")
-            con.close()
+            inst.set_stock({"C1": "1000", "C2": "1000"})  # no stock warnings for the components
             started = inst.add_stub("Master")
             main = inst.start_main()
             inst.wait_reader_open(main)

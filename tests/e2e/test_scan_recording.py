@@ -49,15 +49,8 @@ class ScanRecordingTest(unittest.TestCase):
             inst.add_product("P2", "単品", stock_row=False, NyuSuu="5", NyuPrice="80",
                              SyuSuu="1", SyuPrice="99", Unit="箱")
             inst.add_product("Q'1", "引用品", NyuSuu="2", NyuPrice="10")
-            con = inst.connect()
-            with con:
-                con.execute("UPDATE ZaikoTB SET ZaikoSuu='100' WHERE Code='C1'")
-                con.execute("UPDATE ZaikoTB SET ZaikoSuu='10' WHERE Code='C2'")
-            con.close()
-            inst.insert("HSeihinTB", [
-                {"Code": "FIN", "Renban": "00001", "HSeihinCD": "C1", "Suuryou": "2"},
-                {"Code": "FIN", "Renban": "00002", "HSeihinCD": "C2", "Suuryou": "0.5"},
-            ])
+            inst.set_stock({"C1": "100", "C2": "10"})
+            inst.add_components("FIN", [("C1", "2"), ("C2", "0.5")])
             product_page = inst.read_ini(os.path.join(inst.orvpath, "Ini", "OrvList.ini"),
                                          "Mas_Tab", "Tab0")
 
