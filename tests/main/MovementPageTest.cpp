@@ -1,7 +1,9 @@
 // The receiving and shipping pages in the window: the period search and its fill, the large-
 // result question, cell edits, the unsaved-edit question and the row highlight.
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTabWidget>
 
 #include "MainWindowFixture.h"
@@ -229,6 +231,81 @@ TEST_F(MovementPageTest, TheCurrentRowIsCyanInTheFocusedGridAndGreyOtherwise) {
     EXPECT_EQ(colourOf(2), QColor(192, 192, 192));
     nyu().Sprd_CellMove(1, 2, -1, 1);  // no new cell: nothing changes
     EXPECT_EQ(colourOf(2), QColor(192, 192, 192));
+}
+
+TEST_F(MovementPageTest, DateAndTimeCellsStoreTheirDigitsAndAnEmptiedOneComesBack) {
+    addReceipt("20050331100000");
+    loadForm();
+    showForm();
+    TBInput& buffer = g_DBCtl->TblInp();
+    userEdit(12, 1, "2005/04/02");
+    EXPECT_EQ(buffer.rec_NyuDate(1), "20050402");
+    userEdit(13, 1, "11:22:33");
+    EXPECT_EQ(buffer.rec_NyuTime(1), "112233");
+    userEdit(12, 1, "");
+    EXPECT_EQ(grid().GetText(12, 1), "2005/04/02");
+    EXPECT_EQ(buffer.rec_NyuDate(1), "20050402");
+    userEdit(3, 1, "");  // an emptied price reads 0
+    EXPECT_EQ(grid().GetText(3, 1), "0");
+    EXPECT_EQ(buffer.rec_NyuPrice(1), "0000000");
+    EXPECT_EQ(grid().GetText(6, 1), "0");
+}
+
+TEST_F(MovementPageTest, PeriodBoxesTakeDigitsUpToTheirWidthAndEnterMovesOn) {
+    loadForm();
+    showForm();
+    PeriodBoxes& p = *nyu().period;
+    auto type = [](QWidget* w, Qt::Key key, const QString& text) {
+        QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
+        QApplication::sendEvent(w, &press);
+    };
+    p.yyyy_F->setFocus();
+    p.yyyy_F->setText("2005");
+    p.yyyy_F->deselect();
+    p.yyyy_F->setCursorPosition(4);
+    type(p.yyyy_F, Qt::Key_6, "6");  // a fifth digit
+    type(p.yyyy_F, Qt::Key_A, "a");
+    EXPECT_EQ(p.yyyy_F->text(), "2005");
+    p.yyyy_F->selectAll();
+    type(p.yyyy_F, Qt::Key_1, "1");  // replaces the selection
+    EXPECT_EQ(p.yyyy_F->text(), "1");
+    QLineEdit* order[] = {p.yyyy_F, p.mm_F, p.dd_F, p.yyyy_T, p.mm_T, p.dd_T};
+    for (int i = 0; i < 6; ++i) {
+        order[i]->setFocus();
+        type(order[i], Qt::Key_Return, "\r");
+        QWidget* next = i < 5 ? static_cast<QWidget*>(order[i + 1]) : nyu().cmdKensaku;
+        EXPECT_EQ(QApplication::focusWidget(), next) << i;
+    }
+}
+
+TEST_F(MovementPageTest, ListAndStockRowsGetTheirOwnColoursBack) {
+    loadForm();
+    showForm();
+    SpreadGrid& list = *m_form->NL->Sprd;
+    list.setMaxRows(3);
+    list.SetText(1, 1, "　　小計");
+    list.SetText(1, 2, "　　合計");
+    auto colourOf = [](SpreadGrid& g, int row) {
+        g.setCol(1);
+        g.setRow(row);
+        return g.BackColor();
+    };
+    m_form->NL->Sprd_CellMove(1, 1, 1, 3);
+    m_form->NL->Sprd_CellMove(1, 2, 1, 3);
+    EXPECT_EQ(colourOf(list, 1), QColor(255, 255, 0));
+    EXPECT_EQ(colourOf(list, 2), QColor(128, 255, 128));
+    m_form->NL->Sprd_CellMove(1, 3, 1, 1);
+    EXPECT_EQ(colourOf(list, 3), QColor(255, 255, 255));
+
+    SpreadGrid& zai = *m_form->Zai->Sprd_Zai;
+    zai.setMaxRows(2);
+    zai.SetText(1, 1, "P001");
+    m_form->Zai->optZDetail->setChecked(true);
+    m_form->Zai->Sprd_CellMove(1, 1, 1, 2);
+    EXPECT_EQ(colourOf(zai, 1), QColor(255, 255, 0));
+    m_form->Zai->optZNormal->setChecked(true);
+    m_form->Zai->Sprd_CellMove(1, 1, 1, 2);
+    EXPECT_EQ(colourOf(zai, 1), QColor(255, 255, 255));
 }
 
 }  // namespace
