@@ -60,6 +60,28 @@ class MovementsTest(unittest.TestCase):
             self.assertEqual(titles(inst), ["更新の確認", "更新の完了", "削除の確認", "削除の完了"])
             self.assertEqual(inst.quit_main(main), 0)
 
+    def test_corrected_updated_and_cancelled_shipment_leaves_stock_where_it_started(self):
+        answers = ["yes", "ok", "yes", "ok"]
+        with orve2e.Installation(now=NOW, answers=answers) as inst:
+            add_parties(inst)
+            add_kit(inst, stock="50")
+            main = inst.start_main()
+            inst.wait_reader_open(main)
+            inst.scan("[1]")
+            inst.scan("FIN")  # ships 1 at a time; components never move with shipments
+            inst.wait_for(lambda: inst.count("OutTB") == 1, what="the shipment")
+            self.assertEqual(stock(inst), {"FIN": "49", "C1": "100", "C2": "10"})
+            inst.scan("{4}{TAB}")
+            inst.scan("[I]")
+            inst.wait_box("更新の完了")
+            self.assertEqual(inst.query("SELECT SyuSuu FROM OutTB"), [("0000004",)])
+            self.assertEqual(stock(inst), {"FIN": "46", "C1": "100", "C2": "10"})
+            inst.scan("[J]")
+            inst.wait_box("削除の完了")
+            self.assertEqual(inst.count("OutTB"), 0)
+            self.assertEqual(stock(inst), {"FIN": "50", "C1": "100", "C2": "10"})
+            self.assertEqual(inst.quit_main(main), 0)
+
     def test_a_declined_large_search_then_cancel_removes_the_row_the_grid_shows(self):
         # The first visit's search and the [E] search are both declined.
         answers = ["no", "no", "yes", "ok"]

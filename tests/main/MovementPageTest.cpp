@@ -143,6 +143,27 @@ TEST_F(MovementPageTest, ADeclinedLargeSearchKeepsGridAndBufferSoTheCancellation
     EXPECT_EQ(grid().GetText(17, 1), "1");  // renumbered
 }
 
+TEST_F(MovementPageTest, ACancellationNeedsARowThatNamesABufferRowOfItsOwnCode) {
+    addReceipt("20050331100000");
+    loadForm();
+    showForm();
+    grid().SetActiveCell(1, 1);
+    const struct {
+        const char* rowCell;
+        const char* codeCell;
+    } refused[] = {{"2", "P001"}, {"0", "P001"}, {"", "P001"}, {"1", "P002"}};
+    for (const auto& c : refused) {
+        grid().SetText(17, 1, c.rowCell);
+        grid().SetText(1, 1, c.codeCell);
+        FormStyle::Press(nyu().cmdDelete);
+        EXPECT_TRUE(boxes().empty()) << c.rowCell << " " << c.codeCell;
+    }
+    EXPECT_EQ(committedInpDates(), QStringList{"20050331100000"});
+    grid().setMaxRows(0);  // an empty grid: nothing to cancel either
+    FormStyle::Press(nyu().cmdDelete);
+    EXPECT_TRUE(boxes().empty());
+}
+
 TEST_F(MovementPageTest, AFailedCountLeavesGridAndBufferAsTheyWere) {
     addReceipt("20050331100000");
     loadForm();
