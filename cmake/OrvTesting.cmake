@@ -18,7 +18,7 @@ set(ORV_LEAKS_FALSE 1)
 # orv_add_benchmark(<name> SOURCES ... LIBS ...)
 # A Google Benchmark executable. CTest runs it as a smoke test (label "bench"), so it never
 # rots: one iteration each (a minimum time of 0), and $ORV_BENCH_SMOKE, by which a benchmark
-# that fixes its own iterations or builds large data shrinks them (tests/BenchSmoke.h).
+# that fixes its own iterations or builds large data shrinks them (tests/BenchSupport.h).
 # scripts/bench.sh runs the benchmarks in Release for their figures.
 function(orv_add_benchmark name)
     cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})

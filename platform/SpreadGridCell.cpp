@@ -3,6 +3,7 @@
 #include "platform/Cp932Text.h"
 
 #include <QTime>
+#include <array>
 #include <cmath>
 
 namespace {
@@ -151,43 +152,41 @@ bool digitRuns(const QString& text, QChar sep, int* runs, int* lengths, int maxR
 
 }  // namespace
 
+namespace {
+
+// Three numbers written either with `sep` between them (the first of `firstWidth` digits or
+// fewer when 0, the others of one or two digits; the third may be left out when
+// `thirdOptional`, and is then 0) or packed as `firstWidth` + 2 + 2 digits.
+std::optional<std::array<int, 3>> threeParts(const QString& text, QChar sep, int firstWidth,
+                                             bool thirdOptional) {
+    int runs[3], lengths[3], count = 0;
+    if (!digitRuns(text, sep, runs, lengths, 3, &count)) return std::nullopt;
+    const int packed = (firstWidth > 0 ? firstWidth : 2) + 4;
+    if (count == 1 && lengths[0] == packed)
+        return std::array<int, 3>{runs[0] / 10000, runs[0] / 100 % 100, runs[0] % 100};
+    const bool firstOk = firstWidth > 0 ? lengths[0] == firstWidth : lengths[0] <= 2;
+    if ((count == 3 || (count == 2 && thirdOptional)) && firstOk && lengths[1] <= 2 &&
+        (count == 2 || lengths[2] <= 2))
+        return std::array<int, 3>{runs[0], runs[1], count == 3 ? runs[2] : 0};
+    return std::nullopt;
+}
+
+}  // namespace
+
 // "YYYY/M/D" with one or two digits for month and day, or "YYYYMMDD".
 std::optional<QDate> SpreadGridCell::parseDate(const QString& text) {
-    int runs[3], lengths[3], count = 0;
-    if (!digitRuns(text, QLatin1Char('/'), runs, lengths, 3, &count)) return std::nullopt;
-    int y, m, d;
-    if (count == 3 && lengths[0] == 4 && lengths[1] <= 2 && lengths[2] <= 2) {
-        y = runs[0];
-        m = runs[1];
-        d = runs[2];
-    } else if (count == 1 && lengths[0] == 8) {
-        y = runs[0] / 10000;
-        m = runs[0] / 100 % 100;
-        d = runs[0] % 100;
-    } else {
-        return std::nullopt;
-    }
-    const QDate date(y, m, d);
+    const auto p = threeParts(text, QLatin1Char('/'), 4, false);
+    if (!p) return std::nullopt;
+    const QDate date((*p)[0], (*p)[1], (*p)[2]);
     if (!date.isValid()) return std::nullopt;
     return date;
 }
 
 // "H:M[:S]" with one or two digits each, or "HHMMSS".
 std::optional<QString> SpreadGridCell::parseTime(const QString& text) {
-    int runs[3], lengths[3], count = 0;
-    if (!digitRuns(text, QLatin1Char(':'), runs, lengths, 3, &count)) return std::nullopt;
-    int h, m, sec = 0;
-    if (count >= 2 && lengths[0] <= 2 && lengths[1] <= 2 && (count == 2 || lengths[2] <= 2)) {
-        h = runs[0];
-        m = runs[1];
-        if (count == 3) sec = runs[2];
-    } else if (count == 1 && lengths[0] == 6) {
-        h = runs[0] / 10000;
-        m = runs[0] / 100 % 100;
-        sec = runs[0] % 100;
-    } else {
-        return std::nullopt;
-    }
+    const auto p = threeParts(text, QLatin1Char(':'), 0, true);
+    if (!p) return std::nullopt;
+    const int h = (*p)[0], m = (*p)[1], sec = (*p)[2];
     if (!QTime::isValid(h, m, sec)) return std::nullopt;
     QString value(6, Qt::Uninitialized);
     QChar* out = value.data();

@@ -45,12 +45,45 @@ void SpreadGridDelegate::initStyleOption(QStyleOptionViewItem* option,
     if (index.data(SpreadGrid::BoldRole).toBool()) option->font.setBold(true);
 }
 
+// Text cells are drawn directly: background, text clipped at the cell's edge, the focus frame
+// of the active cell. The style's full item pass costs several times as much, and a scan
+// repaints every visible cell of its grid before the window is free again.
 void SpreadGridDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
                                const QModelIndex& index) const {
-    if (m_grid->formatAt(index.column() + 1, index.row() + 1).type == CellTypeCheckBox)
+    const int type = m_grid->formatAt(index.column() + 1, index.row() + 1).type;
+    if (type == CellTypeCheckBox) {
         paintCheck(painter, option, index);
-    else
-        QStyledItemDelegate::paint(painter, option, index);
+        return;
+    }
+    painter->fillRect(option.rect, index.data(Qt::BackgroundRole).value<QBrush>());
+    const QString text = index.data(Qt::DisplayRole).toString();
+    const QWidget* w = option.widget;
+    QStyle* style = w ? w->style() : QApplication::style();
+    if (!text.isEmpty()) {
+        const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, w) + 1;
+        painter->save();
+        if (index.data(SpreadGrid::BoldRole).toBool()) {
+            QFont bold = option.font;
+            bold.setBold(true);
+            painter->setFont(bold);
+        } else {
+            painter->setFont(option.font);
+        }
+        painter->setPen(index.data(Qt::ForegroundRole).value<QBrush>().color());
+        const int align =
+            Qt::AlignVCenter | (type == CellTypeNumber ? Qt::AlignRight : Qt::AlignLeft);
+        painter->drawText(option.rect.adjusted(margin, 0, -margin, 0), align | Qt::TextSingleLine,
+                          text);
+        painter->restore();
+    }
+    if (option.state & QStyle::State_HasFocus) {
+        QStyleOptionFocusRect focus;
+        focus.QStyleOption::operator=(option);
+        focus.rect = option.rect;
+        focus.state |= QStyle::State_KeyboardFocusChange;
+        focus.backgroundColor = index.data(Qt::BackgroundRole).value<QBrush>().color();
+        style->drawPrimitive(QStyle::PE_FrameFocusRect, &focus, painter, w);
+    }
 }
 
 void SpreadGridDelegate::paintCheck(QPainter* painter, const QStyleOptionViewItem& option,

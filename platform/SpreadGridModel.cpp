@@ -275,34 +275,30 @@ void SpreadGridModel::setColumnBold(int col, bool on) {
     changedRows(1, rows());
 }
 
-void SpreadGridModel::setCellBack(int col, int row, const QColor& c) {
+void SpreadGridModel::setCellColour(int col, int row, const QColor& c, const QColor& columns,
+                                    bool CellStyle::*has, QRgb CellStyle::*rgb) {
     if (!isCell(col, row)) return;
-    if (c.rgb() == m_columns.at(col).back.rgb()) {
+    if (c.rgb() == columns.rgb()) {  // the column's own: the cell keeps none
         const CellStyle* s = cellStyle(col, row);
-        if (!s || !s->hasBack) return;
-        ownStyle(col, row).hasBack = false;
+        if (!s || !(s->*has)) return;
+        ownStyle(col, row).*has = false;
         dropPlainStyle(row);
     } else {
         CellStyle& s = ownStyle(col, row);
-        s.hasBack = true;
-        s.back = c.rgb();
+        s.*has = true;
+        s.*rgb = c.rgb();
     }
     changed(col, row);
 }
 
+void SpreadGridModel::setCellBack(int col, int row, const QColor& c) {
+    if (col >= 1 && col <= m_cols)
+        setCellColour(col, row, c, m_columns.at(col).back, &CellStyle::hasBack, &CellStyle::back);
+}
+
 void SpreadGridModel::setCellFore(int col, int row, const QColor& c) {
-    if (!isCell(col, row)) return;
-    if (c.rgb() == m_columns.at(col).fore.rgb()) {
-        const CellStyle* s = cellStyle(col, row);
-        if (!s || !s->hasFore) return;
-        ownStyle(col, row).hasFore = false;
-        dropPlainStyle(row);
-    } else {
-        CellStyle& s = ownStyle(col, row);
-        s.hasFore = true;
-        s.fore = c.rgb();
-    }
-    changed(col, row);
+    if (col >= 1 && col <= m_cols)
+        setCellColour(col, row, c, m_columns.at(col).fore, &CellStyle::hasFore, &CellStyle::fore);
 }
 
 void SpreadGridModel::setCellBold(int col, int row, bool on) {

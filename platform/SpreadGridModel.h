@@ -119,6 +119,8 @@ private:
     void dropPlainStyle(int row);
     template <typename Fn>
     void forEachStyledRow(Fn&& fn);
+    void setCellColour(int col, int row, const QColor& c, const QColor& columns,
+                       bool CellStyle::*has, QRgb CellStyle::*rgb);
     void changed(int col, int row);
     void changedRows(int r1, int r2);
     void moveCell(Row& to, const Row& from, int col);

@@ -1,6 +1,8 @@
 #include "storekeep/CursorLoad.h"
 
 #include <QCoreApplication>
+#include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -21,43 +23,76 @@ private:
     DBCtl& m_db;
 };
 
-// Reads the named fields of each row. A text equal to the same field's text in the row
-// before is not converted again but shares that row's string: dates, partner and staff names,
-// units and zero amounts repeat row after row, so a large load costs far less time and memory.
-class RowReader {
+// The rows of a pass as read from the engine, kept as UTF-8 in one block until the pass has
+// succeeded: far smaller than the texts they become, so a load that replaces a large buffer
+// never holds two of them at once.
+class RawRows {
 public:
-    RowReader(const DBCursor& cursor, const QStringList& fields)
-        : m_cursor(cursor), m_last(fields.size()), m_raw(static_cast<size_t>(fields.size())) {
+    RawRows(const DBCursor& cursor, const QStringList& fields) : m_cursor(cursor) {
         m_columns.reserve(fields.size());
         for (const QString& f : fields) m_columns.append(cursor.columnOf(f));
     }
 
-    QStringList read() {
-        QStringList row;
-        row.reserve(m_columns.size());
-        for (qsizetype i = 0; i < m_columns.size(); ++i) {
+    void readRow() {
+        for (const int column : m_columns) {
             const char* data = nullptr;
             int size = 0;
-            if (!m_cursor.textAt(m_columns[i], &data, &size)) {
-                row.append(m_cursor.Field(m_columns[i]));
+            if (m_cursor.textAt(column, &data, &size)) {
+                append(data, size);
                 continue;
             }
-            std::string& raw = m_raw[static_cast<size_t>(i)];
-            if (raw.size() != static_cast<size_t>(size) ||
-                raw.compare(0, raw.size(), data, size) != 0) {
-                raw.assign(data, static_cast<size_t>(size));
-                m_last[i] = QString::fromUtf8(data, size);
+            const QString value = m_cursor.Field(column);  // NULL or a number
+            if (value.isNull()) {
+                m_sizes.push_back(-1);
+            } else {
+                const QByteArray utf8 = value.toUtf8();
+                append(utf8.constData(), static_cast<int>(utf8.size()));
             }
-            row.append(m_last[i]);
         }
-        return row;
+    }
+
+    // Hands each row over as texts. A text equal to the same field's text in the row before
+    // shares that row's string: dates, partner and staff names, units and zero amounts repeat
+    // row after row, so a large load costs far less time and memory.
+    void deliver(const std::function<void(QStringList&& values)>& row) {
+        const qsizetype fields = m_columns.size();
+        if (fields == 0) return;
+        QStringList last(fields);
+        std::vector<qint64> lastAt(static_cast<size_t>(fields), -1);
+        std::vector<int> lastSize(static_cast<size_t>(fields), -2);
+        qint64 at = 0;
+        for (size_t i = 0; i < m_sizes.size();) {
+            QStringList values;
+            values.reserve(fields);
+            for (qsizetype f = 0; f < fields; ++f, ++i) {
+                const int size = m_sizes[i];
+                const size_t k = static_cast<size_t>(f);
+                const bool same =
+                    size == lastSize[k] &&
+                    (size <= 0 || std::memcmp(m_bytes.data() + at, m_bytes.data() + lastAt[k],
+                                              static_cast<size_t>(size)) == 0);
+                if (!same) {
+                    last[f] = size < 0 ? QString() : QString::fromUtf8(m_bytes.data() + at, size);
+                    lastSize[k] = size;
+                }
+                lastAt[k] = at;
+                values.append(last[f]);
+                if (size > 0) at += size;
+            }
+            row(std::move(values));
+        }
     }
 
 private:
+    void append(const char* data, int size) {
+        m_bytes.append(data, static_cast<size_t>(size));
+        m_sizes.push_back(size);
+    }
+
     const DBCursor& m_cursor;
     QVector<int> m_columns;
-    QStringList m_last;
-    std::vector<std::string> m_raw;
+    std::string m_bytes;
+    std::vector<int> m_sizes;  // per field in row order; -1 for NULL
 };
 
 }  // namespace
@@ -75,14 +110,14 @@ DBResult CursorLoad::run(DBCtl& db, const QString& statement, bool doEvents,
     // fails instead of touching freed memory.
     const std::shared_ptr<DBCursor> cursor = db.sharedCursor();
     if (!cursor) return -2;
-    std::vector<QStringList> rows;
+    std::unique_ptr<RawRows> rows;
     try {
         LoadMark mark(db);
         if (!cursor->atEnd()) {
-            RowReader reader(*cursor, fields);
+            rows = std::make_unique<RawRows>(*cursor, fields);
             while (!cursor->atEnd()) {
                 pump(doEvents);
-                rows.push_back(reader.read());
+                rows->readRow();
                 cursor->MoveNext();
             }
         }
@@ -94,6 +129,6 @@ DBResult CursorLoad::run(DBCtl& db, const QString& statement, bool doEvents,
     }
     db.CurClose();
     begin();
-    for (QStringList& values : rows) row(std::move(values));
+    if (rows) rows->deliver(row);
     return 0;
 }

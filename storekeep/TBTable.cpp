@@ -13,8 +13,8 @@ const QString kDelete = QStringLiteral("D");
 
 TBTable::Row TBTable::emptyRow() const {
     Row r;
-    for (int i = 0; i < m_def.columns.size(); ++i) r.values.append(QString());
-    for (size_t i = 0; i < m_def.keyColumns.size(); ++i) r.key.append(QString());
+    r.values.resize(m_def.columns.size());  // one allocation each: loads make many rows
+    r.key.resize(static_cast<qsizetype>(m_def.keyColumns.size()));
     return r;
 }
 

@@ -14,12 +14,12 @@
 #include <QFileInfo>
 #include <QString>
 
-#include "tests/BenchSmoke.h"
+#include "tests/BenchSupport.h"
 
 namespace benchdb {
 
-// The smoke test under CTest works on a twentieth of the tables.
-inline int scale() { return benchSize(1, 20); }
+// The smoke test under CTest works on a hundredth of the movement tables.
+inline int scale() { return benchSize(1, 100); }
 
 constexpr int Products = 5000;
 inline int receipts() { return 200000 / scale(); }

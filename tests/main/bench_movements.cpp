@@ -34,14 +34,6 @@
 
 namespace {
 
-double residentMb() {
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly)) return 0;
-    for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith("VmRSS:")) return line.mid(6).trimmed().split(' ')[0].toDouble() / 1024;
-    return 0;
-}
-
 // One installation with the big database and the main window loaded, made on first use and
 // kept for every benchmark of the run.
 class Installation {

@@ -77,7 +77,7 @@ void BM_RecordScan(benchmark::State& state) {
     db.Class_Terminate();
     Clock::reset();
 }
-BENCHMARK(BM_RecordScan)->Unit(benchmark::kMillisecond)->Iterations(200 / benchdb::scale());
+BENCHMARK(BM_RecordScan)->Unit(benchmark::kMillisecond)->Iterations(benchSize(200, 2));
 
 }  // namespace
 

@@ -11,6 +11,7 @@
 #include <memory>
 
 #include "platform/SpreadGrid.h"
+#include "platform/SpreadGridText.h"
 
 namespace {
 
@@ -713,6 +714,173 @@ TEST_F(SpreadGridTest, BlockModeColoursAWholeRow) {
         EXPECT_EQ(grid->BackColor(), QColor(0, 255, 255));
         grid->setRow(1);
         EXPECT_EQ(grid->BackColor(), QColor(255, 255, 255));
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// What the program writes into a cell and what the cell keeps, for inputs at the edges of
+// each kind's reading.
+TEST(SpreadGridCellTest, ReadsNumbersDatesAndTimesAtTheirEdges) {
+    SpreadGridCellFormat number;
+    number.type = CellTypeNumber;
+    SpreadGridCellFormat twoPlaces = number;
+    twoPlaces.decPlaces = 2;
+    SpreadGridCellFormat date;
+    date.type = CellTypeDate;
+    SpreadGridCellFormat time;
+    time.type = CellTypeTime;
+    struct Case {
+        const SpreadGridCellFormat* f;
+        QString in, value;
+    };
+    const QList<Case> cases = {
+        {&number, "+5", "5"},
+        {&number, " 1,234 ", "1234"},
+        {&number, "-0", "0"},
+        {&number, "-0000012", "-12"},
+        {&number, "-99,999,999,999,999", "-99999999999999"},
+        {&number, "12345678901234567", "12345678901234568"},  // past 16 digits: as a double
+        {&number, ".5", "1"},
+        {&number, "5.", "5"},
+        {&number, ".", ""},
+        {&number, "-", ""},
+        {&number, "1 2", ""},
+        {&number, "1.2.3", ""},
+        {&number, "１２", ""},  // full-width digits are no number
+        {&twoPlaces, "1,234.565", "1234.57"},
+        {&twoPlaces, "-0.004", "0"},
+        {&date, "2005/4/1", "20050401"},
+        {&date, " 20241231 ", "20241231"},
+        {&date, "2024/02/29", "20240229"},
+        {&date, "2023/02/29", ""},
+        {&date, "200504011", ""},
+        {&date, "05/04/01", ""},
+        {&date, "2005//01", ""},
+        {&date, "2005/04/001", ""},
+        {&time, "9:5", "090500"},
+        {&time, "23:59:59", "235959"},
+        {&time, "000000", "000000"},
+        {&time, "24:00", ""},
+        {&time, "1:2:3:4", ""},
+        {&time, "12:60:00", ""},
+        {&time, "12345", ""},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(SpreadGridCell::valueOf(*c.f, c.in), c.value) << c.in.toStdString();
+}
+
+class SpreadGridRowsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        grid.setMaxCols(4);
+        grid.setMaxRows(3);
+        for (int r = 1; r <= 3; ++r) grid.SetRowText(r, {QStringLiteral("r%1").arg(r), "x"});
+    }
+    QStringList firstColumn() const {
+        QStringList out;
+        for (int r = 1; r <= grid.MaxRows(); ++r) out << grid.GetText(1, r);
+        return out;
+    }
+    SpreadGrid grid;
+};
+
+TEST_F(SpreadGridRowsTest, AddRowsGrowsTheGridAtAnyPlace) {
+    grid.setCol(2);
+    grid.setRow(2);
+    grid.setBackColor(QColor(255, 255, 0));
+    grid.AddRows(1);  // on top, as a scan does
+    EXPECT_EQ(firstColumn(), (QStringList{"", "r1", "r2", "r3"}));
+    grid.AddRows(3, 2);
+    EXPECT_EQ(firstColumn(), (QStringList{"", "r1", "", "", "r2", "r3"}));
+    grid.AddRows(7);  // one past the last: appended
+    EXPECT_EQ(grid.MaxRows(), 7);
+    grid.AddRows(9);  // beyond: nothing
+    grid.AddRows(1, 0);
+    EXPECT_EQ(grid.MaxRows(), 7);
+    grid.setRow(5);
+    EXPECT_EQ(grid.BackColor(), QColor(255, 255, 0)) << "looks move with their rows";
+    grid.setRow(2);
+    EXPECT_EQ(grid.BackColor(), QColor(255, 255, 255));
+}
+
+TEST_F(SpreadGridRowsTest, SetRowTextReadsEachCellByItsKind) {
+    grid.setRow(-1);
+    grid.setCol(3);
+    grid.setCellType(CellTypeNumber);
+    grid.setTypeNumberShowSep(true);
+    grid.setCol(4);
+    grid.setCellType(CellTypeDate);
+    grid.SetRowText(2, {"0001234", "20050401", "extra"}, 3);  // texts past the last column go
+    EXPECT_EQ(grid.GetText(3, 2), "1,234");
+    EXPECT_EQ(grid.GetText(4, 2), "2005/04/01");
+    EXPECT_EQ(grid.GetText(1, 2), "r2") << "columns before the first stay";
+    grid.SetRowText(9, {"nowhere"});
+    EXPECT_EQ(grid.MaxRows(), 3);
+}
+
+// A whole column's look (Row -1) is the column's own: rows added later have it, and a cell set
+// back to its column's look keeps nothing of its own.
+TEST_F(SpreadGridRowsTest, ColumnLooksReachNewRowsAndCellsMayDiffer) {
+    grid.setRow(-1);
+    grid.setCol(2);
+    grid.setForeColor(QColor(255, 0, 0));
+    grid.setFontBold(true);
+    grid.setMaxRows(5);
+    grid.setRow(5);
+    EXPECT_EQ(grid.ForeColor(), QColor(255, 0, 0));
+    EXPECT_TRUE(grid.FontBold());
+    grid.setRow(1);
+    grid.setForeColor(QColor(0, 0, 0));
+    grid.setFontBold(false);
+    EXPECT_EQ(grid.ForeColor(), QColor(0, 0, 0));
+    grid.setRow(2);
+    EXPECT_EQ(grid.ForeColor(), QColor(255, 0, 0));
+    const QModelIndex i = grid.model()->index(0, 1);
+    EXPECT_EQ(i.data(Qt::ForegroundRole).value<QBrush>().color(), QColor(0, 0, 0));
+    EXPECT_FALSE(i.data(SpreadGrid::BoldRole).toBool());
+}
+
+// Sorting a block narrower than the grid moves only the block's cells, with their looks.
+TEST_F(SpreadGridRowsTest, SortOfSomeColumnsLeavesTheOthers) {
+    grid.SetRowText(1, {"r1", "c"});
+    grid.SetRowText(2, {"r2", "a"});
+    grid.SetRowText(3, {"r3", "b"});
+    grid.setCol(2);
+    grid.setRow(1);
+    grid.setForeColor(QColor(255, 0, 0));
+    grid.Sort(2, 1, 3, 3, {2}, {SortKeyOrderAscending});
+    EXPECT_EQ(firstColumn(), (QStringList{"r1", "r2", "r3"}));
+    EXPECT_EQ(grid.GetText(2, 1), "a");
+    EXPECT_EQ(grid.GetText(2, 3), "c");
+    grid.setRow(3);
+    EXPECT_EQ(grid.ForeColor(), QColor(255, 0, 0));
+    grid.setRow(1);
+    EXPECT_EQ(grid.ForeColor(), QColor(0, 0, 0));
+}
+
+TEST(SpreadGridTextTest, KeepsAnyTextExactly) {
+    const QStringList texts = {"",
+                               "0",
+                               "123456789012345",   // 15: the longest kept in place
+                               "1234567890123456",  // 16: kept aside
+                               "café",
+                               "商品",
+                               "ｱｲｳ",
+                               QString(QChar(0xFF)) + "y",
+                               "😀"};
+    for (const QString& t : texts) {
+        SpreadGridText a(t);
+        SpreadGridText b = a;
+        SpreadGridText c;
+        c = std::move(b);
+        EXPECT_EQ(a.toString(), t);
+        EXPECT_EQ(c.toString(), t);
+        EXPECT_EQ(a.isEmpty(), t.isEmpty());
+        a.assign(QStringLiteral("other"));
+        EXPECT_EQ(c.toString(), t) << "copies are independent";
     }
 }
 

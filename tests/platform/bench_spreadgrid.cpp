@@ -4,22 +4,13 @@
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
-#include <QFile>
 
 #include "platform/SpreadGrid.h"
-#include "tests/BenchSmoke.h"
+#include "tests/BenchSupport.h"
 
 namespace {
 
 const int kRows = benchSize(200000, 2000);
-
-// Resident memory of the process in MB.
-double residentMb() {
-    QFile f(QStringLiteral("/proc/self/statm"));
-    if (!f.open(QIODevice::ReadOnly)) return 0;
-    const QList<QByteArray> fields = f.readAll().split(' ');
-    return fields.size() > 1 ? fields[1].toDouble() * 4096.0 / (1024.0 * 1024.0) : 0;
-}
 
 void setUpColumns(SpreadGrid& g) {
     g.setMaxCols(17);

@@ -7,7 +7,7 @@
 #include <QTemporaryDir>
 
 #include "storekeep/DBCtl.h"
-#include "tests/BenchSmoke.h"
+#include "tests/BenchSupport.h"
 
 namespace {
 
@@ -128,6 +128,7 @@ void BM_SelectTBAllReceipts(benchmark::State& state) {
             state.SkipWithError("rows");
     }
     state.counters["rows"] = kMovements;
+    state.counters["resident_MB"] = residentMb();  // the buffer full, the database cached
 }
 BENCHMARK(BM_SelectTBAllReceipts)->Unit(benchmark::kMillisecond);
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QFile>
+#include <QList>
 #include <QtGlobal>
 
 // Under CTest every benchmark runs once as a smoke test ($ORV_BENCH_SMOKE set by
@@ -12,3 +14,11 @@ inline bool benchSmoke() {
 
 // `full` for a real run, `smoke` for the smoke test.
 inline int benchSize(int full, int smoke) { return benchSmoke() ? smoke : full; }
+
+// Resident memory of the process in MB, for a benchmark's counters.
+inline double residentMb() {
+    QFile f(QStringLiteral("/proc/self/statm"));
+    if (!f.open(QIODevice::ReadOnly)) return 0;
+    const QList<QByteArray> fields = f.readAll().split(' ');
+    return fields.size() > 1 ? fields[1].toDouble() * 4096.0 / (1024.0 * 1024.0) : 0;
+}
