@@ -36,51 +36,40 @@ def titles(inst):
 @unittest.skipUnless(orve2e.built_program("Main"), "Main is not built")
 class MovementsTest(unittest.TestCase):
 
-    def test_corrected_updated_and_cancelled_receipt_leaves_stock_where_it_started(self):
-        answers = ["yes", "ok", "yes", "ok"]  # update: confirm, done; cancel: confirm, done
-        with orve2e.Installation(now=NOW, answers=answers) as inst:
-            add_parties(inst)
-            add_kit(inst)
-            before = stock(inst)
-            main = inst.start_main()
-            inst.wait_reader_open(main)
-            inst.scan("FIN")
-            inst.wait_for(lambda: inst.count("InpTB") == 1, what="the receipt")
-            self.assertEqual(stock(inst), {"FIN": "3", "C1": "94", "C2": "8.5"})
-            # The new row's quantity cell is active: 5 replaces 3.
-            inst.scan("{5}{TAB}")
-            inst.scan("[I]")
-            inst.wait_box("更新の完了")
-            self.assertEqual(inst.query("SELECT NyuSuu FROM InpTB"), [("0000005",)])
-            self.assertEqual(stock(inst), {"FIN": "5", "C1": "90", "C2": "7.5"})
-            inst.scan("[J]")
-            inst.wait_box("削除の完了")
-            self.assertEqual(inst.count("InpTB"), 0)
-            self.assertEqual(stock(inst), before)
-            self.assertEqual(titles(inst), ["更新の確認", "更新の完了", "削除の確認", "削除の完了"])
-            self.assertEqual(inst.quit_main(main), 0)
-
-    def test_corrected_updated_and_cancelled_shipment_leaves_stock_where_it_started(self):
-        answers = ["yes", "ok", "yes", "ok"]
-        with orve2e.Installation(now=NOW, answers=answers) as inst:
-            add_parties(inst)
-            add_kit(inst, stock="50")
-            main = inst.start_main()
-            inst.wait_reader_open(main)
-            inst.scan("[1]")
-            inst.scan("FIN")  # ships 1 at a time; components never move with shipments
-            inst.wait_for(lambda: inst.count("OutTB") == 1, what="the shipment")
-            self.assertEqual(stock(inst), {"FIN": "49", "C1": "100", "C2": "10"})
-            inst.scan("{4}{TAB}")
-            inst.scan("[I]")
-            inst.wait_box("更新の完了")
-            self.assertEqual(inst.query("SELECT SyuSuu FROM OutTB"), [("0000004",)])
-            self.assertEqual(stock(inst), {"FIN": "46", "C1": "100", "C2": "10"})
-            inst.scan("[J]")
-            inst.wait_box("削除の完了")
-            self.assertEqual(inst.count("OutTB"), 0)
-            self.assertEqual(stock(inst), {"FIN": "50", "C1": "100", "C2": "10"})
-            self.assertEqual(inst.quit_main(main), 0)
+    def test_a_corrected_updated_and_cancelled_movement_leaves_stock_where_it_started(self):
+        # page, table, quantity column, typed quantity, stock after the scan, after the update
+        cases = [
+            ("[0]", "InpTB", "NyuSuu", "5", {"FIN": "53", "C1": "94", "C2": "8.5"},
+             {"FIN": "55", "C1": "90", "C2": "7.5"}),
+            # ships 1 at a time; components never move with shipments
+            ("[1]", "OutTB", "SyuSuu", "4", {"FIN": "49", "C1": "100", "C2": "10"},
+             {"FIN": "46", "C1": "100", "C2": "10"}),
+        ]
+        for page, table, column, typed, scanned, updated in cases:
+            with self.subTest(table), orve2e.Installation(
+                    now=NOW, answers=["yes", "ok", "yes", "ok"]) as inst:
+                add_parties(inst)
+                add_kit(inst, stock="50")
+                before = stock(inst)
+                main = inst.start_main()
+                inst.wait_reader_open(main)
+                inst.scan(page)
+                inst.scan("FIN")
+                inst.wait_for(lambda: inst.count(table) == 1, what="the movement")
+                self.assertEqual(stock(inst), scanned)
+                # The new row's quantity cell is active: the typed figure replaces it.
+                inst.scan("{%s}{TAB}" % typed)
+                inst.scan("[I]")
+                inst.wait_box("更新の完了")
+                self.assertEqual(inst.query("SELECT %s FROM %s" % (column, table)),
+                                 [(typed.rjust(7, "0"),)])
+                self.assertEqual(stock(inst), updated)
+                inst.scan("[J]")
+                inst.wait_box("削除の完了")
+                self.assertEqual(inst.count(table), 0)
+                self.assertEqual(stock(inst), before)
+                self.assertEqual(titles(inst), ["更新の確認", "更新の完了", "削除の確認", "削除の完了"])
+                self.assertEqual(inst.quit_main(main), 0)
 
     def test_a_declined_large_search_then_cancel_removes_the_row_the_grid_shows(self):
         # The first visit's search and the [E] search are both declined.

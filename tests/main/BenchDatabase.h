@@ -87,26 +87,21 @@ inline bool makeDatabase(const QString& path) {
                QByteArray::number(s / 60 % 60).rightJustified(2, '0') +
                QByteArray::number(s % 60).rightJustified(2, '0');
     };
+    // Both movement tables take code, date, time and the stamp twice.
+    auto movement = [&](sqlite3_stmt* st, int i) {
+        const QByteArray date = dateOf(i), time = timeOf(i);
+        text(st, 1, productCode(i % Products));
+        text(st, 2, date);
+        text(st, 3, time);
+        text(st, 4, date + time);
+        text(st, 5, date + time);
+    };
     run("INSERT INTO InpTB VALUES (?, '商品', '', '0000003', '0000120', 'S1', '仕入先', ?, ?, "
         "'個', '0000000', '0000000', 'T1', '担当', '', ?, ?)",
-        receipts(), [&](sqlite3_stmt* st, int i) {
-            const QByteArray date = dateOf(i), time = timeOf(i);
-            text(st, 1, productCode(i % Products));
-            text(st, 2, date);
-            text(st, 3, time);
-            text(st, 4, date + time);
-            text(st, 5, date + time);
-        });
+        receipts(), movement);
     run("INSERT INTO OutTB VALUES (?, '商品', '', '0000002', '0000200', 'C1', '得意先', ?, ?, "
         "'個', '0000000', '0000000', '0000000', 'T1', '担当', '', '', '', ?, ?)",
-        shipments(), [&](sqlite3_stmt* st, int i) {
-            const QByteArray date = dateOf(i), time = timeOf(i);
-            text(st, 1, productCode(i % Products));
-            text(st, 2, date);
-            text(st, 3, time);
-            text(st, 4, date + time);
-            text(st, 5, date + time);
-        });
+        shipments(), movement);
     ok = ok && exec("COMMIT");
     sqlite3_close(db);
     return ok;
