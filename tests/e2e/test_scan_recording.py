@@ -3,6 +3,7 @@ its stock change, committed whole; stamps stay unique, one scan per second, noth
 
 import datetime
 import os
+import sqlite3
 import time
 import unittest
 
@@ -29,7 +30,7 @@ class ScanRecordingTest(unittest.TestCase):
 
     def rows(self, inst, table):
         con = inst.connect()
-        con.row_factory = __import__("sqlite3").Row
+        con.row_factory = sqlite3.Row
         try:
             return [dict(r) for r in con.execute("SELECT * FROM %s ORDER BY InpDate" % table)]
         finally:
@@ -192,14 +193,35 @@ class ScanRecordingTest(unittest.TestCase):
                 inst.wait_for(lambda: datetime.datetime.now() >=
                               stamp + datetime.timedelta(seconds=1.05), what="the next second")
             median = sorted(latencies)[len(latencies) // 2]
-            print("scan to commit: median %.1f ms, all %s" %
-                  (median, " ".join("%.1f" % v for v in latencies)))
-            # Sanitizer builds run several times slower; the figure holds for Release builds.
+            self.assertEqual(inst.quit_main(main), 0)
+            disk = self.commit_ms(db, scans)
+            print("scan to commit: median %.1f ms (a bare commit on this disk %.1f ms), all %s" %
+                  (median, disk, " ".join("%.1f" % v for v in latencies)))
+            # What the program adds to the disk's own commit time. Sanitizer builds run
+            # several times slower; the figure holds for Release builds.
             limit = 10 if orve2e.release_build() else 80
-            self.assertLessEqual(median, limit, latencies)
+            self.assertLessEqual(median - disk, limit, latencies)
             # Only the start-up's advice to save history (both tables are large).
             self.assertEqual([b["title"] for b in inst.boxes()], [" 履歴を保存して下さい"] * 2)
-            self.assertEqual(inst.quit_main(main), 0)
+
+    @staticmethod
+    def commit_ms(db, n):
+        """Median time of a one-row commit made the program's way (rollback journal, full
+        sync) on the same file: what the disk alone costs a scan."""
+        con = sqlite3.connect(db, isolation_level=None)
+        try:
+            con.execute("PRAGMA journal_mode=DELETE")
+            con.execute("PRAGMA synchronous=FULL")
+            times = []
+            for i in range(n):
+                start = time.monotonic()
+                con.execute("BEGIN")
+                con.execute("UPDATE ZaikoTB SET UpdDate=? WHERE Code='P00000'", (str(i),))
+                con.execute("COMMIT")
+                times.append((time.monotonic() - start) * 1000)
+            return sorted(times)[len(times) // 2]
+        finally:
+            con.close()
 
 
 if __name__ == "__main__":
