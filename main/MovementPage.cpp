@@ -1,16 +1,19 @@
 #include "main/MovementPage.h"
 
+#include <QApplication>
 #include <QBoxLayout>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
 
 #include "common/Check_Csv.h"
 #include "common/FormLock.h"
 #include "common/FormStyle.h"
+#include "common/frm_Wait.h"
 #include "main/FormParts.h"
 #include "main/GridLayout.h"
 #include "main/MainModule.h"
@@ -18,8 +21,11 @@
 #include "main/PeriodBoxes.h"
 #include "main/ScanRecorder.h"
 #include "main/frmMain.h"
+#include "platform/Clock.h"
+#include "platform/MsgBox.h"
 #include "platform/SpreadGrid.h"
 #include "settings/layoutcfg/c_ListIniFileIO.h"
+#include "storekeep/DBCtl.h"
 
 using FormParts::button;
 using FormParts::named;
@@ -76,6 +82,11 @@ MovementPage::MovementPage(frmMain& form, bool shipping)
     lay->addWidget(fraData, 1);
     buildGrid();
     attachGrid(Sprd);
+
+    connect(cmdKensaku, &QPushButton::clicked, this, &MovementPage::cmdKensaku_Click);
+    connect(cmdKousin, &QPushButton::clicked, this, [this] { cmdKousin_Click(); });
+    connect(cmdDelete, &QPushButton::clicked, this, &MovementPage::cmdDelete_Click);
+    connect(Sprd, &SpreadGrid::Change, this, &MovementPage::Sprd_Change);
 }
 
 void MovementPage::buildGrid() {
@@ -125,7 +136,11 @@ void MovementPage::txtBarCode_KeyPress(short& KeyAscii) {
 }
 
 void MovementPage::recordScan() {
+    // The lock's pump would paint the whole window disabled before the scan is stored; the
+    // repaint waits until after the commit instead (a box shown meanwhile paints as usual).
+    m_form.setUpdatesEnabled(false);
     FormLock();
+    m_form.setUpdatesEnabled(true);
     ScanRecorder& recorder = m_form.Recorder();
     const QStringList& sakiCodes = m_shipping ? g_SyuSakiCD : g_NyuSakiCD;
     QComboBox* tantou = m_form.cmbTantou;
@@ -153,4 +168,239 @@ void MovementPage::recordScan() {
         FormUnlock();
         grid->setFocus();
     });
+}
+
+// ----- period search ------------------------------------------------------------------------
+
+QString MovementPage::cellValue(int col, int row) const {
+    Sprd->setCol(col);
+    Sprd->setRow(row);
+    return Sprd->Value();
+}
+
+void MovementPage::cmdKensaku_Click() {
+    if (m_form.UpdateChk(m_form.SSTab->currentIndex()) == vbCancel) {
+        FormUnlock();
+        Sprd->setFocus();
+        return;
+    }
+    FormLockGuard lock;
+    if (!period->DateFromToChk(&m_form)) {
+        lock.release();
+        return;
+    }
+    const QString from = period->from(), to = period->to();
+    // Counted first, so a declined or failed search leaves grid and buffer as they were.
+    const DBResult found = Book().count(from, to);
+    if (found < 0) {
+        lock.release();
+        Sprd->setFocus();
+        return;
+    }
+    if (found > 1000) {
+        const QString crlf = QStringLiteral("\r\n");
+        const int answer =
+            MsgBox(QStringLiteral("検索結果のデータが多いため") + crlf +
+                       QStringLiteral("表示に時間が掛かる可能性があります。　　　") + crlf + crlf +
+                       QStringLiteral("　　　（検索結果： ") + QString::number(found) +
+                       QStringLiteral(" 件）") + crlf + crlf +
+                       QStringLiteral("表示を行っても、よろしいですか？"),
+                   vbQuestion | vbYesNo | vbDefaultButton1, QStringLiteral("表示の確認"));
+        if (answer != vbYes) {
+            lock.release();
+            Sprd->setFocus();
+            return;
+        }
+    }
+    const DBResult loaded = Book().load(from, to);
+    if (loaded < 0) {  // the connection has shown why; nothing changed
+        lock.release();
+        Sprd->setFocus();
+        return;
+    }
+    if (loaded == 0) {
+        Sprd->setMaxRows(0);
+        lock.release();
+        period->yyyy_F->setFocus();
+        return;
+    }
+    if (loaded > 1000) {
+        g_WaitSyori = m_shipping ? QStringLiteral("出荷検索") : QStringLiteral("入荷検索");
+        frm_Wait::Show();
+        QCoreApplication::processEvents();
+    }
+    SprdDisp();
+    Sprd_CellMove(Sprd->ActiveCol(), Sprd->ActiveRow(), 1, 1);
+    Sprd->SetActiveCell(3, 1);
+    Sprd->SetActiveCell(4, 1);
+    lock.release();
+    Sprd->setFocus();
+}
+
+void MovementPage::SprdDisp() {
+    frm_Wait* wait = frm_Wait::Loaded();
+    QProgressBar* bar = wait && wait->isVisible() ? wait->PrgBar : nullptr;
+    TBTable& buffer = Book().buffer();
+    const qint32 n = buffer.Kensu();
+    Sprd->setReDraw(false);
+    Sprd->setMaxRows(n);
+    int r = 0;
+    for (qint32 i = n; i >= 1; --i) {
+        if (buffer.rec_UpdFlg(i) != QStringLiteral("D")) {
+            ++r;
+            Sprd->SetRowText(r, Book().rowCells(i));
+        }
+        if (bar && (r & 0xff) == 0) bar->setValue(r);
+    }
+    if (bar) bar->setValue(r);
+    Sprd->setMaxRows(r);
+    Sprd->setReDraw(true);
+}
+
+// ----- editing ------------------------------------------------------------------------------
+
+void MovementPage::Sprd_Change(int Col, int Row) {
+    FormLockGuard lock;
+    const qint32 n = Sprd->GetText(MovementUpdate::ColRow, Row).toInt();
+    const MovementUpdate::EditResult e =
+        Book().applyEdit(n, Col, cellValue(Col, Row), Sprd->GetText(Col, Row));
+    if (!e.cellText.isEmpty()) Sprd->SetText(Col, Row, e.cellText);
+    if (e.edit == MovementUpdate::Edit::Stored) Chg() = true;
+    if (e.number && e.edit != MovementUpdate::Edit::NotEditable)
+        Sprd->SetText(MovementUpdate::ColAmount, Row, Book().amount(n));
+    lock.release();
+}
+
+// ----- update and cancellation --------------------------------------------------------------
+
+QString MovementPage::pageWord() const { return g_ListIniFileIO->MainTab(m_page); }
+
+void MovementPage::markStale() const {
+    m_form.m_ZInit = false;
+    (m_shipping ? m_form.m_SLInit : m_form.m_NLInit) = false;
+}
+
+void MovementPage::showDbError(const QString& what) const {
+    const QString crlf2 = QStringLiteral("\r\n\r\n");
+    MsgBox(QStringLiteral("「 ") + pageWord() + QStringLiteral(" 」 の") + what +
+               QStringLiteral("ができませんでした。") + crlf2 +
+               QStringLiteral("他の処理で 変更・削除されている可能性があります。　　　") + crlf2 +
+               QStringLiteral("　　　再度 「検索」 を行い、確認して下さい。"),
+           vbCritical | vbOKOnly, QStringLiteral("データベースエラー"));
+}
+
+bool MovementPage::cmdKousin_Click() {
+    if (!Chg()) return true;
+    const QString crlf2 = QStringLiteral("\r\n\r\n");
+    if (!m_form.m_InChk &&
+        MsgBox(QStringLiteral("「 ") + pageWord() + QStringLiteral(" 」を更新します。　　　　") +
+                   crlf2 + QStringLiteral("　よろしいですか？"),
+               vbQuestion | vbYesNo | vbDefaultButton2, QStringLiteral("更新の確認")) != vbYes)
+        return true;
+    const QString stamp = Clock::stamp();
+    std::vector<MovementUpdate::Row> rows;
+    for (int i = 1; i <= Sprd->MaxRows(); ++i) {
+        MovementUpdate::Row r;
+        r.gridRow = i;
+        r.n = Sprd->GetText(MovementUpdate::ColRow, i).toInt();
+        r.code = Sprd->GetText(MovementUpdate::ColCode, i);
+        r.stored = Sprd->GetText(MovementUpdate::ColStoredSuu, i);
+        r.current = cellValue(MovementUpdate::ColSuu, i);
+        if (!m_shipping) {
+            r.storedReturns = Sprd->GetText(MovementUpdate::ColStoredReturns, i);
+            r.currentReturns = cellValue(MovementUpdate::ColReturns, i);
+        }
+        rows.push_back(r);
+    }
+    const MovementUpdate::Result result = Book().update(rows, stamp);
+    switch (result.outcome) {
+        case MovementUpdate::Outcome::Done:
+            for (int g : result.written) {
+                const MovementUpdate::Row& r = rows[g - 1];
+                Sprd->SetText(MovementUpdate::ColStoredSuu, g, r.current);
+                if (!m_shipping)
+                    Sprd->SetText(MovementUpdate::ColStoredReturns, g, r.currentReturns);
+            }
+            if (!result.written.empty()) markStale();
+            MsgBox(
+                QStringLiteral("「 ") + pageWord() + QStringLiteral(" 」を更新しました。　　　　"),
+                vbInformation | vbOKOnly, QStringLiteral("更新の完了"));
+            Chg() = false;
+            return true;
+        case MovementUpdate::Outcome::PostingRefused: {
+            // The row shows its stored figures again, as its buffer row now holds them.
+            const int g = result.failedRow;
+            const MovementUpdate::Row& r = rows[g - 1];
+            Sprd->SetText(MovementUpdate::ColSuu, g, r.stored);
+            if (!m_shipping) Sprd->SetText(MovementUpdate::ColReturns, g, r.storedReturns);
+            Sprd->SetText(MovementUpdate::ColAmount, g, Book().amount(r.n));
+            Sprd->SetActiveCell(m_shipping ? MovementUpdate::ColSuu : MovementUpdate::ColReturns,
+                                g);
+            Sprd->setFocus();
+            return false;
+        }
+        case MovementUpdate::Outcome::WriteFailed:
+            showDbError(QStringLiteral("更新"));
+            cmdKensaku->setFocus();
+            return false;
+    }
+    return false;
+}
+
+void MovementPage::cmdDelete_Click() {
+    TBTable& buffer = Book().buffer();
+    if (buffer.Kensu() < 1) return;
+    // Only a grid row that names a buffer row of its own code can be cancelled.
+    const int row = Sprd->ActiveRow();
+    if (row < 1 || row > Sprd->MaxRows()) return;
+    const qint32 n = Sprd->GetText(MovementUpdate::ColRow, row).toInt();
+    if (n < 1 || n > buffer.Kensu() ||
+        Sprd->GetText(MovementUpdate::ColCode, row) != Book().code(n))
+        return;
+    const QString crlf2 = QStringLiteral("\r\n\r\n");
+    if (MsgBox(QStringLiteral("「 ") + pageWord() + QStringLiteral(" 」を削除します。　　　　") +
+                   crlf2 +
+                   (m_shipping ? QStringLiteral("　　 （ 出荷の取消 ）")
+                               : QStringLiteral("　　 （ 入荷の取消 ）")) +
+                   crlf2 + QStringLiteral("　　 よろしいですか？"),
+               vbQuestion | vbYesNo | vbDefaultButton2, QStringLiteral("削除の確認")) != vbYes)
+        return;
+    const QString stamp = Clock::stamp();
+    const MovementUpdate::Cancel result = Book().cancel(
+        n, Sprd->GetText(MovementUpdate::ColStoredSuu, row),
+        m_shipping ? QString() : Sprd->GetText(MovementUpdate::ColStoredReturns, row), stamp);
+    if (result == MovementUpdate::Cancel::PostingRefused) return;
+    if (result == MovementUpdate::Cancel::DeleteFailed) {
+        // The page's unsaved edits stay unsaved: the flag is kept.
+        showDbError(QStringLiteral("削除"));
+        cmdKensaku->setFocus();
+        return;
+    }
+    // The buffer row is gone: the grid row goes too, and the rows after it move up.
+    Sprd->setReDraw(false);
+    Sprd->setRow(row);
+    Sprd->setAction(ActionDeleteRow);
+    Sprd->setMaxRows(Sprd->MaxRows() - 1);
+    Sprd_CellMove(Sprd->ActiveCol(), Sprd->ActiveRow(), Sprd->ActiveCol(), Sprd->ActiveRow());
+    for (int i = 1; i <= Sprd->MaxRows(); ++i) {
+        const qint32 k = Sprd->GetText(MovementUpdate::ColRow, i).toInt();
+        if (k > n) Sprd->SetText(MovementUpdate::ColRow, i, QString::number(k - 1));
+    }
+    Sprd->setReDraw(true);
+    if (result == MovementUpdate::Cancel::CommitFailed) {
+        showDbError(QStringLiteral("削除"));
+        cmdKensaku->setFocus();
+        return;
+    }
+    MsgBox(QStringLiteral("「 ") + pageWord() + QStringLiteral(" 」を削除しました。　　　　"),
+           vbInformation | vbOKOnly, QStringLiteral("削除の完了"));
+    markStale();
+}
+
+// Made on first use: the window is built before the database may be open.
+MovementUpdate& MovementPage::Book() {
+    if (!m_book)
+        m_book = std::make_unique<MovementUpdate>(
+            *g_DBCtl, m_shipping ? MovementUpdate::Kind::Shipment : MovementUpdate::Kind::Receipt);
+    return *m_book;
 }

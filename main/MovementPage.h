@@ -1,6 +1,9 @@
 #pragma once
 
+#include <memory>
+
 #include "main/MainPage.h"
+#include "main/MovementUpdate.h"
 
 class QComboBox;
 class QGroupBox;
@@ -35,6 +38,20 @@ public:
     // txtNBarCode_KeyPress / txtSBarCode_KeyPress: typing limits; Enter records a movement.
     void txtBarCode_KeyPress(short& KeyAscii);
 
+    // cmdNKensaku_Click / cmdSKensaku_Click: loads the period into the grid, newest first.
+    void cmdKensaku_Click();
+    // SprdInp_Disp / SprdOut_Disp: rebuilds the grid from the page's row buffer.
+    void SprdDisp();
+    // Sprd_Inp_Change / Sprd_Out_Change: a cell the user changed goes into its buffer row.
+    void Sprd_Change(int Col, int Row);
+    // cmdNKousin_Click / cmdSKousin_Click: writes the edited rows with their stock changes.
+    // False when the update was tried and failed (rolled back); true otherwise.
+    bool cmdKousin_Click();
+    // cmdNDelete_Click / cmdSDelete_Click: cancels the movement of the grid's current row.
+    void cmdDelete_Click();
+
+    MovementUpdate& Book();
+
     // The page's unsaved-edit flag (m_ChgInp / m_ChgOut) and page-current flag
     // (m_NInit / m_SInit) of the window.
     bool& Chg() const;
@@ -60,6 +77,11 @@ protected:
 private:
     void buildGrid();
     void recordScan();
+    QString cellValue(int col, int row) const;
+    QString pageWord() const;
+    void showDbError(const QString& what) const;
+    void markStale() const;
 
     const bool m_shipping;
+    std::unique_ptr<MovementUpdate> m_book;
 };

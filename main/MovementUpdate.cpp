@@ -1,5 +1,7 @@
 #include "main/MovementUpdate.h"
 
+#include <algorithm>
+#include <cstdlib>
 #include <optional>
 
 #include "common/DecimalQty.h"
@@ -98,7 +100,28 @@ DBResult MovementUpdate::load(const QString& from, const QString& to) {
                      : m_db.TblOutp().SelectTB(tail, QString());
 }
 
+// "##,###,###,###,##0" of a whole number.
+static QString grouped(qint64 v) {
+    const bool negative = v < 0;
+    QString digits = QString::number(negative ? -v : v);
+    for (qsizetype i = digits.size() - 3; i > 0; i -= 3) digits.insert(i, u',');
+    return negative ? u'-' + digits : digits;
+}
+
 QString MovementUpdate::amount(qint32 n) const {
+    // Whole figures (as the grids keep them) are worked out in 64 bits: seven digits at most
+    // each, so the amount stays far inside the range. Anything else goes the exact way.
+    bool ok[5] = {};
+    const qint64 price = m_price.get(n).toLongLong(&ok[0]);
+    const qint64 suu = m_suu.get(n).toLongLong(&ok[1]);
+    const qint64 nebiki = m_nebiki.get(n).toLongLong(&ok[2]);
+    const qint64 ret1 = m_ret1.get(n).toLongLong(&ok[3]);
+    const qint64 ret2 = receipt() ? 0 : m_ret2.get(n).toLongLong(&ok[4]);
+    const qint64 limit = 99999999;
+    if (ok[0] && ok[1] && ok[2] && ok[3] && (receipt() || ok[4]) &&
+        std::max({std::abs(price), std::abs(suu), std::abs(nebiki), std::abs(ret1),
+                  std::abs(ret2)}) <= limit)
+        return grouped(price * (suu - ret1 - ret2) - nebiki);
     DecimalQty returns = numberOrZero(m_ret1.get(n));
     if (!receipt()) returns = returns + numberOrZero(m_ret2.get(n));
     return (numberOrZero(m_price.get(n)) * (numberOrZero(m_suu.get(n)) - returns) -
@@ -107,44 +130,15 @@ QString MovementUpdate::amount(qint32 n) const {
 }
 
 QStringList MovementUpdate::rowCells(qint32 n) const {
-    const QString zero = QStringLiteral("0");
     const QString suu = m_suu.get(n);
-    const QString row = QString::number(n);
-    if (receipt())
-        return {m_code.get(n),
-                m_name.get(n),
-                m_price.get(n),
-                suu,
-                m_nebiki.get(n),
-                amount(n),
-                m_partner.get(n),
-                zero,
-                m_staff.get(n),
-                m_unit.get(n),
-                m_ret1.get(n),
-                asDate(m_date.get(n)),
-                asTime(m_time.get(n)),
-                m_bikou.get(n),
-                m_ret1.get(n),
-                suu,
-                row};
-    return {m_code.get(n),
-            m_name.get(n),
-            m_price.get(n),
-            suu,
-            m_nebiki.get(n),
-            amount(n),
-            m_partner.get(n),
-            zero,
-            m_staff.get(n),
-            m_unit.get(n),
-            m_ret1.get(n),
-            m_ret2.get(n),
-            asDate(m_date.get(n)),
-            asTime(m_time.get(n)),
-            m_bikou.get(n),
-            suu,
-            row};
+    QStringList cells{m_code.get(n),   m_name.get(n), m_price.get(n),   suu,
+                      m_nebiki.get(n), amount(n),     m_partner.get(n), QStringLiteral("0"),
+                      m_staff.get(n),  m_unit.get(n), m_ret1.get(n)};
+    if (!receipt()) cells << m_ret2.get(n);  // defective returns
+    cells << asDate(m_date.get(n)) << asTime(m_time.get(n)) << m_bikou.get(n);
+    if (receipt()) cells << m_ret1.get(n);  // returns as stored (hidden)
+    cells << suu << QString::number(n);
+    return cells;
 }
 
 // ----- editing ------------------------------------------------------------------------------

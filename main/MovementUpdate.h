@@ -39,6 +39,7 @@ public:
     Kind kind() const { return m_kind; }
     bool receipt() const { return m_kind == Kind::Receipt; }
     TBTable& buffer() const;
+    QString code(qint32 n) const { return m_code.get(n); }
 
     // ----- period query -----
     // "WHERE NyuDate >= 'from'  AND NyuDate <= 'to'" (SyuDate for shipments), dates quoted.

@@ -33,22 +33,20 @@ public:
         QWidget* control;
     };
 
-    // The function letters of the main window, per page (the table in the .cpp). What they do
-    // today:
+    // The function letters of the main window, per page (built in the .cpp from the controls
+    // themselves, so a renamed control fails to build):
     //   every page  O hand-over to Master, U quit (with the quit dialog); Q, S press the
-    //               history buttons, whose commands come with the history archive
-    //   pages 0, 1  E search, I update, J cancel, N labels press buttons whose commands come
-    //               with the movement grids, updates and label printing; L, M choose the
+    //               history buttons
+    //   pages 0, 1  E search, I update, J cancel the current row, N labels; L, M choose the
     //               label-count option
     //   page 2      A, B choose the view option; C, D tick or untick a filter box and show its
-    //               state; E search, F list printing come with the stock page
+    //               state; E search, F list printing
     //   pages 3, 4  A, B, C reset the product, partner and staff filters to "（すべて）"; D
     //               ticks or unticks the summary box; E search, F list printing and (page 4)
-    //               G voucher hand-off come with the list pages
-    // A pressed button runs what its page connects to its clicked(), so a command works from
-    // the reader as soon as its page connects it. K, P, R and T are recognised and do nothing
-    // here (P and T confirm and go back in the dialogs); every other text, lower case
-    // included, does nothing.
+    //               G voucher hand-off
+    // A pressed button runs what its page connects to its clicked(). K, P, R and T are
+    // recognised and do nothing here (P and T confirm and go back in the dialogs); every
+    // other text, lower case included, does nothing.
     const std::vector<Letter>& letterTable() const { return m_letters; }
 
     explicit ScanInterpreter(frmMain& form);

@@ -428,10 +428,35 @@ void frmMain::refreshListOrStockPage(int page, bool* flag, bool setFlagHere) {
 }
 
 short frmMain::UpdateChk(int page) {
-    // Only the receiving and shipping grids hold edits (m_ChgInp / m_ChgOut), and nothing
-    // raises those flags before the grids can be edited, so there is nothing to ask yet.
-    Q_UNUSED(page);
-    return 0;
+    m_InChk = true;
+    MovementPage* p = page == 0 ? Nyu : page == 1 ? Syu : nullptr;
+    if (!p || !p->Chg()) {
+        m_InChk = false;
+        return 0;
+    }
+    short answer = static_cast<short>(
+        MsgBox(QStringLiteral("　　「 ") + g_ListIniFileIO->MainLabel(page) +
+                   QStringLiteral(" 」が変更されています。") + QStringLiteral("\r\n\r\n") +
+                   QStringLiteral("　　　更新を行いますか？　　　（ 戻る ： キャンセル ）　　"),
+               vbQuestion | vbYesNoCancel | vbDefaultButton1, QStringLiteral("ミルカＱＺ")));
+    if (answer == vbYes) {
+        const bool saved = p->cmdKousin_Click();
+        Zai->Sprd_Zai->setMaxRows(0);
+        // A failed update keeps its edits: the caller must not go on as if they were saved.
+        if (!saved) answer = vbCancel;
+    } else if (answer == vbNo) {
+        p->Chg() = false;
+        p->Init() = false;
+    }
+    if (answer == vbCancel) {
+        SSTab->setCurrentIndex(page);
+        setEnabled(true);
+        p->Sprd->setFocus();
+        p->txtBarCode->setEnabled(false);
+        setEnabled(false);
+    }
+    m_InChk = false;
+    return answer;
 }
 
 // ----- keys ---------------------------------------------------------------------------------

@@ -95,6 +95,7 @@ public:
     bool m_NLInit = true;
     bool m_SLInit = true;
     bool m_SprdEnter = false;
+    bool m_InChk = false;  // UpdateChk is running: the update asks no confirmation
 
     // ----- controls -----
     QTabWidget* SSTab = nullptr;

@@ -58,6 +58,17 @@ def built_program(name):
     return path if os.access(path, os.X_OK) else None
 
 
+def release_build():
+    """True when the programs under test were built optimised, without sanitizers."""
+    try:
+        with open(os.path.join(BUILD_DIR, "CMakeCache.txt"), encoding="utf-8") as f:
+            cache = f.read()
+    except FileNotFoundError:
+        return False
+    return ("CMAKE_BUILD_TYPE:STRING=Release" in cache and
+            "ORV_SANITIZE:BOOL=ON" not in cache)
+
+
 def _template_db():
     """The empty database template of the build; made from schema.sql when none is found."""
     made = os.path.join(BUILD_DIR, "storekeep", "orvorg.mdb")
@@ -275,6 +286,22 @@ class Installation:
         self.add_partner("C001", "得意先一", customer=True)
         self.add_staff("T001", "担当一")
         self.add_product("P001", "商品一")
+
+    def set_stock(self, stocks):
+        """Sets ZaikoSuu of existing stock rows: {code: stock text}."""
+        con = self.connect()
+        try:
+            with con:
+                con.executemany("UPDATE ZaikoTB SET ZaikoSuu=? WHERE Code=?",
+                                ((v, c) for c, v in stocks.items()))
+        finally:
+            con.close()
+
+    def add_components(self, product, components):
+        """The bill of materials of `product`: [(component code, quantity per product)]."""
+        self.insert("HSeihinTB", [
+            {"Code": product, "Renban": "%05d" % (i + 1), "HSeihinCD": code, "Suuryou": qty}
+            for i, (code, qty) in enumerate(components)])
 
     def fill_movements(self, table, n):
         """n bare movement rows in InpTB or OutTB (only their stamps), for row counts."""

@@ -3,6 +3,7 @@ its stock change, committed whole; stamps stay unique, one scan per second, noth
 
 import datetime
 import os
+import sqlite3
 import time
 import unittest
 
@@ -29,7 +30,7 @@ class ScanRecordingTest(unittest.TestCase):
 
     def rows(self, inst, table):
         con = inst.connect()
-        con.row_factory = __import__("sqlite3").Row
+        con.row_factory = sqlite3.Row
         try:
             return [dict(r) for r in con.execute("SELECT * FROM %s ORDER BY InpDate" % table)]
         finally:
@@ -49,15 +50,8 @@ class ScanRecordingTest(unittest.TestCase):
             inst.add_product("P2", "単品", stock_row=False, NyuSuu="5", NyuPrice="80",
                              SyuSuu="1", SyuPrice="99", Unit="箱")
             inst.add_product("Q'1", "引用品", NyuSuu="2", NyuPrice="10")
-            con = inst.connect()
-            with con:
-                con.execute("UPDATE ZaikoTB SET ZaikoSuu='100' WHERE Code='C1'")
-                con.execute("UPDATE ZaikoTB SET ZaikoSuu='10' WHERE Code='C2'")
-            con.close()
-            inst.insert("HSeihinTB", [
-                {"Code": "FIN", "Renban": "00001", "HSeihinCD": "C1", "Suuryou": "2"},
-                {"Code": "FIN", "Renban": "00002", "HSeihinCD": "C2", "Suuryou": "0.5"},
-            ])
+            inst.set_stock({"C1": "100", "C2": "10"})
+            inst.add_components("FIN", [("C1", "2"), ("C2", "0.5")])
             product_page = inst.read_ini(os.path.join(inst.orvpath, "Ini", "OrvList.ini"),
                                          "Mas_Tab", "Tab0")
 
@@ -155,6 +149,79 @@ class ScanRecordingTest(unittest.TestCase):
             self.assertLess(cpu, 0.5 * wall, "cpu %.1f s in %.1f s" % (cpu, wall))
             self.assertEqual(inst.boxes(), [])
             self.assertEqual(inst.quit_main(main), 0)
+
+    def test_scan_to_commit_on_a_large_database_is_quick(self):
+        """Median time from a scan's last byte at the reader to its commit (the database file
+        written), on 5,000 products and 200,000 movements."""
+        scans = 15
+        # The real clock: the window takes the next scan when its second has passed.
+        with orve2e.Installation() as inst:
+            add_parties(inst)
+            con = inst.connect()
+            with con:
+                con.executemany(
+                    "INSERT INTO Master (Code, Name, NyuSuu, NyuPrice, SyuSuu, SyuPrice, Unit, "
+                    "Stock) VALUES (?, ?, '3', '120', '2', '200', '個', '5')",
+                    (("P%05d" % i, "商品 %d" % i) for i in range(5000)))
+                con.executemany("INSERT INTO ZaikoTB (Code, ZaikoSuu, KuriSuu) VALUES "
+                                "(?, '1000000', '0')", (("P%05d" % i,) for i in range(5000)))
+                for table, date in (("InpTB", "NyuDate"), ("OutTB", "SyuDate")):
+                    con.executemany(
+                        "INSERT INTO %s (Code, Name, %s, InpDate, UpdDate) VALUES "
+                        "(?, '商品', '20200101', ?, ?)" % (table, date),
+                        (("P%05d" % (i % 5000), "2020%010d" % i, "2020%010d" % i)
+                         for i in range(100000)))
+            con.close()
+            main = inst.start_main()
+            inst.wait_reader_open(main)
+            db = inst.db_path
+            latencies = []
+            for i in range(scans):
+                before = os.stat(db).st_mtime_ns
+                count = inst.count("InpTB")
+                start = time.monotonic()
+                inst.scan("P%05d" % (i * 7))
+                # The commit writes the database file; nothing before it does.
+                while os.stat(db).st_mtime_ns == before:
+                    if time.monotonic() - start > 10:
+                        self.fail("scan %d was not committed" % i)
+                    time.sleep(0.0002)
+                latencies.append((time.monotonic() - start) * 1000)
+                inst.wait_for(lambda: inst.count("InpTB") == count + 1, what="the receipt")
+                # The window stays locked until the clock has passed the row's second.
+                stamp = as_time(inst.query("SELECT MAX(InpDate) FROM InpTB")[0][0])
+                inst.wait_for(lambda: datetime.datetime.now() >=
+                              stamp + datetime.timedelta(seconds=1.05), what="the next second")
+            median = sorted(latencies)[len(latencies) // 2]
+            self.assertEqual(inst.quit_main(main), 0)
+            disk = self.commit_ms(db, scans)
+            print("scan to commit: median %.1f ms (a bare commit on this disk %.1f ms), all %s" %
+                  (median, disk, " ".join("%.1f" % v for v in latencies)))
+            # What the program adds to the disk's own commit time. Sanitizer builds run
+            # several times slower; the figure holds for Release builds.
+            limit = 10 if orve2e.release_build() else 80
+            self.assertLessEqual(median - disk, limit, latencies)
+            # Only the start-up's advice to save history (both tables are large).
+            self.assertEqual([b["title"] for b in inst.boxes()], [" 履歴を保存して下さい"] * 2)
+
+    @staticmethod
+    def commit_ms(db, n):
+        """Median time of a one-row commit made the program's way (rollback journal, full
+        sync) on the same file: what the disk alone costs a scan."""
+        con = sqlite3.connect(db, isolation_level=None)
+        try:
+            con.execute("PRAGMA journal_mode=DELETE")
+            con.execute("PRAGMA synchronous=FULL")
+            times = []
+            for i in range(n):
+                start = time.monotonic()
+                con.execute("BEGIN")
+                con.execute("UPDATE ZaikoTB SET UpdDate=? WHERE Code='P00000'", (str(i),))
+                con.execute("COMMIT")
+                times.append((time.monotonic() - start) * 1000)
+            return sorted(times)[len(times) // 2]
+        finally:
+            con.close()
 
 
 if __name__ == "__main__":
