@@ -121,6 +121,7 @@ public:
     void setLoadRunning(bool running) { m_loadRunning = running; }
 
 private:
+    friend class HistoryTransfer;  // bound bulk copies on this connection's engine
     void reportError(const EngineError& error);
     bool copyBack(const QString& tmp, EngineError* err);
     void releaseObjects();
