@@ -1,6 +1,6 @@
 #include "main/frmRirekiFileExt.h"
 
-#include <QEvent>
+#include <QFocusEvent>
 #include <QGridLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -163,7 +163,9 @@ bool frmRirekiFileExt::eventFilter(QObject* watched, QEvent* event) {
         const bool in = type == QEvent::FocusIn;
         if (widget == txtFileExt) {
             FormStyle::Paint(widget, QPalette::Base, in ? FormStyle::FocusColour() : Qt::white);
-            if (in) QTimer::singleShot(0, txtFileExt, &QLineEdit::selectAll);
+            if (in) txtFileExt->selectAll();
+            if (in && static_cast<QFocusEvent*>(event)->reason() == Qt::MouseFocusReason)
+                QTimer::singleShot(0, txtFileExt, &QLineEdit::selectAll);
         } else {
             FormStyle::Paint(widget, QPalette::Button,
                              in ? FormStyle::FocusColour() : palette().color(QPalette::Window));

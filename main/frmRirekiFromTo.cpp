@@ -1,7 +1,7 @@
 #include "main/frmRirekiFromTo.h"
 
 #include <QApplication>
-#include <QEvent>
+#include <QFocusEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -302,7 +302,11 @@ bool frmRirekiFromTo::eventFilter(QObject* watched, QEvent* event) {
         const bool in = type == QEvent::FocusIn;
         if (auto* box = qobject_cast<QLineEdit*>(widget)) {
             FormStyle::Paint(box, QPalette::Base, in ? FormStyle::FocusColour() : Qt::white);
-            if (in) QTimer::singleShot(0, box, &QLineEdit::selectAll);
+            // Selected at once, so keys already on their way replace the text; again after a
+            // click, whose press would drop the selection.
+            if (in) box->selectAll();
+            if (in && static_cast<QFocusEvent*>(event)->reason() == Qt::MouseFocusReason)
+                QTimer::singleShot(0, box, &QLineEdit::selectAll);
         } else {
             FormStyle::Paint(widget, QPalette::Button,
                              in ? FormStyle::FocusColour() : palette().color(QPalette::Window));
