@@ -13,6 +13,7 @@
 #include <QStorageInfo>
 #include <algorithm>
 
+#include "common/DialogFocus.h"
 #include "common/FormStyle.h"
 #include "platform/MsgBox.h"
 #include "platform/WinPaths.h"
@@ -151,7 +152,6 @@ void frm_DirFile::buildControls() {
     txtFileName = new QLineEdit(this);
     txtFileName->setObjectName(QStringLiteral("txtFileName"));
     txtFileName->setGeometry(268, 306, 240, 24);
-    FormStyle::Paint(txtFileName, QPalette::Base, Qt::white);
 
     const auto button = [this](const char* name, const QString& text, QRect geometry) {
         auto* b = new QPushButton(text, this);
@@ -171,10 +171,7 @@ void frm_DirFile::buildControls() {
     setTabOrder(cmdMyDoc, cmdDeskTop);
     setTabOrder(cmdDeskTop, CmdOK);
     setTabOrder(CmdOK, CmdEnd);
-    for (QWidget* w : {static_cast<QWidget*>(txtFileName), static_cast<QWidget*>(cmdMyDoc),
-                       static_cast<QWidget*>(cmdDeskTop), static_cast<QWidget*>(CmdOK),
-                       static_cast<QWidget*>(CmdEnd)})
-        w->installEventFilter(this);
+    DialogFocus::install(this, {txtFileName, cmdMyDoc, cmdDeskTop, CmdOK, CmdEnd});
 
     connect(DrvList, &QComboBox::activated, this, [this] { DrvList_Change(); });
     connect(DirList, &QListWidget::itemActivated, this,
@@ -424,17 +421,4 @@ void frm_DirFile::BarEtc(const QString& P_Data) {
         CmdOK->click();
     else if (P_Data == u"T")
         CmdEnd->click();
-}
-
-bool frm_DirFile::eventFilter(QObject* watched, QEvent* event) {
-    auto* widget = qobject_cast<QWidget*>(watched);
-    if (widget && (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut)) {
-        const bool in = event->type() == QEvent::FocusIn;
-        if (widget == txtFileName)
-            FormStyle::Paint(widget, QPalette::Base, in ? FormStyle::FocusColour() : Qt::white);
-        else
-            FormStyle::Paint(widget, QPalette::Button,
-                             in ? FormStyle::FocusColour() : palette().color(QPalette::Window));
-    }
-    return QDialog::eventFilter(watched, event);
 }

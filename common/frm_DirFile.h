@@ -91,7 +91,6 @@ public:
     QPushButton* CmdEnd = nullptr;
 
 protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
     void showEvent(QShowEvent* event) override;
 
 private:

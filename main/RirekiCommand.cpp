@@ -17,7 +17,6 @@
 #include "main/frmRirekiFileExt.h"
 #include "main/frmRirekiFromTo.h"
 #include "platform/MsgBox.h"
-#include "platform/OrvError.h"
 #include "settings/layoutcfg/c_ListIniFileIO.h"
 #include "settings/syscfg/c_IniFileIO.h"
 #include "storekeep/DBCtl.h"
@@ -31,14 +30,6 @@ const QString kRireki = QStringLiteral("履歴");
 
 // The period and extension of the last save, for its completion box.
 QString s_from, s_to;
-
-void rollbackLive() {
-    try {
-        g_DBCtl->DBRollback();
-    } catch (const OrvError&) {
-        // Closing the connection drops what the rollback could not.
-    }
-}
 
 // Every page shows the stored state again: the current one now, the others on their next
 // visit.
@@ -162,7 +153,7 @@ void cmdRirekiOut_Click(frmMain& form) {
         MsgBox(RirekiDB::SaveDoneText(s_from, s_to, g_RrkKakuTyo), vbOKOnly | vbInformation,
                QStringLiteral("保存の完了"));
     } else if (result < 0) {
-        rollbackLive();
+        RirekiDB::RollbackQuietly(*g_DBCtl);
         MsgBox(QStringLiteral("「 履歴の保存 」 に 失敗しました。　　　　　") + CrLf + CrLf +
                    QStringLiteral("　　　再度、実行して下さい。"),
                vbOKOnly | vbCritical, QStringLiteral("保存の失敗"));
@@ -190,7 +181,7 @@ void cmdRirekiIn_Click(frmMain& form) {
         MsgBox(QStringLiteral("「 履歴の読込 」 が 完了しました。　　　"), vbOKOnly | vbInformation,
                QStringLiteral("読込の完了"));
     } else if (result < 0) {
-        rollbackLive();
+        RirekiDB::RollbackQuietly(*g_DBCtl);
         MsgBox(QStringLiteral("「 履歴の読込 」 に 失敗しました。　　　　　") + CrLf + CrLf +
                    QStringLiteral("　　　再度、実行して下さい。"),
                vbOKOnly | vbCritical, QStringLiteral("読込の失敗"));

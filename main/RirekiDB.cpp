@@ -3,7 +3,9 @@
 #include <QCoreApplication>
 
 #include "platform/MsgBox.h"
+#include "platform/OrvError.h"
 #include "platform/WinPaths.h"
+#include "storekeep/DBCtl.h"
 
 QString g_RrkKakuTyo;
 
@@ -27,6 +29,28 @@ const QString kSpace = QStringLiteral("　　　空き容量が不足してい�
 const QString kProtected = QStringLiteral("　　　書き込み禁止になっています。");
 
 }  // namespace
+
+void RollbackQuietly(DBCtl& live) {
+    try {
+        live.DBRollback();
+    } catch (const OrvError&) {
+        // Closing the connection drops what the rollback could not.
+    }
+}
+
+bool CommitLive(DBCtl& live, bool* failForTest, void (*fault)(int number)) {
+    try {
+        if (failForTest && *failForTest) {
+            *failForTest = false;
+            throw OrvError(3043, QStringLiteral("Disk or network error."));
+        }
+        live.DBCommite();
+        return true;
+    } catch (const OrvError& e) {
+        fault(e.number());
+        return false;
+    }
+}
 
 QString SettingsRowTail() {
     return QStringLiteral("Where DateFrom = 'Orv' And DateTo = 'Sys' ") +

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <functional>
 
 class DBCtl;
 
@@ -17,6 +18,19 @@ constexpr int NoCursor = -2;
 
 // The WHERE tail that finds the history settings row of RirekiTB.
 QString SettingsRowTail();
+
+// What a save or load tells its window while it works.
+struct Hooks {
+    std::function<void()> pump;            // keeps the wait box painting
+    std::function<void(int)> setProgress;  // the wait box's bar
+};
+
+// Rolls the live connection back; a rollback that fails is left to the closing connection.
+void RollbackQuietly(DBCtl& live);
+
+// The one commit of a save or load. A failure shows `fault` with its number and returns
+// false (the caller rolls back). `failForTest`, when set, fails this commit once.
+bool CommitLive(DBCtl& live, bool* failForTest, void (*fault)(int number));
 
 // The texts of the completion and failure boxes.
 QString SaveDoneText(const QString& from, const QString& to, const QString& ext);

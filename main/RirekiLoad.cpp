@@ -6,7 +6,6 @@
 #include "main/ZaikoKuriUpdate.h"
 #include "platform/Clock.h"
 #include "platform/MsgBox.h"
-#include "platform/OrvError.h"
 #include "settings/layoutcfg/c_ListIniFileIO.h"
 #include "storekeep/DBCtl.h"
 #include "storekeep/HistoryTransfer.h"
@@ -62,11 +61,7 @@ int RirekiLoad::Load(const QString& fullFileName, const QString& dirName) {
                 transfer.reportToLive();
         }
         transfer.close();
-        try {
-            m_live.DBRollback();
-        } catch (const OrvError&) {
-            // The connection drops what it could not roll back when it closes.
-        }
+        RirekiDB::RollbackQuietly(m_live);
         return result;
     };
 
@@ -89,16 +84,7 @@ int RirekiLoad::Load(const QString& fullFileName, const QString& dirName) {
 
     TBRireki& rrk = m_live.TblRrk_w();
     if (rrk.DataDel(1) != 0 || rrk.RecodeDelete(1) != 0) return failed(false);
-    try {
-        if (m_failCommit) {
-            m_failCommit = false;
-            throw OrvError(3043, QStringLiteral("Disk or network error."));
-        }
-        m_live.DBCommite();
-    } catch (const OrvError& e) {
-        RirekiDB::ShowLoadFault(e.number());
-        return failed(false);
-    }
+    if (!RirekiDB::CommitLive(m_live, &m_failCommit, RirekiDB::ShowLoadFault)) return failed(false);
     // Committed: the file is no longer registered, so a file that cannot be removed is refused
     // by the next load instead of being loaded twice.
     QFile::remove(fullFileName);

@@ -3,6 +3,8 @@
 #include <QString>
 #include <functional>
 
+#include "main/RirekiDB.h"
+
 class DBCtl;
 class c_ListIniFileIO;
 
@@ -14,10 +16,7 @@ class c_ListIniFileIO;
 // failure leaves the live data, the register and the file as they were.
 class RirekiLoad {
 public:
-    struct Hooks {
-        std::function<void()> pump;            // keeps the wait box painting
-        std::function<void(int)> setProgress;  // 1 to 11
-    };
+    using Hooks = RirekiDB::Hooks;
 
     RirekiLoad(DBCtl& live, c_ListIniFileIO& listIni, Hooks hooks = {});
 

@@ -3,7 +3,6 @@
 #include "main/RirekiDB.h"
 #include "main/ZaikoKuriUpdate.h"
 #include "platform/Clock.h"
-#include "platform/OrvError.h"
 #include "platform/WinPaths.h"
 #include "settings/layoutcfg/c_ListIniFileIO.h"
 #include "storekeep/DBCtl.h"
@@ -31,11 +30,7 @@ int RirekiSave::Save(const QString& templatePath, const QString& from, const QSt
         }
         transfer.close();
         transfer.removeWrittenFile();
-        try {
-            m_live.DBRollback();
-        } catch (const OrvError&) {
-            // The connection drops what it could not roll back when it closes.
-        }
+        RirekiDB::RollbackQuietly(m_live);
         return RirekiDB::Failed;
     };
 
@@ -82,16 +77,7 @@ int RirekiSave::Save(const QString& templatePath, const QString& from, const QSt
 
     // The one commit: deletions, carried-over stock, register row (and a settings row the
     // button wrote) together.
-    try {
-        if (m_failCommit) {
-            m_failCommit = false;
-            throw OrvError(3043, QStringLiteral("Disk or network error."));
-        }
-        m_live.DBCommite();
-    } catch (const OrvError& e) {
-        RirekiDB::ShowSaveFault(e.number());
-        return failed(false);
-    }
+    if (!RirekiDB::CommitLive(m_live, &m_failCommit, RirekiDB::ShowSaveFault)) return failed(false);
     progress(13);
     m_listIni.setRirekiPath(dirName);
     m_listIni.setMainDate(to);

@@ -1,14 +1,13 @@
 #include "main/frmRirekiFileExt.h"
 
-#include <QFocusEvent>
 #include <QGridLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QTimer>
 #include <QVBoxLayout>
 
+#include "common/DialogFocus.h"
 #include "common/FormStyle.h"
 #include "common/frm_DirFile.h"
 #include "main/RirekiDB.h"
@@ -100,10 +99,8 @@ frmRirekiFileExt::frmRirekiFileExt(QWidget* parent) : QDialog(parent) {
     setTabOrder(txtFileExt, CmdOK);
     setTabOrder(CmdOK, CmdEnd);
 
-    FormStyle::Paint(txtFileExt, QPalette::Base, Qt::white);
-    for (QWidget* w : {static_cast<QWidget*>(txtFileExt), static_cast<QWidget*>(CmdOK),
-                       static_cast<QWidget*>(CmdEnd)})
-        w->installEventFilter(this);
+    DialogFocus::install(this, {txtFileExt, CmdOK, CmdEnd}, true);
+    txtFileExt->installEventFilter(this);  // Enter moves on
     connect(CmdOK, &QPushButton::clicked, this, &frmRirekiFileExt::CmdOK_Click);
     connect(CmdEnd, &QPushButton::clicked, this, &frmRirekiFileExt::CmdEnd_Click);
 }
@@ -150,25 +147,11 @@ void frmRirekiFileExt::BarEtc(const QString& P_Data) {
 }
 
 bool frmRirekiFileExt::eventFilter(QObject* watched, QEvent* event) {
-    auto* widget = qobject_cast<QWidget*>(watched);
-    const QEvent::Type type = event->type();
-    if (widget == txtFileExt && type == QEvent::KeyPress) {
+    if (watched == txtFileExt && event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent*>(event)->key();
         if (key == Qt::Key_Return || key == Qt::Key_Enter) {
             CmdOK->setFocus();
             return true;
-        }
-    }
-    if (widget && (type == QEvent::FocusIn || type == QEvent::FocusOut)) {
-        const bool in = type == QEvent::FocusIn;
-        if (widget == txtFileExt) {
-            FormStyle::Paint(widget, QPalette::Base, in ? FormStyle::FocusColour() : Qt::white);
-            if (in) txtFileExt->selectAll();
-            if (in && static_cast<QFocusEvent*>(event)->reason() == Qt::MouseFocusReason)
-                QTimer::singleShot(0, txtFileExt, &QLineEdit::selectAll);
-        } else {
-            FormStyle::Paint(widget, QPalette::Button,
-                             in ? FormStyle::FocusColour() : palette().color(QPalette::Window));
         }
     }
     return QDialog::eventFilter(watched, event);

@@ -1,15 +1,14 @@
 #include "main/frmRirekiFromTo.h"
 
 #include <QApplication>
-#include <QFocusEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
-#include <QTimer>
 #include <QVBoxLayout>
 
+#include "common/DialogFocus.h"
 #include "common/FormStyle.h"
 #include "main/PeriodBoxes.h"
 #include "main/RirekiDB.h"
@@ -122,13 +121,13 @@ void frmRirekiFromTo::buildControls() {
     QWidget* order[] = {Period->yyyy_F, Period->mm_F, Period->dd_F, Period->yyyy_T,
                         Period->mm_T,   Period->dd_T, CmdOK,        CmdEnd};
     for (int i = 0; i + 1 < 8; ++i) setTabOrder(order[i], order[i + 1]);
-    for (QWidget* w : order) {
-        if (auto* box = qobject_cast<QLineEdit*>(w)) {
-            box->setAlignment(Qt::AlignRight);
-            FormStyle::Paint(box, QPalette::Base, Qt::white);
-        }
-        w->installEventFilter(this);
-    }
+    for (QLineEdit* box :
+         {Period->yyyy_F, Period->mm_F, Period->dd_F, Period->yyyy_T, Period->mm_T, Period->dd_T})
+        box->setAlignment(Qt::AlignRight);
+    DialogFocus::install(this,
+                         {Period->yyyy_F, Period->mm_F, Period->dd_F, Period->yyyy_T, Period->mm_T,
+                          Period->dd_T, CmdOK, CmdEnd},
+                         true);
     connect(CmdOK, &QPushButton::clicked, this, &frmRirekiFromTo::CmdOK_Click);
     connect(CmdEnd, &QPushButton::clicked, this, &frmRirekiFromTo::CmdEnd_Click);
 }
@@ -293,24 +292,4 @@ void frmRirekiFromTo::BarEtc(const QString& P_Data) {
         CmdOK->click();
     else if (P_Data == u"T")
         CmdEnd->click();
-}
-
-bool frmRirekiFromTo::eventFilter(QObject* watched, QEvent* event) {
-    auto* widget = qobject_cast<QWidget*>(watched);
-    const QEvent::Type type = event->type();
-    if (widget && (type == QEvent::FocusIn || type == QEvent::FocusOut)) {
-        const bool in = type == QEvent::FocusIn;
-        if (auto* box = qobject_cast<QLineEdit*>(widget)) {
-            FormStyle::Paint(box, QPalette::Base, in ? FormStyle::FocusColour() : Qt::white);
-            // Selected at once, so keys already on their way replace the text; again after a
-            // click, whose press would drop the selection.
-            if (in) box->selectAll();
-            if (in && static_cast<QFocusEvent*>(event)->reason() == Qt::MouseFocusReason)
-                QTimer::singleShot(0, box, &QLineEdit::selectAll);
-        } else {
-            FormStyle::Paint(widget, QPalette::Button,
-                             in ? FormStyle::FocusColour() : palette().color(QPalette::Window));
-        }
-    }
-    return QDialog::eventFilter(watched, event);
 }

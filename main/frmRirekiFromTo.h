@@ -46,7 +46,6 @@ public:
     QPushButton* CmdEnd = nullptr;
 
 protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
     void showEvent(QShowEvent* event) override;
 
 private:
