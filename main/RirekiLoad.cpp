@@ -60,8 +60,8 @@ int RirekiLoad::Load(const QString& fullFileName, const QString& dirName) {
             else
                 transfer.reportToLive();
         }
-        transfer.close();
         RirekiDB::RollbackQuietly(m_live);
+        transfer.close();
         return result;
     };
 
@@ -80,11 +80,11 @@ int RirekiLoad::Load(const QString& fullFileName, const QString& dirName) {
     if (!ZaikoKuriUpdate::Run(m_live, transfer, Clock::stamp(), [&] { progress(m_progress + 1); }))
         return failed(false);
     if (m_hooks.pump) m_hooks.pump();
-    transfer.close();
 
     TBRireki& rrk = m_live.TblRrk_w();
     if (rrk.DataDel(1) != 0 || rrk.RecodeDelete(1) != 0) return failed(false);
     if (!RirekiDB::CommitLive(m_live, &m_failCommit, RirekiDB::ShowLoadFault)) return failed(false);
+    transfer.close();
     // Committed: the file is no longer registered, so a file that cannot be removed is refused
     // by the next load instead of being loaded twice.
     QFile::remove(fullFileName);

@@ -206,6 +206,9 @@ void HistoryTransfer::reportToLive() const {
 }
 
 void HistoryTransfer::close() {
+    if (m_attached && liveHandle() &&
+        sqlite3_exec(liveHandle(), "DETACH rrk", nullptr, nullptr, nullptr) == SQLITE_OK)
+        m_attached = false;
     if (m_hist) sqlite3_close_v2(m_hist);
     m_hist = nullptr;
 }
@@ -236,7 +239,7 @@ bool HistoryTransfer::create(const QString& templatePath) {
 }
 
 qint64 HistoryTransfer::copyRows(sqlite3* from, sqlite3* to, Table table, const QString& where,
-                                 const QStringList& binds, bool compareOnClash) {
+                                 const QStringList& binds) {
     const TableInfo& t = info(table);
     const QString columns = t.columns.join(QStringLiteral(", "));
     Statement select(
@@ -267,45 +270,10 @@ qint64 HistoryTransfer::copyRows(sqlite3* from, sqlite3* to, Table table, const 
             ++written;
             continue;
         }
-        if (compareOnClash && sqlite3_extended_errcode(to) == SQLITE_CONSTRAINT_PRIMARYKEY) {
-            QList<QByteArray> values;
-            for (int i = 0; i < n; ++i)
-                values << QByteArray(
-                    reinterpret_cast<const char*>(sqlite3_column_text(select.get(), i)),
-                    sqlite3_column_bytes(select.get(), i));
-            const bool same = sameRow(to, table, values);
-            if (m_error.isSet()) return -1;
-            if (same) continue;  // already there as it is: nothing lost by skipping it
-            m_error = EngineError{
-                EngineErr::DuplicateKey,
-                QStringLiteral("%1: the row %2 already exists with other values.")
-                    .arg(QString::fromLatin1(t.name), QString::fromUtf8(values[t.keyColumn]))};
-            m_fileError = false;
-            return -1;
-        }
         return engineFailure(to, irc), -1;
     }
     if (rc != SQLITE_DONE) return engineFailure(from, rc), -1;
     return written;
-}
-
-bool HistoryTransfer::sameRow(sqlite3* db, Table table, const QList<QByteArray>& values) {
-    const TableInfo& t = info(table);
-    Statement find(db, QStringLiteral("SELECT %1 FROM %2 WHERE InpDate = ?1")
-                           .arg(t.columns.join(QStringLiteral(", ")), QString::fromLatin1(t.name)));
-    if (!find.ok()) return engineFailure(db, find.rc());
-    find.bind(1, values[t.keyColumn]);
-    const int rc = sqlite3_step(find.get());
-    if (rc != SQLITE_ROW) {
-        if (rc != SQLITE_DONE) engineFailure(db, rc);
-        return false;
-    }
-    for (int i = 0; i < values.size(); ++i) {
-        const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(find.get(), i));
-        const QByteArray have(p ? p : "", p ? sqlite3_column_bytes(find.get(), i) : 0);
-        if (have != values[i]) return false;
-    }
-    return true;
 }
 
 qint64 HistoryTransfer::copyOut(Table table, const QString& from, const QString& to) {
@@ -313,13 +281,89 @@ qint64 HistoryTransfer::copyOut(Table table, const QString& from, const QString&
     if (!m_hist || !liveHandle()) return fileFailure(EBADF, "No history file", QString()), -1;
     const QString where = QStringLiteral("WHERE %1 >= ?1 AND %1 <= ?2")
                               .arg(QString::fromLatin1(info(table).dateColumn));
-    return copyRows(liveHandle(), m_hist, table, where, {from, to}, false);
+    return copyRows(liveHandle(), m_hist, table, where, {from, to});
+}
+
+bool HistoryTransfer::attachToLive() {
+    if (m_attached) return true;
+    sqlite3* live = liveHandle();
+    // A file an earlier load could not detach inside its write goes now.
+    sqlite3_exec(live, "DETACH rrk", nullptr, nullptr, nullptr);
+    Statement attach(
+        live, QStringLiteral("ATTACH ") + SqlText::literal(m_path) + QStringLiteral(" AS rrk"));
+    const int rc = attach.ok() ? sqlite3_step(attach.get()) : attach.rc();
+    if (rc != SQLITE_DONE) return engineFailure(live, rc);
+    m_attached = true;
+    return true;
+}
+
+// Runs a read statement of one row; its first column as a number, or -1.
+qint64 HistoryTransfer::scalar(sqlite3* db, const QString& sql, const QByteArray& bind) {
+    Statement q(db, sql);
+    if (!q.ok()) return engineFailure(db, q.rc()), -1;
+    if (!bind.isNull()) q.bind(1, bind);
+    const int rc = sqlite3_step(q.get());
+    if (rc == SQLITE_ROW) return sqlite3_column_int64(q.get(), 0);
+    if (rc == SQLITE_DONE) return 0;
+    return engineFailure(db, rc), -1;
 }
 
 qint64 HistoryTransfer::copyBack(Table table) {
     m_error = {};
-    if (!m_hist || !liveHandle()) return fileFailure(EBADF, "No history file", QString()), -1;
-    return copyRows(m_hist, liveHandle(), table, QString(), {}, true);
+    sqlite3* live = liveHandle();
+    if (!m_hist || !live) return fileFailure(EBADF, "No history file", QString()), -1;
+    if (!attachToLive()) return -1;
+    const TableInfo& t = info(table);
+    const QString name = QString::fromLatin1(t.name);
+    const Progress progress(m_pump, {live});
+
+    // A row of the file whose key the live table holds with other values would be lost.
+    QStringList same;
+    for (const QString& c : t.columns)
+        same << QStringLiteral("IFNULL(l.%1, '') = IFNULL(h.%1, '') COLLATE BINARY").arg(c);
+    Statement clash(live, QStringLiteral("SELECT h.InpDate FROM rrk.%1 h JOIN main.%1 l "
+                                         "ON l.InpDate = h.InpDate WHERE NOT (%2) LIMIT 1")
+                              .arg(name, same.join(QStringLiteral(" AND "))));
+    if (!clash.ok()) return engineFailure(live, clash.rc()), -1;
+    const int rc = sqlite3_step(clash.get());
+    if (rc == SQLITE_ROW) {
+        m_error = EngineError{EngineErr::DuplicateKey,
+                              QStringLiteral("%1: the row %2 already exists with other values.")
+                                  .arg(name, clash.text(0))};
+        m_fileError = false;
+        return -1;
+    }
+    if (rc != SQLITE_DONE) return engineFailure(live, rc), -1;
+
+    // Rows already there as they are are skipped. With none and the same table shape, the
+    // engine copies the table whole, which is much faster than row by row.
+    const qint64 there = scalar(
+        live,
+        QStringLiteral("SELECT count(*) FROM rrk.%1 h JOIN main.%1 l ON l.InpDate = h.InpDate")
+            .arg(name));
+    if (there < 0) return -1;
+    const qint64 sameShape =
+        scalar(live,
+               QStringLiteral("SELECT (SELECT sql FROM rrk.sqlite_master WHERE type = 'table' AND "
+                              "name = ?1) IS (SELECT sql FROM main.sqlite_master WHERE type = "
+                              "'table' AND name = ?1)"),
+               name.toUtf8());
+    if (sameShape < 0) return -1;
+    QStringList values;
+    for (const QString& c : t.columns) values << QStringLiteral("IFNULL(h.%1, '')").arg(c);
+    const QString sql =
+        there == 0 && sameShape == 1
+            ? QStringLiteral("INSERT INTO main.%1 SELECT * FROM rrk.%1").arg(name)
+            : QStringLiteral(
+                  "INSERT INTO main.%1 (%2) SELECT %3 FROM rrk.%1 h WHERE NOT EXISTS "
+                  "(SELECT 1 FROM main.%1 l WHERE l.InpDate = h.InpDate)")
+                  .arg(name, t.columns.join(QStringLiteral(", ")),
+                       values.join(QStringLiteral(", ")));
+    Statement insert(live, sql);
+    if (!insert.ok()) return engineFailure(live, insert.rc()), -1;
+    const int irc = sqlite3_step(insert.get());
+    if (irc != SQLITE_DONE) return engineFailure(live, irc), -1;
+    return sqlite3_changes(live);
 }
 
 qint64 HistoryTransfer::deleteLive(Table table, const QString& from, const QString& to) {
@@ -403,6 +447,7 @@ bool HistoryTransfer::open(const QString& path) {
     const QFileInfo file(path);
     if (!file.isFile())
         return fileFailure(ENOENT, QStringLiteral("Cannot find the history file"), path, true);
+    m_path = file.absoluteFilePath();
     const QByteArray name = QFile::encodeName(path);
     int rc = sqlite3_open_v2(name.constData(), &m_hist, SQLITE_OPEN_READONLY, nullptr);
     if (rc == SQLITE_OK) {

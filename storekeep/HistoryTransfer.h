@@ -53,12 +53,15 @@ public:
     // -- loading --
     // Opens an existing history file for reading.
     bool open(const QString& path);
-    // Writes every row of the history file's table into the live table. A row already there
-    // and equal in every column is skipped; one with the same key but other values fails the
-    // copy with error 3022. The number of rows written, or -1.
+    // Writes every row of the history file's table into the live table (set-based: the file
+    // is attached to the live connection). A row already there and equal in every column is
+    // skipped; one with the same key but other values fails the copy with error 3022. The
+    // number of rows written, or -1.
     qint64 copyBack(Table table);
 
-    // Ends the history side (the memory copy, or the file opened for loading).
+    // Ends the history side (the memory copy, or the file opened for loading). A file attached
+    // to the live connection can only be detached outside a write, so a load calls this after
+    // its commit or rollback.
     void close();
 
     // -- the figures of the carried-over stock (live database) --
@@ -101,12 +104,15 @@ private:
     bool engineFailure(sqlite3* db, int rc);
     bool fileFailure(int err, const QString& what, const QString& path, bool isTemplate = false);
     qint64 copyRows(sqlite3* from, sqlite3* to, Table table, const QString& where,
-                    const QStringList& binds, bool compareOnClash);
-    bool sameRow(sqlite3* db, Table table, const QList<QByteArray>& values);
+                    const QStringList& binds);
+    bool attachToLive();
+    qint64 scalar(sqlite3* db, const QString& sql, const QByteArray& bind = QByteArray());
 
     DBCtl& m_live;
     Pump m_pump;
     sqlite3* m_hist = nullptr;
+    QString m_path;           // the history file being loaded
+    bool m_attached = false;  // attached to the live connection as "rrk"
     QString m_written;
     qint64 m_fileSize = 0;
     QDateTime m_fileTime;
