@@ -83,11 +83,13 @@ int RirekiLoad::Load(const QString& fullFileName, const QString& dirName) {
 
     TBRireki& rrk = m_live.TblRrk_w();
     if (rrk.DataDel(1) != 0 || rrk.RecodeDelete(1) != 0) return failed(false);
+    transfer.writeOutLive();
     if (!RirekiDB::CommitLive(m_live, &m_failCommit, RirekiDB::ShowLoadFault)) return failed(false);
     transfer.close();
     // Committed: the file is no longer registered, so a file that cannot be removed is refused
     // by the next load instead of being loaded twice.
     QFile::remove(fullFileName);
+    if (m_hooks.pump) m_hooks.pump();
     progress(m_progress + 1);
     m_listIni.setRirekiPath(dirName);
     progress(m_progress + 1);

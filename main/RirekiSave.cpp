@@ -77,9 +77,11 @@ int RirekiSave::Save(const QString& templatePath, const QString& from, const QSt
 
     // The one commit: deletions, carried-over stock, register row (and a settings row the
     // button wrote) together.
+    transfer.writeOutLive();
     if (!RirekiDB::CommitLive(m_live, &m_failCommit, RirekiDB::ShowSaveFault)) return failed(false);
     progress(13);
     m_listIni.setRirekiPath(dirName);
+    if (m_hooks.pump) m_hooks.pump();
     m_listIni.setMainDate(to);
     progress(14);
     return RirekiDB::Done;

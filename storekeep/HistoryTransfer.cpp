@@ -115,10 +115,25 @@ int runtimeNumberOfEngine(int rc) {
     }
 }
 
-bool syncPath(const QString& path, int flags) {
+// Writes the file's pages out a few megabytes at a time, pumping in between, so that the
+// fsync that follows (its own or the engine's) has little left to wait for.
+void writeOut(int fd, const HistoryTransfer::Pump& pump) {
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) return;
+    constexpr off_t chunk = 4 << 20;
+    for (off_t at = 0; at < st.st_size; at += chunk) {
+        ::sync_file_range(
+            fd, at, chunk,
+            SYNC_FILE_RANGE_WAIT_BEFORE | SYNC_FILE_RANGE_WRITE | SYNC_FILE_RANGE_WAIT_AFTER);
+        if (pump) pump();
+    }
+}
+
+bool syncPath(const QString& path, int flags, const HistoryTransfer::Pump& pump = {}) {
     const QByteArray name = QFile::encodeName(path);
     const int fd = ::open(name.constData(), flags | O_CLOEXEC);
     if (fd < 0) return false;
+    if (pump) writeOut(fd, pump);
     const bool ok = ::fsync(fd) == 0;
     ::close(fd);
     return ok;
@@ -418,7 +433,7 @@ bool HistoryTransfer::writeFile(const QString& finalPath) {
             return fail(true);
         }
     }
-    if (!syncPath(tempPath, O_RDWR))
+    if (!syncPath(tempPath, O_RDWR, m_pump))
         return fail(fileFailure(errno, QStringLiteral("Cannot write"), finalPath));
     if (m_failRename) {
         m_failRename = false;
@@ -433,6 +448,17 @@ bool HistoryTransfer::writeFile(const QString& finalPath) {
     m_fileSize = written.size();
     m_fileTime = written.lastModified();
     return true;
+}
+
+void HistoryTransfer::writeOutLive() const {
+    if (!m_pump) return;
+    for (const QString& path : {m_live.dbName(), m_live.dbName() + QStringLiteral("-journal")}) {
+        const QByteArray name = QFile::encodeName(path);
+        const int fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0) continue;
+        writeOut(fd, m_pump);
+        ::close(fd);
+    }
 }
 
 void HistoryTransfer::removeWrittenFile() {

@@ -47,6 +47,9 @@ public:
     // Deletes the live rows of the table whose date lies in [from, to]; the number deleted,
     // or -1. Not committed.
     qint64 deleteLive(Table table, const QString& from, const QString& to);
+    // Before the live connection's commit: writes out what the engine has already written to
+    // the database file and its journal, pumping, so the commit's syncs wait less.
+    void writeOutLive() const;
     // Removes the file writeFile wrote (a save that fails after it).
     void removeWrittenFile();
 
