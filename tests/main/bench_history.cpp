@@ -30,6 +30,11 @@ constexpr int Shipments = 100000;
 const QString From = QStringLiteral("20240101");
 const QString To = QStringLiteral("20241231");
 const QString FileName = QStringLiteral("RRK20240101-20241231.rrk");
+#ifdef NDEBUG
+constexpr int Runs = 3;
+#else
+constexpr int Runs = 1;  // the checking build only makes sure the benchmark still runs
+#endif
 
 bool exec(sqlite3* db, const char* sql) {
     return sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
@@ -60,7 +65,9 @@ bool makeLive(const QString& path) {
     const auto text = [](sqlite3_stmt* st, int col, const QByteArray& v) {
         sqlite3_bind_text(st, col, v.constData(), int(v.size()), SQLITE_TRANSIENT);
     };
-    const auto code = [](int i) { return QStringLiteral("P%1").arg(i, 5, 10, QChar('0')).toUtf8(); };
+    const auto code = [](int i) {
+        return QStringLiteral("P%1").arg(i, 5, 10, QChar('0')).toUtf8();
+    };
     run("INSERT INTO ZaikoTB VALUES (?1, '1000', '0', '20231201000000', '20231201000000')",
         Products, [&](sqlite3_stmt* st, int i) { text(st, 1, code(i)); });
     run("INSERT INTO HSeihinTB (Code, Renban, HSeihinCD, Suuryou) VALUES (?1, ?2, ?3, '0.5')",
@@ -138,11 +145,12 @@ double cliSave(const Fixture& f) {
     const QString h = f.hist + u'/' + FileName;
     QFile::copy(QStringLiteral(ORV_TEMPLATE_DB), h);
     const QString period = QStringLiteral(" >= '%1' AND %2 <= '%3'");
-    return cli(h, QStringLiteral("ATTACH '%1' AS live; BEGIN;"
-                                 "INSERT INTO InpTB SELECT * FROM live.InpTB WHERE NyuDate%2;"
-                                 "INSERT INTO OutTB SELECT * FROM live.OutTB WHERE SyuDate%3;"
-                                 "COMMIT; DETACH live; VACUUM;")
-                      .arg(f.live, period.arg(From, "NyuDate", To), period.arg(From, "SyuDate", To))) +
+    return cli(h,
+               QStringLiteral("ATTACH '%1' AS live; BEGIN;"
+                              "INSERT INTO InpTB SELECT * FROM live.InpTB WHERE NyuDate%2;"
+                              "INSERT INTO OutTB SELECT * FROM live.OutTB WHERE SyuDate%3;"
+                              "COMMIT; DETACH live; VACUUM;")
+                   .arg(f.live, period.arg(From, "NyuDate", To), period.arg(From, "SyuDate", To))) +
            cli(f.live, QStringLiteral("BEGIN; DELETE FROM InpTB WHERE NyuDate%1;"
                                       "DELETE FROM OutTB WHERE SyuDate%2; COMMIT;")
                            .arg(period.arg(From, "NyuDate", To), period.arg(From, "SyuDate", To)));
@@ -198,7 +206,7 @@ void BM_HistorySave(benchmark::State& state) {
     state.counters["cli_ms"] = theirs * 1000 / double(state.iterations());
     state.counters["max_pump_gap_ms"] = double(gap);
 }
-BENCHMARK(BM_HistorySave)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_HistorySave)->Unit(benchmark::kMillisecond)->Iterations(Runs);
 
 void BM_HistoryLoad(benchmark::State& state) {
     Fixture& f = fixture();
@@ -253,6 +261,6 @@ void BM_HistoryLoad(benchmark::State& state) {
     state.counters["cli_ms"] = theirs * 1000 / double(state.iterations());
     state.counters["max_pump_gap_ms"] = double(gap);
 }
-BENCHMARK(BM_HistoryLoad)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_HistoryLoad)->Unit(benchmark::kMillisecond)->Iterations(Runs);
 
 }  // namespace
