@@ -11,6 +11,8 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <map>
+#include <tuple>
 
 #include "storekeep/DBCtl.h"
 #include "storekeep/SqlText.h"
@@ -502,43 +504,42 @@ bool HistoryTransfer::readStock(QList<StockRow>* rows) {
     return rc == SQLITE_DONE || engineFailure(live, rc);
 }
 
-bool HistoryTransfer::readMovements(Table table, QList<Movements>* groups) {
-    const QString sql = table == Table::Inp
-                            ? QStringLiteral(
-                                  "SELECT z.rowid, i.NyuSuu, COUNT(*) FROM InpTB i "
-                                  "JOIN ZaikoTB z ON z.Code = i.Code GROUP BY z.rowid, i.NyuSuu")
-                            : QStringLiteral(
-                                  "SELECT z.rowid, o.SyuSuu, COUNT(*) FROM OutTB o "
-                                  "JOIN ZaikoTB z ON z.Code = o.Code GROUP BY z.rowid, o.SyuSuu");
+// Counts the rows of `sql` (stock rowid, quantity[, component quantity]) per distinct
+// triple. Counted here rather than by GROUP BY, whose one sorting step would hold the event
+// loop up for the whole table.
+bool HistoryTransfer::countMovements(const QString& sql, bool component, QList<Movements>* groups) {
     m_error = {};
     groups->clear();
     sqlite3* live = liveHandle();
     Statement q(live, sql);
     if (!q.ok()) return engineFailure(live, q.rc());
     const Progress progress(m_pump, {live});
+    std::map<std::tuple<qint64, QString, QString>, qint64> counts;
     int rc;
     while ((rc = sqlite3_step(q.get())) == SQLITE_ROW)
-        groups->append({sqlite3_column_int64(q.get(), 0), q.text(1), QString(),
-                        sqlite3_column_int64(q.get(), 2)});
-    return rc == SQLITE_DONE || engineFailure(live, rc);
+        ++counts[{sqlite3_column_int64(q.get(), 0), q.text(1), component ? q.text(2) : QString()}];
+    if (rc != SQLITE_DONE) return engineFailure(live, rc);
+    groups->reserve(qsizetype(counts.size()));
+    for (const auto& [key, count] : counts)
+        groups->append({std::get<0>(key), std::get<1>(key), std::get<2>(key), count, component});
+    return true;
+}
+
+bool HistoryTransfer::readMovements(Table table, QList<Movements>* groups) {
+    return countMovements(table == Table::Inp
+                              ? QStringLiteral("SELECT z.rowid, i.NyuSuu FROM InpTB i "
+                                               "JOIN ZaikoTB z ON z.Code = i.Code")
+                              : QStringLiteral("SELECT z.rowid, o.SyuSuu FROM OutTB o "
+                                               "JOIN ZaikoTB z ON z.Code = o.Code"),
+                          false, groups);
 }
 
 bool HistoryTransfer::readComponents(QList<Movements>* groups) {
-    m_error = {};
-    groups->clear();
-    sqlite3* live = liveHandle();
-    Statement q(live, QStringLiteral(
-                          "SELECT z.rowid, i.NyuSuu, h.Suuryou, COUNT(*) FROM InpTB i "
-                          "JOIN HSeihinTB h ON h.Code = i.Code "
-                          "JOIN ZaikoTB z ON z.Code = h.HSeihinCD "
-                          "WHERE h.HSeihinCD IS NOT NULL GROUP BY z.rowid, i.NyuSuu, h.Suuryou"));
-    if (!q.ok()) return engineFailure(live, q.rc());
-    const Progress progress(m_pump, {live});
-    int rc;
-    while ((rc = sqlite3_step(q.get())) == SQLITE_ROW)
-        groups->append({sqlite3_column_int64(q.get(), 0), q.text(1), q.text(2),
-                        sqlite3_column_int64(q.get(), 3), true});
-    return rc == SQLITE_DONE || engineFailure(live, rc);
+    return countMovements(QStringLiteral("SELECT z.rowid, i.NyuSuu, h.Suuryou FROM InpTB i "
+                                         "JOIN HSeihinTB h ON h.Code = i.Code "
+                                         "JOIN ZaikoTB z ON z.Code = h.HSeihinCD "
+                                         "WHERE h.HSeihinCD IS NOT NULL"),
+                          true, groups);
 }
 
 bool HistoryTransfer::writeKuriSuu(const QList<std::pair<qint64, QString>>& figures,

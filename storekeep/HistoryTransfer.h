@@ -109,6 +109,7 @@ private:
     qint64 copyRows(sqlite3* from, sqlite3* to, Table table, const QString& where,
                     const QStringList& binds);
     bool attachToLive();
+    bool countMovements(const QString& sql, bool component, QList<Movements>* groups);
     qint64 scalar(sqlite3* db, const QString& sql, const QByteArray& bind = QByteArray());
 
     DBCtl& m_live;
