@@ -1,6 +1,6 @@
 #include "main/frmRirekiFileExt.h"
 
-#include <QGridLayout>
+#include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -8,20 +8,14 @@
 #include <QVBoxLayout>
 
 #include "common/DialogFocus.h"
-#include "common/FormStyle.h"
 #include "common/frm_DirFile.h"
 #include "main/RirekiDB.h"
+#include "main/RirekiFormParts.h"
 #include "platform/MsgBox.h"
 
 namespace {
 
 const QString CrLf = QStringLiteral("\r\n");
-
-QLabel* label(QWidget* parent, const QString& name, const QString& text) {
-    auto* l = new QLabel(text, parent);
-    l->setObjectName(name);
-    return l;
-}
 
 }  // namespace
 
@@ -33,42 +27,18 @@ frmRirekiFileExt::frmRirekiFileExt(QWidget* parent) : QDialog(parent) {
     g_RrkKakuTyo.clear();
 
     auto* lay = new QVBoxLayout(this);
-    lblTitle = label(this, QStringLiteral("lblTitle"),
-                     QStringLiteral("保存する履歴ファイルの 「拡張子」 を指定します。"));
-    lblTitle->setAutoFillBackground(true);
-    FormStyle::Paint(lblTitle, QPalette::Window, QColor(255, 0, 255));
-    lay->addWidget(lblTitle);
-    const QString rireki[4] = {
-        QStringLiteral("【 ミルカＱＺ 】　の 入荷／出荷 情報 から"),
-        QStringLiteral("指定された期間の情報 を抜き出して、履歴ファイル に保存します。"),
-        QStringLiteral("※ 履歴に保存した情報は、現在使用している情報 から"),
-        QStringLiteral("　　削除されます。　　（入荷／出荷 情報 の 最適化）")};
-    for (int i = 0; i < 4; ++i) {
-        lblRirekiSetumei[i] = label(this, QStringLiteral("lblRirekiSetumei_%1").arg(i), rireki[i]);
-        lay->addWidget(lblRirekiSetumei[i]);
-    }
-    auto* name = new QHBoxLayout;
-    const QString parts[4] = {QStringLiteral("履歴ファイル名 ： "),
-                              QStringLiteral("RRK 開始年月日 - 終了年月日 ．"),
-                              QStringLiteral("YYYYMMDD"), QStringLiteral("YYYYMMDD")};
-    auto* digits = new QHBoxLayout;  // the form of the two dates, under the name
-    for (int i = 0; i < 4; ++i) {
-        lblFileName[i] = label(this, QStringLiteral("lblFileName_%1").arg(i), parts[i]);
-        (i < 2 ? name : digits)->addWidget(lblFileName[i]);
-    }
-    lblFileNameExt = label(this, QStringLiteral("lblFileNameExt"), QStringLiteral("拡張子"));
-    name->addWidget(lblFileNameExt);
-    name->addStretch();
-    digits->insertStretch(0);
-    digits->addStretch();
-    lay->addLayout(name);
-    lay->addLayout(digits);
+    lblTitle = RirekiFormParts::TitleBand(
+        this, lay, QStringLiteral("保存する履歴ファイルの 「拡張子」 を指定します。"));
+    RirekiFormParts::Explanation(this, lay, lblRirekiSetumei);
+    lblFileNameExt = RirekiFormParts::FileNamePicture(this, lay, lblFileName.data(), 4);
 
-    lblSetumei[0] = label(this, QStringLiteral("lblSetumei_0"),
-                          QStringLiteral("保存する履歴ファイルの 「拡張子」 を指定して下さい。"));
+    lblSetumei[0] = RirekiFormParts::Label(
+        this, QStringLiteral("lblSetumei_0"),
+        QStringLiteral("保存する履歴ファイルの 「拡張子」 を指定して下さい。"));
     lay->addWidget(lblSetumei[0]);
     auto* ext = new QHBoxLayout;
-    lblFileExt = label(this, QStringLiteral("lblFileExt"), QStringLiteral("拡張子"));
+    lblFileExt =
+        RirekiFormParts::Label(this, QStringLiteral("lblFileExt"), QStringLiteral("拡張子"));
     txtFileExt = new QLineEdit(QStringLiteral("履歴"), this);
     txtFileExt->setObjectName(QStringLiteral("txtFileExt"));
     txtFileExt->setMaxLength(5);
@@ -81,21 +51,13 @@ frmRirekiFileExt::frmRirekiFileExt(QWidget* parent) : QDialog(parent) {
                               QStringLiteral("「履歴の保存」 を連想しやすい内容で指定して下さい。"),
                               QStringLiteral("（特に変更する必要はありません）")};
     for (int i = 1; i < 4; ++i) {
-        lblSetumei[i] = label(this, QStringLiteral("lblSetumei_%1").arg(i), notes[i - 1]);
+        lblSetumei[i] =
+            RirekiFormParts::Label(this, QStringLiteral("lblSetumei_%1").arg(i), notes[i - 1]);
         lay->addWidget(lblSetumei[i]);
     }
 
-    auto* buttons = new QHBoxLayout;
-    CmdOK = new QPushButton(QStringLiteral("決定"), this);
-    CmdOK->setObjectName(QStringLiteral("CmdOK"));
-    CmdOK->setToolTip(QStringLiteral("指定された内容で決定します"));
-    CmdEnd = new QPushButton(QStringLiteral("戻る"), this);
-    CmdEnd->setObjectName(QStringLiteral("CmdEnd"));
-    CmdEnd->setToolTip(QStringLiteral("決定せずに元の画面に戻ります"));
-    buttons->addStretch();
-    buttons->addWidget(CmdOK);
-    buttons->addWidget(CmdEnd);
-    lay->addLayout(buttons);
+    RirekiFormParts::Buttons(this, lay, QStringLiteral("指定された内容で決定します"), &CmdOK,
+                             &CmdEnd);
     setTabOrder(txtFileExt, CmdOK);
     setTabOrder(CmdOK, CmdEnd);
 

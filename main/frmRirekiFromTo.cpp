@@ -1,7 +1,6 @@
 #include "main/frmRirekiFromTo.h"
 
 #include <QApplication>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -9,9 +8,9 @@
 #include <QVBoxLayout>
 
 #include "common/DialogFocus.h"
-#include "common/FormStyle.h"
 #include "main/PeriodBoxes.h"
 #include "main/RirekiDB.h"
+#include "main/RirekiFormParts.h"
 #include "platform/Clock.h"
 #include "platform/MsgBox.h"
 #include "storekeep/DBCtl.h"
@@ -20,12 +19,6 @@
 namespace {
 
 const QString CrLf = QStringLiteral("\r\n");
-
-QLabel* label(QWidget* parent, const QString& name, const QString& text) {
-    auto* l = new QLabel(text, parent);
-    l->setObjectName(name);
-    return l;
-}
 
 // "2003年01月01日" of "20030101".
 QString shownDate(const QString& d) {
@@ -54,29 +47,19 @@ void frmRirekiFromTo::buildControls() {
     setMinimumSize(573, 450);
 
     auto* lay = new QVBoxLayout(this);
-    lblTitle = label(this, QStringLiteral("lblTitle"),
-                     QStringLiteral("履歴に保存する情報の 「期間」 を指定します。"));
-    lblTitle->setAutoFillBackground(true);
-    FormStyle::Paint(lblTitle, QPalette::Window, QColor(255, 0, 255));
-    lay->addWidget(lblTitle);
-    const QString rireki[4] = {
-        QStringLiteral("【 ミルカＱＺ 】　の 入荷／出荷 情報 から"),
-        QStringLiteral("指定された期間の情報 を抜き出して、履歴ファイル に保存します。"),
-        QStringLiteral("※ 履歴に保存した情報は、現在使用している情報 から"),
-        QStringLiteral("　　削除されます。　　（入荷／出荷 情報 の 最適化）")};
-    for (int i = 0; i < 4; ++i) {
-        lblRirekiSetumei[i] = label(this, QStringLiteral("lblRirekiSetumei_%1").arg(i), rireki[i]);
-        lay->addWidget(lblRirekiSetumei[i]);
-    }
-    lblRirekiList = label(this, QStringLiteral("lblRirekiList"), QStringLiteral("過去の保存期間"));
+    lblTitle = RirekiFormParts::TitleBand(
+        this, lay, QStringLiteral("履歴に保存する情報の 「期間」 を指定します。"));
+    RirekiFormParts::Explanation(this, lay, lblRirekiSetumei);
+    lblRirekiList = RirekiFormParts::Label(this, QStringLiteral("lblRirekiList"),
+                                           QStringLiteral("過去の保存期間"));
     lay->addWidget(lblRirekiList);
     lstRirekiList = new QListWidget(this);
     lstRirekiList->setObjectName(QStringLiteral("lstRirekiList"));
     lstRirekiList->setFocusPolicy(Qt::NoFocus);
     lay->addWidget(lstRirekiList);
-    lblSetumei =
-        label(this, QStringLiteral("lblSetumei"),
-              QStringLiteral("履歴に保存する 入荷日／出荷日 の 「期間」 を指定して下さい。"));
+    lblSetumei = RirekiFormParts::Label(
+        this, QStringLiteral("lblSetumei"),
+        QStringLiteral("履歴に保存する 入荷日／出荷日 の 「期間」 を指定して下さい。"));
     lay->addWidget(lblSetumei);
 
     Period = new PeriodBoxes(QString(), this);
@@ -86,36 +69,9 @@ void frmRirekiFromTo::buildControls() {
     for (QLineEdit* box : {Period->yyyy_T, Period->mm_T, Period->dd_T})
         box->setToolTip(QStringLiteral("保存期間 ： 終了年月日"));
 
-    auto* name = new QHBoxLayout;
-    const QString parts[5] = {
-        QStringLiteral("履歴ファイル名 ： "), QStringLiteral("RRK 開始年月日 - 終了年月日 ．"),
-        QStringLiteral("YYYYMMDD"), QStringLiteral("YYYYMMDD"), QStringLiteral("拡張子")};
-    auto* digits = new QHBoxLayout;  // the form of the two dates, under the name
-    digits->addStretch();
-    for (int i = 0; i < 5; ++i) {
-        lblFileName[i] = label(this, QStringLiteral("lblFileName_%1").arg(i), parts[i]);
-        if (i < 2) name->addWidget(lblFileName[i]);
-        if (i == 2 || i == 3) digits->addWidget(lblFileName[i]);
-        if (i == 4) lblFileName[i]->hide();  // the extension shows in lblFileNameExt
-    }
-    lblFileNameExt = label(this, QStringLiteral("lblFileNameExt"), QStringLiteral("拡張子"));
-    name->addWidget(lblFileNameExt);
-    name->addStretch();
-    digits->addStretch();
-    lay->addLayout(name);
-    lay->addLayout(digits);
-
-    auto* buttons = new QHBoxLayout;
-    CmdOK = new QPushButton(QStringLiteral("決定"), this);
-    CmdOK->setObjectName(QStringLiteral("CmdOK"));
-    CmdOK->setToolTip(QStringLiteral("指定された期間で決定します"));
-    CmdEnd = new QPushButton(QStringLiteral("戻る"), this);
-    CmdEnd->setObjectName(QStringLiteral("CmdEnd"));
-    CmdEnd->setToolTip(QStringLiteral("決定せずに元の画面に戻ります"));
-    buttons->addStretch();
-    buttons->addWidget(CmdOK);
-    buttons->addWidget(CmdEnd);
-    lay->addLayout(buttons);
+    lblFileNameExt = RirekiFormParts::FileNamePicture(this, lay, lblFileName.data(), 5);
+    RirekiFormParts::Buttons(this, lay, QStringLiteral("指定された期間で決定します"), &CmdOK,
+                             &CmdEnd);
     Period->setSuccessor(CmdOK);
 
     QWidget* order[] = {Period->yyyy_F, Period->mm_F, Period->dd_F, Period->yyyy_T,
