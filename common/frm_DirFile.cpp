@@ -13,6 +13,7 @@
 #include <QStorageInfo>
 #include <algorithm>
 
+#include "common/DialogFocus.h"
 #include "common/FormStyle.h"
 #include "platform/MsgBox.h"
 #include "platform/WinPaths.h"
@@ -45,20 +46,8 @@ frm_DirFile::VolumeLister& volumeLister() {
     return lister;
 }
 
-// Leading and trailing half-width blanks off, as a typed name is taken.
-QString trimBlanks(const QString& text) {
-    qsizetype first = 0;
-    qsizetype last = text.size();
-    while (first < last && text[first] == u' ') ++first;
-    while (last > first && text[last - 1] == u' ') --last;
-    return text.mid(first, last - first);
-}
-
 bool isRefusedName(const QString& name) {
-    if (name == u"." || name == u"..") return true;
-    return std::any_of(name.begin(), name.end(), [](QChar c) {
-        return kForbidden.contains(c) || c.category() == QChar::Other_Control;
-    });
+    return name == u"." || name == u".." || frm_DirFile::HasRefusedChars(name);
 }
 
 // "/" between folder and name, once, also at a root.
@@ -73,6 +62,26 @@ auto waitCursor() {
 }
 
 }  // namespace
+
+QString frm_DirFile::TrimBlanks(const QString& text) {
+    qsizetype first = 0;
+    qsizetype last = text.size();
+    while (first < last && text[first] == u' ') ++first;
+    while (last > first && text[last - 1] == u' ') --last;
+    return text.mid(first, last - first);
+}
+
+bool frm_DirFile::HasRefusedChars(const QString& text) {
+    return std::any_of(text.begin(), text.end(), [](QChar c) {
+        return kForbidden.contains(c) || c.category() == QChar::Other_Control;
+    });
+}
+
+QString frm_DirFile::RefusedCharsLine() {
+    QStringList shown;
+    for (QChar c : kForbidden) shown << QString(c);
+    return QStringLiteral("　　　　　　 ") + shown.join(u' ');
+}
 
 void frm_DirFile::setVolumeLister(VolumeLister lister) {
     volumeLister() = lister ? std::move(lister) : VolumeLister(mountedVolumes);
@@ -143,7 +152,6 @@ void frm_DirFile::buildControls() {
     txtFileName = new QLineEdit(this);
     txtFileName->setObjectName(QStringLiteral("txtFileName"));
     txtFileName->setGeometry(268, 306, 240, 24);
-    FormStyle::Paint(txtFileName, QPalette::Base, Qt::white);
 
     const auto button = [this](const char* name, const QString& text, QRect geometry) {
         auto* b = new QPushButton(text, this);
@@ -163,10 +171,7 @@ void frm_DirFile::buildControls() {
     setTabOrder(cmdMyDoc, cmdDeskTop);
     setTabOrder(cmdDeskTop, CmdOK);
     setTabOrder(CmdOK, CmdEnd);
-    for (QWidget* w : {static_cast<QWidget*>(txtFileName), static_cast<QWidget*>(cmdMyDoc),
-                       static_cast<QWidget*>(cmdDeskTop), static_cast<QWidget*>(CmdOK),
-                       static_cast<QWidget*>(CmdEnd)})
-        w->installEventFilter(this);
+    DialogFocus::install(this, {txtFileName, cmdMyDoc, cmdDeskTop, CmdOK, CmdEnd});
 
     connect(DrvList, &QComboBox::activated, this, [this] { DrvList_Change(); });
     connect(DirList, &QListWidget::itemActivated, this,
@@ -375,10 +380,8 @@ bool frm_DirFile::checkFileName(const QString& name) {
                    QStringLiteral("ファイル名を指定した後に、再度、決定して下さい。　　　"),
                vbOKOnly | vbCritical, QStringLiteral("ファイル名 未指定エラー"));
     } else if (isRefusedName(name)) {
-        QStringList shown;
-        for (QChar c : kForbidden) shown << QString(c);
         MsgBox(QStringLiteral("「ファイル名」 には次の半角文字は使えません。") + kCrLf + kCrLf +
-                   QStringLiteral("　　　　　　 ") + shown.join(u' ') + kCrLf + kCrLf +
+                   RefusedCharsLine() + kCrLf + kCrLf +
                    QStringLiteral("ファイル名を修正した後に、再度、決定して下さい。　　　"),
                vbOKOnly | vbCritical, QStringLiteral("ファイル名 使用文字エラー"));
     } else {
@@ -390,7 +393,7 @@ bool frm_DirFile::checkFileName(const QString& name) {
 
 void frm_DirFile::CmdOK_Click() {
     setScanning(false);
-    const QString name = trimBlanks(txtFileName->text());
+    const QString name = TrimBlanks(txtFileName->text());
     if (!checkFileName(name)) return stayOpen();
     if (g_Syori == kRireki && g_Write) {
         const QFileInfo target(joinPath(SelDirName, name));
@@ -418,17 +421,4 @@ void frm_DirFile::BarEtc(const QString& P_Data) {
         CmdOK->click();
     else if (P_Data == u"T")
         CmdEnd->click();
-}
-
-bool frm_DirFile::eventFilter(QObject* watched, QEvent* event) {
-    auto* widget = qobject_cast<QWidget*>(watched);
-    if (widget && (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut)) {
-        const bool in = event->type() == QEvent::FocusIn;
-        if (widget == txtFileName)
-            FormStyle::Paint(widget, QPalette::Base, in ? FormStyle::FocusColour() : Qt::white);
-        else
-            FormStyle::Paint(widget, QPalette::Button,
-                             in ? FormStyle::FocusColour() : palette().color(QPalette::Window));
-    }
-    return QDialog::eventFilter(watched, event);
 }

@@ -52,6 +52,14 @@ public:
 
     void BarEtc(const QString& P_Data) override;
 
+    // What a file name (or a part of one) may not hold: the eleven half-width characters
+    // \ / : , ; * ? " < > | and control characters.
+    static bool HasRefusedChars(const QString& text);
+    // The line of a refusal box that lists the eleven characters.
+    static QString RefusedCharsLine();
+    // Text without its leading and trailing half-width blanks.
+    static QString TrimBlanks(const QString& text);
+
     // The file list's pattern ("*.orv" until the caller sets another; ";" separates several).
     QString Pattern() const { return m_pattern; }
     void setPattern(const QString& pattern);
@@ -83,7 +91,6 @@ public:
     QPushButton* CmdEnd = nullptr;
 
 protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
     void showEvent(QShowEvent* event) override;
 
 private:

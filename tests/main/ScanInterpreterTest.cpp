@@ -9,6 +9,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
+#include <QTimer>
 #include <set>
 
 #include "MainWindowFixture.h"
@@ -124,6 +125,12 @@ TEST_F(ScanInterpreterTest, LettersOfOnePageDoNothingOnAnother) {
         {"[K]", 0, f().Nyu->cmdKensaku, 0},  {"[e]", 0, f().Nyu->cmdKensaku, 0},
         {"[EE]", 0, f().Nyu->cmdKensaku, 0},
     };
+    // The history buttons open their dialogs: each is closed as it opens.
+    QTimer closer;
+    closer.callOnTimeout([] {
+        if (QWidget* dialog = QApplication::activeModalWidget()) dialog->close();
+    });
+    closer.start(20);
     for (const Case& c : cases) {
         page(c.page);
         ClickSpy spy(c.button);
