@@ -10,6 +10,7 @@
 #include "common/Printer_Properties.h"
 #include "invoxa/VoucherPrintRun.h"
 #include "settings/printcfg/c_RptIniFileIO.h"
+#include "tests/BenchSupport.h"
 
 namespace {
 
@@ -70,10 +71,11 @@ void BM_HundredPageVoucherRunToPdf(benchmark::State& state) {
     choice.seikyu = layout.contains(QLatin1String("Seikyu"));
     choice.nouhin = layout.contains(QLatin1String("Nouhin"));
     choice.plain = layout.contains(QLatin1String("_Line_"));
-    choice.pageCount = 100;
+    const int pages = benchSize(100, 2);
+    choice.pageCount = pages;
     choice.first = 1;
-    choice.last = 100;
-    const VoucherSnapshot snapshot = voucher(dot ? 500 : 700);
+    choice.last = pages;
+    const VoucherSnapshot snapshot = voucher((dot ? 5 : 7) * pages);
     for (auto _ : state) {
         ResetPrinter();
         const auto outcome =
@@ -82,9 +84,7 @@ void BM_HundredPageVoucherRunToPdf(benchmark::State& state) {
     }
     ResetPrinter();
 }
-BENCHMARK(BM_HundredPageVoucherRunToPdf)
-    ->DenseRange(0, 9)
-    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_HundredPageVoucherRunToPdf)->DenseRange(0, 9)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -21,12 +21,13 @@
 #include "main/RirekiSave.h"
 #include "settings/layoutcfg/c_ListIniFileIO.h"
 #include "storekeep/DBCtl.h"
+#include "tests/BenchSupport.h"
 
 namespace {
 
 constexpr int Products = 5000;
-constexpr int Receipts = 100000;
-constexpr int Shipments = 100000;
+const int Receipts = benchSize(100000, 1000);
+const int Shipments = benchSize(100000, 1000);
 const QString From = QStringLiteral("20240101");
 const QString To = QStringLiteral("20241231");
 const QString FileName = QStringLiteral("RRK20240101-20241231.rrk");
