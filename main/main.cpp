@@ -2,6 +2,7 @@
 #include "common/OrvApplication.h"
 #include "main/MainModule.h"
 #include "platform/InstalledFonts.h"
+#include "platform/UiScript.h"
 #include "settings/syscfg/c_IniFileIO.h"
 
 int main(int argc, char** argv) {
@@ -10,5 +11,6 @@ int main(int argc, char** argv) {
     OrvApplication app(argc, argv);
     // The window's own unload ends the loop, also when it only hides the window.
     app.setQuitOnLastWindowClosed(false);
+    UiScript::startFromEnvironment();  // test seam; nothing without $ORV_UI_SCRIPT
     return MainModule::SubMain();
 }
