@@ -2,7 +2,6 @@
 // through the printer procedures onto the real printer device writing a PDF file.
 #include <benchmark/benchmark.h>
 
-#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -82,17 +81,6 @@ void BM_HundredPageVoucherRunToPdf(benchmark::State& state) {
     }
     ResetPrinter();
 }
-BENCHMARK(BM_HundredPageVoucherRunToPdf)
-    ->DenseRange(0, 9)
-    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_HundredPageVoucherRunToPdf)->DenseRange(0, 9)->Unit(benchmark::kMillisecond);
 
 }  // namespace
-
-int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

@@ -2,13 +2,10 @@
 // realistic size: 5,000 products (one in ten with a bill of materials of two components) and
 // 100,000 receipts and 100,000 shipments. The wait for the next second is not part of it:
 // the clock is moved on by one second between scans. Reports the median as "median_ms".
-// This file also gives main_bench its main() (with the application object Qt wants), so the
-// other bench_*.cpp files of this folder only register benchmarks.
 
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -142,11 +139,3 @@ void BM_RecordScan(benchmark::State& state) {
 BENCHMARK(BM_RecordScan)->Unit(benchmark::kMillisecond)->Iterations(benchSize(200, 2));
 
 }  // namespace
-
-int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
