@@ -7,8 +7,6 @@
 #include <sqlite3.h>
 
 #include <QDir>
-#include <QFile>
-#include <QFileInfo>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <chrono>
@@ -20,51 +18,29 @@
 #include "settings/layoutcfg/c_ListIniFileIO.h"
 #include "storekeep/DBCtl.h"
 #include "tests/BenchSupport.h"
+#include "tests/main/BenchDatabase.h"
 
 namespace {
 
 const int Products = benchSize(5000, 100);
 const int Movements = benchSize(100000, 1000);
 
-bool exec(sqlite3* db, const char* sql) {
-    return sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
-}
-
-// Fills a new database from the schema with prepared statements in one transaction.
+// Fills a new database from the schema.
 bool makeDatabase(const QString& path) {
-    QFile schema(QFileInfo(QStringLiteral(__FILE__))
-                     .absoluteDir()
-                     .filePath(QStringLiteral("../../storekeep/schema.sql")));
-    if (!schema.open(QIODevice::ReadOnly)) return false;
-    sqlite3* db = nullptr;
-    if (sqlite3_open(path.toUtf8().constData(), &db) != SQLITE_OK) return false;
-    bool ok = exec(db, schema.readAll().constData()) && exec(db, "BEGIN");
-    auto run = [&](const char* sql, int rows, auto bind) {
-        sqlite3_stmt* st = nullptr;
-        if (!ok || sqlite3_prepare_v2(db, sql, -1, &st, nullptr) != SQLITE_OK) {
-            ok = false;
-            return;
-        }
-        for (int i = 0; i < rows && ok; ++i) {
-            bind(st, i);
-            ok = sqlite3_step(st) == SQLITE_DONE;
-            sqlite3_reset(st);
-        }
-        sqlite3_finalize(st);
-    };
-    auto text = [](sqlite3_stmt* st, int col, const QByteArray& v) {
-        sqlite3_bind_text(st, col, v.constData(), static_cast<int>(v.size()), SQLITE_TRANSIENT);
-    };
+    BenchDatabase db(path);
+    const auto text = &BenchDatabase::text;
     auto code = [](int i) { return QStringLiteral("P%1").arg(i, 5, 10, QChar('0')).toUtf8(); };
-    run("INSERT INTO Master VALUES (?,?,'', '3','120','2','200','個','5','20240101000000',"
+    db.insert(
+        "INSERT INTO Master VALUES (?,?,'', '3','120','2','200','個','5','20240101000000',"
         "'20240101000000')",
         Products, [&](sqlite3_stmt* st, int i) {
             text(st, 1, code(i));
             text(st, 2, QStringLiteral("商品 %1").arg(i).toUtf8());
         });
-    run("INSERT INTO ZaikoTB VALUES (?, '1000000', '0', '20240101000000', '20240101000000')",
-        Products, [&](sqlite3_stmt* st, int i) { text(st, 1, code(i)); });
-    run("INSERT INTO HSeihinTB VALUES (?, ?, ?, '2', '個', '20240101000000', '20240101000000')",
+    db.insert("INSERT INTO ZaikoTB VALUES (?, '1000000', '0', '20240101000000', '20240101000000')",
+              Products, [&](sqlite3_stmt* st, int i) { text(st, 1, code(i)); });
+    db.insert(
+        "INSERT INTO HSeihinTB VALUES (?, ?, ?, '2', '個', '20240101000000', '20240101000000')",
         Products / 10 * 2, [&](sqlite3_stmt* st, int i) {
             text(st, 1, code(i / 2 * 10));
             text(st, 2, QByteArray::number(i % 2 + 1).rightJustified(5, '0'));
@@ -73,7 +49,7 @@ bool makeDatabase(const QString& path) {
     for (const char* table : {"InpTB", "OutTB"}) {
         const QByteArray sql = QByteArray("INSERT INTO ") + table +
                                " (Code, Name, InpDate, UpdDate) VALUES (?, 'x', ?, ?)";
-        run(sql.constData(), Movements, [&](sqlite3_stmt* st, int i) {
+        db.insert(sql.constData(), Movements, [&](sqlite3_stmt* st, int i) {
             text(st, 1, code(i % Products));
             // Stamps of 2020, well before the scans below.
             const QByteArray stamp =
@@ -82,9 +58,7 @@ bool makeDatabase(const QString& path) {
             text(st, 3, stamp);
         });
     }
-    ok = ok && exec(db, "COMMIT");
-    sqlite3_close(db);
-    return ok;
+    return db.commit();
 }
 
 void BM_RecordScan(benchmark::State& state) {
