@@ -5,7 +5,6 @@
 #include <QCheckBox>
 #include <QEvent>
 #include <QGroupBox>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -27,18 +26,9 @@
 namespace {
 
 const QColor White(255, 255, 255);
-constexpr int MaxTypedCode = 13;
 constexpr int Cols = 6;
 const QString Search = QStringLiteral("元商品検索");
 const QString Touroku = QStringLiteral("商品の関連付け");
-
-QPushButton* button(const char* name, const QString& caption, const QString& tip) {
-    auto* b = new QPushButton(caption);
-    b->setObjectName(QString::fromLatin1(name));
-    b->setToolTip(tip);
-    b->setAutoFillBackground(true);
-    return b;
-}
 
 QLabel* framedLabel(const char* name) {
     auto* l = new QLabel;
@@ -86,9 +76,9 @@ void HanPage::build() {
         grid->addWidget(values[i], i, 1);
     }
     cmdHanKensaku =
-        button("cmdHanKensaku", Search,
-               QStringLiteral(" 一覧の表示 ： 「バーコード入力位置」 に入力されたコードの "
-                              "「商品」 で検索します"));
+        NewButton("cmdHanKensaku", Search,
+                  QStringLiteral(" 一覧の表示 ： 「バーコード入力位置」 に入力されたコードの "
+                                 "「商品」 で検索します"));
     grid->addWidget(cmdHanKensaku, 0, 2, 3, 1);
     top->addWidget(fraKansei, 1);
     fraOptMode = new QGroupBox(QStringLiteral(" 視点切り替え "));
@@ -123,15 +113,8 @@ void HanPage::build() {
     fram_Brc_Han = new QGroupBox(QStringLiteral(" バーコード入力位置　　　（元商品） "));
     fram_Brc_Han->setObjectName(QStringLiteral("fram_Brc_Han"));
     auto* barLay = new QGridLayout(fram_Brc_Han);
-    txtbarhan = new QLineEdit;
-    txtbarhan->setObjectName(QStringLiteral("txtbarhan"));
-    txtbarhan->setMaxLength(14);
+    txtbarhan = NewCodeBox(QStringLiteral("txtbarhan"));
     txtbarhan->setToolTip(QStringLiteral(" 商品の 「コード」 を入力して下さい "));
-    QFont f(QStringLiteral("ＭＳ 明朝"));
-    f.setPointSize(18);
-    f.setBold(true);
-    txtbarhan->setFont(f);
-    txtbarhan->installEventFilter(this);
     chkKanren = new QCheckBox(QStringLiteral("関連付け"));
     chkKanren->setObjectName(QStringLiteral("chkKanren"));
     chkKanren->setAutoFillBackground(true);
@@ -144,15 +127,15 @@ void HanPage::build() {
     bottom->addWidget(fram_Brc_Han, 1);
     auto* fraKinou = new QGroupBox(QStringLiteral(" 機能 "));
     auto* kLay = new QHBoxLayout(fraKinou);
-    cmdHanUpdate = button("cmdHanUpdate", QStringLiteral("更　新"),
-                          QStringLiteral("一覧の情報を更新します （使用数）"));
-    cmdHanDelete =
-        button("cmdHanDelete", QStringLiteral("削　除"),
-               QStringLiteral(" 一覧より削除 ： 選択されている 「商品」 の関連付けを取り消します"));
+    cmdHanUpdate = NewButton("cmdHanUpdate", QStringLiteral("更　新"),
+                             QStringLiteral("一覧の情報を更新します （使用数）"));
+    cmdHanDelete = NewButton(
+        "cmdHanDelete", QStringLiteral("削　除"),
+        QStringLiteral(" 一覧より削除 ： 選択されている 「商品」 の関連付けを取り消します"));
     cmdHanTouroku =
-        button("cmdHanTouroku", Touroku,
-               QStringLiteral(" 一覧に追加 ： 「バーコード入力位置」 に入力されたコードの "
-                              "「商品」 を関連付けます"));
+        NewButton("cmdHanTouroku", Touroku,
+                  QStringLiteral(" 一覧に追加 ： 「バーコード入力位置」 に入力されたコードの "
+                                 "「商品」 を関連付けます"));
     for (QPushButton* b : {cmdHanUpdate, cmdHanDelete, cmdHanTouroku}) kLay->addWidget(b);
     for (QPushButton* b : {cmdHanKensaku, cmdHanUpdate, cmdHanDelete, cmdHanTouroku})
         b->installEventFilter(this);
@@ -310,12 +293,7 @@ bool HanPage::Kinou(QChar letter) {
 }
 
 bool HanPage::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == txtbarhan && event->type() == QEvent::KeyPress) {
-        short key = KeyAsciiOf(static_cast<QKeyEvent*>(event));
-        if (key == 0 || key == 9 || key == 27) return false;
-        txtbarhan_KeyPress(key);
-        if (key == 0 || key == 13) return true;
-    }
+    if (FilterCodeBoxKey(watched, event)) return true;
     auto* w = qobject_cast<QWidget*>(watched);
     if (w && w != Sprd_Han && event->type() == QEvent::FocusIn) {
         FormStyle::Paint(w, w == txtbarhan ? QPalette::Base : QPalette::Button,
@@ -342,9 +320,8 @@ bool HanPage::eventFilter(QObject* watched, QEvent* event) {
 void HanPage::txtbarhan_KeyPress(short& KeyAscii) {
     KeyChkBarCode(KeyAscii);
     if (KeyAscii == '*' || KeyAscii == '?') KeyAscii = 0;  // no patterns on this page
+    LimitTypedCode(txtbarhan, KeyAscii);
     const int len = static_cast<int>(txtbarhan->text().size());
-    if (KeyAscii != 13 && KeyAscii != 8 && !txtbarhan->hasSelectedText() && len >= MaxTypedCode)
-        KeyAscii = 0;
     if (KeyAscii != 13) return;
     FormLock();
     if (len == 0) {
@@ -450,22 +427,9 @@ void HanPage::fill() {
     Sprd_Han->setReDraw(true);
 }
 
-void HanPage::paintRow(int row, const QColor& colour) {
-    if (row < 1 || row > Sprd_Han->MaxRows()) return;
-    Sprd_Han->setBlockMode(true);
-    Sprd_Han->setCol(1);
-    Sprd_Han->setRow(row);
-    Sprd_Han->setCol2(Cols);
-    Sprd_Han->setRow2(row);
-    Sprd_Han->setBackColor(colour);
-    Sprd_Han->setBlockMode(false);
-}
+void HanPage::paintRow(int row, const QColor& colour) { PaintGridRow(Sprd_Han, row, Cols, colour); }
 
-void HanPage::Activate(int row, int col) {
-    Sprd_Han->setRow(row);
-    Sprd_Han->setCol(col);
-    Sprd_Han->setAction(ActionActiveCell);
-}
+void HanPage::Activate(int row, int col) { ActivateCell(Sprd_Han, row, col); }
 
 // ----- views, toggle, buttons ---------------------------------------------------------------
 

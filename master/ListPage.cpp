@@ -4,7 +4,6 @@
 #include <QBoxLayout>
 #include <QEvent>
 #include <QGroupBox>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
@@ -31,8 +30,6 @@
 namespace {
 
 const QColor White(255, 255, 255);
-constexpr int MaxTypedCode = 13;    // characters a user may type into a code box
-constexpr int CodeBoxLength = 14;   // what the box holds; 14 or more makes Enter do nothing
 constexpr int AskAboveRows = 1000;  // a longer list asks before it is shown
 const QString Up = QStringLiteral("▲ ");
 const QString Down = QStringLiteral("▽ ");
@@ -50,14 +47,6 @@ public:
         return Acceptable;
     }
 };
-
-QPushButton* button(const char* name, const QString& caption, const QString& tip) {
-    auto* b = new QPushButton(caption);
-    b->setObjectName(QString::fromLatin1(name));
-    b->setToolTip(tip);
-    b->setAutoFillBackground(true);
-    return b;
-}
 
 bool isPattern(const QString& text) {
     return text.contains(QLatin1Char('*')) || text.contains(QLatin1Char('?'));
@@ -90,17 +79,10 @@ void ListPage::build() {
     auto* bottom = new QHBoxLayout;
     auto* fraBar = new QGroupBox(QStringLiteral(" バーコード入力位置 "));
     auto* barLay = new QVBoxLayout(fraBar);
-    txtbar = new QLineEdit;
-    txtbar->setObjectName(QString::fromLatin1(m_spec.boxName));
-    txtbar->setMaxLength(CodeBoxLength);
+    txtbar = NewCodeBox(QString::fromLatin1(m_spec.boxName));
     txtbar->setValidator(new CodeCharValidator(txtbar));
     txtbar->setToolTip(QStringLiteral(
         " 「コード」 を入力して下さい。  「＊」 や 「？」 で、あいまい検索が行えます "));
-    QFont f(QStringLiteral("ＭＳ 明朝"));
-    f.setPointSize(18);
-    f.setBold(true);
-    txtbar->setFont(f);
-    txtbar->installEventFilter(this);
     barLay->addWidget(txtbar);
     barLay->addWidget(
         new QLabel(QStringLiteral(" １  ２  ３  ４  ５  ６  ７  ８　９　０　１　２　３")));
@@ -108,14 +90,14 @@ void ListPage::build() {
 
     auto* fraKinou = new QGroupBox(QStringLiteral(" 機能 "));
     auto* kLay = new QHBoxLayout(fraKinou);
-    cmdUpdate = button(m_spec.updateName, QStringLiteral("更　新"),
-                       QStringLiteral("一覧の情報を更新します"));
-    cmdDelete = button(m_spec.deleteName, QStringLiteral("削　除"),
-                       QStringLiteral("選択されている情報を削除します"));
+    cmdUpdate = NewButton(m_spec.updateName, QStringLiteral("更　新"),
+                          QStringLiteral("一覧の情報を更新します"));
+    cmdDelete = NewButton(m_spec.deleteName, QStringLiteral("削　除"),
+                          QStringLiteral("選択されている情報を削除します"));
     cmdKensaku =
-        button(m_spec.searchName, QStringLiteral("検 索"), QString::fromUtf8(m_spec.searchTip));
-    cmdPrint = button(m_spec.printName, QStringLiteral("バーコード印刷"),
-                      QStringLiteral("一覧のバーコードを印刷します"));
+        NewButton(m_spec.searchName, QStringLiteral("検 索"), QString::fromUtf8(m_spec.searchTip));
+    cmdPrint = NewButton(m_spec.printName, QStringLiteral("バーコード印刷"),
+                         QStringLiteral("一覧のバーコードを印刷します"));
     for (QPushButton* b : {cmdUpdate, cmdDelete, cmdKensaku, cmdPrint}) kLay->addWidget(b);
     bottom->addWidget(fraKinou);
     lay->addLayout(bottom);
@@ -223,13 +205,7 @@ bool ListPage::Kinou(QChar letter) {
 }
 
 bool ListPage::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == txtbar && event->type() == QEvent::KeyPress) {
-        short key = KeyAsciiOf(static_cast<QKeyEvent*>(event));
-        // Keys that type nothing pass: arrows, Delete, Tab and Esc.
-        if (key == 0 || key == 9 || key == 27) return false;
-        CodeBoxKeyPress(key);
-        if (key == 0 || key == 13) return true;
-    }
+    if (FilterCodeBoxKey(watched, event)) return true;
     return MasterPage::eventFilter(watched, event);
 }
 
@@ -242,10 +218,8 @@ void ListPage::cmdKensaku_Click() {
 
 void ListPage::CodeBoxKeyPress(short& KeyAscii) {
     KeyChkBarCode(KeyAscii);
+    LimitTypedCode(txtbar, KeyAscii);
     const int len = static_cast<int>(txtbar->text().size());
-    // At most 13 characters can be typed; a further one only replaces a selection.
-    if (KeyAscii != 13 && KeyAscii != 8 && !txtbar->hasSelectedText() && len >= MaxTypedCode)
-        KeyAscii = 0;
     if (KeyAscii != 13) return;
     FormLock();
     if (len == 0) {
@@ -619,16 +593,7 @@ void ListPage::Sprd_LeaveCell(int Col, int Row, int NewCol, int NewRow, bool& Ca
     paintRow(NewRow, focused ? FormStyle::FocusColour() : FormStyle::CurrentRowColour());
 }
 
-void ListPage::paintRow(int row, const QColor& colour) {
-    if (row < 1 || row > Sprd->MaxRows()) return;
-    Sprd->setBlockMode(true);
-    Sprd->setCol(1);
-    Sprd->setRow(row);
-    Sprd->setCol2(Cols());
-    Sprd->setRow2(row);
-    Sprd->setBackColor(colour);
-    Sprd->setBlockMode(false);
-}
+void ListPage::paintRow(int row, const QColor& colour) { PaintGridRow(Sprd, row, Cols(), colour); }
 
 void ListPage::cmdPrint_Click() {
     shell().ButtonLostFocus(cmdPrint);
@@ -641,11 +606,7 @@ void ListPage::cmdPrint_Click() {
 
 // ----- helpers ------------------------------------------------------------------------------
 
-void ListPage::Activate(int row, int col) {
-    Sprd->setRow(row);
-    Sprd->setCol(col);
-    Sprd->setAction(ActionActiveCell);
-}
+void ListPage::Activate(int row, int col) { ActivateCell(Sprd, row, col); }
 
 bool ListPage::Ticked(int col, int row) const {
     return Sprd->cellValue(col, row) == QLatin1String("1");

@@ -3,7 +3,11 @@
 #include <QString>
 #include <QWidget>
 
+class QColor;
+class QEvent;
 class QLineEdit;
+class QPushButton;
+class SpreadGrid;
 class frmMaster;
 
 // One page of Master's main window. The shell (frmMaster) switches pages, asks about unsaved
@@ -44,6 +48,24 @@ public:
 
     // After file management reopened the database: the page's lists are emptied.
     virtual void ResetLists() {}
+
+protected:
+    // Characters a user may type into a code box; a longer text is no code of a page.
+    static constexpr int MaxTypedCode = 13;
+
+    // A key pressed in the code box goes to CodeBoxKeyPress; true when it is eaten (dropped,
+    // or Enter). Keys that type nothing pass: arrows, Delete, Tab and Esc.
+    bool FilterCodeBoxKey(QObject* watched, QEvent* event);
+    // Drops a typed key beyond MaxTypedCode characters; such a key only replaces a selection.
+    static void LimitTypedCode(const QLineEdit* box, short& KeyAscii);
+
+    // The widgets every page's code box and buttons are made of.
+    QLineEdit* NewCodeBox(const QString& name);
+    static QPushButton* NewButton(const char* name, const QString& caption, const QString& tip);
+
+    // Row `row` of the grid, columns 1 to `cols`, painted; the cell (row, col) made current.
+    static void PaintGridRow(SpreadGrid* grid, int row, int cols, const QColor& colour);
+    static void ActivateCell(SpreadGrid* grid, int row, int col);
 
 private:
     frmMaster& m_shell;

@@ -2,7 +2,6 @@
 // a grid of 10,000 rows (target: 10 ms).
 #include <benchmark/benchmark.h>
 
-#include <QApplication>
 #include <QDir>
 #include <QTemporaryDir>
 
@@ -75,12 +74,3 @@ void PageCountOfTenThousandRows(benchmark::State& state) {
 BENCHMARK(PageCountOfTenThousandRows)->Unit(benchmark::kMillisecond);
 
 }  // namespace
-
-int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

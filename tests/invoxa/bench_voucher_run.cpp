@@ -2,7 +2,6 @@
 // through the printer procedures onto the real printer device writing a PDF file.
 #include <benchmark/benchmark.h>
 
-#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -87,12 +86,3 @@ void BM_HundredPageVoucherRunToPdf(benchmark::State& state) {
 BENCHMARK(BM_HundredPageVoucherRunToPdf)->DenseRange(0, 9)->Unit(benchmark::kMillisecond);
 
 }  // namespace
-
-int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

@@ -7,14 +7,13 @@
 #include <sqlite3.h>
 
 #include <QDir>
-#include <QFile>
-#include <QFileInfo>
 #include <QTemporaryDir>
 #include <memory>
 
 #include "main/MovementList.h"
 #include "main/StockRows.h"
 #include "storekeep/DBCtl.h"
+#include "tests/main/BenchDatabase.h"
 
 namespace {
 
@@ -36,36 +35,24 @@ QByteArray date(int d) {
         .toUtf8();
 }
 
-bool fill(sqlite3* db) {
-    bool ok = sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr) == SQLITE_OK;
-    auto run = [&](const char* sql, int rows, auto bind) {
-        sqlite3_stmt* st = nullptr;
-        if (!ok || sqlite3_prepare_v2(db, sql, -1, &st, nullptr) != SQLITE_OK) {
-            ok = false;
-            return;
-        }
-        for (int i = 0; i < rows && ok; ++i) {
-            bind(st, i);
-            ok = sqlite3_step(st) == SQLITE_DONE;
-            sqlite3_reset(st);
-        }
-        sqlite3_finalize(st);
-    };
-    auto text = [](sqlite3_stmt* st, int col, const QByteArray& v) {
-        sqlite3_bind_text(st, col, v.constData(), static_cast<int>(v.size()), SQLITE_TRANSIENT);
-    };
-    run("INSERT INTO Master VALUES (?, ?, '', '1', '0000120', '1', '0000200', '個', '5', "
+// The database at `path`, filled.
+bool fill(const QString& path) {
+    BenchDatabase db(path);
+    const auto text = &BenchDatabase::text;
+    db.insert(
+        "INSERT INTO Master VALUES (?, ?, '', '1', '0000120', '1', '0000200', '個', '5', "
         "'20240101000000', '20240101000000')",
         Products, [&](sqlite3_stmt* st, int i) {
             text(st, 1, code(i));
             text(st, 2, QStringLiteral("商品 %1").arg(i).toUtf8());
         });
-    run("INSERT INTO ZaikoTB VALUES (?, ?, '100', '20240101000000', '20240101000000')", Products,
-        [&](sqlite3_stmt* st, int i) {
-            text(st, 1, code(i));
-            text(st, 2, QByteArray::number(i % 50));
-        });
-    run("INSERT INTO InpTB VALUES (?, ?, '', '0000010', ?, 'S1', '仕入先', ?, '100000', '個', "
+    db.insert("INSERT INTO ZaikoTB VALUES (?, ?, '100', '20240101000000', '20240101000000')",
+              Products, [&](sqlite3_stmt* st, int i) {
+                  text(st, 1, code(i));
+                  text(st, 2, QByteArray::number(i % 50));
+              });
+    db.insert(
+        "INSERT INTO InpTB VALUES (?, ?, '', '0000010', ?, 'S1', '仕入先', ?, '100000', '個', "
         "'0000000', '0000001', 'T1', '担当', '', ?, ?)",
         Movements, [&](sqlite3_stmt* st, int i) {
             text(st, 1, code(i % Products));
@@ -76,7 +63,8 @@ bool fill(sqlite3* db) {
             text(st, 5, stamp);
             text(st, 6, stamp);
         });
-    run("INSERT INTO OutTB VALUES (?, ?, '', '0000003', '0000200', ?, '得意先', ?, '100000', "
+    db.insert(
+        "INSERT INTO OutTB VALUES (?, ?, '', '0000003', '0000200', ?, '得意先', ?, '100000', "
         "'個', '0000010', '0000000', '0000000', 'T1', '担当', '', '', '', ?, ?)",
         Movements, [&](sqlite3_stmt* st, int i) {
             const int p = (i * 7) % ShippedProducts;
@@ -88,7 +76,7 @@ bool fill(sqlite3* db) {
             text(st, 5, stamp);
             text(st, 6, stamp);
         });
-    return ok && sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK;
+    return db.commit();
 }
 
 // The database, made at first use and kept for the process.
@@ -100,18 +88,7 @@ struct Data {
     Data() {
         qputenv("ORV_MSGBOX_LOG", dir.filePath(QStringLiteral("boxes.jsonl")).toUtf8());
         const QString path = dir.filePath(QStringLiteral("orvsys.mdb"));
-        QFile schema(QFileInfo(QStringLiteral(__FILE__))
-                         .absoluteDir()
-                         .filePath(QStringLiteral("../../storekeep/schema.sql")));
-        sqlite3* raw = nullptr;
-        if (!schema.open(QIODevice::ReadOnly) ||
-            sqlite3_open(path.toUtf8().constData(), &raw) != SQLITE_OK)
-            return;
-        ok = sqlite3_exec(raw, schema.readAll().constData(), nullptr, nullptr, nullptr) ==
-                 SQLITE_OK &&
-             fill(raw);
-        sqlite3_close(raw);
-        ok = ok && db.DBInit(path) == 0;
+        ok = fill(path) && db.DBInit(path) == 0;
     }
     ~Data() { db.Class_Terminate(); }
 };

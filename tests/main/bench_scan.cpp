@@ -1,13 +1,10 @@
 // Time from a complete scan handed to the recorder to its commit returning, on a database of
 // realistic size (BenchDatabase.h). The wait for the next second is not part of it:
 // the clock is moved on by one second between scans. Reports the median as "median_ms".
-// This file also gives main_bench its main() (with the application object Qt wants), so the
-// other bench_*.cpp files of this folder only register benchmarks.
 
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
-#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -80,13 +77,3 @@ void BM_RecordScan(benchmark::State& state) {
 BENCHMARK(BM_RecordScan)->Unit(benchmark::kMillisecond)->Iterations(benchSize(200, 2));
 
 }  // namespace
-
-int main(int argc, char** argv) {
-    // The search benchmarks fill a real window.
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

@@ -1,18 +1,10 @@
 #pragma once
 
-// A temporary installation for tests of Master's window and pages: Windows folder with
-// Orvsys.ini, OrvPath with DB/orvsys.mdb (the built template) and Ini/ (the installed ini
-// files), the message-box log with its answers, a running clock, and the start module's objects
-// pointed at all of it.
-
-#include <gtest/gtest.h>
+// The temporary installation (tests/InstallationFixture.h) for tests of Master's window and
+// pages, with Orvsys.ini naming a reader port and the start module's objects pointed at it.
 
 #include <QApplication>
-#include <QDir>
-#include <QFile>
-#include <QJsonObject>
 #include <QLineEdit>
-#include <QTemporaryDir>
 #include <memory>
 
 #include "common/Barcode.h"
@@ -20,38 +12,19 @@
 #include "master/ListPage.h"
 #include "master/MasterMain.h"
 #include "master/frmMaster.h"
-#include "platform/Clock.h"
-#include "platform/MsgBox.h"
 #include "platform/SpreadGrid.h"
 #include "settings/layoutcfg/c_ListIniFileIO.h"
 #include "settings/syscfg/c_IniFileIO.h"
 #include "storekeep/DBCtl.h"
 #include "storekeep/SqlText.h"
-#include "tests/common/CommonTestSupport.h"
+#include "tests/InstallationFixture.h"
 
-inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
-
-class MasterFixture : public ::testing::Test {
+class MasterFixture : public InstallationFixture {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(m_tmp.isValid());
-        QDir root(m_tmp.path());
-        for (const char* sub : {"win", "run", "orv/exe", "orv/DB", "orv/Ini"})
-            ASSERT_TRUE(root.mkpath(QString::fromLatin1(sub)));
-        m_orvPath = root.filePath(QStringLiteral("orv"));
-        ASSERT_TRUE(QFile::copy(QStringLiteral(ORV_TEMPLATE_DB), dbPath()));
-        QFile::setPermissions(dbPath(), QFile::ReadOwner | QFile::WriteOwner);
-        for (const char* ini : {"OrvList.ini", "OrvPrint.ini"}) {
-            const QString to = m_orvPath + QStringLiteral("/Ini/") + QString::fromLatin1(ini);
-            ASSERT_TRUE(QFile::copy(QStringLiteral(ORV_SOURCE_DIR "/install/") + ini, to));
-            QFile::setPermissions(to, QFile::ReadOwner | QFile::WriteOwner);
-        }
+        InstallationFixture::SetUp();
+        if (HasFatalFailure()) return;
         writeSystemIni(QStringLiteral("1"));
-        qputenv("ORV_WINDIR", root.filePath(QStringLiteral("win")).toUtf8());
-        qputenv("XDG_RUNTIME_DIR", root.filePath(QStringLiteral("run")).toUtf8());
-        qputenv("ORV_MSGBOX_LOG", boxLog().toUtf8());
-        answer({});
-        Clock::setRunningFrom(QDateTime(QDate(2005, 4, 1), QTime(9, 0, 0)));
         g_EndFlg = g_MainStart = false;
         g_ListIniFileIO->setPath(m_orvPath + QStringLiteral("\\Ini"));
         g_DBCtl = std::make_unique<DBCtl>();
@@ -67,31 +40,11 @@ protected:
         g_Barcode.reset();
         g_IniFileIO.reset();
         g_ListIniFileIO.reset();
-        Clock::reset();
-        for (const char* v :
-             {"ORV_WINDIR", "XDG_RUNTIME_DIR", "ORV_MSGBOX_LOG", "ORV_MSGBOX_ANSWERS"})
-            qunsetenv(v);
+        InstallationFixture::TearDown();
     }
-
-    QString dbPath() const { return m_orvPath + QStringLiteral("/DB/orvsys.mdb"); }
-    QString boxLog() const { return m_tmp.filePath(QStringLiteral("msgbox.jsonl")); }
 
     void writeSystemIni(const QString& port) {
-        QFile f(m_tmp.filePath(QStringLiteral("win/Orvsys.ini")));
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        f.write(QStringLiteral("[FileName]\r\nORVPATH=%1\r\n[Comm]\r\nCommPortNo=%2\r\n")
-                    .arg(m_orvPath, port)
-                    .toUtf8());
-    }
-    QString systemIni() const {
-        QFile f(m_tmp.filePath(QStringLiteral("win/Orvsys.ini")));
-        return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
-    }
-
-    // The answers the next boxes get, in order ("yes", "no", "cancel", "ok").
-    void answer(const QStringList& words) {
-        qputenv("ORV_MSGBOX_ANSWERS", words.join(',').toUtf8());
-        MsgBoxResetAnswers();
+        writeSystemIniWith(QStringLiteral("[Comm]\r\nCommPortNo=%1\r\n").arg(port));
     }
 
     void exec(const QString& sql) {
@@ -150,14 +103,5 @@ protected:
         p.Sprd_Change(col, row);
     }
 
-    QStringList boxTitles() const {
-        QStringList t;
-        for (const QJsonObject& o : readBoxLog(boxLog())) t << o["title"].toString();
-        return t;
-    }
-    QList<QJsonObject> boxes() const { return readBoxLog(boxLog()); }
-
-    QTemporaryDir m_tmp;
-    QString m_orvPath;
     std::unique_ptr<frmMaster> m_form;
 };

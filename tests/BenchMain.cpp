@@ -1,5 +1,5 @@
-// main() of master_bench: the application object the windows and the data store want
-// (offscreen), then every benchmark of the bench_*.cpp files of this folder.
+// main() of the benchmarks that need Qt (orv_add_benchmark ... QT): the application object
+// the windows, printers and data store want (offscreen), then every benchmark linked in.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -8,6 +8,7 @@ int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     return 0;

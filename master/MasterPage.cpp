@@ -1,0 +1,64 @@
+#include "master/MasterPage.h"
+
+#include <QEvent>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include "common/Check_Csv.h"
+#include "platform/SpreadGrid.h"
+
+namespace {
+constexpr int CodeBoxLength = 14;  // what a code box holds; 14 or more makes Enter do nothing
+}  // namespace
+
+bool MasterPage::FilterCodeBoxKey(QObject* watched, QEvent* event) {
+    if (watched != CodeBox() || event->type() != QEvent::KeyPress) return false;
+    short key = KeyAsciiOf(static_cast<QKeyEvent*>(event));
+    if (key == 0 || key == 9 || key == 27) return false;
+    CodeBoxKeyPress(key);
+    return key == 0 || key == 13;
+}
+
+void MasterPage::LimitTypedCode(const QLineEdit* box, short& KeyAscii) {
+    if (KeyAscii != 13 && KeyAscii != 8 && !box->hasSelectedText() &&
+        box->text().size() >= MaxTypedCode)
+        KeyAscii = 0;
+}
+
+QLineEdit* MasterPage::NewCodeBox(const QString& name) {
+    auto* box = new QLineEdit;
+    box->setObjectName(name);
+    box->setMaxLength(CodeBoxLength);
+    QFont f(QStringLiteral("ＭＳ 明朝"));
+    f.setPointSize(18);
+    f.setBold(true);
+    box->setFont(f);
+    box->installEventFilter(this);
+    return box;
+}
+
+QPushButton* MasterPage::NewButton(const char* name, const QString& caption, const QString& tip) {
+    auto* b = new QPushButton(caption);
+    b->setObjectName(QString::fromLatin1(name));
+    b->setToolTip(tip);
+    b->setAutoFillBackground(true);
+    return b;
+}
+
+void MasterPage::PaintGridRow(SpreadGrid* grid, int row, int cols, const QColor& colour) {
+    if (row < 1 || row > grid->MaxRows()) return;
+    grid->setBlockMode(true);
+    grid->setCol(1);
+    grid->setRow(row);
+    grid->setCol2(cols);
+    grid->setRow2(row);
+    grid->setBackColor(colour);
+    grid->setBlockMode(false);
+}
+
+void MasterPage::ActivateCell(SpreadGrid* grid, int row, int col) {
+    grid->setRow(row);
+    grid->setCol(col);
+    grid->setAction(ActionActiveCell);
+}
