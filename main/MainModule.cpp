@@ -60,8 +60,10 @@ bool openDatabase(const QString& orvPath) {
     g_DBCtl->setDBErrorMsgFlg(false);
     if (g_DBCtl->DBInit(DatabaseName) != 0) {
         frm_ShortWait::Unload();
-        MsgBox(QStringLiteral("データファイル｢") + orvPath + QStringLiteral("\\DB\\") +
-                   DatabaseName + QStringLiteral("｣が見つかりません。"),
+        // The path as this system writes paths: "/" only, whatever the ini holds.
+        const QString file =
+            QString(orvPath + QStringLiteral("/DB/") + DatabaseName).replace(u'\\', u'/');
+        MsgBox(QStringLiteral("データファイル｢") + file + QStringLiteral("｣が見つかりません。"),
                vbCritical | vbOKOnly, QStringLiteral("データベースがありません"));
         return false;
     }

@@ -9,8 +9,11 @@
 #include <QRadioButton>
 #include <QTabWidget>
 
-#include "main/MainModule.h"
 #include "common/ScanGrammar.h"
+#include "main/ListPage.h"
+#include "main/MainModule.h"
+#include "main/MovementPage.h"
+#include "main/StockPage.h"
 #include "main/frmMain.h"
 #include "platform/SendKeys.h"
 #include "platform/SpreadGrid.h"
@@ -23,39 +26,54 @@ constexpr int AnyPage = -1;
 
 }  // namespace
 
-const std::vector<ScanInterpreter::Letter>& ScanInterpreter::letterTable() {
-    // clang-format off
-    static const std::vector<Letter> table = {
-        // page 0 receiving / page 1 shipping
-        {u'E', 0, Act::Press, "cmdNKensaku"},   {u'E', 1, Act::Press, "cmdSKensaku"},
-        {u'I', 0, Act::Press, "cmdNKousin"},    {u'I', 1, Act::Press, "cmdSKousin"},
-        {u'J', 0, Act::Press, "cmdNDelete"},    {u'J', 1, Act::Press, "cmdSDelete"},
-        {u'L', 0, Act::Choose, "optNPrint1"},   {u'L', 1, Act::Choose, "optSPrint1"},
-        {u'M', 0, Act::Choose, "optNPrintS"},   {u'M', 1, Act::Choose, "optSPrintS"},
-        {u'N', 0, Act::Press, "cmdNPrint"},     {u'N', 1, Act::Press, "cmdSPrint"},
-        // page 2 stock
-        {u'A', 2, Act::Choose, "optZNormal"},
-        {u'B', 2, Act::Choose, "optZDetail"},
-        {u'C', 2, Act::ToggleShow, "chkStock_Low"},
-        {u'D', 2, Act::ToggleShow, "chkStock_Zero"},
-        {u'E', 2, Act::Press, "cmdZKensaku"},
-        {u'F', 2, Act::Press, "cmdRptZList"},
-        // page 3 receiving list / page 4 shipping list
-        {u'A', 3, Act::CaptionAll, "lblNLSyouhin"}, {u'A', 4, Act::CaptionAll, "lblSLSyouhin"},
-        {u'B', 3, Act::SelectAll, "cmbNLSaki"},     {u'B', 4, Act::SelectAll, "cmbSLSaki"},
-        {u'C', 3, Act::SelectAll, "cmbNLTantou"},   {u'C', 4, Act::SelectAll, "cmbSLTantou"},
-        {u'D', 3, Act::Toggle, "chkNLSum"},         {u'D', 4, Act::Toggle, "chkSLSum"},
-        {u'E', 3, Act::Press, "cmdNLKensaku"},      {u'E', 4, Act::Press, "cmdSLKensaku"},
-        {u'F', 3, Act::Press, "cmdRptNList"},       {u'F', 4, Act::Press, "cmdRptSList"},
-        {u'G', 4, Act::Press, "cmdInvoxaExe"},
-        // every page
-        {u'O', AnyPage, Act::Press, "cmdMaster"},
-        {u'Q', AnyPage, Act::Press, "cmdRirekiOut"},
-        {u'S', AnyPage, Act::Press, "cmdRirekiIn"},
-        {u'U', AnyPage, Act::Press, "CmdEnd"},
-    };
-    // clang-format on
-    return table;
+namespace {
+
+ScanInterpreter::Letter press(QChar c, int page, QAbstractButton* b) {
+    return {c, page, Act::Press, b};
+}
+ScanInterpreter::Letter choose(QChar c, int page, QRadioButton* o) {
+    return {c, page, Act::Choose, o};
+}
+ScanInterpreter::Letter toggle(QChar c, int page, QCheckBox* b) {
+    return {c, page, Act::Toggle, b};
+}
+ScanInterpreter::Letter toggleShow(QChar c, int page, QCheckBox* b) {
+    return {c, page, Act::ToggleShow, b};
+}
+ScanInterpreter::Letter selectAll(QChar c, int page, QComboBox* b) {
+    return {c, page, Act::SelectAll, b};
+}
+ScanInterpreter::Letter captionAll(QChar c, int page, QLabel* l) {
+    return {c, page, Act::CaptionAll, l};
+}
+
+}  // namespace
+
+void ScanInterpreter::buildLetters() {
+    const frmMain& f = m_form;
+    for (const MovementPage* p : {f.Nyu, f.Syu}) {
+        const int k = p->PageNo();
+        m_letters.insert(m_letters.end(),
+                         {press(u'E', k, p->cmdKensaku), press(u'I', k, p->cmdKousin),
+                          press(u'J', k, p->cmdDelete), choose(u'L', k, p->optPrint1),
+                          choose(u'M', k, p->optPrintS), press(u'N', k, p->cmdPrint)});
+    }
+    const StockPage* z = f.Zai;
+    m_letters.insert(m_letters.end(),
+                     {choose(u'A', 2, z->optZNormal), choose(u'B', 2, z->optZDetail),
+                      toggleShow(u'C', 2, z->chkStock_Low), toggleShow(u'D', 2, z->chkStock_Zero),
+                      press(u'E', 2, z->cmdZKensaku), press(u'F', 2, z->cmdRptZList)});
+    for (const ListPage* p : {f.NL, f.SL}) {
+        const int k = p->PageNo();
+        m_letters.insert(m_letters.end(),
+                         {captionAll(u'A', k, p->lblSyouhin), selectAll(u'B', k, p->cmbSaki),
+                          selectAll(u'C', k, p->cmbTantou), toggle(u'D', k, p->chkSum),
+                          press(u'E', k, p->cmdKensaku), press(u'F', k, p->cmdRptList)});
+    }
+    m_letters.insert(m_letters.end(),
+                     {press(u'G', 4, f.SL->cmdInvoxaExe), press(u'O', AnyPage, f.cmdMaster),
+                      press(u'Q', AnyPage, f.cmdRirekiOut), press(u'S', AnyPage, f.cmdRirekiIn),
+                      press(u'U', AnyPage, f.CmdEnd)});
 }
 
 const QString& ScanInterpreter::All() {
@@ -63,7 +81,7 @@ const QString& ScanInterpreter::All() {
     return all;
 }
 
-ScanInterpreter::ScanInterpreter(frmMain& form) : m_form(form) {}
+ScanInterpreter::ScanInterpreter(frmMain& form) : m_form(form) { buildLetters(); }
 
 int ScanInterpreter::currentPage() const { return m_form.SSTab->currentIndex(); }
 
@@ -96,7 +114,7 @@ void ScanInterpreter::BarCodeSyori(const QString& scan) {
 void ScanInterpreter::KinouSyori(const QString& letter) {
     if (letter.size() != 1) return;
     const int page = currentPage();
-    for (const Letter& entry : letterTable()) {
+    for (const Letter& entry : m_letters) {
         if (entry.letter == letter[0] && (entry.page == AnyPage || entry.page == page)) {
             run(entry);
             return;
@@ -105,8 +123,7 @@ void ScanInterpreter::KinouSyori(const QString& letter) {
 }
 
 void ScanInterpreter::run(const Letter& entry) {
-    QWidget* control = m_form.findChild<QWidget*>(QString::fromLatin1(entry.control));
-    if (!control) return;
+    QWidget* control = entry.control;
     switch (entry.act) {
         case Act::Press:
             if (auto* button = qobject_cast<QAbstractButton*>(control)) frmMain::Press(button);
@@ -143,8 +160,7 @@ void ScanInterpreter::BarCodeInput(const QString& code) {
     box->setText(code);
     short key = 13;
     m_form.CodeBoxKeyPress(page, key);
-    if (page == 0) m_form.Sprd_Inp->setFocus();
-    if (page == 1) m_form.Sprd_Out->setFocus();
+    if (page == 0 || page == 1) m_form.Page(page)->Grid()->setFocus();
 }
 
 bool ScanInterpreter::selectByCode(QComboBox* combo, const QStringList& codes,
@@ -161,14 +177,14 @@ bool ScanInterpreter::selectByCode(QComboBox* combo, const QStringList& codes,
 }
 
 void ScanInterpreter::focusSearchOfListPage(int page) {
-    if (page == 3) m_form.cmdNLKensaku->setFocus();
-    if (page == 4) m_form.cmdSLKensaku->setFocus();
+    if (page == 3) m_form.NL->cmdKensaku->setFocus();
+    if (page == 4) m_form.SL->cmdKensaku->setFocus();
 }
 
 void ScanInterpreter::TantouSelect(const QString& code) {
     const int page = currentPage();
-    QComboBox* combo = page == 3   ? m_form.cmbNLTantou
-                       : page == 4 ? m_form.cmbSLTantou
+    QComboBox* combo = page == 3   ? m_form.NL->cmbTantou
+                       : page == 4 ? m_form.SL->cmbTantou
                                    : m_form.cmbTantou;
     if (selectByCode(combo, g_TanCD, code)) focusSearchOfListPage(page);
 }
@@ -179,16 +195,16 @@ void ScanInterpreter::SakiSelect(const QString& code) {
     const QStringList* codes = nullptr;
     switch (page) {
         case 0:
-            combo = m_form.cmbNSaki, codes = &g_NyuSakiCD;
+            combo = m_form.Nyu->cmbSaki, codes = &g_NyuSakiCD;
             break;
         case 1:
-            combo = m_form.cmbSSaki, codes = &g_SyuSakiCD;
+            combo = m_form.Syu->cmbSaki, codes = &g_SyuSakiCD;
             break;
         case 3:
-            combo = m_form.cmbNLSaki, codes = &g_NyuSakiCD;
+            combo = m_form.NL->cmbSaki, codes = &g_NyuSakiCD;
             break;
         case 4:
-            combo = m_form.cmbSLSaki, codes = &g_SyuSakiCD;
+            combo = m_form.SL->cmbSaki, codes = &g_SyuSakiCD;
             break;
         default:
             return;

@@ -7,6 +7,7 @@
 
 class frmMain;
 class QComboBox;
+class QWidget;
 
 // Hands every scan the main window takes to what it asks for (ScanGrammar): keystrokes, a
 // page switch, a function letter, a partner or staff pick, or an item code for the current
@@ -23,11 +24,13 @@ public:
         CaptionAll,  // set the label's caption to "（すべて）"
     };
 
+    // A letter is bound to the control itself (not to its name), through the makers below,
+    // which take only a control of the kind its act needs.
     struct Letter {
         QChar letter;
         int page;  // 0-4, or -1 on every page
         Act act;
-        const char* control;  // objectName in frmMain
+        QWidget* control;
     };
 
     // The function letters of the main window, per page (the table in the .cpp). What they do
@@ -46,7 +49,7 @@ public:
     // the reader as soon as its page connects it. K, P, R and T are recognised and do nothing
     // here (P and T confirm and go back in the dialogs); every other text, lower case
     // included, does nothing.
-    static const std::vector<Letter>& letterTable();
+    const std::vector<Letter>& letterTable() const { return m_letters; }
 
     explicit ScanInterpreter(frmMain& form);
 
@@ -61,6 +64,7 @@ public:
     static const QString& All();  // "（すべて）"
 
 private:
+    void buildLetters();
     void run(const Letter& entry);
     int currentPage() const;
     // Selects the combo entry whose code (same position in `codes`) equals `code` exactly.
@@ -68,4 +72,5 @@ private:
     void focusSearchOfListPage(int page);
 
     frmMain& m_form;
+    std::vector<Letter> m_letters;
 };

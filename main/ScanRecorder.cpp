@@ -4,7 +4,6 @@
 #include <optional>
 
 #include "common/DecimalQty.h"
-#include "storekeep/WhereCode.h"
 #include "main/ZaikoUpdate.h"
 #include "platform/Clock.h"
 #include "platform/MsgBox.h"
@@ -12,6 +11,7 @@
 #include "platform/SpreadGrid.h"
 #include "settings/layoutcfg/c_ListIniFileIO.h"
 #include "storekeep/DBCtl.h"
+#include "storekeep/WhereCode.h"
 
 namespace {
 

@@ -3,9 +3,9 @@
 #include <optional>
 
 #include "common/DecimalQty.h"
-#include "storekeep/WhereCode.h"
 #include "platform/MsgBox.h"
 #include "storekeep/DBCtl.h"
+#include "storekeep/WhereCode.h"
 
 namespace {
 

@@ -13,7 +13,6 @@
 #include <QRadioButton>
 #include <QStackedLayout>
 #include <QTabWidget>
-
 #include <QTimer>
 
 #include "common/Barcode.h"
@@ -24,9 +23,14 @@
 #include "common/WindowCaptions.h"
 #include "common/frm_End.h"
 #include "common/frm_ShortWait.h"
+#include "main/FormParts.h"
+#include "main/ListPage.h"
 #include "main/MainModule.h"
+#include "main/MovementPage.h"
+#include "main/PeriodBoxes.h"
 #include "main/ScanInterpreter.h"
 #include "main/ScanRecorder.h"
+#include "main/StockPage.h"
 #include "platform/Clock.h"
 #include "platform/MsgBox.h"
 #include "platform/SerialPortDevice.h"
@@ -36,54 +40,15 @@
 #include "settings/syscfg/c_IniFileIO.h"
 #include "storekeep/DBCtl.h"
 
+using FormParts::button;
+using FormParts::named;
+
 namespace {
 
 const QColor& Cyan = FormStyle::FocusColour();
 const QColor White(255, 255, 255);
 
-template <class W>
-W* named(W* widget, const char* name) {
-    widget->setObjectName(QString::fromLatin1(name));
-    return widget;
-}
-
-QLineEdit* dateBox(const char* name, int chars) {
-    auto* box = named(new QLineEdit, name);
-    box->setMaxLength(chars);
-    box->setFixedWidth(chars * 12 + 14);
-    return box;
-}
-
-// Year, month and day boxes of one end of a period, in a row.
-QWidget* periodRow(QLineEdit* y, QLineEdit* m, QLineEdit* d) {
-    auto* row = new QWidget;
-    auto* lay = new QHBoxLayout(row);
-    lay->setContentsMargins(0, 0, 0, 0);
-    lay->addWidget(y);
-    lay->addWidget(new QLabel(QStringLiteral("年")));
-    lay->addWidget(m);
-    lay->addWidget(new QLabel(QStringLiteral("月")));
-    lay->addWidget(d);
-    lay->addWidget(new QLabel(QStringLiteral("日")));
-    lay->addStretch();
-    return row;
-}
-
-QWidget* periodBlock(QLineEdit* yF, QLineEdit* mF, QLineEdit* dF, QLineEdit* yT, QLineEdit* mT,
-                     QLineEdit* dT) {
-    auto* block = new QWidget;
-    auto* lay = new QHBoxLayout(block);
-    lay->setContentsMargins(0, 0, 0, 0);
-    lay->addWidget(periodRow(yF, mF, dF));
-    lay->addWidget(new QLabel(QStringLiteral("～")));
-    lay->addWidget(periodRow(yT, mT, dT));
-    lay->addStretch();
-    return block;
-}
-
-QPushButton* button(const char* name, const QString& caption) {
-    return named(new QPushButton(caption), name);
-}
+void paint(QWidget* w, QPalette::ColorRole role, const QColor& c) { FormStyle::Paint(w, role, c); }
 
 }  // namespace
 
@@ -99,7 +64,6 @@ frmMain::frmMain(QWidget* parent) : QWidget(parent) {
     buildTitles(outer);
     buildTabs(outer);
     buildBottom(outer);
-    buildGrids();
 
     MSComm1 = named(new SerialPortDevice(this), "MSComm1");
     m_interpreter = std::make_unique<ScanInterpreter>(*this);
@@ -152,8 +116,11 @@ void frmMain::buildTabs(QBoxLayout* outer) {
     static const char* const ownCaptions[PageCount] = {" 入荷商品 登録 ", " 出荷商品 登録 ",
                                                        " 在庫商品 一覧 ", " 入荷商品 一覧 ",
                                                        " 出荷商品 一覧 "};
-    QWidget* pages[PageCount] = {buildRecordingPage(false), buildRecordingPage(true),
-                                 buildStockPage(), buildListPage(false), buildListPage(true)};
+    Nyu = new MovementPage(*this, false);
+    Syu = new MovementPage(*this, true);
+    Zai = new StockPage(*this);
+    NL = new ListPage(*this, false);
+    SL = new ListPage(*this, true);
     for (int k = 0; k < PageCount; ++k) {
         auto* holder = new QWidget;
         auto* lay = new QVBoxLayout(holder);
@@ -162,7 +129,7 @@ void frmMain::buildTabs(QBoxLayout* outer) {
         tabfram[k]->setProperty("Index", k);
         auto* inner = new QVBoxLayout(tabfram[k]);
         inner->setContentsMargins(0, 0, 0, 0);
-        inner->addWidget(pages[k]);
+        inner->addWidget(Page(k));
         tabfram[k]->setEnabled(k == 0);
         lay->addWidget(tabfram[k]);
         SSTab->addTab(holder, QString::fromUtf8(ownCaptions[k]));
@@ -170,195 +137,21 @@ void frmMain::buildTabs(QBoxLayout* outer) {
     outer->addWidget(SSTab, 1);
 }
 
-// The receiving (N) and shipping (S) pages are built alike; only names and captions differ.
-QWidget* frmMain::buildRecordingPage(bool shipping) {
-    auto* page = new QWidget;
-    auto* lay = new QVBoxLayout(page);
-
-    auto* top = new QHBoxLayout;
-    auto* saki =
-        named(new QGroupBox(shipping ? QStringLiteral(" 出荷先 ") : QStringLiteral(" 入荷先 ")),
-              shipping ? "fraSSaki" : "fraNSaki");
-    auto* sakiCombo = named(new QComboBox, shipping ? "cmbSSaki" : "cmbNSaki");
-    sakiCombo->setMinimumWidth(260);
-    (new QVBoxLayout(saki))->addWidget(sakiCombo);
-    top->addWidget(saki);
-
-    static const char* const names[2][6] = {
-        {"txtNyyyy_F", "txtNmm_F", "txtNdd_F", "txtNyyyy_T", "txtNmm_T", "txtNdd_T"},
-        {"txtSyyyy_F", "txtSmm_F", "txtSdd_F", "txtSyyyy_T", "txtSmm_T", "txtSdd_T"}};
-    QLineEdit* dates[6];
-    for (int i = 0; i < 6; ++i) dates[i] = dateBox(names[shipping][i], i % 3 == 0 ? 4 : 2);
-    auto* find = new QGroupBox;
-    auto* findLay = new QHBoxLayout(find);
-    findLay->addWidget(periodBlock(dates[0], dates[1], dates[2], dates[3], dates[4], dates[5]));
-    auto* search = button(shipping ? "cmdSKensaku" : "cmdNKensaku", QStringLiteral("検　索"));
-    findLay->addWidget(search);
-    top->addWidget(find, 1);
-    auto* today = named(new QLabel, shipping ? "lblSToday" : "lblNToday");
-    top->addWidget(today);
-    lay->addLayout(top);
-
-    auto* data = named(new QGroupBox(shipping ? QStringLiteral(" 出荷商品情報 ")
-                                              : QStringLiteral(" 入荷商品情報 ")),
-                       shipping ? "fraOutData" : "fraInpData");
-    auto* dataLay = new QVBoxLayout(data);
-    auto* codeRow = new QHBoxLayout;
-    auto* code = named(new QLineEdit, shipping ? "txtSBarCode" : "txtNBarCode");
-    code->setFixedWidth(200);
-    codeRow->addWidget(code);
-    codeRow->addStretch();
-    auto* kousin = button(shipping ? "cmdSKousin" : "cmdNKousin", QStringLiteral("更　新"));
-    auto* del = button(shipping ? "cmdSDelete" : "cmdNDelete", QStringLiteral("取　消"));
-    auto* print1 = named(new QRadioButton(QStringLiteral(" １枚 印刷します")),
-                         shipping ? "optSPrint1" : "optNPrint1");
-    auto* printS = named(new QRadioButton(QStringLiteral(" 数量分 印刷します")),
-                         shipping ? "optSPrintS" : "optNPrintS");
-    print1->setChecked(true);
-    auto* print = button(shipping ? "cmdSPrint" : "cmdNPrint", QStringLiteral("バーコード印刷"));
-    for (QWidget* w : std::initializer_list<QWidget*>{kousin, del, print1, printS, print})
-        codeRow->addWidget(w);
-    dataLay->addLayout(codeRow);
-    auto* grid = named(new SpreadGrid, shipping ? "Sprd_Out" : "Sprd_Inp");
-    dataLay->addWidget(grid, 1);
-    lay->addWidget(data, 1);
-
-    if (shipping) {
-        fraSSaki = saki, cmbSSaki = sakiCombo, fraOutData = data, txtSBarCode = code;
-        txtSyyyy_F = dates[0], txtSmm_F = dates[1], txtSdd_F = dates[2];
-        txtSyyyy_T = dates[3], txtSmm_T = dates[4], txtSdd_T = dates[5];
-        lblSToday = today, cmdSKensaku = search, cmdSKousin = kousin, cmdSDelete = del;
-        optSPrint1 = print1, optSPrintS = printS, cmdSPrint = print, Sprd_Out = grid;
-    } else {
-        fraNSaki = saki, cmbNSaki = sakiCombo, fraInpData = data, txtNBarCode = code;
-        txtNyyyy_F = dates[0], txtNmm_F = dates[1], txtNdd_F = dates[2];
-        txtNyyyy_T = dates[3], txtNmm_T = dates[4], txtNdd_T = dates[5];
-        lblNToday = today, cmdNKensaku = search, cmdNKousin = kousin, cmdNDelete = del;
-        optNPrint1 = print1, optNPrintS = printS, cmdNPrint = print, Sprd_Inp = grid;
+MainPage* frmMain::Page(int page) const {
+    switch (page) {
+        case 0:
+            return Nyu;
+        case 1:
+            return Syu;
+        case 2:
+            return Zai;
+        case 3:
+            return NL;
+        case 4:
+            return SL;
+        default:
+            return nullptr;
     }
-    return page;
-}
-
-QWidget* frmMain::buildStockPage() {
-    auto* page = new QWidget;
-    auto* lay = new QVBoxLayout(page);
-
-    fraZWhere = named(new QGroupBox(QStringLiteral(" 在庫商品 状況の確認 ")), "fraZWhere");
-    auto* where = new QHBoxLayout(fraZWhere);
-    txtZBarCode = named(new QLineEdit, "txtZBarCode");
-    txtZBarCode->setFixedWidth(200);
-    cmdZKensaku = button("cmdZKensaku", QStringLiteral("検　索"));
-    chkStock_Low = named(new QCheckBox(QStringLiteral("最低在庫数未満のみ表示")), "chkStock_Low");
-    chkStock_Zero = named(new QCheckBox(QStringLiteral("在庫数０も表示")), "chkStock_Zero");
-    optZNormal = named(new QRadioButton(QStringLiteral(" 標準情報 を表示")), "optZNormal");
-    optZDetail = named(new QRadioButton(QStringLiteral(" 詳細情報 を表示")), "optZDetail");
-    optZNormal->setChecked(true);
-    cmdRptZList = button("cmdRptZList", QStringLiteral("一覧印刷"));
-    lblZToday = named(new QLabel, "lblZToday");
-    for (QWidget* w :
-         std::initializer_list<QWidget*>{txtZBarCode, cmdZKensaku, chkStock_Low, chkStock_Zero,
-                                         optZNormal, optZDetail, cmdRptZList})
-        where->addWidget(w);
-    where->addStretch();
-    where->addWidget(lblZToday);
-    lay->addWidget(fraZWhere);
-
-    fraStockData = named(new QGroupBox(QStringLiteral(" 在庫商品数 ")), "fraStockData");
-    Sprd_Zai = named(new SpreadGrid, "Sprd_Zai");
-    (new QVBoxLayout(fraStockData))->addWidget(Sprd_Zai);
-    lay->addWidget(fraStockData, 1);
-    return page;
-}
-
-QWidget* frmMain::buildListPage(bool shipping) {
-    auto* page = new QWidget;
-    auto* lay = new QVBoxLayout(page);
-
-    auto* where = named(new QGroupBox(shipping ? QStringLiteral(" 出荷商品 明細 表示条件 ")
-                                               : QStringLiteral(" 入荷商品 明細 表示条件 ")),
-                        shipping ? "fraSLWhere" : "fraNLWhere");
-    auto* rows = new QVBoxLayout(where);
-    auto* row1 = new QHBoxLayout;
-    auto* row2 = new QHBoxLayout;
-    auto* row3 = new QHBoxLayout;
-    auto* codeFrame = named(new QGroupBox(QStringLiteral(" 商品コード入力位置 ")),
-                            shipping ? "fraSLBarCode" : "fraNLBarCode");
-    auto* code = named(new QLineEdit, shipping ? "txtSLBarCode" : "txtNLBarCode");
-    code->setFixedWidth(200);
-    (new QVBoxLayout(codeFrame))->addWidget(code);
-    auto* nameCaption =
-        named(new QLabel(QStringLiteral("商品名")), shipping ? "lblSLSyouhin_M" : "lblNLSyouhin_M");
-    auto* name =
-        named(new QLabel(ScanInterpreter::All()), shipping ? "lblSLSyouhin" : "lblNLSyouhin");
-    auto* sakiCaption =
-        named(new QLabel(shipping ? QStringLiteral("出荷先") : QStringLiteral("入荷先")),
-              shipping ? "lblSLSaki" : "lblNLSaki");
-    auto* saki = named(new QComboBox, shipping ? "cmbSLSaki" : "cmbNLSaki");
-    auto* tanCaption =
-        named(new QLabel(QStringLiteral("担当者")), shipping ? "lblSLTantou" : "lblNLTantou");
-    auto* tan = named(new QComboBox, shipping ? "cmbSLTantou" : "cmbNLTantou");
-    auto* sum = named(new QCheckBox(QStringLiteral("商品で集計して表示")),
-                      shipping ? "chkSLSum" : "chkNLSum");
-    QLineEdit* dates[6];
-    static const char* const names[2][6] = {
-        {"txtNLyyyy_F", "txtNLmm_F", "txtNLdd_F", "txtNLyyyy_T", "txtNLmm_T", "txtNLdd_T"},
-        {"txtSLyyyy_F", "txtSLmm_F", "txtSLdd_F", "txtSLyyyy_T", "txtSLmm_T", "txtSLdd_T"}};
-    for (int i = 0; i < 6; ++i) dates[i] = dateBox(names[shipping][i], i % 3 == 0 ? 4 : 2);
-    auto* search = button(shipping ? "cmdSLKensaku" : "cmdNLKensaku", QStringLiteral("検　索"));
-    auto* print = button(shipping ? "cmdRptSList" : "cmdRptNList", QStringLiteral("一覧印刷"));
-
-    saki->setMinimumWidth(240);
-    tan->setMinimumWidth(180);
-    row1->addWidget(codeFrame);
-    row1->addWidget(nameCaption);
-    row1->addWidget(name, 1);
-    row2->addWidget(sakiCaption);
-    row2->addWidget(saki);
-    row2->addSpacing(24);
-    row2->addWidget(tanCaption);
-    row2->addWidget(tan);
-    row2->addStretch();
-    row3->addWidget(periodBlock(dates[0], dates[1], dates[2], dates[3], dates[4], dates[5]));
-    row3->addWidget(sum);
-    row3->addWidget(search);
-    row3->addWidget(print);
-    row3->addStretch();
-    rows->addLayout(row1);
-    rows->addLayout(row2);
-    rows->addLayout(row3);
-    lay->addWidget(where);
-
-    auto* list = named(new QGroupBox(shipping ? QStringLiteral(" 出荷商品明細 ")
-                                              : QStringLiteral(" 入荷商品明細 ")),
-                       shipping ? "fraOutList" : "fraInpList");
-    auto* sprd = named(new SpreadGrid, shipping ? "Sprd_OutHyou" : "Sprd_InHyou");
-    (new QVBoxLayout(list))->addWidget(sprd);
-    lay->addWidget(list, 1);
-
-    if (shipping) {
-        auto* voucher = new QHBoxLayout;
-        imgInvoxaExe = named(new QLabel, "imgInvoxaExe");
-        cmdInvoxaExe = button("cmdInvoxaExe", QStringLiteral("伝　票"));
-        lblInvoxaExe = named(new QLabel, "lblInvoxaExe");
-        voucher->addWidget(imgInvoxaExe);
-        voucher->addWidget(cmdInvoxaExe);
-        voucher->addWidget(lblInvoxaExe);
-        row1->addLayout(voucher);
-        fraSLWhere = where, fraOutList = list, fraSLBarCode = codeFrame, txtSLBarCode = code;
-        lblSLSyouhin_M = nameCaption, lblSLSyouhin = name, lblSLSaki = sakiCaption;
-        cmbSLSaki = saki, lblSLTantou = tanCaption, cmbSLTantou = tan, chkSLSum = sum;
-        txtSLyyyy_F = dates[0], txtSLmm_F = dates[1], txtSLdd_F = dates[2];
-        txtSLyyyy_T = dates[3], txtSLmm_T = dates[4], txtSLdd_T = dates[5];
-        cmdSLKensaku = search, cmdRptSList = print, Sprd_OutHyou = sprd;
-    } else {
-        fraNLWhere = where, fraInpList = list, fraNLBarCode = codeFrame, txtNLBarCode = code;
-        lblNLSyouhin_M = nameCaption, lblNLSyouhin = name, lblNLSaki = sakiCaption;
-        cmbNLSaki = saki, lblNLTantou = tanCaption, cmbNLTantou = tan, chkNLSum = sum;
-        txtNLyyyy_F = dates[0], txtNLmm_F = dates[1], txtNLdd_F = dates[2];
-        txtNLyyyy_T = dates[3], txtNLmm_T = dates[4], txtNLdd_T = dates[5];
-        cmdNLKensaku = search, cmdRptNList = print, Sprd_InHyou = sprd;
-    }
-    return page;
 }
 
 void frmMain::buildBottom(QBoxLayout* outer) {
@@ -391,108 +184,11 @@ void frmMain::buildBottom(QBoxLayout* outer) {
     outer->addLayout(row);
 }
 
-// ----- grids --------------------------------------------------------------------------------
-
-namespace {
-
-struct ColumnLayout {
-    double width;  // characters; 0 hides the column
-    int type;
-    double min = -99999999999999.0;
-    double max = 99999999999999.0;
-    bool locked = true;
-    int maxLen = 0;
-    QDate dateMin = QDate(1900, 1, 1);
-    QDate dateMax = QDate(2099, 12, 31);
-};
-
-constexpr double Price = 9999999.0;
-constexpr double Amount = 99999999999999.0;
-constexpr double Default = 8.5;
-
-ColumnLayout text(double width, bool locked = true, int maxLen = 0) {
-    return {width, CellTypeEdit, 0, 0, locked, maxLen};
-}
-ColumnLayout number(double width, double limit, bool locked = true) {
-    return {width, CellTypeNumber, -limit, limit, locked};
-}
-ColumnLayout date(double width, const QDate& from, const QDate& to) {
-    return {width, CellTypeDate, 0, 0, false, 0, from, to};
-}
-ColumnLayout time(double width) { return {width, CellTypeTime, 0, 0, false}; }
-ColumnLayout check(double width) { return {width, CellTypeCheckBox, 0, 0, false}; }
-ColumnLayout hidden() { return {0, CellTypeEdit, 0, 0, true}; }
-
-void layOut(SpreadGrid* grid, const std::vector<ColumnLayout>& cols,
-            const std::vector<const char*>& ownHeaders = {}) {
-    grid->setReDraw(false);
-    grid->setMaxCols(static_cast<int>(cols.size()));
-    grid->setMaxRows(0);
-    for (int c = 1; c <= static_cast<int>(cols.size()); ++c) {
-        const ColumnLayout& l = cols[c - 1];
-        grid->setCol(c);
-        grid->setRow(-1);
-        grid->setCellType(l.type);
-        if (l.type == CellTypeNumber) {
-            grid->setTypeNumberMin(l.min);
-            grid->setTypeNumberMax(l.max);
-            grid->setTypeNumberDecPlaces(0);
-            grid->setTypeNumberShowSep(true);
-        } else if (l.type == CellTypeDate) {
-            grid->setTypeDateMin(l.dateMin);
-            grid->setTypeDateMax(l.dateMax);
-        } else if (l.type == CellTypeEdit && l.maxLen > 0) {
-            grid->setTypeMaxEditLen(l.maxLen);
-        }
-        grid->setLock(l.locked);
-        grid->setColWidth(c, l.width);
-        if (l.width == 0) grid->setColHidden(true);
-        if (c <= static_cast<int>(ownHeaders.size()))
-            grid->SetText(c, 0, QString::fromUtf8(ownHeaders[c - 1]));
-    }
-    grid->setReDraw(true);
-}
-
-}  // namespace
-
-void frmMain::buildGrids() {
-    const QDate from1990(1990, 1, 1), to2100(2100, 12, 31);
-    layOut(Sprd_Inp, {text(14), text(23), number(7.29, Price, false), number(7.29, Price, false),
-                      number(7.29, Price, false), number(8.5, Amount), text(12), check(4.79),
-                      text(10), text(7), number(6.25, Price, false), date(12, from1990, to2100),
-                      time(Default), text(20, false, 100), hidden(), hidden(), hidden()});
-    layOut(Sprd_Out, {text(14), text(23), number(7.29, Price, false), number(7.29, Price, false),
-                      number(7.29, Price, false), number(8.5, Amount), text(12), check(4.79),
-                      text(12), text(Default), number(9.25, Price, false),
-                      number(9.37, Price, false), date(12, QDate(1900, 1, 1), QDate(2099, 12, 31)),
-                      time(Default), text(20, false, 100), hidden(), hidden()});
-    layOut(
-        Sprd_Zai,
-        {text(13.87), text(24.6), number(8.75, Amount), number(10.75, Price), number(10.75, Price),
-         number(7.5, Price), number(8.0, Amount), text(8.0), number(11.0, Price), hidden()},
-        {"コード ", "名称 ", "在庫数 ", "入荷単価 ", "出荷単価 ", "値引き ", "合計 ", "単位 ",
-         "最低在庫", "ｿｰﾄｷｰ"});
-    layOut(Sprd_InHyou,
-           {text(10.5), text(27.5), text(14.88), number(7.5, Amount), number(7.5, Amount),
-            number(7.5, Amount), number(8.75, Amount), text(14), text(12), number(9, Amount),
-            text(8), text(20), hidden()},
-           {"入荷日 ", "商品名", "入荷先 ", "単価 ", "数量 ", "値引き ", "合計 ", "コード ",
-            "担当者 ", "返却数 ", "単位 ", "備考 "});
-    layOut(Sprd_OutHyou,
-           {text(10.5), text(27.5), text(14.88), number(7.5, Amount), number(7.5, Amount),
-            number(7.5, Amount), number(8.75, Amount), text(14), text(12), number(11, Amount),
-            number(11, Amount), text(8), text(20), hidden()},
-           {"出荷日", "商品名", "出荷先 ", "単価 ", "数量 ", "値引き ", "合計 ", "コード ",
-            "担当者 ", "良品返品 ", "不良返品 ", "単位 ", "備考 "});
-}
-
 // ----- focus colours ------------------------------------------------------------------------
 
-namespace {
-
-void paint(QWidget* w, QPalette::ColorRole role, const QColor& c) { FormStyle::Paint(w, role, c); }
-
-}  // namespace
+QColor frmMain::ReferenceColour() const {
+    return lblBCReference->palette().color(QPalette::Button);
+}
 
 void frmMain::ShowCheckState(QCheckBox* box) {
     QFont f = box->font();
@@ -509,17 +205,10 @@ void frmMain::ShowCheckState(QCheckBox* box) {
     box->setFont(f);
 }
 
-void frmMain::chkStock_Low_LostFocus() { ShowCheckState(chkStock_Low); }
-void frmMain::chkStock_Zero_LostFocus() { ShowCheckState(chkStock_Zero); }
-
 void frmMain::CmdEnd_GotFocus() { paint(CmdEnd, QPalette::Button, Cyan); }
-void frmMain::CmdEnd_LostFocus() {
-    paint(CmdEnd, QPalette::Button, lblBCReference->palette().color(QPalette::Button));
-}
+void frmMain::CmdEnd_LostFocus() { paint(CmdEnd, QPalette::Button, ReferenceColour()); }
 void frmMain::cmdMaster_GotFocus() { paint(cmdMaster, QPalette::Button, Cyan); }
-void frmMain::cmdMaster_LostFocus() {
-    paint(cmdMaster, QPalette::Button, lblBCReference->palette().color(QPalette::Button));
-}
+void frmMain::cmdMaster_LostFocus() { paint(cmdMaster, QPalette::Button, ReferenceColour()); }
 
 void frmMain::Press(QAbstractButton* button) { FormStyle::Press(button); }
 
@@ -586,10 +275,10 @@ bool fillCodeList(Table& tb, const QString& tail, std::initializer_list<QComboBo
 bool frmMain::loadPartners(bool suppliers) {
     const bool filled = suppliers ? fillCodeList(g_DBCtl->TblKokyaku_in(),
                                                  QStringLiteral("Where NyuKyk = '1' ORDER BY Code"),
-                                                 {cmbNSaki}, {cmbNLSaki}, g_NyuSakiCD)
+                                                 {Nyu->cmbSaki}, {NL->cmbSaki}, g_NyuSakiCD)
                                   : fillCodeList(g_DBCtl->TblKokyaku_out(),
                                                  QStringLiteral("Where SyuKyk = '1' ORDER BY Code"),
-                                                 {cmbSSaki}, {cmbSLSaki}, g_SyuSakiCD);
+                                                 {Syu->cmbSaki}, {SL->cmbSaki}, g_SyuSakiCD);
     if (filled) return true;
     if (suppliers)
         noDataMessage(QStringLiteral("入荷先の未登録エラー"),
@@ -602,7 +291,7 @@ bool frmMain::loadPartners(bool suppliers) {
 
 bool frmMain::loadStaff() {
     if (fillCodeList(g_DBCtl->TblUsr(), QStringLiteral("ORDER BY Code"), {cmbTantou},
-                     {cmbNLTantou, cmbSLTantou}, g_TanCD))
+                     {NL->cmbTantou, SL->cmbTantou}, g_TanCD))
         return true;
     noDataMessage(QStringLiteral("担当者の未登録エラー"),
                   QStringLiteral("担当者が登録されていません。　　　"), QStringLiteral("　　　"));
@@ -628,28 +317,12 @@ bool frmMain::loadProducts() {
 
 void frmMain::DateInit() {
     const QString today = Clock::today();
-    struct Period {
-        QLineEdit *yF, *mF, *dF, *yT, *mT, *dT;
-    };
-    const Period periods[] = {
-        {txtNyyyy_F, txtNmm_F, txtNdd_F, txtNyyyy_T, txtNmm_T, txtNdd_T},
-        {txtSyyyy_F, txtSmm_F, txtSdd_F, txtSyyyy_T, txtSmm_T, txtSdd_T},
-        {txtNLyyyy_F, txtNLmm_F, txtNLdd_F, txtNLyyyy_T, txtNLmm_T, txtNLdd_T},
-        {txtSLyyyy_F, txtSLmm_F, txtSLdd_F, txtSLyyyy_T, txtSLmm_T, txtSLdd_T},
-    };
-    for (const Period& p : periods) {
-        p.yF->setText(g_BusiDt.left(4));
-        p.mF->setText(g_BusiDt.mid(4, 2));
-        p.dF->setText(g_BusiDt.right(2));
-        p.yT->setText(today.left(4));
-        p.mT->setText(today.mid(4, 2));
-        p.dT->setText(today.right(2));
-    }
+    for (int k = 0; k < PageCount; ++k)
+        if (PeriodBoxes* p = Page(k)->Period()) p->setDates(g_BusiDt, today);
     const QString label = today.left(4) + QStringLiteral("年") + today.mid(4, 2) +
                           QStringLiteral("月") + today.mid(6, 2) + QStringLiteral("日");
-    lblZToday->setText(label);
-    lblNToday->setText(label);
-    lblSToday->setText(label);
+    for (int k = 0; k < PageCount; ++k)
+        if (auto* l = qobject_cast<QLabel*>(Page(k)->TodayLabel())) l->setText(label);
 }
 
 void frmMain::setCaptions() {
@@ -662,61 +335,18 @@ void frmMain::setCaptions() {
         SSTab->setTabText(SSTab->currentIndex(),
                           QStringLiteral(" ") + word +
                               (k <= 1 ? QStringLiteral(" 登録 ") : QStringLiteral(" 一覧 ")));
-        setPageTexts(k);
+        Page(k)->SetTexts(*g_ListIniFileIO);
     }
     setGridHeaders();
 }
 
-void frmMain::setPageTexts(int page) {
-    c_ListIniFileIO& ini = *g_ListIniFileIO;
-    const QString tab = ini.MainTab(page);
-    const QString space = QStringLiteral(" ");
-    const QString open = QStringLiteral(" 【 ");
-    switch (page) {
-        case 0:
-        case 1: {  // receiving, shipping
-            const bool shipping = page == 1;
-            const QString partner = shipping ? ini.SprdMainOut(7) : ini.SprdMainInp(7);
-            (shipping ? fraSSaki : fraNSaki)->setTitle(space + partner + QStringLiteral(" 名称 "));
-            (shipping ? fraOutData : fraInpData)
-                ->setTitle(open + tab + QStringLiteral(" 】 情報 "));
-            break;
-        }
-        case 2:
-            fraZWhere->setTitle(space + tab + QStringLiteral(" 状況の確認 "));
-            fraStockData->setTitle(space + tab + QStringLiteral("数 "));
-            break;
-        case 3:
-        case 4: {  // receiving list, shipping list
-            const bool shipping = page == 4;
-            const auto header =
-                shipping ? &c_ListIniFileIO::SprdMainOutHyou : &c_ListIniFileIO::SprdMainInHyou;
-            (shipping ? fraSLWhere : fraNLWhere)
-                ->setTitle(open + tab + QStringLiteral(" 】 明細 表示条件 "));
-            (shipping ? fraOutList : fraInpList)
-                ->setTitle(open + tab + QStringLiteral(" 】 明細 "));
-            (shipping ? lblSLSyouhin_M : lblNLSyouhin_M)->setText((ini.*header)(2));
-            (shipping ? lblSLSaki : lblNLSaki)->setText((ini.*header)(3));
-            (shipping ? lblSLTantou : lblNLTantou)->setText((ini.*header)(9));
-            break;
-        }
-    }
-}
-
 void frmMain::setGridHeaders() {
-    c_ListIniFileIO& ini = *g_ListIniFileIO;
-    const std::pair<SpreadGrid*, QString (c_ListIniFileIO::*)(int)> grids[] = {
-        {Sprd_Inp, &c_ListIniFileIO::SprdMainInp},
-        {Sprd_Out, &c_ListIniFileIO::SprdMainOut},
-        {Sprd_Zai, &c_ListIniFileIO::SprdMainZai},
-        {Sprd_InHyou, &c_ListIniFileIO::SprdMainInHyou},
-        {Sprd_OutHyou, &c_ListIniFileIO::SprdMainOutHyou},
-    };
-    for (const auto& [grid, header] : grids) {
+    for (int k = 0; k < PageCount; ++k) {
+        SpreadGrid* grid = Page(k)->Grid();
         grid->setRow(0);
         for (int c = 1; c <= grid->MaxCols(); ++c) {
             grid->setCol(c);
-            grid->setText((ini.*header)(c));
+            grid->setText(Page(k)->GridHeader(*g_ListIniFileIO, c));
         }
     }
 }
@@ -750,14 +380,12 @@ void frmMain::SSTab_Click(int PreviousTab) {
     switch (current) {
         case 0:
         case 1: {
-            const bool receiving = current == 0;
-            bool& init = receiving ? m_NInit : m_SInit;
-            SpreadGrid* grid = receiving ? Sprd_Inp : Sprd_Out;
-            QLineEdit* box = receiving ? txtNBarCode : txtSBarCode;
-            if (!init) {
-                grid->SetActiveCell(1, 1);
-                Press(receiving ? cmdNKensaku : cmdSKensaku);
-                init = true;
+            MovementPage* page = current == 0 ? Nyu : Syu;
+            QLineEdit* box = page->txtBarCode;
+            if (!page->Init()) {
+                page->Sprd->SetActiveCell(1, 1);
+                Press(page->cmdKensaku);
+                page->Init() = true;
             }
             setEnabled(true);
             if (box->isEnabled()) {
@@ -768,13 +396,13 @@ void frmMain::SSTab_Click(int PreviousTab) {
             break;
         }
         case 2:
-            refreshListOrStockPage(txtZBarCode, 2, &m_ZInit, false);
+            refreshListOrStockPage(2, &m_ZInit, false);
             break;
         case 3:
-            refreshListOrStockPage(txtNLBarCode, 3, &m_NLInit, true);
+            refreshListOrStockPage(3, &m_NLInit, true);
             break;
         case 4:
-            refreshListOrStockPage(txtSLBarCode, 4, &m_SLInit, true);
+            refreshListOrStockPage(4, &m_SLInit, true);
             break;
         default:
             break;
@@ -784,7 +412,8 @@ void frmMain::SSTab_Click(int PreviousTab) {
 }
 
 // Pages 2-4 refresh by Enter in their emptied code box; the typed text is kept.
-void frmMain::refreshListOrStockPage(QLineEdit* box, int page, bool* flag, bool setFlagHere) {
+void frmMain::refreshListOrStockPage(int page, bool* flag, bool setFlagHere) {
+    QLineEdit* box = CodeBox(page);
     if (!*flag) {
         setEnabled(true);
         const QString kept = box->text();
@@ -799,95 +428,57 @@ void frmMain::refreshListOrStockPage(QLineEdit* box, int page, bool* flag, bool 
 }
 
 short frmMain::UpdateChk(int page) {
-    // Only the receiving and shipping grids hold edits (m_ChgInp / m_ChgOut), and nothing
-    // raises those flags before the grids can be edited, so there is nothing to ask yet.
-    Q_UNUSED(page);
-    return 0;
+    m_InChk = true;
+    MovementPage* p = page == 0 ? Nyu : page == 1 ? Syu : nullptr;
+    if (!p || !p->Chg()) {
+        m_InChk = false;
+        return 0;
+    }
+    short answer = static_cast<short>(
+        MsgBox(QStringLiteral("　　「 ") + g_ListIniFileIO->MainLabel(page) +
+                   QStringLiteral(" 」が変更されています。") + QStringLiteral("\r\n\r\n") +
+                   QStringLiteral("　　　更新を行いますか？　　　（ 戻る ： キャンセル ）　　"),
+               vbQuestion | vbYesNoCancel | vbDefaultButton1, QStringLiteral("ミルカＱＺ")));
+    if (answer == vbYes) {
+        const bool saved = p->cmdKousin_Click();
+        Zai->Sprd_Zai->setMaxRows(0);
+        // A failed update keeps its edits: the caller must not go on as if they were saved.
+        if (!saved) answer = vbCancel;
+    } else if (answer == vbNo) {
+        p->Chg() = false;
+        p->Init() = false;
+    }
+    if (answer == vbCancel) {
+        SSTab->setCurrentIndex(page);
+        setEnabled(true);
+        p->Sprd->setFocus();
+        p->txtBarCode->setEnabled(false);
+        setEnabled(false);
+    }
+    m_InChk = false;
+    return answer;
 }
 
 // ----- keys ---------------------------------------------------------------------------------
 
 QLineEdit* frmMain::CodeBox(int page) const {
-    switch (page) {
-        case 0:
-            return txtNBarCode;
-        case 1:
-            return txtSBarCode;
-        case 2:
-            return txtZBarCode;
-        case 3:
-            return txtNLBarCode;
-        case 4:
-            return txtSLBarCode;
-        default:
-            return nullptr;
-    }
+    MainPage* p = Page(page);
+    return p ? p->CodeBox() : nullptr;
 }
 
 void frmMain::CodeBoxKeyPress(int page, short& KeyAscii) {
-    switch (page) {
-        case 0:
-            txtNBarCode_KeyPress(KeyAscii);
-            break;
-        case 1:
-            txtSBarCode_KeyPress(KeyAscii);
-            break;
-        default:
-            break;  // the stock and list searches come with their pages
-    }
+    if (MainPage* p = Page(page)) p->CodeBoxKeyPress(KeyAscii);
 }
 
-void frmMain::txtNBarCode_KeyPress(short& KeyAscii) { recordingKey(false, KeyAscii); }
-
-void frmMain::txtSBarCode_KeyPress(short& KeyAscii) { recordingKey(true, KeyAscii); }
-
-void frmMain::recordingKey(bool shipping, short& KeyAscii) {
-    QLineEdit* box = shipping ? txtSBarCode : txtNBarCode;
-    KeyChkCode(KeyAscii);
-    // Typing stops at 13 characters; a code put there by the reader may be longer.
-    if (KeyAscii != 13 && KeyAscii != 8 && !box->hasSelectedText() &&
-        box->text().size() >= MaxTypedCode)
-        KeyAscii = 0;
-    if (KeyAscii != 13 || box->text().isEmpty()) return;
-    recordScan(shipping);
-}
-
-void frmMain::recordScan(bool shipping) {
-    FormLock();
+ScanRecorder& frmMain::Recorder() {
     if (!m_recorder) m_recorder = new ScanRecorder(*g_DBCtl, *g_ListIniFileIO, this);
-    QLineEdit* box = shipping ? txtSBarCode : txtNBarCode;
-    QComboBox* saki = shipping ? cmbSSaki : cmbNSaki;
-    const QStringList& sakiCodes = shipping ? g_SyuSakiCD : g_NyuSakiCD;
-    SpreadGrid* grid = shipping ? Sprd_Out : Sprd_Inp;
-    const ScanRecorder::Result r = m_recorder->record(
-        shipping ? ScanRecorder::Kind::Shipment : ScanRecorder::Kind::Receipt, box->text(),
-        {saki->currentText(), sakiCodes.value(saki->currentIndex())},
-        {cmbTantou->currentText(), g_TanCD.value(cmbTantou->currentIndex())}, grid);
-    if (r.outcome != ScanRecorder::Outcome::Recorded) {
-        // The lock took the focus away; the code stays in its box for another try.
-        FormUnlock();
-        box->setFocus();
-        return;
-    }
-    // The stock page and the page's list show stale figures now.
-    m_ZInit = false;
-    (shipping ? m_SLInit : m_NLInit) = false;
-    grid->SetActiveCell(3, 1);
-    grid->SetActiveCell(4, 1);
-    m_recorder->afterStampPassed([grid] {
-        // The lock enables the window last, so a waiting scan is never handled inside it.
-        FormUnlock();
-        grid->setFocus();
-    });
+    return *m_recorder;
 }
 
 int frmMain::pageOfGrid(const QWidget* w) const {
-    const SpreadGrid* grids[PageCount] = {Sprd_Inp, Sprd_Out, Sprd_Zai, Sprd_InHyou, Sprd_OutHyou};
-    for (; w; w = w->parentWidget()) {
-        for (int k = 0; k < PageCount; ++k)
-            if (w == grids[k]) return k;
-        if (w == this) break;
-    }
+    const SpreadGrid* grid = SpreadGrid::of(const_cast<QWidget*>(w));
+    for (int k = 0; grid && k < PageCount; ++k)
+        if (grid == Page(k)->Grid()) return k;
     return -1;
 }
 
@@ -924,7 +515,7 @@ bool frmMain::eventFilter(QObject* watched, QEvent* event) {
         case QEvent::InputMethod:
             // The recording pages' code boxes take what KeyChkCode lets through, also from
             // an input method.
-            if ((w == txtNBarCode || w == txtSBarCode) &&
+            if ((w == Nyu->txtBarCode || w == Syu->txtBarCode) &&
                 KeyFilter::refusesInput(w, event, KeyChkCode))
                 return true;
             break;
@@ -944,7 +535,7 @@ bool frmMain::eventFilter(QObject* watched, QEvent* event) {
             } else if (auto* chk = qobject_cast<QCheckBox*>(w)) {
                 ShowCheckState(chk);
             } else if (auto* b = qobject_cast<QAbstractButton*>(w)) {
-                paint(b, QPalette::Button, lblBCReference->palette().color(QPalette::Button));
+                paint(b, QPalette::Button, ReferenceColour());
             }
             break;
         default:

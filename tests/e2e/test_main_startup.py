@@ -24,8 +24,10 @@ class MainStartupTest(unittest.TestCase):
             self.assertEqual(boxes[0]["title"], NO_DB_TITLE)
             self.assertEqual(boxes[0]["icon"], "critical")
             self.assertEqual(boxes[0]["buttons"], "ok")
-            self.assertEqual(boxes[0]["text"], "データファイル｢" + inst.orvpath +
-                             "\\DB\\orvsys.mdb｣が見つかりません。")
+            # The path shows with "/" only, also when the ini writes it with "\\".
+            self.assertEqual(boxes[0]["text"], "データファイル｢" + inst.orvpath.replace("\\", "/") +
+                             "/DB/orvsys.mdb｣が見つかりません。")
+            self.assertNotIn("\\", boxes[0]["text"])
             self.assertFalse(os.path.exists(inst.db_path), "no database may be made")
 
     def test_missing_base_data_hands_over_to_master(self):

@@ -17,7 +17,11 @@
 
 #include "common/Barcode.h"
 #include "common/FormLock.h"
+#include "main/ListPage.h"
 #include "main/MainModule.h"
+#include "main/MovementPage.h"
+#include "main/PeriodBoxes.h"
+#include "main/StockPage.h"
 #include "main/frmMain.h"
 #include "platform/Clock.h"
 #include "platform/MsgBox.h"

@@ -72,43 +72,29 @@ TEST_F(ScanInterpreterTest, BracketedDigitsZeroToFourSwitchPages) {
     EXPECT_TRUE(boxes().empty());
 }
 
-TEST_F(ScanInterpreterTest, EveryLetterOfTheTableNamesAControlOfItsKind) {
+TEST_F(ScanInterpreterTest, EveryLetterActsOnAControlOfTheWindowOncePerPage) {
+    // The kinds are fixed when the table is built (each act takes only its kind of control).
     std::set<std::pair<QChar, int>> seen;
-    for (const ScanInterpreter::Letter& e : ScanInterpreter::letterTable()) {
-        QWidget* w = f().findChild<QWidget*>(QString::fromLatin1(e.control));
-        ASSERT_NE(w, nullptr) << e.control;
-        using Act = ScanInterpreter::Act;
-        switch (e.act) {
-            case Act::Press:
-                EXPECT_TRUE(qobject_cast<QAbstractButton*>(w)) << e.control;
-                break;
-            case Act::Choose:
-                EXPECT_TRUE(qobject_cast<QRadioButton*>(w)) << e.control;
-                break;
-            case Act::Toggle:
-            case Act::ToggleShow:
-                EXPECT_TRUE(qobject_cast<QCheckBox*>(w)) << e.control;
-                break;
-            case Act::SelectAll:
-                EXPECT_TRUE(qobject_cast<QComboBox*>(w)) << e.control;
-                break;
-            case Act::CaptionAll:
-                EXPECT_TRUE(qobject_cast<QLabel*>(w)) << e.control;
-                break;
-        }
+    for (const ScanInterpreter::Letter& e : f().Interpreter().letterTable()) {
+        ASSERT_NE(e.control, nullptr) << QString(e.letter).toStdString();
+        const QString name = e.control->objectName();
+        EXPECT_TRUE(f().isAncestorOf(e.control)) << name.toStdString();
+        EXPECT_FALSE(name.isEmpty());
         // A letter acts on its own page only, or on every page, and only once per page.
-        EXPECT_TRUE(e.page >= -1 && e.page <= 4) << e.control;
+        EXPECT_TRUE(e.page >= -1 && e.page <= 4) << name.toStdString();
         for (int p = 0; p < 5; ++p) {
             if (e.page == -1 || e.page == p) {
-                EXPECT_TRUE(seen.insert({e.letter, p}).second) << e.control << " page " << p;
+                EXPECT_TRUE(seen.insert({e.letter, p}).second)
+                    << name.toStdString() << " page " << p;
             }
         }
     }
+    EXPECT_EQ(seen.size(), 4u * 5 + 6 * 2 + 6 + 6 * 2 + 1);
 }
 
 TEST_F(ScanInterpreterTest, LetterEPressesTheSearchOfTheCurrentPage) {
-    QPushButton* searches[] = {f().cmdNKensaku, f().cmdSKensaku, f().cmdZKensaku, f().cmdNLKensaku,
-                               f().cmdSLKensaku};
+    QPushButton* searches[] = {f().Nyu->cmdKensaku, f().Syu->cmdKensaku, f().Zai->cmdZKensaku,
+                               f().NL->cmdKensaku, f().SL->cmdKensaku};
     for (int p = 0; p < 5; ++p) {
         page(p);
         std::vector<std::unique_ptr<ClickSpy>> spies;
@@ -126,17 +112,17 @@ TEST_F(ScanInterpreterTest, LettersOfOnePageDoNothingOnAnother) {
         int clicks;
     };
     const Case cases[] = {
-        {"[I]", 0, f().cmdNKousin, 1},   {"[I]", 1, f().cmdSKousin, 1},
-        {"[I]", 2, f().cmdNKousin, 0},   {"[J]", 0, f().cmdNDelete, 1},
-        {"[J]", 1, f().cmdSDelete, 1},   {"[N]", 0, f().cmdNPrint, 1},
-        {"[N]", 1, f().cmdSPrint, 1},    {"[N]", 3, f().cmdNPrint, 0},
-        {"[F]", 2, f().cmdRptZList, 1},  {"[F]", 3, f().cmdRptNList, 1},
-        {"[F]", 4, f().cmdRptSList, 1},  {"[F]", 0, f().cmdRptZList, 0},
-        {"[G]", 4, f().cmdInvoxaExe, 1}, {"[G]", 3, f().cmdInvoxaExe, 0},
-        {"[Q]", 0, f().cmdRirekiOut, 1}, {"[Q]", 3, f().cmdRirekiOut, 1},
-        {"[S]", 2, f().cmdRirekiIn, 1},  {"[S]", 4, f().cmdRirekiIn, 1},
-        {"[K]", 0, f().cmdNKensaku, 0},  {"[e]", 0, f().cmdNKensaku, 0},
-        {"[EE]", 0, f().cmdNKensaku, 0},
+        {"[I]", 0, f().Nyu->cmdKousin, 1},   {"[I]", 1, f().Syu->cmdKousin, 1},
+        {"[I]", 2, f().Nyu->cmdKousin, 0},   {"[J]", 0, f().Nyu->cmdDelete, 1},
+        {"[J]", 1, f().Syu->cmdDelete, 1},   {"[N]", 0, f().Nyu->cmdPrint, 1},
+        {"[N]", 1, f().Syu->cmdPrint, 1},    {"[N]", 3, f().Nyu->cmdPrint, 0},
+        {"[F]", 2, f().Zai->cmdRptZList, 1}, {"[F]", 3, f().NL->cmdRptList, 1},
+        {"[F]", 4, f().SL->cmdRptList, 1},   {"[F]", 0, f().Zai->cmdRptZList, 0},
+        {"[G]", 4, f().SL->cmdInvoxaExe, 1}, {"[G]", 3, f().SL->cmdInvoxaExe, 0},
+        {"[Q]", 0, f().cmdRirekiOut, 1},     {"[Q]", 3, f().cmdRirekiOut, 1},
+        {"[S]", 2, f().cmdRirekiIn, 1},      {"[S]", 4, f().cmdRirekiIn, 1},
+        {"[K]", 0, f().Nyu->cmdKensaku, 0},  {"[e]", 0, f().Nyu->cmdKensaku, 0},
+        {"[EE]", 0, f().Nyu->cmdKensaku, 0},
     };
     for (const Case& c : cases) {
         page(c.page);
@@ -149,105 +135,105 @@ TEST_F(ScanInterpreterTest, LettersOfOnePageDoNothingOnAnother) {
 TEST_F(ScanInterpreterTest, OptionsOfTheLabelCountAndTheStockView) {
     page(0);
     scan("[M]");
-    EXPECT_TRUE(f().optNPrintS->isChecked());
+    EXPECT_TRUE(f().Nyu->optPrintS->isChecked());
     scan("[L]");
-    EXPECT_TRUE(f().optNPrint1->isChecked());
+    EXPECT_TRUE(f().Nyu->optPrint1->isChecked());
     page(1);
     scan("[M]");
-    EXPECT_TRUE(f().optSPrintS->isChecked());
-    EXPECT_TRUE(f().optNPrint1->isChecked());  // the other page's options stay
+    EXPECT_TRUE(f().Syu->optPrintS->isChecked());
+    EXPECT_TRUE(f().Nyu->optPrint1->isChecked());  // the other page's options stay
     page(2);
-    ClickSpy detail(f().optZDetail);
+    ClickSpy detail(f().Zai->optZDetail);
     scan("[B]");
-    EXPECT_TRUE(f().optZDetail->isChecked());
+    EXPECT_TRUE(f().Zai->optZDetail->isChecked());
     EXPECT_EQ(detail.count(), 1);
     scan("[A]");
-    EXPECT_TRUE(f().optZNormal->isChecked());
+    EXPECT_TRUE(f().Zai->optZNormal->isChecked());
 }
 
 TEST_F(ScanInterpreterTest, StockFiltersToggleWithTheirClickAndShowTheirState) {
     page(2);
-    ClickSpy clicks(f().chkStock_Low);
+    ClickSpy clicks(f().Zai->chkStock_Low);
     scan("[C]");
-    EXPECT_TRUE(f().chkStock_Low->isChecked());
-    EXPECT_EQ(f().chkStock_Low->font().pointSize(), 12);
-    EXPECT_EQ(f().chkStock_Low->palette().color(QPalette::WindowText), QColor(255, 0, 0));
+    EXPECT_TRUE(f().Zai->chkStock_Low->isChecked());
+    EXPECT_EQ(f().Zai->chkStock_Low->font().pointSize(), 12);
+    EXPECT_EQ(f().Zai->chkStock_Low->palette().color(QPalette::WindowText), QColor(255, 0, 0));
     scan("[C]");
-    EXPECT_FALSE(f().chkStock_Low->isChecked());
-    EXPECT_EQ(f().chkStock_Low->font().pointSize(), 11);
+    EXPECT_FALSE(f().Zai->chkStock_Low->isChecked());
+    EXPECT_EQ(f().Zai->chkStock_Low->font().pointSize(), 11);
     EXPECT_EQ(clicks.count(), 2);
     scan("[D]");
-    EXPECT_TRUE(f().chkStock_Zero->isChecked());
-    EXPECT_FALSE(f().chkStock_Low->isChecked());
+    EXPECT_TRUE(f().Zai->chkStock_Zero->isChecked());
+    EXPECT_FALSE(f().Zai->chkStock_Low->isChecked());
 }
 
 TEST_F(ScanInterpreterTest, ListPageLettersResetTheFilters) {
     page(3);
-    f().lblNLSyouhin->setText(QStringLiteral("商品一"));
-    f().cmbNLSaki->setCurrentIndex(1);
-    f().cmbNLTantou->setCurrentIndex(0);
+    f().NL->lblSyouhin->setText(QStringLiteral("商品一"));
+    f().NL->cmbSaki->setCurrentIndex(1);
+    f().NL->cmbTantou->setCurrentIndex(0);
     scan("[A]");
-    EXPECT_EQ(f().lblNLSyouhin->text(), All);
+    EXPECT_EQ(f().NL->lblSyouhin->text(), All);
     scan("[B]");
-    EXPECT_EQ(f().cmbNLSaki->currentText(), All);
-    EXPECT_EQ(f().cmbNLSaki->currentIndex(), 2);
+    EXPECT_EQ(f().NL->cmbSaki->currentText(), All);
+    EXPECT_EQ(f().NL->cmbSaki->currentIndex(), 2);
     scan("[C]");
-    EXPECT_EQ(f().cmbNLTantou->currentIndex(), 2);
-    ClickSpy sumClicks(f().chkNLSum);
+    EXPECT_EQ(f().NL->cmbTantou->currentIndex(), 2);
+    ClickSpy sumClicks(f().NL->chkSum);
     scan("[D]");
-    EXPECT_TRUE(f().chkNLSum->isChecked());
+    EXPECT_TRUE(f().NL->chkSum->isChecked());
     EXPECT_EQ(sumClicks.count(), 0);  // the summary box has no click handling
-    EXPECT_FALSE(f().chkSLSum->isChecked());
+    EXPECT_FALSE(f().SL->chkSum->isChecked());
 
     page(4);
-    f().lblSLSyouhin->setText(QStringLiteral("P*"));
-    f().cmbSLSaki->setCurrentIndex(0);
-    f().cmbSLTantou->setCurrentIndex(1);
+    f().SL->lblSyouhin->setText(QStringLiteral("P*"));
+    f().SL->cmbSaki->setCurrentIndex(0);
+    f().SL->cmbTantou->setCurrentIndex(1);
     scan("[A]");
     scan("[B]");
     scan("[C]");
     scan("[D]");
-    EXPECT_EQ(f().lblSLSyouhin->text(), All);
-    EXPECT_EQ(f().cmbSLSaki->currentText(), All);
-    EXPECT_EQ(f().cmbSLTantou->currentText(), All);
-    EXPECT_TRUE(f().chkSLSum->isChecked());
+    EXPECT_EQ(f().SL->lblSyouhin->text(), All);
+    EXPECT_EQ(f().SL->cmbSaki->currentText(), All);
+    EXPECT_EQ(f().SL->cmbTantou->currentText(), All);
+    EXPECT_TRUE(f().SL->chkSum->isChecked());
 }
 
 TEST_F(ScanInterpreterTest, PartnerPickedByPositionOfItsCodeNotByName) {
     page(0);
     scan("#S002#");
-    EXPECT_EQ(f().cmbNSaki->currentIndex(), 1);  // not the first "同名商店"
+    EXPECT_EQ(f().Nyu->cmbSaki->currentIndex(), 1);  // not the first "同名商店"
     scan("#S001#");
-    EXPECT_EQ(f().cmbNSaki->currentIndex(), 0);
+    EXPECT_EQ(f().Nyu->cmbSaki->currentIndex(), 0);
     scan("#s002#");  // codes compare exactly
-    EXPECT_EQ(f().cmbNSaki->currentIndex(), 0);
+    EXPECT_EQ(f().Nyu->cmbSaki->currentIndex(), 0);
     scan("#C002#");  // a customer code is no supplier
-    EXPECT_EQ(f().cmbNSaki->currentIndex(), 0);
+    EXPECT_EQ(f().Nyu->cmbSaki->currentIndex(), 0);
     scan("##");  // the empty last code has no entry on the recording page
-    EXPECT_EQ(f().cmbNSaki->currentIndex(), 0);
+    EXPECT_EQ(f().Nyu->cmbSaki->currentIndex(), 0);
 
     page(1);
     scan("#C002#");
-    EXPECT_EQ(f().cmbSSaki->currentIndex(), 1);
+    EXPECT_EQ(f().Syu->cmbSaki->currentIndex(), 1);
 
     page(3);
     scan("#S002#");
-    EXPECT_EQ(f().cmbNLSaki->currentIndex(), 1);
-    EXPECT_EQ(QApplication::focusWidget(), f().cmdNLKensaku);
+    EXPECT_EQ(f().NL->cmbSaki->currentIndex(), 1);
+    EXPECT_EQ(QApplication::focusWidget(), f().NL->cmdKensaku);
     scan("##");
-    EXPECT_EQ(f().cmbNLSaki->currentText(), All);
+    EXPECT_EQ(f().NL->cmbSaki->currentText(), All);
 
     page(4);
-    f().cmbSLSaki->setCurrentIndex(0);
+    f().SL->cmbSaki->setCurrentIndex(0);
     scan("##");
-    EXPECT_EQ(f().cmbSLSaki->currentText(), All);
-    EXPECT_EQ(QApplication::focusWidget(), f().cmdSLKensaku);
+    EXPECT_EQ(f().SL->cmbSaki->currentText(), All);
+    EXPECT_EQ(QApplication::focusWidget(), f().SL->cmdKensaku);
 
     page(2);
-    const int before = f().cmbNSaki->currentIndex();
+    const int before = f().Nyu->cmbSaki->currentIndex();
     scan("#S002#");  // the stock page takes no partner
-    EXPECT_EQ(f().cmbNSaki->currentIndex(), before);
-    EXPECT_EQ(f().cmbNLSaki->currentText(), All);
+    EXPECT_EQ(f().Nyu->cmbSaki->currentIndex(), before);
+    EXPECT_EQ(f().NL->cmbSaki->currentText(), All);
 }
 
 TEST_F(ScanInterpreterTest, StaffPickedByPositionOfItsCode) {
@@ -264,22 +250,22 @@ TEST_F(ScanInterpreterTest, StaffPickedByPositionOfItsCode) {
 
     page(3);
     scan("@T002@");
-    EXPECT_EQ(f().cmbNLTantou->currentIndex(), 1);
+    EXPECT_EQ(f().NL->cmbTantou->currentIndex(), 1);
     EXPECT_EQ(f().cmbTantou->currentIndex(), 0);
-    EXPECT_EQ(QApplication::focusWidget(), f().cmdNLKensaku);
+    EXPECT_EQ(QApplication::focusWidget(), f().NL->cmdKensaku);
     scan("@@");
-    EXPECT_EQ(f().cmbNLTantou->currentText(), All);
+    EXPECT_EQ(f().NL->cmbTantou->currentText(), All);
 
     page(4);
     scan("@T002@");
-    EXPECT_EQ(f().cmbSLTantou->currentIndex(), 1);
-    EXPECT_EQ(QApplication::focusWidget(), f().cmdSLKensaku);
+    EXPECT_EQ(f().SL->cmbTantou->currentIndex(), 1);
+    EXPECT_EQ(QApplication::focusWidget(), f().SL->cmdKensaku);
 }
 
 TEST_F(ScanInterpreterTest, ItemCodesGoToTheCodeBoxOfTheCurrentPage) {
     const QString sixteen = QStringLiteral("ABCDEFGHIJ123456");
-    QLineEdit* boxes[] = {f().txtNBarCode, f().txtSBarCode, f().txtZBarCode, f().txtNLBarCode,
-                          f().txtSLBarCode};
+    QLineEdit* boxes[] = {f().Nyu->txtBarCode, f().Syu->txtBarCode, f().Zai->txtZBarCode,
+                          f().NL->txtBarCode, f().SL->txtBarCode};
     for (int p = 2; p < 5; ++p) {
         page(p);
         scan(sixteen);
@@ -289,36 +275,36 @@ TEST_F(ScanInterpreterTest, ItemCodesGoToTheCodeBoxOfTheCurrentPage) {
     }
     page(3);
     scan("]");
-    EXPECT_EQ(f().txtNLBarCode->text(), "]");
+    EXPECT_EQ(f().NL->txtBarCode->text(), "]");
     scan("}");
-    EXPECT_EQ(f().txtNLBarCode->text(), "}");
-    EXPECT_EQ(f().txtZBarCode->text(), sixteen);  // other pages' boxes stay
+    EXPECT_EQ(f().NL->txtBarCode->text(), "}");
+    EXPECT_EQ(f().Zai->txtZBarCode->text(), sixteen);  // other pages' boxes stay
 }
 
 TEST_F(ScanInterpreterTest, ItemCodeOnTheReceivingPageIsLookedUpAndFocusGoesToTheGrid) {
     page(0);
     const QString code = QStringLiteral("NOSUCHCODE123456");
     scan(code);
-    EXPECT_EQ(f().txtNBarCode->text(), code);  // a typed box would stop at 13
+    EXPECT_EQ(f().Nyu->txtBarCode->text(), code);  // a typed box would stop at 13
     const auto b = boxes();
     ASSERT_EQ(b.size(), 1u);
     EXPECT_EQ(b[0].title, g_ListIniFileIO->MasTab(0) + " 未登録エラー");
     EXPECT_TRUE(b[0].text.contains(code));
-    EXPECT_EQ(QApplication::focusWidget(), f().Sprd_Inp);
+    EXPECT_EQ(QApplication::focusWidget(), f().Nyu->Sprd);
     EXPECT_TRUE(f().isEnabled());
 }
 
 TEST_F(ScanInterpreterTest, KeystrokesInBracesAreTypedIntoTheFocusedBox) {
     page(2);
-    f().txtZBarCode->clear();
-    f().txtZBarCode->setFocus();
+    f().Zai->txtZBarCode->clear();
+    f().Zai->txtZBarCode->setFocus();
     QApplication::processEvents();
     scan("{A}");
     scan("{B}");
     scan("{ENTER");  // unclosed: nothing
     scan("{NOSUCHKEY}");
     for (int i = 0; i < 5; ++i) QApplication::processEvents();
-    EXPECT_EQ(f().txtZBarCode->text(), "AB");
+    EXPECT_EQ(f().Zai->txtZBarCode->text(), "AB");
 }
 
 // Lets events and timers run until `done` holds or `ms` have passed.
@@ -334,20 +320,20 @@ bool pumpUntil(Pred done, int ms) {
 TEST_F(ScanInterpreterTest, RecordedScanTopsTheGridMarksStalePagesAndUnlocksAfterItsSecond) {
     const struct {
         int page;
-        SpreadGrid* frmMain::*grid;
+        MovementPage* frmMain::*movementPage;
         bool frmMain::*listFlag;
         bool frmMain::*otherListFlag;
         bool frmMain::*ownFlag;
     } cases[] = {
-        {0, &frmMain::Sprd_Inp, &frmMain::m_NLInit, &frmMain::m_SLInit, &frmMain::m_NInit},
-        {1, &frmMain::Sprd_Out, &frmMain::m_SLInit, &frmMain::m_NLInit, &frmMain::m_SInit},
+        {0, &frmMain::Nyu, &frmMain::m_NLInit, &frmMain::m_SLInit, &frmMain::m_NInit},
+        {1, &frmMain::Syu, &frmMain::m_SLInit, &frmMain::m_NLInit, &frmMain::m_SInit},
     };
     int second = 10;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.page);
         page(c.page);
         f().m_ZInit = f().m_NLInit = f().m_SLInit = true;
-        SpreadGrid* grid = f().*c.grid;
+        SpreadGrid* grid = (f().*c.movementPage)->Sprd;
         const int rowsBefore = grid->MaxRows();
         const QDateTime at(QDate(2005, 4, 1), QTime(9, 0, second++));
         Clock::setFixed(at);

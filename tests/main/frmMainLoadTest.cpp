@@ -36,23 +36,23 @@ TEST_F(FrmMainLoad, FillsPartnerAndStaffListsWithTheirCodeArrays) {
     frmMain& f = loadForm();
 
     ASSERT_FALSE(f.g_MasterNoData);
-    EXPECT_EQ(items(f.cmbNSaki), QStringList({"両方", "仕入先一", "仕入先二"}));
-    EXPECT_EQ(f.cmbNSaki->currentIndex(), 0);
-    EXPECT_EQ(items(f.cmbNLSaki), QStringList({"両方", "仕入先一", "仕入先二", All}));
-    EXPECT_EQ(f.cmbNLSaki->currentText(), All);
+    EXPECT_EQ(items(f.Nyu->cmbSaki), QStringList({"両方", "仕入先一", "仕入先二"}));
+    EXPECT_EQ(f.Nyu->cmbSaki->currentIndex(), 0);
+    EXPECT_EQ(items(f.NL->cmbSaki), QStringList({"両方", "仕入先一", "仕入先二", All}));
+    EXPECT_EQ(f.NL->cmbSaki->currentText(), All);
     EXPECT_EQ(g_NyuSakiCD, QStringList({"B001", "S001", "S002", ""}));
 
-    EXPECT_EQ(items(f.cmbSSaki), QStringList({"両方", "得意先一"}));
-    EXPECT_EQ(items(f.cmbSLSaki), QStringList({"両方", "得意先一", All}));
-    EXPECT_EQ(f.cmbSLSaki->currentText(), All);
+    EXPECT_EQ(items(f.Syu->cmbSaki), QStringList({"両方", "得意先一"}));
+    EXPECT_EQ(items(f.SL->cmbSaki), QStringList({"両方", "得意先一", All}));
+    EXPECT_EQ(f.SL->cmbSaki->currentText(), All);
     EXPECT_EQ(g_SyuSakiCD, QStringList({"B001", "C001", ""}));
 
     EXPECT_EQ(items(f.cmbTantou), QStringList({"担当一", "担当二"}));
     EXPECT_EQ(f.cmbTantou->currentIndex(), 0);
-    EXPECT_EQ(items(f.cmbNLTantou), QStringList({"担当一", "担当二", All}));
-    EXPECT_EQ(items(f.cmbSLTantou), QStringList({"担当一", "担当二", All}));
-    EXPECT_EQ(f.cmbNLTantou->currentText(), All);
-    EXPECT_EQ(f.cmbSLTantou->currentText(), All);
+    EXPECT_EQ(items(f.NL->cmbTantou), QStringList({"担当一", "担当二", All}));
+    EXPECT_EQ(items(f.SL->cmbTantou), QStringList({"担当一", "担当二", All}));
+    EXPECT_EQ(f.NL->cmbTantou->currentText(), All);
+    EXPECT_EQ(f.SL->cmbTantou->currentText(), All);
     EXPECT_EQ(g_TanCD, QStringList({"T001", "T002", ""}));
     EXPECT_TRUE(boxes().empty());
 }
@@ -70,29 +70,29 @@ TEST_F(FrmMainLoad, CaptionsAndGridHeadersComeFromTheLayoutFile) {
         EXPECT_EQ(f.SSTab->tabText(k), QString::fromUtf8(tabs[k])) << k;
         EXPECT_EQ(f.lblTitle[k]->text(), ini.MainLabel(k)) << k;
     }
-    EXPECT_EQ(f.fraNSaki->title(), " " + ini.SprdMainInp(7) + " 名称 ");
-    EXPECT_EQ(f.fraSSaki->title(), " " + ini.SprdMainOut(7) + " 名称 ");
-    EXPECT_EQ(f.fraInpData->title(), " 【 " + ini.MainTab(0) + " 】 情報 ");
-    EXPECT_EQ(f.fraOutData->title(), " 【 " + ini.MainTab(1) + " 】 情報 ");
-    EXPECT_EQ(f.fraZWhere->title(), " " + ini.MainTab(2) + " 状況の確認 ");
-    EXPECT_EQ(f.fraStockData->title(), " " + ini.MainTab(2) + "数 ");
-    EXPECT_EQ(f.fraNLWhere->title(), " 【 " + ini.MainTab(3) + " 】 明細 表示条件 ");
-    EXPECT_EQ(f.fraSLWhere->title(), " 【 " + ini.MainTab(4) + " 】 明細 表示条件 ");
-    EXPECT_EQ(f.fraInpList->title(), " 【 " + ini.MainTab(3) + " 】 明細 ");
-    EXPECT_EQ(f.fraOutList->title(), " 【 " + ini.MainTab(4) + " 】 明細 ");
-    EXPECT_EQ(f.lblNLSyouhin_M->text(), ini.SprdMainInHyou(2));
-    EXPECT_EQ(f.lblNLSaki->text(), ini.SprdMainInHyou(3));
-    EXPECT_EQ(f.lblNLTantou->text(), ini.SprdMainInHyou(9));
-    EXPECT_EQ(f.lblSLSyouhin_M->text(), ini.SprdMainOutHyou(2));
-    EXPECT_EQ(f.lblSLSaki->text(), ini.SprdMainOutHyou(3));
-    EXPECT_EQ(f.lblSLTantou->text(), ini.SprdMainOutHyou(9));
+    EXPECT_EQ(f.Nyu->fraSaki->title(), " " + ini.SprdMainInp(7) + " 名称 ");
+    EXPECT_EQ(f.Syu->fraSaki->title(), " " + ini.SprdMainOut(7) + " 名称 ");
+    EXPECT_EQ(f.Nyu->fraData->title(), " 【 " + ini.MainTab(0) + " 】 情報 ");
+    EXPECT_EQ(f.Syu->fraData->title(), " 【 " + ini.MainTab(1) + " 】 情報 ");
+    EXPECT_EQ(f.Zai->fraZWhere->title(), " " + ini.MainTab(2) + " 状況の確認 ");
+    EXPECT_EQ(f.Zai->fraStockData->title(), " " + ini.MainTab(2) + "数 ");
+    EXPECT_EQ(f.NL->fraWhere->title(), " 【 " + ini.MainTab(3) + " 】 明細 表示条件 ");
+    EXPECT_EQ(f.SL->fraWhere->title(), " 【 " + ini.MainTab(4) + " 】 明細 表示条件 ");
+    EXPECT_EQ(f.NL->fraList->title(), " 【 " + ini.MainTab(3) + " 】 明細 ");
+    EXPECT_EQ(f.SL->fraList->title(), " 【 " + ini.MainTab(4) + " 】 明細 ");
+    EXPECT_EQ(f.NL->lblSyouhin_M->text(), ini.SprdMainInHyou(2));
+    EXPECT_EQ(f.NL->lblSaki->text(), ini.SprdMainInHyou(3));
+    EXPECT_EQ(f.NL->lblTantou->text(), ini.SprdMainInHyou(9));
+    EXPECT_EQ(f.SL->lblSyouhin_M->text(), ini.SprdMainOutHyou(2));
+    EXPECT_EQ(f.SL->lblSaki->text(), ini.SprdMainOutHyou(3));
+    EXPECT_EQ(f.SL->lblTantou->text(), ini.SprdMainOutHyou(9));
 
     const std::pair<SpreadGrid*, QString (c_ListIniFileIO::*)(int)> grids[] = {
-        {f.Sprd_Inp, &c_ListIniFileIO::SprdMainInp},
-        {f.Sprd_Out, &c_ListIniFileIO::SprdMainOut},
-        {f.Sprd_Zai, &c_ListIniFileIO::SprdMainZai},
-        {f.Sprd_InHyou, &c_ListIniFileIO::SprdMainInHyou},
-        {f.Sprd_OutHyou, &c_ListIniFileIO::SprdMainOutHyou},
+        {f.Nyu->Sprd, &c_ListIniFileIO::SprdMainInp},
+        {f.Syu->Sprd, &c_ListIniFileIO::SprdMainOut},
+        {f.Zai->Sprd_Zai, &c_ListIniFileIO::SprdMainZai},
+        {f.NL->Sprd, &c_ListIniFileIO::SprdMainInHyou},
+        {f.SL->Sprd, &c_ListIniFileIO::SprdMainOutHyou},
     };
     const int columns[] = {17, 17, 10, 13, 14};
     int i = 0;
@@ -102,7 +102,7 @@ TEST_F(FrmMainLoad, CaptionsAndGridHeadersComeFromTheLayoutFile) {
             EXPECT_EQ(grid->GetText(c, 0), (ini.*header)(c))
                 << grid->objectName().toStdString() << " column " << c;
     }
-    EXPECT_EQ(f.Sprd_Inp->GetText(1, 0), QStringLiteral("コード"));
+    EXPECT_EQ(f.Nyu->Sprd->GetText(1, 0), QStringLiteral("コード"));
 }
 
 TEST_F(FrmMainLoad, ChangedLayoutWordsReachTheWindow) {
@@ -115,7 +115,7 @@ TEST_F(FrmMainLoad, ChangedLayoutWordsReachTheWindow) {
     addBaseData();
     frmMain& f = loadForm();
     EXPECT_EQ(f.SSTab->tabText(0), QStringLiteral(" 受入 登録 "));
-    EXPECT_EQ(f.fraInpData->title(), QStringLiteral(" 【 受入 】 情報 "));
+    EXPECT_EQ(f.Nyu->fraData->title(), QStringLiteral(" 【 受入 】 情報 "));
 }
 
 TEST_F(FrmMainLoad, LayoutWithoutGridHeadersKeepsTheWindowsOwnTexts) {
@@ -130,13 +130,13 @@ TEST_F(FrmMainLoad, LayoutWithoutGridHeadersKeepsTheWindowsOwnTexts) {
     frmMain& f = loadForm();
     EXPECT_FALSE(f.g_MasterNoData);
     EXPECT_EQ(f.SSTab->tabText(0), QStringLiteral(" 入荷商品 登録 "));
-    EXPECT_EQ(f.fraNSaki->title(), QStringLiteral(" 入荷先 "));
+    EXPECT_EQ(f.Nyu->fraSaki->title(), QStringLiteral(" 入荷先 "));
     EXPECT_EQ(f.lblTitle[3]->text(), QStringLiteral("入荷商品一覧画面"));
-    EXPECT_EQ(f.Sprd_Inp->GetText(1, 0), QString());
-    EXPECT_EQ(f.Sprd_Zai->GetText(1, 0), QStringLiteral("コード "));
+    EXPECT_EQ(f.Nyu->Sprd->GetText(1, 0), QString());
+    EXPECT_EQ(f.Zai->Sprd_Zai->GetText(1, 0), QStringLiteral("コード "));
     EXPECT_EQ(f.SSTab->currentIndex(), 0);
     // The periods are still set: that step comes first.
-    EXPECT_EQ(f.txtNyyyy_F->text(), QStringLiteral("2005"));
+    EXPECT_EQ(f.Nyu->period->yyyy_F->text(), QStringLiteral("2005"));
     EXPECT_TRUE(boxes().empty());
 }
 
@@ -144,19 +144,20 @@ TEST_F(FrmMainLoad, DefaultPeriodsRunFromTheBusinessDateToToday) {
     openDatabase();
     addBaseData();
     frmMain& f = loadForm();  // business date 2005-03-31, today 2005-04-01
-    const QLineEdit* starts[][3] = {{f.txtNyyyy_F, f.txtNmm_F, f.txtNdd_F},
-                                    {f.txtSyyyy_F, f.txtSmm_F, f.txtSdd_F},
-                                    {f.txtNLyyyy_F, f.txtNLmm_F, f.txtNLdd_F},
-                                    {f.txtSLyyyy_F, f.txtSLmm_F, f.txtSLdd_F}};
-    const QLineEdit* ends[][3] = {{f.txtNyyyy_T, f.txtNmm_T, f.txtNdd_T},
-                                  {f.txtSyyyy_T, f.txtSmm_T, f.txtSdd_T},
-                                  {f.txtNLyyyy_T, f.txtNLmm_T, f.txtNLdd_T},
-                                  {f.txtSLyyyy_T, f.txtSLmm_T, f.txtSLdd_T}};
+    const QLineEdit* starts[][3] = {
+        {f.Nyu->period->yyyy_F, f.Nyu->period->mm_F, f.Nyu->period->dd_F},
+        {f.Syu->period->yyyy_F, f.Syu->period->mm_F, f.Syu->period->dd_F},
+        {f.NL->period->yyyy_F, f.NL->period->mm_F, f.NL->period->dd_F},
+        {f.SL->period->yyyy_F, f.SL->period->mm_F, f.SL->period->dd_F}};
+    const QLineEdit* ends[][3] = {{f.Nyu->period->yyyy_T, f.Nyu->period->mm_T, f.Nyu->period->dd_T},
+                                  {f.Syu->period->yyyy_T, f.Syu->period->mm_T, f.Syu->period->dd_T},
+                                  {f.NL->period->yyyy_T, f.NL->period->mm_T, f.NL->period->dd_T},
+                                  {f.SL->period->yyyy_T, f.SL->period->mm_T, f.SL->period->dd_T}};
     for (int p = 0; p < 4; ++p) {
         EXPECT_EQ(starts[p][0]->text() + starts[p][1]->text() + starts[p][2]->text(), "20050331");
         EXPECT_EQ(ends[p][0]->text() + ends[p][1]->text() + ends[p][2]->text(), "20050401");
     }
-    for (const QLabel* l : {f.lblZToday, f.lblNToday, f.lblSToday})
+    for (const QLabel* l : {f.Zai->lblZToday, f.Nyu->lblToday, f.Syu->lblToday})
         EXPECT_EQ(l->text(), QStringLiteral("2005年04月01日"));
 }
 
@@ -212,8 +213,8 @@ TEST_F(FrmMainLoad, NoStaffComesAfterBothPartnerListsWereFilled) {
     addPartner("C001", "得意先一", false, true);
     frmMain& f = loadForm();
     EXPECT_TRUE(f.g_MasterNoData);
-    EXPECT_EQ(f.cmbNSaki->count(), 1);
-    EXPECT_EQ(f.cmbSSaki->count(), 1);
+    EXPECT_EQ(f.Nyu->cmbSaki->count(), 1);
+    EXPECT_EQ(f.Syu->cmbSaki->count(), 1);
     const auto b = boxes();
     ASSERT_EQ(b.size(), 1u);
     EXPECT_EQ(b[0].icon, "critical");
@@ -242,6 +243,6 @@ TEST_F(FrmMainLoad, NoProductsAnsweredNoLoadsTheWholeWindow) {
                                         "　　入出荷できません。\r\n\r\n"
                                         "　　【 ミルカＱＺ 】　　を終了して\r\n"
                                         "　　【 基本情報 登録 】を起動しますか？　　　　"));
-    EXPECT_EQ(f.fraInpData->title(), " 【 " + g_ListIniFileIO->MainTab(0) + " 】 情報 ");
-    EXPECT_EQ(f.Sprd_Inp->GetText(1, 0), g_ListIniFileIO->SprdMainInp(1));
+    EXPECT_EQ(f.Nyu->fraData->title(), " 【 " + g_ListIniFileIO->MainTab(0) + " 】 情報 ");
+    EXPECT_EQ(f.Nyu->Sprd->GetText(1, 0), g_ListIniFileIO->SprdMainInp(1));
 }

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QDate>
+#include <vector>
+
+class SpreadGrid;
+
+// The fixed column layout of a grid: kind, range, width and lock of every column.
+namespace GridLayout {
+
+struct Column {
+    double width;  // characters; 0 hides the column
+    int type;
+    double min = -99999999999999.0;
+    double max = 99999999999999.0;
+    bool locked = true;
+    int maxLen = 0;
+    QDate dateMin = QDate(1900, 1, 1);
+    QDate dateMax = QDate(2099, 12, 31);
+};
+
+constexpr double Price = 9999999.0;
+constexpr double Amount = 99999999999999.0;
+constexpr double Default = 8.5;
+
+Column text(double width, bool locked = true, int maxLen = 0);
+Column number(double width, double limit, bool locked = true);
+Column date(double width, const QDate& from, const QDate& to);
+Column time(double width);
+Column check(double width);
+Column hidden();
+
+// Lays the grid out with no rows; `ownHeaders` are the window's own captions of the first
+// columns, used until the layout file's headers are set.
+void apply(SpreadGrid* grid, const std::vector<Column>& cols,
+           const std::vector<const char*>& ownHeaders = {});
+
+}  // namespace GridLayout

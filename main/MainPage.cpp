@@ -1,0 +1,60 @@
+#include "main/MainPage.h"
+
+#include <QApplication>
+
+#include "common/FormStyle.h"
+#include "main/frmMain.h"
+#include "platform/SpreadGrid.h"
+
+MainPage::MainPage(frmMain& form, int page) : m_form(form), m_page(page) {}
+
+void MainPage::attachGrid(SpreadGrid* grid) {
+    connect(grid, &SpreadGrid::GotFocus, this, &MainPage::Sprd_GotFocus);
+    connect(grid, &SpreadGrid::LostFocus, this, &MainPage::Sprd_LostFocus);
+    connect(grid, &SpreadGrid::KeyPress, this, &MainPage::Sprd_KeyPress, Qt::DirectConnection);
+    connect(
+        grid, &SpreadGrid::LeaveCell, this,
+        [this](int col, int row, int newCol, int newRow, bool&) {
+            Sprd_CellMove(col, row, newCol, newRow);
+        },
+        Qt::DirectConnection);
+}
+
+QColor MainPage::NormalRowColour(int) const { return QColor(255, 255, 255); }
+
+QColor MainPage::NoActiveControlColour() const { return FormStyle::CurrentRowColour(); }
+
+void MainPage::paintRow(int row, const QColor& colour) {
+    SpreadGrid* grid = Grid();
+    if (row < 1 || row > grid->MaxRows()) return;
+    grid->setBlockMode(true);
+    grid->setCol(1);
+    grid->setCol2(grid->MaxCols());
+    grid->setRow(row);
+    grid->setRow2(row);
+    grid->setBackColor(colour);
+    grid->setBlockMode(false);
+}
+
+void MainPage::Sprd_GotFocus() { paintRow(Grid()->ActiveRow(), FormStyle::FocusColour()); }
+
+void MainPage::Sprd_LostFocus() { paintRow(Grid()->ActiveRow(), FormStyle::CurrentRowColour()); }
+
+void MainPage::Sprd_CellMove(int Col, int Row, int NewCol, int NewRow) {
+    Q_UNUSED(Col);
+    if (NewCol == -1) return;
+    if (Row > 0) paintRow(Row, NormalRowColour(Row));
+    QWidget* active = QApplication::focusWidget();
+    QColor colour;
+    if (!active || active->window() != m_form.window())
+        colour = NoActiveControlColour();
+    else if (SpreadGrid::of(active) == Grid())
+        colour = FormStyle::FocusColour();
+    else
+        colour = FormStyle::CurrentRowColour();
+    paintRow(NewRow, colour);
+}
+
+void MainPage::Sprd_KeyPress(int& KeyAscii) {
+    if (KeyAscii == 13) m_form.m_SprdEnter = true;
+}

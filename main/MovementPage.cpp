@@ -1,0 +1,402 @@
+#include "main/MovementPage.h"
+
+#include <QApplication>
+#include <QBoxLayout>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+
+#include "common/Check_Csv.h"
+#include "common/FormLock.h"
+#include "common/FormStyle.h"
+#include "common/frm_Wait.h"
+#include "main/FormParts.h"
+#include "main/GridLayout.h"
+#include "main/MainModule.h"
+#include "main/PeriodBoxes.h"
+#include "main/ScanRecorder.h"
+#include "main/frmMain.h"
+#include "platform/Clock.h"
+#include "platform/MsgBox.h"
+#include "platform/SpreadGrid.h"
+#include "settings/layoutcfg/c_ListIniFileIO.h"
+#include "storekeep/DBCtl.h"
+
+using FormParts::button;
+using FormParts::named;
+
+MovementPage::MovementPage(frmMain& form, bool shipping)
+    : MainPage(form, shipping ? 1 : 0), m_shipping(shipping) {
+    auto* lay = new QVBoxLayout(this);
+
+    auto* top = new QHBoxLayout;
+    fraSaki =
+        named(new QGroupBox(shipping ? QStringLiteral(" 出荷先 ") : QStringLiteral(" 入荷先 ")),
+              shipping ? "fraSSaki" : "fraNSaki");
+    cmbSaki = named(new QComboBox, shipping ? "cmbSSaki" : "cmbNSaki");
+    cmbSaki->setMinimumWidth(260);
+    (new QVBoxLayout(fraSaki))->addWidget(cmbSaki);
+    top->addWidget(fraSaki);
+
+    period = new PeriodBoxes(shipping ? QStringLiteral("S") : QStringLiteral("N"), this);
+    auto* find = new QGroupBox;
+    auto* findLay = new QHBoxLayout(find);
+    findLay->addWidget(period->block());
+    cmdKensaku = button(shipping ? "cmdSKensaku" : "cmdNKensaku", QStringLiteral("検　索"));
+    period->setSuccessor(cmdKensaku);
+    findLay->addWidget(cmdKensaku);
+    top->addWidget(find, 1);
+    lblToday = named(new QLabel, shipping ? "lblSToday" : "lblNToday");
+    top->addWidget(lblToday);
+    lay->addLayout(top);
+
+    fraData = named(new QGroupBox(shipping ? QStringLiteral(" 出荷商品情報 ")
+                                           : QStringLiteral(" 入荷商品情報 ")),
+                    shipping ? "fraOutData" : "fraInpData");
+    auto* dataLay = new QVBoxLayout(fraData);
+    auto* codeRow = new QHBoxLayout;
+    txtBarCode = named(new QLineEdit, shipping ? "txtSBarCode" : "txtNBarCode");
+    txtBarCode->setFixedWidth(200);
+    codeRow->addWidget(txtBarCode);
+    codeRow->addStretch();
+    cmdKousin = button(shipping ? "cmdSKousin" : "cmdNKousin", QStringLiteral("更　新"));
+    cmdDelete = button(shipping ? "cmdSDelete" : "cmdNDelete", QStringLiteral("取　消"));
+    optPrint1 = named(new QRadioButton(QStringLiteral(" １枚 印刷します")),
+                      shipping ? "optSPrint1" : "optNPrint1");
+    optPrintS = named(new QRadioButton(QStringLiteral(" 数量分 印刷します")),
+                      shipping ? "optSPrintS" : "optNPrintS");
+    optPrint1->setChecked(true);
+    cmdPrint = button(shipping ? "cmdSPrint" : "cmdNPrint", QStringLiteral("バーコード印刷"));
+    for (QWidget* w :
+         std::initializer_list<QWidget*>{cmdKousin, cmdDelete, optPrint1, optPrintS, cmdPrint})
+        codeRow->addWidget(w);
+    dataLay->addLayout(codeRow);
+    Sprd = named(new SpreadGrid, shipping ? "Sprd_Out" : "Sprd_Inp");
+    dataLay->addWidget(Sprd, 1);
+    lay->addWidget(fraData, 1);
+    buildGrid();
+    attachGrid(Sprd);
+
+    connect(cmdKensaku, &QPushButton::clicked, this, &MovementPage::cmdKensaku_Click);
+    connect(cmdKousin, &QPushButton::clicked, this, [this] { cmdKousin_Click(); });
+    connect(cmdDelete, &QPushButton::clicked, this, &MovementPage::cmdDelete_Click);
+    connect(Sprd, &SpreadGrid::Change, this, &MovementPage::Sprd_Change);
+}
+
+void MovementPage::buildGrid() {
+    using namespace GridLayout;
+    if (m_shipping)
+        apply(Sprd, {text(14), text(23), number(7.29, Price, false), number(7.29, Price, false),
+                     number(7.29, Price, false), number(8.5, Amount), text(12), check(4.79),
+                     text(12), text(Default), number(9.25, Price, false),
+                     number(9.37, Price, false), date(12, QDate(1900, 1, 1), QDate(2099, 12, 31)),
+                     time(Default), text(20, false, 100), hidden(), hidden()});
+    else
+        apply(Sprd, {text(14), text(23), number(7.29, Price, false), number(7.29, Price, false),
+                     number(7.29, Price, false), number(8.5, Amount), text(12), check(4.79),
+                     text(10), text(7), number(6.25, Price, false),
+                     date(12, QDate(1990, 1, 1), QDate(2100, 12, 31)), time(Default),
+                     text(20, false, 100), hidden(), hidden(), hidden()});
+}
+
+QWidget* MovementPage::TodayLabel() const { return lblToday; }
+
+void MovementPage::SetTexts(c_ListIniFileIO& ini) {
+    const QString partner = GridHeader(ini, 7);
+    fraSaki->setTitle(QStringLiteral(" ") + partner + QStringLiteral(" 名称 "));
+    fraData->setTitle(QStringLiteral(" 【 ") + ini.MainTab(m_page) + QStringLiteral(" 】 情報 "));
+}
+
+QString MovementPage::GridHeader(c_ListIniFileIO& ini, int col) const {
+    return m_shipping ? ini.SprdMainOut(col) : ini.SprdMainInp(col);
+}
+
+bool& MovementPage::Chg() const { return m_shipping ? m_form.m_ChgOut : m_form.m_ChgInp; }
+bool& MovementPage::Init() const { return m_shipping ? m_form.m_SInit : m_form.m_NInit; }
+
+// The highlight of a recording grid shows cyan when nothing of the window is active.
+QColor MovementPage::NoActiveControlColour() const { return FormStyle::FocusColour(); }
+
+// ----- recording ----------------------------------------------------------------------------
+
+void MovementPage::txtBarCode_KeyPress(short& KeyAscii) {
+    KeyChkCode(KeyAscii);
+    // Typing stops at 13 characters; a code put there by the reader may be longer.
+    if (KeyAscii != 13 && KeyAscii != 8 && !txtBarCode->hasSelectedText() &&
+        txtBarCode->text().size() >= MaxTypedCode)
+        KeyAscii = 0;
+    if (KeyAscii != 13 || txtBarCode->text().isEmpty()) return;
+    recordScan();
+}
+
+void MovementPage::recordScan() {
+    FormLock();
+    ScanRecorder& recorder = m_form.Recorder();
+    const QStringList& sakiCodes = m_shipping ? g_SyuSakiCD : g_NyuSakiCD;
+    QComboBox* tantou = m_form.cmbTantou;
+    const int oldCol = Sprd->ActiveCol(), oldRow = Sprd->ActiveRow();
+    const bool hadRows = Sprd->MaxRows() > 0;
+    const ScanRecorder::Result r = recorder.record(
+        m_shipping ? ScanRecorder::Kind::Shipment : ScanRecorder::Kind::Receipt, txtBarCode->text(),
+        {cmbSaki->currentText(), sakiCodes.value(cmbSaki->currentIndex())},
+        {tantou->currentText(), g_TanCD.value(tantou->currentIndex())}, Sprd);
+    if (r.outcome != ScanRecorder::Outcome::Recorded) {
+        // The lock took the focus away; the code stays in its box for another try.
+        FormUnlock();
+        txtBarCode->setFocus();
+        return;
+    }
+    // The stock page and the page's list show stale figures now.
+    m_form.m_ZInit = false;
+    (m_shipping ? m_form.m_SLInit : m_form.m_NLInit) = false;
+    Sprd_CellMove(oldCol, hadRows ? oldRow + 1 : 0, 1, 1);
+    Sprd->SetActiveCell(3, 1);
+    Sprd->SetActiveCell(4, 1);
+    SpreadGrid* grid = Sprd;
+    recorder.afterStampPassed([grid] {
+        // The lock enables the window last, so a waiting scan is never handled inside it.
+        FormUnlock();
+        grid->setFocus();
+    });
+}
+
+// ----- period search ------------------------------------------------------------------------
+
+QString MovementPage::cellValue(int col, int row) const {
+    Sprd->setCol(col);
+    Sprd->setRow(row);
+    return Sprd->Value();
+}
+
+void MovementPage::cmdKensaku_Click() {
+    if (m_form.UpdateChk(m_form.SSTab->currentIndex()) == vbCancel) {
+        FormUnlock();
+        Sprd->setFocus();
+        return;
+    }
+    FormLockGuard lock;
+    if (!period->DateFromToChk(&m_form)) {
+        lock.release();
+        return;
+    }
+    const QString from = period->from(), to = period->to();
+    // Counted first, so a declined or failed search leaves grid and buffer as they were.
+    const DBResult found = Book().count(from, to);
+    if (found < 0) {
+        lock.release();
+        Sprd->setFocus();
+        return;
+    }
+    if (found > 1000) {
+        const QString crlf = QStringLiteral("\r\n");
+        const int answer =
+            MsgBox(QStringLiteral("検索結果のデータが多いため") + crlf +
+                       QStringLiteral("表示に時間が掛かる可能性があります。　　　") + crlf + crlf +
+                       QStringLiteral("　　　（検索結果： ") + QString::number(found) +
+                       QStringLiteral(" 件）") + crlf + crlf +
+                       QStringLiteral("表示を行っても、よろしいですか？"),
+                   vbQuestion | vbYesNo | vbDefaultButton1, QStringLiteral("表示の確認"));
+        if (answer != vbYes) {
+            lock.release();
+            Sprd->setFocus();
+            return;
+        }
+    }
+    const DBResult loaded = Book().load(from, to);
+    if (loaded < 0) {  // the connection has shown why; nothing changed
+        lock.release();
+        Sprd->setFocus();
+        return;
+    }
+    if (loaded == 0) {
+        Sprd->setMaxRows(0);
+        lock.release();
+        period->yyyy_F->setFocus();
+        return;
+    }
+    if (loaded > 1000) {
+        g_WaitSyori = m_shipping ? QStringLiteral("出荷検索") : QStringLiteral("入荷検索");
+        frm_Wait::Show();
+        QCoreApplication::processEvents();
+    }
+    SprdDisp();
+    Sprd_CellMove(Sprd->ActiveCol(), Sprd->ActiveRow(), 1, 1);
+    Sprd->SetActiveCell(3, 1);
+    Sprd->SetActiveCell(4, 1);
+    lock.release();
+    Sprd->setFocus();
+}
+
+void MovementPage::SprdDisp() {
+    frm_Wait* wait = frm_Wait::Loaded();
+    QProgressBar* bar = wait && wait->isVisible() ? wait->PrgBar : nullptr;
+    TBTable& buffer = Book().buffer();
+    const qint32 n = buffer.Kensu();
+    Sprd->setReDraw(false);
+    Sprd->setMaxRows(n);
+    int r = 0;
+    for (qint32 i = n; i >= 1; --i) {
+        if (buffer.rec_UpdFlg(i) != QStringLiteral("D")) {
+            ++r;
+            Sprd->SetRowText(r, Book().rowCells(i));
+            // Every row white again: the highlight of the last search stays behind otherwise.
+            paintRow(r, NormalRowColour(r));
+        }
+        if (bar && (r & 0xff) == 0) bar->setValue(r);
+    }
+    if (bar) bar->setValue(r);
+    Sprd->setMaxRows(r);
+    Sprd->setReDraw(true);
+}
+
+// ----- editing ------------------------------------------------------------------------------
+
+void MovementPage::Sprd_Change(int Col, int Row) {
+    FormLockGuard lock;
+    const qint32 n = Sprd->GetText(MovementUpdate::ColRow, Row).toInt();
+    const MovementUpdate::EditResult e =
+        Book().applyEdit(n, Col, cellValue(Col, Row), Sprd->GetText(Col, Row));
+    if (!e.cellText.isEmpty()) Sprd->SetText(Col, Row, e.cellText);
+    if (e.edit == MovementUpdate::Edit::Stored) Chg() = true;
+    if (e.number && e.edit != MovementUpdate::Edit::NotEditable)
+        Sprd->SetText(MovementUpdate::ColAmount, Row, Book().amount(n));
+    lock.release();
+}
+
+// ----- update and cancellation --------------------------------------------------------------
+
+QString MovementPage::pageWord() const { return g_ListIniFileIO->MainTab(m_page); }
+
+void MovementPage::markStale() const {
+    m_form.m_ZInit = false;
+    (m_shipping ? m_form.m_SLInit : m_form.m_NLInit) = false;
+}
+
+void MovementPage::showDbError(const QString& what) const {
+    const QString crlf2 = QStringLiteral("\r\n\r\n");
+    MsgBox(QStringLiteral("「 ") + pageWord() + QStringLiteral(" 」 の") + what +
+               QStringLiteral("ができませんでした。") + crlf2 +
+               QStringLiteral("他の処理で 変更・削除されている可能性があります。　　　") + crlf2 +
+               QStringLiteral("　　　再度 「検索」 を行い、確認して下さい。"),
+           vbCritical | vbOKOnly, QStringLiteral("データベースエラー"));
+}
+
+bool MovementPage::cmdKousin_Click() {
+    if (!Chg()) return true;
+    const QString crlf2 = QStringLiteral("\r\n\r\n");
+    if (!m_form.m_InChk &&
+        MsgBox(QStringLiteral("「 ") + pageWord() + QStringLiteral(" 」を更新します。　　　　") +
+                   crlf2 + QStringLiteral("　よろしいですか？"),
+               vbQuestion | vbYesNo | vbDefaultButton2, QStringLiteral("更新の確認")) != vbYes)
+        return true;
+    const QString stamp = Clock::stamp();
+    std::vector<MovementUpdate::Row> rows;
+    for (int i = 1; i <= Sprd->MaxRows(); ++i) {
+        MovementUpdate::Row r;
+        r.gridRow = i;
+        r.n = Sprd->GetText(MovementUpdate::ColRow, i).toInt();
+        r.code = Sprd->GetText(MovementUpdate::ColCode, i);
+        r.stored = Sprd->GetText(MovementUpdate::ColStoredSuu, i);
+        r.current = cellValue(MovementUpdate::ColSuu, i);
+        if (!m_shipping) {
+            r.storedReturns = Sprd->GetText(MovementUpdate::ColStoredReturns, i);
+            r.currentReturns = cellValue(MovementUpdate::ColReturns, i);
+        }
+        rows.push_back(r);
+    }
+    const MovementUpdate::Result result = Book().update(rows, stamp);
+    switch (result.outcome) {
+        case MovementUpdate::Outcome::Done:
+            for (int g : result.written) {
+                const MovementUpdate::Row& r = rows[g - 1];
+                Sprd->SetText(MovementUpdate::ColStoredSuu, g, r.current);
+                if (!m_shipping)
+                    Sprd->SetText(MovementUpdate::ColStoredReturns, g, r.currentReturns);
+            }
+            if (!result.written.empty()) markStale();
+            MsgBox(
+                QStringLiteral("「 ") + pageWord() + QStringLiteral(" 」を更新しました。　　　　"),
+                vbInformation | vbOKOnly, QStringLiteral("更新の完了"));
+            Chg() = false;
+            return true;
+        case MovementUpdate::Outcome::PostingRefused: {
+            // The row shows its stored figures again, as its buffer row now holds them.
+            const int g = result.failedRow;
+            const MovementUpdate::Row& r = rows[g - 1];
+            Sprd->SetText(MovementUpdate::ColSuu, g, r.stored);
+            if (!m_shipping) Sprd->SetText(MovementUpdate::ColReturns, g, r.storedReturns);
+            Sprd->SetText(MovementUpdate::ColAmount, g, Book().amount(r.n));
+            Sprd->SetActiveCell(m_shipping ? MovementUpdate::ColSuu : MovementUpdate::ColReturns,
+                                g);
+            Sprd->setFocus();
+            return false;
+        }
+        case MovementUpdate::Outcome::WriteFailed:
+            showDbError(QStringLiteral("更新"));
+            cmdKensaku->setFocus();
+            return false;
+    }
+    return false;
+}
+
+void MovementPage::cmdDelete_Click() {
+    TBTable& buffer = Book().buffer();
+    if (buffer.Kensu() < 1) return;
+    // Only a grid row that names a buffer row of its own code can be cancelled.
+    const int row = Sprd->ActiveRow();
+    if (row < 1 || row > Sprd->MaxRows()) return;
+    const qint32 n = Sprd->GetText(MovementUpdate::ColRow, row).toInt();
+    if (n < 1 || n > buffer.Kensu() ||
+        Sprd->GetText(MovementUpdate::ColCode, row) != Book().code(n))
+        return;
+    const QString crlf2 = QStringLiteral("\r\n\r\n");
+    if (MsgBox(QStringLiteral("「 ") + pageWord() + QStringLiteral(" 」を削除します。　　　　") +
+                   crlf2 +
+                   (m_shipping ? QStringLiteral("　　 （ 出荷の取消 ）")
+                               : QStringLiteral("　　 （ 入荷の取消 ）")) +
+                   crlf2 + QStringLiteral("　　 よろしいですか？"),
+               vbQuestion | vbYesNo | vbDefaultButton2, QStringLiteral("削除の確認")) != vbYes)
+        return;
+    const QString stamp = Clock::stamp();
+    const MovementUpdate::Cancel result = Book().cancel(
+        n, Sprd->GetText(MovementUpdate::ColStoredSuu, row),
+        m_shipping ? QString() : Sprd->GetText(MovementUpdate::ColStoredReturns, row), stamp);
+    if (result == MovementUpdate::Cancel::PostingRefused) return;
+    if (result == MovementUpdate::Cancel::DeleteFailed) {
+        // The page's unsaved edits stay unsaved: the flag is kept.
+        showDbError(QStringLiteral("削除"));
+        cmdKensaku->setFocus();
+        return;
+    }
+    // The buffer row is gone: the grid row goes too, and the rows after it move up.
+    Sprd->setReDraw(false);
+    Sprd->setRow(row);
+    Sprd->setAction(ActionDeleteRow);
+    Sprd->setMaxRows(Sprd->MaxRows() - 1);
+    Sprd_CellMove(Sprd->ActiveCol(), Sprd->ActiveRow(), Sprd->ActiveCol(), Sprd->ActiveRow());
+    for (int i = 1; i <= Sprd->MaxRows(); ++i) {
+        const qint32 k = Sprd->GetText(MovementUpdate::ColRow, i).toInt();
+        if (k > n) Sprd->SetText(MovementUpdate::ColRow, i, QString::number(k - 1));
+    }
+    Sprd->setReDraw(true);
+    if (result == MovementUpdate::Cancel::CommitFailed) {
+        showDbError(QStringLiteral("削除"));
+        cmdKensaku->setFocus();
+        return;
+    }
+    MsgBox(QStringLiteral("「 ") + pageWord() + QStringLiteral(" 」を削除しました。　　　　"),
+           vbInformation | vbOKOnly, QStringLiteral("削除の完了"));
+    markStale();
+}
+
+// Made on first use: the window is built before the database may be open.
+MovementUpdate& MovementPage::Book() {
+    if (!m_book)
+        m_book = std::make_unique<MovementUpdate>(
+            *g_DBCtl, m_shipping ? MovementUpdate::Kind::Shipment : MovementUpdate::Kind::Receipt);
+    return *m_book;
+}

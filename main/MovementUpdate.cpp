@@ -1,0 +1,350 @@
+#include "main/MovementUpdate.h"
+
+#include <optional>
+
+#include "common/DecimalQty.h"
+#include "main/ZaikoUpdate.h"
+#include "platform/OrvError.h"
+#include "storekeep/DBCtl.h"
+#include "storekeep/SqlText.h"
+#include "storekeep/WhereCode.h"
+
+namespace {
+
+template <class T>
+struct Accessor {
+    QString (T::*get)(qint32) const;
+    void (T::*set)(qint32, const QString&);
+};
+
+DecimalQty numberOrZero(const QString& text) {
+    return DecimalQty::parse(text).value_or(DecimalQty());
+}
+
+QString asDate(const QString& d) { return d.left(4) + u'/' + d.mid(4, 2) + u'/' + d.mid(6, 2); }
+QString asTime(const QString& t) { return t.left(2) + u':' + t.mid(2, 2) + u':' + t.mid(4, 2); }
+
+}  // namespace
+
+MovementUpdate::MovementUpdate(DBCtl& db, Kind kind) : m_db(db), m_kind(kind) {
+    auto bind = [](auto& table, auto acc) {
+        return Field{[&table, acc](qint32 n) { return (table.*acc.get)(n); },
+                     [&table, acc](qint32 n, const QString& v) { (table.*acc.set)(n, v); }};
+    };
+    if (receipt()) {
+        TBInput& t = db.TblInp();
+        using A = Accessor<TBInput>;
+        m_code = bind(t, A{&TBInput::rec_Code, &TBInput::setRec_Code});
+        m_name = bind(t, A{&TBInput::rec_Name, &TBInput::setRec_Name});
+        m_price = bind(t, A{&TBInput::rec_NyuPrice, &TBInput::setRec_NyuPrice});
+        m_suu = bind(t, A{&TBInput::rec_NyuSuu, &TBInput::setRec_NyuSuu});
+        m_nebiki = bind(t, A{&TBInput::rec_NyuNebiki, &TBInput::setRec_NyuNebiki});
+        m_ret1 = bind(t, A{&TBInput::rec_Henkyaku, &TBInput::setRec_Henkyaku});
+        m_date = bind(t, A{&TBInput::rec_NyuDate, &TBInput::setRec_NyuDate});
+        m_time = bind(t, A{&TBInput::rec_NyuTime, &TBInput::setRec_NyuTime});
+        m_bikou = bind(t, A{&TBInput::rec_Bikou, &TBInput::setRec_Bikou});
+        m_partner = bind(t, A{&TBInput::rec_NysName, &TBInput::setRec_NysName});
+        m_staff = bind(t, A{&TBInput::rec_TanName, &TBInput::setRec_TanName});
+        m_unit = bind(t, A{&TBInput::rec_Unit, &TBInput::setRec_Unit});
+        m_columns = {{3, Rule::Number, m_price},  {4, Rule::Number, m_suu},
+                     {5, Rule::Number, m_nebiki}, {11, Rule::Number, m_ret1},
+                     {12, Rule::Date, m_date},    {13, Rule::Time, m_time},
+                     {14, Rule::Text, m_bikou}};
+    } else {
+        TBOutput& t = db.TblOutp();
+        using A = Accessor<TBOutput>;
+        m_code = bind(t, A{&TBOutput::rec_Code, &TBOutput::setRec_Code});
+        m_name = bind(t, A{&TBOutput::rec_Name, &TBOutput::setRec_Name});
+        m_price = bind(t, A{&TBOutput::rec_SyuPrice, &TBOutput::setRec_SyuPrice});
+        m_suu = bind(t, A{&TBOutput::rec_SyuSuu, &TBOutput::setRec_SyuSuu});
+        m_nebiki = bind(t, A{&TBOutput::rec_SyuNebiki, &TBOutput::setRec_SyuNebiki});
+        m_ret1 = bind(t, A{&TBOutput::rec_RHenkyaku, &TBOutput::setRec_RHenkyaku});
+        m_ret2 = bind(t, A{&TBOutput::rec_FHenkyaku, &TBOutput::setRec_FHenkyaku});
+        m_date = bind(t, A{&TBOutput::rec_SyuDate, &TBOutput::setRec_SyuDate});
+        m_time = bind(t, A{&TBOutput::rec_SyuTime, &TBOutput::setRec_SyuTime});
+        m_bikou = bind(t, A{&TBOutput::rec_Bikou, &TBOutput::setRec_Bikou});
+        m_partner = bind(t, A{&TBOutput::rec_SysName, &TBOutput::setRec_SysName});
+        m_staff = bind(t, A{&TBOutput::rec_TanName, &TBOutput::setRec_TanName});
+        m_unit = bind(t, A{&TBOutput::rec_Unit, &TBOutput::setRec_Unit});
+        m_columns = {{3, Rule::Number, m_price},  {4, Rule::Number, m_suu},
+                     {5, Rule::Number, m_nebiki}, {11, Rule::Number, m_ret1},
+                     {12, Rule::Number, m_ret2},  {13, Rule::Date, m_date},
+                     {14, Rule::Time, m_time},    {15, Rule::Text, m_bikou}};
+    }
+}
+
+TBTable& MovementUpdate::buffer() const {
+    return receipt() ? static_cast<TBTable&>(m_db.TblInp()) : m_db.TblOutp();
+}
+
+// ----- period query -------------------------------------------------------------------------
+
+QString MovementUpdate::periodWhere(const QString& from, const QString& to) const {
+    const QString column = receipt() ? QStringLiteral("NyuDate") : QStringLiteral("SyuDate");
+    return QStringLiteral("WHERE ") + column + QStringLiteral(" >= ") + SqlText::literal(from) +
+           QStringLiteral("  AND ") + column + QStringLiteral(" <= ") + SqlText::literal(to);
+}
+
+DBResult MovementUpdate::count(const QString& from, const QString& to) {
+    const QString where = periodWhere(from, to);
+    return receipt() ? m_db.TblInp().GetNum(where) : m_db.TblOutp().GetNum(where);
+}
+
+DBResult MovementUpdate::load(const QString& from, const QString& to) {
+    const QString order = receipt() ? QStringLiteral(" ORDER BY NyuDate, NyuTime")
+                                    : QStringLiteral(" ORDER BY SyuDate, SyuTime");
+    const QString tail = periodWhere(from, to) + order;
+    return receipt() ? m_db.TblInp().SelectTB(tail, QString())
+                     : m_db.TblOutp().SelectTB(tail, QString());
+}
+
+QString MovementUpdate::amount(qint32 n) const {
+    DecimalQty returns = numberOrZero(m_ret1.get(n));
+    if (!receipt()) returns = returns + numberOrZero(m_ret2.get(n));
+    return (numberOrZero(m_price.get(n)) * (numberOrZero(m_suu.get(n)) - returns) -
+            numberOrZero(m_nebiki.get(n)))
+        .toAmount();
+}
+
+QStringList MovementUpdate::rowCells(qint32 n) const {
+    const QString zero = QStringLiteral("0");
+    const QString suu = m_suu.get(n);
+    const QString row = QString::number(n);
+    if (receipt())
+        return {m_code.get(n),
+                m_name.get(n),
+                m_price.get(n),
+                suu,
+                m_nebiki.get(n),
+                amount(n),
+                m_partner.get(n),
+                zero,
+                m_staff.get(n),
+                m_unit.get(n),
+                m_ret1.get(n),
+                asDate(m_date.get(n)),
+                asTime(m_time.get(n)),
+                m_bikou.get(n),
+                m_ret1.get(n),
+                suu,
+                row};
+    return {m_code.get(n),
+            m_name.get(n),
+            m_price.get(n),
+            suu,
+            m_nebiki.get(n),
+            amount(n),
+            m_partner.get(n),
+            zero,
+            m_staff.get(n),
+            m_unit.get(n),
+            m_ret1.get(n),
+            m_ret2.get(n),
+            asDate(m_date.get(n)),
+            asTime(m_time.get(n)),
+            m_bikou.get(n),
+            suu,
+            row};
+}
+
+// ----- editing ------------------------------------------------------------------------------
+
+const MovementUpdate::Column* MovementUpdate::columnOf(int col) const {
+    for (const Column& c : m_columns)
+        if (c.col == col) return &c;
+    return nullptr;
+}
+
+MovementUpdate::EditResult MovementUpdate::applyEdit(qint32 n, int col, const QString& value,
+                                                     const QString& text) {
+    EditResult r;
+    const Column* c = columnOf(col);
+    if (!c || n < 1 || n > buffer().Kensu()) return r;
+    const QString old = c->field.get(n);
+    QString stored;
+    switch (c->rule) {
+        case Rule::Number: {
+            r.number = true;
+            const QString v = value.trimmed().isEmpty() ? QStringLiteral("0") : value.trimmed();
+            if (v != value) r.cellText = v;
+            if (v == old) {
+                r.edit = Edit::Unchanged;
+                return r;
+            }
+            const std::optional<DecimalQty> q = DecimalQty::parse(v);
+            if (!q) {
+                // The cell keeps what the buffer holds.
+                r.edit = Edit::Refused;
+                r.cellText = old;
+                return r;
+            }
+            stored = q->toSevenDigits();
+            break;
+        }
+        case Rule::Date:
+        case Rule::Time: {
+            const bool date = c->rule == Rule::Date;
+            stored = date ? text.mid(0, 4) + text.mid(5, 2) + text.mid(8, 2)
+                          : text.mid(0, 2) + text.mid(3, 2) + text.mid(6, 2);
+            // An emptied date would hide the row from every search; an emptied time too.
+            if (text.trimmed().isEmpty() || stored.size() != (date ? 8 : 6)) {
+                r.edit = Edit::Refused;
+                r.cellText = date ? asDate(old) : asTime(old);
+                return r;
+            }
+            if (stored == old) {
+                r.edit = Edit::Unchanged;
+                return r;
+            }
+            break;
+        }
+        case Rule::Text:
+            if (text == old) {
+                r.edit = Edit::Unchanged;
+                return r;
+            }
+            stored = text;
+            break;
+    }
+    c->field.set(n, stored);
+    r.edit = Edit::Stored;
+    return r;
+}
+
+// ----- stock changes ------------------------------------------------------------------------
+
+QString MovementUpdate::updateChange(const Row& r) const {
+    const auto qs = DecimalQty::parse(r.stored), qn = DecimalQty::parse(r.current);
+    if (!qs || !qn) return QString();
+    if (!receipt()) return (-(*qn - *qs)).toText();
+    const auto rs = DecimalQty::parse(r.storedReturns), rn = DecimalQty::parse(r.currentReturns);
+    if (!rs || !rn) return QString();
+    return ((*qn - *qs) - (*rn - *rs)).toText();
+}
+
+QString MovementUpdate::cancelChange(const QString& stored, const QString& storedReturns) const {
+    const auto qs = DecimalQty::parse(stored);
+    if (!qs) return QString();
+    if (!receipt()) return qs->toText();
+    const auto rs = DecimalQty::parse(storedReturns);
+    if (!rs) return QString();
+    return (-(*qs - *rs)).toText();
+}
+
+// Components first (receipts), as a scan posts them; each moves by -(Suuryou x change).
+bool MovementUpdate::postComponents(const QString& code, const QString& change,
+                                    const QString& stamp) {
+    TBHSeihin& bom = m_db.TblHSeihin_w();
+    const DBResult found = bom.SelectTB(whereCode(code));
+    bool ok = found >= 0;
+    ZaikoUpdate rule(m_db);
+    for (qint32 j = 1; ok && found > 0 && j <= bom.Kensu(); ++j) {
+        const std::optional<QString> c = ZaikoUpdate::componentChange(change, bom.rec_Suuryou(j));
+        if (!c) {
+            ZaikoUpdate::reportNotANumber(code, QString(), QStringLiteral("使用数"),
+                                          bom.rec_Suuryou(j));
+            ok = false;
+            break;
+        }
+        ok = rule.post(bom.rec_HSeihinCD(j), *c, QString(), stamp) == ZaikoUpdate::Posted;
+    }
+    bom.DataClear();
+    return ok;
+}
+
+bool MovementUpdate::postChange(const QString& code, const QString& name, const QString& change,
+                                const QString& stamp, bool withComponents) {
+    if (withComponents && receipt() && !postComponents(code, change, stamp)) return false;
+    return ZaikoUpdate(m_db).post(code, change, name, stamp) == ZaikoUpdate::Posted;
+}
+
+bool MovementUpdate::commit() {
+    try {
+        m_db.DBCommite();
+        return true;
+    } catch (const OrvError&) {
+    }
+    rollback();
+    return false;
+}
+
+void MovementUpdate::rollback() {
+    try {
+        m_db.DBRollback();
+    } catch (const OrvError&) {
+        // The connection is past saving; closing it drops what is left.
+    }
+}
+
+// Writing a column sets an empty flag to "U"; the row's values stay as they are.
+void MovementUpdate::markUpdated(qint32 n) { m_code.set(n, m_code.get(n)); }
+
+// ----- update -------------------------------------------------------------------------------
+
+MovementUpdate::Result MovementUpdate::update(const std::vector<Row>& rows, const QString& stamp) {
+    Result result;
+    TBTable& buf = buffer();
+    auto undo = [&](Outcome outcome, int gridRow) {
+        rollback();
+        for (const Row& w : rows) {
+            for (int g : result.written)
+                if (g == w.gridRow) markUpdated(w.n);
+        }
+        result.outcome = outcome;
+        result.failedRow = gridRow;
+        return result;
+    };
+    for (const Row& r : rows) {
+        if (r.n < 1 || r.n > buf.Kensu() || buf.rec_UpdFlg(r.n) != QStringLiteral("U")) continue;
+        const QString change = updateChange(r);
+        bool posted = false;
+        if (change.isEmpty()) {
+            ZaikoUpdate::reportNotANumber(m_code.get(r.n), m_name.get(r.n), QStringLiteral("数量"),
+                                          r.current);
+        } else {
+            // Components go by the grid's code, the product by the buffer row's.
+            posted = (!receipt() || postComponents(r.code, change, stamp)) &&
+                     ZaikoUpdate(m_db).post(m_code.get(r.n), change, m_name.get(r.n), stamp) ==
+                         ZaikoUpdate::Posted;
+        }
+        if (!posted) {
+            // The grid shows the stored figures again, so the buffer holds them too.
+            m_suu.set(r.n, r.stored);
+            if (receipt()) m_ret1.set(r.n, r.storedReturns);
+            return undo(Outcome::PostingRefused, r.gridRow);
+        }
+        if (buf.RecodeUpdate(r.n) != 0 && buf.RecodeUpdate(r.n) != 0)
+            return undo(Outcome::WriteFailed, r.gridRow);
+        result.written.push_back(r.gridRow);
+    }
+    if (!commit()) return undo(Outcome::WriteFailed, 0);
+    return result;
+}
+
+// ----- cancellation -------------------------------------------------------------------------
+
+MovementUpdate::Cancel MovementUpdate::cancel(qint32 n, const QString& stored,
+                                              const QString& storedReturns, const QString& stamp) {
+    TBTable& buf = buffer();
+    const QString code = m_code.get(n), name = m_name.get(n);
+    const QString change = cancelChange(stored, storedReturns);
+    if (change.isEmpty()) {
+        ZaikoUpdate::reportNotANumber(code, name, QStringLiteral("数量"), stored);
+        rollback();
+        return Cancel::PostingRefused;
+    }
+    // The product first, then its components.
+    if (ZaikoUpdate(m_db).post(code, change, name, stamp) != ZaikoUpdate::Posted ||
+        (receipt() && !postComponents(code, change, stamp))) {
+        rollback();
+        return Cancel::PostingRefused;
+    }
+    const QString flag = buf.rec_UpdFlg(n);
+    buf.DataDel(n);
+    if (buf.RecodeDelete(n) != 0) {
+        rollback();
+        if (flag == QStringLiteral("U")) markUpdated(n);
+        return Cancel::DeleteFailed;
+    }
+    return commit() ? Cancel::Done : Cancel::CommitFailed;
+}

@@ -1,0 +1,140 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <vector>
+
+#include "storekeep/StoreTypes.h"
+
+class DBCtl;
+class TBTable;
+
+// What the receiving and shipping pages do to their stored movements without a widget: the
+// period query into the page's row buffer (TblInp / TblOutp) and the grid rows made from it,
+// a cell edit stored into its buffer row, the update of edited rows and the cancellation of
+// one movement, each with its stock changes and one commit (or one rollback).
+//
+// Every stock change is an exact decimal (DecimalQty): a receipt, its corrections and its
+// cancellation cancel out to the digit, fractions included. Bill-of-materials components move
+// only with receipts; returns of a shipment never move stock.
+class MovementUpdate {
+public:
+    enum class Kind { Receipt, Shipment };
+
+    // Grid columns of both movement grids (17 columns; the last three from the end).
+    static constexpr int ColCode = 1;
+    static constexpr int ColPrice = 3;
+    static constexpr int ColSuu = 4;
+    static constexpr int ColAmount = 6;
+    static constexpr int ColLabel = 8;
+    static constexpr int ColReturns = 11;        // receiving: Henkyaku
+    static constexpr int ColStoredReturns = 15;  // receiving only (hidden)
+    static constexpr int ColStoredSuu = 16;      // hidden
+    static constexpr int ColRow = 17;            // hidden: the buffer row
+    static constexpr int ColumnCount = 17;
+
+    MovementUpdate(DBCtl& db, Kind kind);
+
+    Kind kind() const { return m_kind; }
+    bool receipt() const { return m_kind == Kind::Receipt; }
+    TBTable& buffer() const;
+    QString code(qint32 n) const { return m_code.get(n); }
+
+    // ----- period query -----
+    // "WHERE NyuDate >= 'from'  AND NyuDate <= 'to'" (SyuDate for shipments), dates quoted.
+    QString periodWhere(const QString& from, const QString& to) const;
+    // Rows of the period (the buffer is not touched), or a negative code.
+    DBResult count(const QString& from, const QString& to);
+    // Loads the period into the buffer, oldest first; on failure the buffer stays as it was.
+    DBResult load(const QString& from, const QString& to);
+    // The 17 cells of the grid row that shows buffer row `n`; the label mark "0".
+    QStringList rowCells(qint32 n) const;
+    // Unit price x (quantity - returns) - discount of buffer row `n`, "##,###,###,###,##0".
+    QString amount(qint32 n) const;
+
+    // ----- editing -----
+    enum class Edit {
+        NotEditable,  // a column without a rule: nothing to do
+        Unchanged,    // the cell equals the buffer
+        Stored,       // stored into the buffer row (marked "U")
+        Refused,      // an emptied date or time, or a figure that is no number: not stored
+    };
+    struct EditResult {
+        Edit edit = Edit::NotEditable;
+        bool number = false;  // a figure column: the amount is to be shown again
+        QString cellText;     // what the cell is to show now ("" when it stays)
+    };
+    // The cell (`col` of the grid) now holds `value` (numbers without separators) and shows
+    // `text`; stores it into buffer row `n` by the column's rule.
+    EditResult applyEdit(qint32 n, int col, const QString& value, const QString& text);
+
+    // ----- update -----
+    struct Row {
+        int gridRow = 0;
+        qint32 n = 0;            // buffer row (grid column 17)
+        QString code;            // grid column 1
+        QString stored;          // stored quantity (column 16)
+        QString current;         // quantity in the grid (column 4)
+        QString storedReturns;   // receiving: column 15
+        QString currentReturns;  // receiving: column 11
+    };
+    enum class Outcome {
+        Done,            // every edited row written with its stock changes, committed
+        PostingRefused,  // a stock posting failed or a figure is no number: rolled back
+        WriteFailed,     // a row could not be written twice, or the commit failed: rolled back
+    };
+    struct Result {
+        Outcome outcome = Outcome::Done;
+        int failedRow = 0;         // grid row of the failure
+        std::vector<int> written;  // grid rows written (committed only when Done)
+    };
+    // Writes the rows flagged "U" among `rows` (grid order) with stamp `stamp`. After a
+    // rollback the buffer agrees with the database again: rows written before the failure
+    // get their "U" back, and a refused row's quantity (and returns) return to the stored
+    // texts, its other edits kept.
+    Result update(const std::vector<Row>& rows, const QString& stamp);
+
+    // ----- cancellation -----
+    enum class Cancel {
+        Done,            // deleted with its stock changes, committed; the buffer row is gone
+        PostingRefused,  // rolled back; nothing changed
+        DeleteFailed,    // rolled back; the buffer row keeps its flag
+        CommitFailed,    // rolled back; the buffer row is gone (the grid row must go too)
+    };
+    // Cancels the movement of buffer row `n` whose stored quantity (and returns) are given.
+    Cancel cancel(qint32 n, const QString& stored, const QString& storedReturns,
+                  const QString& stamp);
+
+    // Stock change of an update ((Qn - Qs) - (Rn - Rs) receiving, -(Qn - Qs) shipping) and of a
+    // cancellation (-(Qs - Rs) receiving, +Qs shipping), as plain decimal text; "" when a
+    // figure is no number.
+    QString updateChange(const Row& r) const;
+    QString cancelChange(const QString& stored, const QString& storedReturns) const;
+
+private:
+    struct Field {
+        std::function<QString(qint32)> get;
+        std::function<void(qint32, const QString&)> set;
+    };
+    enum class Rule { Number, Date, Time, Text };
+    struct Column {
+        int col;
+        Rule rule;
+        Field field;
+    };
+
+    const Column* columnOf(int col) const;
+    bool postChange(const QString& code, const QString& name, const QString& change,
+                    const QString& stamp, bool withComponents);
+    bool postComponents(const QString& code, const QString& change, const QString& stamp);
+    bool commit();
+    void rollback();
+    void markUpdated(qint32 n);
+
+    DBCtl& m_db;
+    const Kind m_kind;
+    Field m_code, m_name, m_price, m_suu, m_nebiki, m_ret1, m_ret2, m_date, m_time, m_bikou;
+    Field m_partner, m_staff, m_unit;
+    std::vector<Column> m_columns;
+};

@@ -1,0 +1,234 @@
+// The receiving and shipping pages in the window: the period search and its fill, the large-
+// result question, cell edits, the unsaved-edit question and the row highlight.
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabWidget>
+
+#include "MainWindowFixture.h"
+#include "common/FormStyle.h"
+#include "main/MovementUpdate.h"
+#include "platform/SpreadGrid.h"
+#include "storekeep/TBTable.h"
+
+namespace {
+
+class MovementPageTest : public MainWindowFixture {
+protected:
+    void SetUp() override {
+        MainWindowFixture::SetUp();
+        openDatabase();
+        addBaseData();
+        insert("ZaikoTB", {"Code", "ZaikoSuu", "KuriSuu"}, {"P001", "100", "0"});
+    }
+
+    void addReceipt(const QString& stamp, const QString& suu = QStringLiteral("0000005"),
+                    const QString& code = QStringLiteral("P001")) {
+        insert("InpTB",
+               {"Code", "Name", "NyuSuu", "NyuPrice", "NyuNebiki", "Henkyaku", "NyuDate", "NyuTime",
+                "Unit", "Bikou", "InpDate", "UpdDate"},
+               {code, "商品一", suu, "0000100", "0000000", "0000000", stamp.left(8), stamp.mid(8),
+                "個", "", stamp, stamp});
+    }
+    // `n` receipts on 2005/03/01, one statement.
+    void addManyReceipts(int n) {
+        g_DBCtl->SQLData(
+            QStringLiteral("WITH RECURSIVE k(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM k "
+                           "WHERE i < %1) INSERT INTO InpTB (Code, Name, NyuSuu, NyuPrice, "
+                           "NyuNebiki, Henkyaku, NyuDate, NyuTime, InpDate, UpdDate) SELECT "
+                           "'P001', 'x', '0000001', '0000001', '0000000', '0000000', "
+                           "'20050301', printf('%06d', i), printf('20050301%06d', i), '' FROM k")
+                .arg(n));
+        ASSERT_EQ(g_DBCtl->Status(), 0);
+        g_DBCtl->DBCommite();
+    }
+
+    MovementPage& nyu() { return *m_form->Nyu; }
+    SpreadGrid& grid() { return *m_form->Nyu->Sprd; }
+    void answers(const char* list) {
+        qputenv("ORV_MSGBOX_ANSWERS", list);
+        MsgBoxResetAnswers();
+    }
+    // The user types `text` into cell (col, row): the grid takes it, then its change handler.
+    void userEdit(int col, int row, const QString& text) {
+        grid().SetText(col, row, text);
+        nyu().Sprd_Change(col, row);
+    }
+    QString committedStock() {
+        TBZaiko& z = g_DBCtl->TblZaiko();
+        z.SelectTB(QStringLiteral("WHERE Code='P001'"));
+        return z.rec_ZaikoSuu(1);
+    }
+    QStringList committedInpDates() {
+        TBInput& t = g_DBCtl->TblInp_w();
+        t.SelectTB(QStringLiteral("ORDER BY InpDate"), QString());
+        QStringList out;
+        for (qint32 i = 1; i <= t.Kensu(); ++i) out << t.rec_InpDate(i);
+        return out;
+    }
+};
+
+TEST_F(MovementPageTest, TheSearchShowsThePeriodNewestFirstWithoutLabelMarks) {
+    addReceipt("20050331100000");
+    addReceipt("20050401080000", "0001234");
+    addReceipt("20050330100000");  // before the period
+    loadForm();
+    showForm();  // the first visit of page 0 searches
+    ASSERT_EQ(grid().MaxRows(), 2);
+    EXPECT_EQ(grid().GetText(1, 1), "P001");
+    EXPECT_EQ(grid().GetText(12, 1), "2005/04/01");
+    EXPECT_EQ(grid().GetText(17, 1), "2");
+    EXPECT_EQ(grid().GetText(16, 1), "0001234");
+    EXPECT_EQ(grid().GetText(6, 1), "123,400");
+    EXPECT_EQ(grid().GetText(17, 2), "1");
+    for (int r = 1; r <= 2; ++r) {
+        grid().setCol(8);
+        grid().setRow(r);
+        EXPECT_EQ(grid().Value(), "0") << r;
+    }
+    EXPECT_EQ(grid().ActiveRow(), 1);
+    EXPECT_EQ(grid().ActiveCol(), 4);
+    // The page switch that ran the search then gives the code box the focus.
+    EXPECT_EQ(QApplication::focusWidget(), nyu().txtBarCode);
+    FormStyle::Press(nyu().cmdKensaku);
+    EXPECT_EQ(QApplication::focusWidget(), &grid());
+
+    // An empty period empties the grid and goes to the start year without a box.
+    nyu().period->yyyy_F->setText("2004");
+    nyu().period->yyyy_T->setText("2004");
+    FormStyle::Press(nyu().cmdKensaku);
+    EXPECT_EQ(grid().MaxRows(), 0);
+    EXPECT_EQ(QApplication::focusWidget(), nyu().period->yyyy_F);
+    EXPECT_TRUE(boxes().empty());
+}
+
+TEST_F(MovementPageTest, AStartAfterTheEndIsRefusedWithItsBox) {
+    loadForm();
+    showForm();
+    nyu().period->setDates("20050402", "20050401");
+    FormStyle::Press(nyu().cmdKensaku);
+    ASSERT_EQ(boxes().size(), 1u);
+    EXPECT_EQ(boxes()[0].title, "日付エラー");
+    EXPECT_EQ(boxes()[0].text,
+              "「開始年月日」 が 「終了年月日」 より未来日です。　　　\r\n\r\n　2005/04/02   >   "
+              "2005/04/01\r\n\r\n\r\n　　　 正しい 「日付」 を入力して下さい。");
+    EXPECT_EQ(QApplication::focusWidget(), nyu().period->yyyy_F);
+    EXPECT_TRUE(m_form->isEnabled());
+}
+
+TEST_F(MovementPageTest, ADeclinedLargeSearchKeepsGridAndBufferSoTheCancellationHitsTheShownRow) {
+    addReceipt("20050331100000");
+    addReceipt("20050401080000");
+    addManyReceipts(1001);
+    loadForm();
+    showForm();
+    ASSERT_EQ(grid().MaxRows(), 2);
+    nyu().period->setDates("20050301", "20050401");
+    answers("no,yes,ok");
+    FormStyle::Press(nyu().cmdKensaku);
+    ASSERT_EQ(boxes().size(), 1u);
+    EXPECT_EQ(boxes()[0].title, "表示の確認");
+    EXPECT_TRUE(boxes()[0].text.contains("（検索結果： 1003 件）"));
+    EXPECT_EQ(grid().MaxRows(), 2);
+    EXPECT_EQ(nyu().Book().buffer().Kensu(), 2);
+    // Row 2 of the grid shows the older receipt; cancelling it removes that one.
+    grid().SetActiveCell(1, 2);
+    FormStyle::Press(nyu().cmdDelete);
+    EXPECT_EQ(boxes().back().title, "削除の完了");
+    EXPECT_FALSE(committedInpDates().contains("20050331100000"));
+    EXPECT_TRUE(committedInpDates().contains("20050401080000"));
+    EXPECT_EQ(committedStock(), "95");
+    ASSERT_EQ(grid().MaxRows(), 1);
+    EXPECT_EQ(grid().GetText(17, 1), "1");  // renumbered
+}
+
+TEST_F(MovementPageTest, AFailedCountLeavesGridAndBufferAsTheyWere) {
+    addReceipt("20050331100000");
+    loadForm();
+    showForm();
+    ASSERT_EQ(grid().MaxRows(), 1);
+    g_DBCtl->SQLData("ALTER TABLE InpTB RENAME TO InpTB_gone");  // rolled back below
+    FormStyle::Press(nyu().cmdKensaku);
+    g_DBCtl->DBRollback();
+    EXPECT_EQ(grid().MaxRows(), 1);
+    EXPECT_EQ(nyu().Book().buffer().Kensu(), 1);
+    EXPECT_TRUE(m_form->isEnabled());
+}
+
+TEST_F(MovementPageTest, EditsMarkTheRowAndTheUnsavedQuestionTakesEachBranch) {
+    addReceipt("20050331100000");
+    loadForm();
+    showForm();
+    userEdit(4, 1, "8");
+    EXPECT_TRUE(m_form->m_ChgInp);
+    EXPECT_EQ(nyu().Book().buffer().rec_UpdFlg(1), "U");
+    EXPECT_EQ(grid().GetText(6, 1), "800");
+    EXPECT_EQ(m_form->UpdateChk(1), 0);  // the other page has no edits
+    EXPECT_EQ(m_form->UpdateChk(3), 0);
+
+    answers("cancel");
+    EXPECT_EQ(m_form->UpdateChk(0), 2);
+    EXPECT_TRUE(m_form->m_ChgInp);
+    ASSERT_FALSE(boxes().empty());
+    EXPECT_EQ(boxes().back().title, "ミルカＱＺ");
+    EXPECT_EQ(boxes().back().buttons, "yesnocancel");
+    EXPECT_EQ(boxes().back().text.left(8), "　　「 入荷商品");
+    m_form->setEnabled(true);
+
+    answers("yes");
+    m_form->Zai->Sprd_Zai->setMaxRows(3);
+    EXPECT_EQ(m_form->UpdateChk(0), 6);
+    EXPECT_FALSE(m_form->m_ChgInp);
+    EXPECT_EQ(m_form->Zai->Sprd_Zai->MaxRows(), 0);
+    EXPECT_EQ(committedStock(), "103");
+    EXPECT_EQ(grid().GetText(16, 1), "8");  // the new stored quantity
+    EXPECT_EQ(boxes().back().title, "更新の完了");
+
+    userEdit(14, 1, "メモ");
+    answers("no");
+    EXPECT_EQ(m_form->UpdateChk(0), 7);
+    EXPECT_FALSE(m_form->m_ChgInp);
+    EXPECT_FALSE(m_form->m_NInit);
+}
+
+TEST_F(MovementPageTest, AFailedUpdateInsideTheQuestionCountsAsCancel) {
+    addReceipt("20050331100000");
+    g_DBCtl->SQLData("UPDATE ZaikoTB SET ZaikoSuu='99999999999999' WHERE Code='P001'");
+    g_DBCtl->DBCommite();
+    loadForm();
+    showForm();
+    userEdit(4, 1, "9");  // +4 would overflow
+    answers("yes");
+    EXPECT_EQ(m_form->UpdateChk(0), 2);
+    EXPECT_TRUE(m_form->m_ChgInp);
+    EXPECT_EQ(committedStock(), "99999999999999");
+    // The row shows and holds its stored quantity again.
+    EXPECT_EQ(grid().GetText(4, 1), "5");
+    EXPECT_EQ(grid().GetText(6, 1), "500");
+}
+
+TEST_F(MovementPageTest, TheCurrentRowIsCyanInTheFocusedGridAndGreyOtherwise) {
+    addReceipt("20050331100000");
+    addReceipt("20050401080000");
+    loadForm();
+    showForm();
+    auto colourOf = [this](int row) {
+        grid().setCol(1);
+        grid().setRow(row);
+        return grid().BackColor();
+    };
+    grid().setFocus();
+    QApplication::processEvents();
+    ASSERT_EQ(QApplication::focusWidget(), &grid());
+    EXPECT_EQ(colourOf(1), QColor(0, 255, 255));
+    EXPECT_EQ(colourOf(2), QColor(255, 255, 255));
+    nyu().txtBarCode->setFocus();
+    QApplication::processEvents();
+    EXPECT_EQ(colourOf(1), QColor(192, 192, 192));
+    nyu().Sprd_CellMove(1, 1, 1, 2);
+    EXPECT_EQ(colourOf(1), QColor(255, 255, 255));
+    EXPECT_EQ(colourOf(2), QColor(192, 192, 192));
+    nyu().Sprd_CellMove(1, 2, -1, 1);  // no new cell: nothing changes
+    EXPECT_EQ(colourOf(2), QColor(192, 192, 192));
+}
+
+}  // namespace

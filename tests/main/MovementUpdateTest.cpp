@@ -1,0 +1,326 @@
+// The period query, cell edits, update and cancellation of stored movements, driven without a
+// window: stock changes (with bill-of-materials components and fractions), the rollback paths
+// and what buffer and database hold afterwards.
+#include "main/MovementUpdate.h"
+
+#include "common/DecimalQty.h"
+#include "storekeep/TBTable.h"
+#include "tests/main/ScanRecorderTestSupport.h"
+
+using scantest::Row;
+
+namespace {
+
+using Kind = MovementUpdate::Kind;
+using Outcome = MovementUpdate::Outcome;
+using Cancel = MovementUpdate::Cancel;
+
+class MovementUpdateTest : public scantest::StockDb {
+protected:
+    // A stored receipt of `code`: quantity, returns, stamp (also the date and time).
+    void addReceipt(const QString& code, const QString& suu, const QString& henkyaku,
+                    const QString& stamp) {
+        raw().insert("InpTB", {{"Code", code},
+                               {"Name", "名" + code},
+                               {"NyuSuu", suu},
+                               {"NyuPrice", "0000100"},
+                               {"NyuNebiki", "0000000"},
+                               {"Henkyaku", henkyaku},
+                               {"NyuDate", stamp.left(8)},
+                               {"NyuTime", stamp.mid(8)},
+                               {"NysName", "仕入先一"},
+                               {"TanName", "担当一"},
+                               {"Unit", "個"},
+                               {"Bikou", ""},
+                               {"InpDate", stamp},
+                               {"UpdDate", stamp}});
+    }
+    void addShipment(const QString& code, const QString& suu, const QString& stamp) {
+        raw().insert("OutTB", {{"Code", code},
+                               {"Name", "名" + code},
+                               {"SyuSuu", suu},
+                               {"SyuPrice", "0000100"},
+                               {"SyuNebiki", "0000000"},
+                               {"RHenkyaku", "0000002"},
+                               {"FHenkyaku", "0000003"},
+                               {"SyuDate", stamp.left(8)},
+                               {"SyuTime", stamp.mid(8)},
+                               {"Bikou", ""},
+                               {"InpDate", stamp},
+                               {"UpdDate", stamp}});
+    }
+
+    MovementUpdate& book(Kind kind) {
+        if (!m_book || m_book->kind() != kind)
+            m_book = std::make_unique<MovementUpdate>(db(), kind);
+        return *m_book;
+    }
+    MovementUpdate& loaded(Kind kind) {
+        MovementUpdate& b = book(kind);
+        EXPECT_GT(b.load("20240101", "20241231"), 0);
+        return b;
+    }
+
+    QString committedStock(const QString& code) {
+        const auto rows =
+            committed("SELECT ZaikoSuu FROM ZaikoTB WHERE Code=" + SqlText::literal(code));
+        return rows.empty() ? QStringLiteral("<none>") : rows[0].at("ZaikoSuu");
+    }
+    QString committedColumn(const char* table, const char* column, const QString& stamp) {
+        const auto rows = committed(QStringLiteral("SELECT %1 FROM %2 WHERE InpDate=%3")
+                                        .arg(column, table, SqlText::literal(stamp)));
+        return rows.empty() ? QStringLiteral("<none>") : rows[0].at(column);
+    }
+
+    // The row of buffer row `n` as the page reads it from a grid whose cells were edited.
+    static MovementUpdate::Row edited(MovementUpdate& b, int gridRow, qint32 n, const QString& qn,
+                                      const QString& rn = QString()) {
+        const QStringList cells = b.rowCells(n);
+        MovementUpdate::Row r;
+        r.gridRow = gridRow;
+        r.n = n;
+        r.code = cells[0];
+        r.stored = cells[15];
+        r.current = qn;
+        if (b.receipt()) {
+            r.storedReturns = cells[14];
+            r.currentReturns = rn.isEmpty() ? cells[10] : rn;
+            b.applyEdit(n, 11, r.currentReturns, r.currentReturns);
+        }
+        b.applyEdit(n, 4, qn, qn);
+        return r;
+    }
+
+    std::unique_ptr<MovementUpdate> m_book;
+};
+
+TEST_F(MovementUpdateTest, UpdatesAndCancellationsMoveStockByTheExactDifferences) {
+    const struct {
+        const char* name;
+        Kind kind;
+        const char* suu;
+        const char* henkyaku;
+        const char* newSuu;  // nullptr: a cancellation
+        const char* newReturns;
+        const char* product;    // stock afterwards, from 100
+        const char* component;  // used 3 per product, from 100 (receipts only)
+        const char* fraction;   // used 0.1 per product, from 0
+    } cases[] = {
+        {"receipt 10 to 12", Kind::Receipt, "0000010", "0000000", "12", "0", "102", "94", "-0.2"},
+        {"returns 0 to 1", Kind::Receipt, "0000010", "0000000", "10", "1", "99", "103", "0.1"},
+        {"returns and quantity", Kind::Receipt, "0000010", "0000002", "13", "4", "101", "97",
+         "-0.1"},
+        {"cancel receipt 10 less 2", Kind::Receipt, "0000010", "0000002", nullptr, nullptr, "92",
+         "124", "0.8"},
+        {"shipment 5 to 3", Kind::Shipment, "0000005", nullptr, "3", nullptr, "102", "100", "0"},
+        {"shipment unchanged", Kind::Shipment, "0000005", nullptr, "5", nullptr, "100", "100", "0"},
+        {"cancel shipment 5", Kind::Shipment, "0000005", nullptr, nullptr, nullptr, "105", "100",
+         "0"},
+    };
+    // Each case has its own products and its own day.
+    int k = 0;
+    for (const auto& c : cases) {
+        ++k;
+        const QString p = QStringLiteral("P%1").arg(k), c3 = QStringLiteral("C3-%1").arg(k),
+                      c01 = QStringLiteral("C01-%1").arg(k);
+        const QString stamp = QStringLiteral("202403%1090000").arg(k, 2, 10, QChar('0'));
+        addProduct(p, "製品", "10", "5", "0", true, "100");
+        addProduct(c3, "部品三", "1", "1", "0", true, "100");
+        addProduct(c01, "部品小", "1", "1", "0", true, "0");
+        addComponent(p, 1, c3, "3");
+        addComponent(p, 2, c01, "0.1");
+        if (c.kind == Kind::Receipt)
+            addReceipt(p, c.suu, c.henkyaku, stamp);
+        else
+            addShipment(p, c.suu, stamp);
+    }
+    k = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ++k;
+        const QString p = QStringLiteral("P%1").arg(k), c3 = QStringLiteral("C3-%1").arg(k),
+                      c01 = QStringLiteral("C01-%1").arg(k);
+        const QString stamp = QStringLiteral("202403%1090000").arg(k, 2, 10, QChar('0'));
+        MovementUpdate& b = book(c.kind);
+        ASSERT_EQ(b.load(stamp.left(8), stamp.left(8)), 1);
+        const char* table = c.kind == Kind::Receipt ? "InpTB" : "OutTB";
+        if (c.newSuu) {
+            const auto r = edited(b, 1, 1, c.newSuu, c.newReturns ? c.newReturns : QString());
+            const auto result = b.update({r}, "20240501103000");
+            EXPECT_EQ(result.outcome, Outcome::Done);
+            EXPECT_EQ(b.buffer().rec_UpdFlg(1), "");
+            EXPECT_EQ(committedColumn(table, c.kind == Kind::Receipt ? "NyuSuu" : "SyuSuu", stamp),
+                      DecimalQty::parse(c.newSuu)->toSevenDigits());
+        } else {
+            const auto cells = b.rowCells(1);
+            EXPECT_EQ(b.cancel(1, cells[15], c.kind == Kind::Receipt ? cells[14] : QString(),
+                               "20240501103000"),
+                      Cancel::Done);
+            EXPECT_EQ(b.buffer().Kensu(), 0);
+            EXPECT_EQ(committedColumn(table, "Code", stamp), "<none>");
+        }
+        EXPECT_EQ(committedStock(p), c.product);
+        EXPECT_EQ(committedStock(c3), c.component);
+        EXPECT_EQ(committedStock(c01), c.fraction);
+    }
+}
+
+TEST_F(MovementUpdateTest, AReceiptItsCorrectionsAndItsCancellationCancelOutExactly) {
+    // Stock as the scan of the receipt left it.
+    addProduct("P", "製品", "7", "1", "0", true, "7");
+    addProduct("C", "部品", "1", "1", "0", true, "-2.1");
+    addComponent("P", 1, "C", "0.3");
+    addReceipt("P", "0000007", "0000000", "20240301090000");
+    MovementUpdate& b = loaded(Kind::Receipt);
+    ASSERT_EQ(b.update({edited(b, 1, 1, "9", "1")}, "20240501103000").outcome, Outcome::Done);
+    // The grid then holds the new stored values.
+    auto r = edited(b, 1, 1, "11", "2");
+    r.stored = "9";
+    r.storedReturns = "1";
+    ASSERT_EQ(b.update({r}, "20240501103001").outcome, Outcome::Done);
+    EXPECT_EQ(committedStock("P"), "9");
+    EXPECT_EQ(committedStock("C"), "-2.7");
+    ASSERT_EQ(b.cancel(1, "11", "2", "20240501103002"), Cancel::Done);
+    // Everything the receipt and its corrections moved is back where it was before it.
+    EXPECT_EQ(committedStock("P"), "0");
+    EXPECT_EQ(committedStock("C"), "0");
+}
+
+TEST_F(MovementUpdateTest, ARefusedPostingRollsBackAndLeavesTheBufferAsTheDatabaseHasIt) {
+    addProduct("A", "製品Ａ", "1", "1", "0", true, "10");
+    addProduct("B", "製品Ｂ", "1", "1", "0", true, "99999999999990");
+    addReceipt("A", "0000005", "0000000", "20240301090000");
+    addReceipt("B", "0000005", "0000000", "20240301090001");
+    MovementUpdate& b = loaded(Kind::Receipt);
+    // Grid order is newest first: row 1 shows B (buffer 2), row 2 shows A (buffer 1).
+    const auto rowA = edited(b, 2, 1, "8");
+    const auto rowB = edited(b, 1, 2, "20");            // +15 overflows B's stock
+    std::vector<MovementUpdate::Row> grid{rowA, rowB};  // A is written before B fails
+    const auto result = b.update(grid, "20240501103000");
+    EXPECT_EQ(result.outcome, Outcome::PostingRefused);
+    EXPECT_EQ(result.failedRow, 1);
+    ASSERT_FALSE(boxes().isEmpty());
+    EXPECT_EQ(boxes().back()["title"].toString(), "桁あふれエラー");
+    EXPECT_EQ(committedStock("A"), "10");
+    EXPECT_EQ(committedColumn("InpTB", "NyuSuu", "20240301090000"), "0000005");
+    // A keeps its edit and its mark; B shows and holds its stored quantity again.
+    EXPECT_EQ(b.buffer().rec_UpdFlg(1), "U");
+    EXPECT_EQ(b.rowCells(1)[3], "0000008");
+    EXPECT_EQ(b.rowCells(2)[3], "0000005");
+    EXPECT_EQ(b.buffer().rec_UpdFlg(2), "U");
+    // A second update (B's stock made room meanwhile) posts A's change once.
+    const auto again = b.update({rowA}, "20240501103001");
+    EXPECT_EQ(again.outcome, Outcome::Done);
+    EXPECT_EQ(committedStock("A"), "13");
+    EXPECT_EQ(committedColumn("InpTB", "NyuSuu", "20240301090000"), "0000008");
+}
+
+TEST_F(MovementUpdateTest, ARowGoneFromTheTableFailsTheWholeRunAfterTwoTries) {
+    addProduct("A", "製品Ａ", "1", "1", "0", true, "10");
+    addReceipt("A", "0000005", "0000000", "20240301090000");
+    addReceipt("A", "0000005", "0000000", "20240301090001");
+    MovementUpdate& b = loaded(Kind::Receipt);
+    const auto first = edited(b, 2, 1, "6");
+    const auto second = edited(b, 1, 2, "7");
+    db().SQLData("DELETE FROM InpTB WHERE InpDate='20240301090001'");
+    db().DBCommite();
+    const auto result = b.update({first, second}, "20240501103000");
+    EXPECT_EQ(result.outcome, Outcome::WriteFailed);
+    EXPECT_EQ(committedStock("A"), "10");
+    EXPECT_EQ(committedColumn("InpTB", "NyuSuu", "20240301090000"), "0000005");
+    // The row written before the failure is marked again for the next try.
+    EXPECT_EQ(b.buffer().rec_UpdFlg(1), "U");
+}
+
+TEST_F(MovementUpdateTest, AFailedCancellationChangesNothingAndKeepsTheRowsMark) {
+    addProduct("A", "製品Ａ", "1", "1", "0", true, "10");
+    addReceipt("A", "0000005", "0000000", "20240301090000");
+    MovementUpdate& b = loaded(Kind::Receipt);
+    edited(b, 1, 1, "6");
+    ASSERT_EQ(b.buffer().rec_UpdFlg(1), "U");
+    db().SQLData("DELETE FROM InpTB");
+    db().DBCommite();
+    EXPECT_EQ(b.cancel(1, "0000005", "0000000", "20240501103000"), Cancel::DeleteFailed);
+    EXPECT_EQ(committedStock("A"), "10");
+    EXPECT_EQ(b.buffer().Kensu(), 1);
+    EXPECT_EQ(b.buffer().rec_UpdFlg(1), "U");
+}
+
+TEST_F(MovementUpdateTest, AFigureThatIsNoNumberIsRefusedWithItsBoxAndRolledBack) {
+    addProduct("A", "製品Ａ", "1", "1", "0", true, "10");
+    addReceipt("A", "0000005", "0000000", "20240301090000");
+    MovementUpdate& b = loaded(Kind::Receipt);
+    auto r = edited(b, 1, 1, "6");
+    r.stored = "abc";
+    EXPECT_EQ(b.update({r}, "20240501103000").outcome, Outcome::PostingRefused);
+    EXPECT_EQ(boxes().back()["title"].toString(), " 数値エラー");
+    EXPECT_EQ(b.cancel(1, "x", "0", "20240501103000"), Cancel::PostingRefused);
+    EXPECT_EQ(committedStock("A"), "10");
+    EXPECT_EQ(b.buffer().Kensu(), 1);
+}
+
+TEST_F(MovementUpdateTest, CellEditsGoIntoTheBufferByTheirColumnsRule) {
+    addProduct("A", "製品Ａ", "1", "1", "0", true, "10");
+    addReceipt("A", "0000012", "0000000", "20240301090000");
+    addShipment("A", "0000005", "20240301090000");
+    using Edit = MovementUpdate::Edit;
+    const struct {
+        Kind kind;
+        int col;
+        const char* value;
+        const char* text;
+        Edit edit;
+        const char* cellText;  // what the cell shows afterwards ("" stays)
+        int field;             // rowCells index checked
+        const char* stored;
+    } cases[] = {
+        {Kind::Receipt, 4, "12", "12", Edit::Stored, "", 3, "0000012"},  // texts differ
+        {Kind::Receipt, 3, "", "", Edit::Stored, "0", 2, "0000000"},
+        {Kind::Receipt, 5, "50", "50", Edit::Stored, "", 4, "0000050"},
+        {Kind::Receipt, 12, "20050401", "2005/04/01", Edit::Stored, "", 11, "2005/04/01"},
+        {Kind::Receipt, 12, "", "", Edit::Refused, "2005/04/01", 11, "2005/04/01"},
+        {Kind::Receipt, 13, "", "", Edit::Refused, "09:00:00", 12, "09:00:00"},
+        {Kind::Receipt, 13, "101500", "10:15:00", Edit::Stored, "", 12, "10:15:00"},
+        {Kind::Receipt, 14, "メモ", "メモ", Edit::Stored, "", 13, "メモ"},
+        {Kind::Receipt, 14, "メモ", "メモ", Edit::Unchanged, "", 13, "メモ"},
+        {Kind::Receipt, 1, "X", "X", Edit::NotEditable, "", 0, "A"},
+        {Kind::Shipment, 12, "7", "7", Edit::Stored, "", 11, "0000007"},
+        {Kind::Shipment, 15, "備考", "備考", Edit::Stored, "", 14, "備考"},
+        {Kind::Shipment, 14, "", "", Edit::Refused, "09:00:00", 13, "09:00:00"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message()
+                     << (c.kind == Kind::Receipt ? "N" : "S") << c.col << " " << c.value);
+        MovementUpdate& b = book(c.kind);
+        if (b.buffer().Kensu() == 0) loaded(c.kind);
+        const auto e = b.applyEdit(1, c.col, c.value, c.text);
+        EXPECT_EQ(e.edit, c.edit);
+        EXPECT_EQ(e.cellText, c.cellText);
+        EXPECT_EQ(b.rowCells(1)[c.field], c.stored);
+        if (c.edit == Edit::Stored) {
+            EXPECT_EQ(b.buffer().rec_UpdFlg(1), "U");
+        }
+    }
+}
+
+TEST_F(MovementUpdateTest, ThePeriodIsCountedAndLoadedOldestFirstWithItsAmounts) {
+    addProduct("A", "製品Ａ", "1", "1", "0", true, "10");
+    addReceipt("A", "0000005", "0000002", "20240301090000");
+    addReceipt("A", "0001234", "0000000", "20240302090000");
+    addReceipt("A", "0000001", "0000000", "20240401090000");  // outside
+    MovementUpdate& b = book(Kind::Receipt);
+    EXPECT_EQ(b.count("20240301", "20240331"), 2);
+    EXPECT_EQ(b.buffer().Kensu(), 0);  // counting loads nothing
+    EXPECT_EQ(b.load("20240301", "20240331"), 2);
+    const QStringList first = b.rowCells(1);
+    EXPECT_EQ(first[5], "300");  // 100 x (5 - 2) - 0
+    EXPECT_EQ(first[7], "0");    // no label mark from an earlier movement
+    EXPECT_EQ(first[11], "2024/03/01");
+    EXPECT_EQ(first[12], "09:00:00");
+    EXPECT_EQ(first[16], "1");
+    EXPECT_EQ(b.rowCells(2)[5], "123,400");
+    // A quote in a date box cannot change the statement.
+    EXPECT_EQ(b.count("9999'", "x' OR '1'='1"), 0);
+}
+
+}  // namespace
