@@ -28,6 +28,7 @@
 #include "main/MainModule.h"
 #include "main/MovementPage.h"
 #include "main/PeriodBoxes.h"
+#include "main/RirekiCommand.h"
 #include "main/ScanInterpreter.h"
 #include "main/ScanRecorder.h"
 #include "main/StockPage.h"
@@ -70,6 +71,10 @@ frmMain::frmMain(QWidget* parent) : QWidget(parent) {
     connect(SSTab, &QTabWidget::currentChanged, this, &frmMain::onTabChanged);
     connect(cmdMaster, &QPushButton::clicked, this, &frmMain::cmdMaster_Click);
     connect(CmdEnd, &QPushButton::clicked, this, &frmMain::CmdEnd_Click);
+    connect(cmdRirekiOut, &QPushButton::clicked, this,
+            [this] { RirekiCommand::cmdRirekiOut_Click(*this); });
+    connect(cmdRirekiIn, &QPushButton::clicked, this,
+            [this] { RirekiCommand::cmdRirekiIn_Click(*this); });
     qApp->installEventFilter(this);  // the window previews every key (Form_KeyPress)
     resize(1024, 720);
 }

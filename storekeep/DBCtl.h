@@ -124,6 +124,7 @@ public:
     void reportError(const EngineError& error);
 
 private:
+    friend class HistoryTransfer;  // bound bulk copies on this connection's engine
     bool copyBack(const QString& tmp, EngineError* err);
     void releaseObjects();
 

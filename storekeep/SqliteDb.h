@@ -25,6 +25,8 @@ public:
     bool open(const QString& path, EngineError* err);
     void close();
     bool isOpen() const { return m_db != nullptr; }
+    // The engine's handle, for bound bulk work inside storekeep/ (HistoryTransfer).
+    sqlite3* handle() const { return m_db; }
 
     // Runs one statement to its end; `changes` gets the rows it inserted, updated or deleted.
     bool exec(const QString& sql, EngineError* err, int* changes = nullptr);

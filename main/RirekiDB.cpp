@@ -1,0 +1,72 @@
+#include "main/RirekiDB.h"
+
+#include <QCoreApplication>
+
+#include "platform/MsgBox.h"
+#include "platform/WinPaths.h"
+
+QString g_RrkKakuTyo;
+
+namespace RirekiDB {
+
+namespace {
+
+const QString CrLf = QStringLiteral("\r\n");
+
+QString faultText(const QString& lead, int number, const QString& hint) {
+    QString text = lead + QStringLiteral("　(Err=") + QString::number(number) +
+                   QStringLiteral(")　　　　　　　　　　　　　") + CrLf + CrLf;
+    if (!hint.isEmpty()) text += hint + CrLf + CrLf;
+    return text + QStringLiteral("　　　準備 ・ 確認した後に、再度、実行して下さい。");
+}
+
+const QString kMemory =
+    QStringLiteral("　　　メモリ不足です。　他のアプリケーションを終了して下さい。");
+const QString kDevice = QStringLiteral("　　　デバイス（ドライブ）の準備ができていません。");
+const QString kSpace = QStringLiteral("　　　空き容量が不足しています。");
+const QString kProtected = QStringLiteral("　　　書き込み禁止になっています。");
+
+}  // namespace
+
+QString SettingsRowTail() {
+    return QStringLiteral("Where DateFrom = 'Orv' And DateTo = 'Sys' ") +
+           QStringLiteral("  And FileSize = '00000000' AND FileUpdate = '00000000000000'");
+}
+
+QString SaveDoneText(const QString& from, const QString& to, const QString& ext) {
+    return QStringLiteral("「 履歴の保存 」 が 完了しました。") + CrLf + CrLf +
+           QStringLiteral("　（ 履歴ファイル ： ") + CrLf + QStringLiteral("　　 ") +
+           QStringLiteral("RRK ") + from + QStringLiteral("-") + to + QStringLiteral(" . ") + ext +
+           QStringLiteral(" ）　　　");
+}
+
+void ShowSaveFault(int number) {
+    QString hint;
+    if (number == 7) hint = kMemory;
+    if (number == 52) hint = kDevice;
+    if (number == 61) hint = kSpace;
+    if (number == 70 || number == 75 || number == 76) hint = kProtected;
+    MsgBox(faultText(QStringLiteral("「 履歴の保存 」 に失敗しました。"), number, hint),
+           vbOKOnly | vbCritical, QStringLiteral(" 履歴の保存 エラー"));
+}
+
+void ShowLoadFault(int number) {
+    QString hint;
+    if (number == 7) hint = kMemory;
+    if (number == 52 || number == 70 || number == 75 || number == 76) hint = kDevice;
+    if (number == 61) hint = kSpace;
+    MsgBox(faultText(QStringLiteral("「 履歴の読込 」 に失敗しました。"), number, hint),
+           vbOKOnly | vbCritical, QStringLiteral(" 履歴の読込 エラー"));
+}
+
+QString FileName(const QString& from, const QString& to, const QString& ext) {
+    return QStringLiteral("RRK") + from + u'-' + to + u'.' + ext;
+}
+
+QString TemplatePath(const QString& orvPath) {
+    return WinPaths::nativePath(orvPath + QStringLiteral("\\db\\orvorg.mdb"));
+}
+
+void Pump() { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents); }
+
+}  // namespace RirekiDB

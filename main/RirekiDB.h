@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QString>
+
+class DBCtl;
+
+// What the history save and load share: the extension of the history files, the result
+// convention, the settings row of the register and the box of an unexpected fault.
+extern QString g_RrkKakuTyo;  // the history-file extension, from the settings row
+
+namespace RirekiDB {
+
+constexpr int Done = 0;
+constexpr int NothingDone = 999;  // the user went back, or the reason was already shown
+constexpr int Failed = -1;
+constexpr int NoCursor = -2;
+
+// The WHERE tail that finds the history settings row of RirekiTB.
+QString SettingsRowTail();
+
+// The texts of the completion and failure boxes.
+QString SaveDoneText(const QString& from, const QString& to, const QString& ext);
+
+// The box of a fault that is no database error (a file that cannot be copied, a folder that
+// cannot be written, a missing template): the classic error number and its hint.
+void ShowSaveFault(int number);
+void ShowLoadFault(int number);
+
+// The history file's name for a period: "RRK<from>-<to>.<ext>".
+QString FileName(const QString& from, const QString& to, const QString& ext);
+
+// The template database every history file starts from: OrvPath\db\orvorg.mdb.
+QString TemplatePath(const QString& orvPath);
+
+// Lets pending paint and timer events run (not user input), so the wait box stays alive.
+void Pump();
+
+}  // namespace RirekiDB

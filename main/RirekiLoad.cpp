@@ -1,0 +1,109 @@
+#include "main/RirekiLoad.h"
+
+#include <QFile>
+
+#include "main/RirekiDB.h"
+#include "main/ZaikoKuriUpdate.h"
+#include "platform/Clock.h"
+#include "platform/MsgBox.h"
+#include "platform/OrvError.h"
+#include "settings/layoutcfg/c_ListIniFileIO.h"
+#include "storekeep/DBCtl.h"
+#include "storekeep/HistoryTransfer.h"
+#include "storekeep/SqlText.h"
+
+namespace {
+
+const QString CrLf = QStringLiteral("\r\n");
+
+void showNotRegistered(const QString& fileName, const QString& ext) {
+    MsgBox(
+        QStringLiteral("現在使用している情報では") + CrLf +
+            QStringLiteral("指定された履歴ファイルを管理していません。") + CrLf + CrLf +
+            QStringLiteral("　　指定された 「 ") + fileName + QStringLiteral(" . ") + ext +
+            QStringLiteral(" 」 は") + CrLf +
+            QStringLiteral(
+                "　　現在使用している情報から 保存された履歴ファイルではありません。　　　") +
+            CrLf + CrLf + QStringLiteral("【基本情報 登録】 の 「ファイル管理」で") + CrLf +
+            QStringLiteral("「履歴の保存」 を行った情報 を 読込んだ後に、再度、実行して下さい。"),
+        vbOKOnly | vbCritical, QStringLiteral(" 履歴ファイル 管理不整合エラー"));
+}
+
+}  // namespace
+
+RirekiLoad::RirekiLoad(DBCtl& live, c_ListIniFileIO& listIni, Hooks hooks)
+    : m_live(live), m_listIni(listIni), m_hooks(std::move(hooks)) {}
+
+void RirekiLoad::progress(int value) {
+    m_progress = value;
+    if (m_hooks.setProgress) m_hooks.setProgress(value);
+}
+
+bool RirekiLoad::FindRegistered(const QString& fileName, const QString& ext) {
+    const QString from = fileName.mid(3, 8);
+    const QString to = fileName.mid(12, 8);
+    TBRireki& rrk = m_live.TblRrk_w();
+    const int found = rrk.SelectTB(QStringLiteral("Where DateFrom = ") + SqlText::literal(from) +
+                                   QStringLiteral("  And DateTo = ") + SqlText::literal(to) +
+                                   QStringLiteral("  And KakuTyo = ") + SqlText::literal(ext));
+    if (found == 1) return true;
+    showNotRegistered(fileName, ext);
+    return false;
+}
+
+int RirekiLoad::Load(const QString& fullFileName, const QString& dirName) {
+    using Table = HistoryTransfer::Table;
+    HistoryTransfer transfer(m_live, m_hooks.pump);
+    const auto failed = [&](bool fault, int result = RirekiDB::Failed) {
+        if (fault) {
+            if (transfer.isFileError())
+                RirekiDB::ShowLoadFault(transfer.error().number);
+            else
+                transfer.reportToLive();
+        }
+        transfer.close();
+        try {
+            m_live.DBRollback();
+        } catch (const OrvError&) {
+            // The connection drops what it could not roll back when it closes.
+        }
+        return result;
+    };
+
+    if (!transfer.open(fullFileName)) return failed(true);
+    m_live.TblInp().DataClear();
+    m_live.TblOutp().DataClear();
+    m_live.TblInp_w().DataClear();
+    m_live.TblOutp_w().DataClear();
+    progress(1);
+
+    for (Table table : {Table::Inp, Table::Out}) {
+        progress(m_progress + 1);
+        if (transfer.copyBack(table) < 0) return failed(true);
+        progress(m_progress + 1);
+    }
+    if (!ZaikoKuriUpdate::Run(m_live, transfer, Clock::stamp(), [&] { progress(m_progress + 1); }))
+        return failed(false);
+    if (m_hooks.pump) m_hooks.pump();
+    transfer.close();
+
+    TBRireki& rrk = m_live.TblRrk_w();
+    if (rrk.DataDel(1) != 0 || rrk.RecodeDelete(1) != 0) return failed(false);
+    try {
+        if (m_failCommit) {
+            m_failCommit = false;
+            throw OrvError(3043, QStringLiteral("Disk or network error."));
+        }
+        m_live.DBCommite();
+    } catch (const OrvError& e) {
+        RirekiDB::ShowLoadFault(e.number());
+        return failed(false);
+    }
+    // Committed: the file is no longer registered, so a file that cannot be removed is refused
+    // by the next load instead of being loaded twice.
+    QFile::remove(fullFileName);
+    progress(m_progress + 1);
+    m_listIni.setRirekiPath(dirName);
+    progress(m_progress + 1);
+    return RirekiDB::Done;
+}

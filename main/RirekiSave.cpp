@@ -1,0 +1,100 @@
+#include "main/RirekiSave.h"
+
+#include "main/RirekiDB.h"
+#include "main/ZaikoKuriUpdate.h"
+#include "platform/Clock.h"
+#include "platform/OrvError.h"
+#include "platform/WinPaths.h"
+#include "settings/layoutcfg/c_ListIniFileIO.h"
+#include "storekeep/DBCtl.h"
+#include "storekeep/HistoryTransfer.h"
+
+RirekiSave::RirekiSave(DBCtl& live, c_ListIniFileIO& listIni, Hooks hooks)
+    : m_live(live), m_listIni(listIni), m_hooks(std::move(hooks)) {}
+
+void RirekiSave::progress(int value) {
+    m_progress = value;
+    if (m_hooks.setProgress) m_hooks.setProgress(value);
+}
+
+int RirekiSave::Save(const QString& templatePath, const QString& from, const QString& to,
+                     const QString& dirName, const QString& fileName, const QString& ext) {
+    using Table = HistoryTransfer::Table;
+    HistoryTransfer transfer(m_live, m_hooks.pump);
+    // Every failure: the live data back as it was, no history file left.
+    const auto failed = [&](bool fault) {
+        if (fault) {
+            if (transfer.isFileError())
+                RirekiDB::ShowSaveFault(transfer.error().number);
+            else
+                transfer.reportToLive();
+        }
+        transfer.close();
+        transfer.removeWrittenFile();
+        try {
+            m_live.DBRollback();
+        } catch (const OrvError&) {
+            // The connection drops what it could not roll back when it closes.
+        }
+        return RirekiDB::Failed;
+    };
+
+    if (!transfer.create(templatePath)) return failed(true);
+    progress(1);
+    m_live.TblInp().DataClear();
+    m_live.TblOutp().DataClear();
+    m_live.TblInp_w().DataClear();
+    m_live.TblOutp_w().DataClear();
+    progress(2);
+
+    const qint64 receipts = transfer.copyOut(Table::Inp, from, to);
+    if (receipts < 0) return failed(transfer.isFileError());
+    progress(3);
+    const qint64 shipments = transfer.copyOut(Table::Out, from, to);
+    if (shipments < 0) return failed(transfer.isFileError());
+    progress(4);
+
+    if (m_failRename) transfer.failRenameForTest();
+    if (!transfer.writeFile(WinPaths::join(dirName, fileName))) return failed(true);
+    transfer.close();
+    progress(5);
+
+    // Exactly the rows the file holds leave the live tables.
+    if (transfer.deleteLive(Table::Inp, from, to) != receipts) return failed(true);
+    progress(6);
+    if (transfer.deleteLive(Table::Out, from, to) != shipments) return failed(true);
+    progress(7);
+    if (m_hooks.pump) m_hooks.pump();
+    progress(8);
+
+    if (!ZaikoKuriUpdate::Run(m_live, transfer, Clock::stamp(), [&] { progress(m_progress + 1); }))
+        return failed(false);
+
+    TBRireki& rrk = m_live.TblRrk_w();
+    rrk.DataClear();
+    rrk.AddRecode(1);
+    rrk.setRec_DateFrom(1, from);
+    rrk.setRec_DateTo(1, to);
+    rrk.setRec_KakuTyo(1, ext);
+    rrk.setRec_FileSize(1, QString::number(transfer.fileSize()));
+    rrk.setRec_FileUpdate(1, transfer.fileTime().toString(QStringLiteral("yyyyMMddHHmmss")));
+    if (rrk.RecodeInsert(1) != 0) return failed(false);
+
+    // The one commit: deletions, carried-over stock, register row (and a settings row the
+    // button wrote) together.
+    try {
+        if (m_failCommit) {
+            m_failCommit = false;
+            throw OrvError(3043, QStringLiteral("Disk or network error."));
+        }
+        m_live.DBCommite();
+    } catch (const OrvError& e) {
+        RirekiDB::ShowSaveFault(e.number());
+        return failed(false);
+    }
+    progress(13);
+    m_listIni.setRirekiPath(dirName);
+    m_listIni.setMainDate(to);
+    progress(14);
+    return RirekiDB::Done;
+}

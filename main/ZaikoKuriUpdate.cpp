@@ -1,0 +1,98 @@
+#include "main/ZaikoKuriUpdate.h"
+
+#include <QHash>
+#include <optional>
+
+#include "common/DecimalQty.h"
+#include "main/ZaikoUpdate.h"
+#include "storekeep/DBCtl.h"
+#include "storekeep/HistoryTransfer.h"
+
+namespace {
+
+using Table = HistoryTransfer::Table;
+
+struct Figures {
+    QList<HistoryTransfer::StockRow> rows;
+    QHash<qint64, int> index;  // rowid -> position in rows
+    QList<DecimalQty> kuri;
+};
+
+// Adds sign x count x qty (x perUnit) to the row's figure; false after the box when a text
+// is no number.
+bool apply(Figures& f, const HistoryTransfer::Movements& m, int sign, const QString& what) {
+    const auto at = f.index.constFind(m.rowid);
+    if (at == f.index.constEnd()) return true;
+    const HistoryTransfer::StockRow& row = f.rows[*at];
+    const std::optional<DecimalQty> qty = DecimalQty::parse(m.qty);
+    if (!qty) {
+        ZaikoUpdate::reportNotANumber(row.code, QString(), what, m.qty);
+        return false;
+    }
+    DecimalQty change = DecimalQty::fromInt(m.count) * *qty;
+    if (m.component) {
+        const std::optional<DecimalQty> per = DecimalQty::parse(m.perUnit);
+        if (!per) {
+            ZaikoUpdate::reportNotANumber(row.code, QString(), QStringLiteral("構成数量"),
+                                          m.perUnit);
+            return false;
+        }
+        change = change * *per;
+    }
+    f.kuri[*at] = sign < 0 ? f.kuri[*at] - change : f.kuri[*at] + change;
+    return true;
+}
+
+bool applyAll(Figures& f, const QList<HistoryTransfer::Movements>& groups, int sign,
+              const QString& what) {
+    for (const HistoryTransfer::Movements& m : groups)
+        if (!apply(f, m, sign, what)) return false;
+    return true;
+}
+
+}  // namespace
+
+bool ZaikoKuriUpdate::Run(DBCtl& live, HistoryTransfer& transfer, const QString& stamp,
+                          const std::function<void()>& advance) {
+    const auto step = [&] {
+        if (advance) advance();
+    };
+    const auto failed = [&](bool engine) {
+        if (engine) transfer.reportToLive();
+        live.DBRollback();
+        return false;
+    };
+
+    Figures f;
+    if (!transfer.readStock(&f.rows)) return failed(true);
+    f.index.reserve(f.rows.size());
+    f.kuri.reserve(f.rows.size());
+    for (int i = 0; i < f.rows.size(); ++i) {
+        const std::optional<DecimalQty> stock = DecimalQty::parse(f.rows[i].zaikoSuu);
+        if (!stock) {
+            ZaikoUpdate::reportNotANumber(f.rows[i].code, QString(), QStringLiteral("在庫数"),
+                                          f.rows[i].zaikoSuu);
+            return failed(false);
+        }
+        f.index.insert(f.rows[i].rowid, i);
+        f.kuri.append(*stock);
+    }
+
+    QList<HistoryTransfer::Movements> groups;
+    if (!transfer.readMovements(Table::Inp, &groups)) return failed(true);
+    if (!applyAll(f, groups, -1, QStringLiteral("入荷数"))) return failed(false);
+    step();
+    if (!transfer.readMovements(Table::Out, &groups)) return failed(true);
+    if (!applyAll(f, groups, +1, QStringLiteral("出荷数"))) return failed(false);
+    step();
+    if (!transfer.readComponents(&groups)) return failed(true);
+    if (!applyAll(f, groups, +1, QStringLiteral("入荷数"))) return failed(false);
+    step();
+
+    QList<std::pair<qint64, QString>> figures;
+    figures.reserve(f.rows.size());
+    for (int i = 0; i < f.rows.size(); ++i) figures.append({f.rows[i].rowid, f.kuri[i].toText()});
+    if (!transfer.writeKuriSuu(figures, stamp)) return failed(true);
+    step();
+    return true;
+}

@@ -1,0 +1,491 @@
+#include "storekeep/HistoryTransfer.h"
+
+#include <fcntl.h>
+#include <sqlite3.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include "storekeep/DBCtl.h"
+#include "storekeep/SqlText.h"
+#include "storekeep/SqliteDb.h"
+
+namespace {
+
+struct TableInfo {
+    const char* name;
+    const char* dateColumn;
+    QStringList columns;
+    int keyColumn;  // InpDate, the row's identity
+};
+
+const TableInfo& info(HistoryTransfer::Table table) {
+    static const TableInfo inp{
+        "InpTB", "NyuDate",
+        QStringList{"Code", "Name", "NameKN", "NyuSuu", "NyuPrice", "NyuSakiCD", "NysName",
+                    "NyuDate", "NyuTime", "Unit", "NyuNebiki", "Henkyaku", "TanCD", "TanName",
+                    "Bikou", "InpDate", "UpdDate"},
+        15};
+    static const TableInfo out{
+        "OutTB", "SyuDate",
+        QStringList{"Code",      "Name",      "NameKN",    "SyuSuu",  "SyuPrice",
+                    "SyuSakiCD", "SysName",   "SyuDate",   "SyuTime", "Unit",
+                    "SyuNebiki", "RHenkyaku", "FHenkyaku", "TanCD",   "TanName",
+                    "Bikou",     "TyoDate",   "TyoTime",   "InpDate", "UpdDate"},
+        18};
+    return table == HistoryTransfer::Table::Inp ? inp : out;
+}
+
+// A prepared statement, finalized however the caller leaves.
+class Statement {
+public:
+    Statement(sqlite3* db, const QString& sql) {
+        const QByteArray text = sql.toUtf8();
+        m_rc = sqlite3_prepare_v2(db, text.constData(), int(text.size()), &m_stmt, nullptr);
+    }
+    ~Statement() { sqlite3_finalize(m_stmt); }
+    Statement(const Statement&) = delete;
+    Statement& operator=(const Statement&) = delete;
+
+    bool ok() const { return m_rc == SQLITE_OK && m_stmt; }
+    int rc() const { return m_rc; }
+    sqlite3_stmt* get() const { return m_stmt; }
+    void bind(int index, const QByteArray& value) {
+        sqlite3_bind_text(m_stmt, index, value.constData(), int(value.size()), SQLITE_TRANSIENT);
+    }
+    QString text(int column) const {
+        const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(m_stmt, column));
+        return p ? QString::fromUtf8(p, sqlite3_column_bytes(m_stmt, column)) : QString();
+    }
+
+private:
+    sqlite3_stmt* m_stmt = nullptr;
+    int m_rc = SQLITE_ERROR;
+};
+
+// The classic run-time error number of a failed file operation.
+int runtimeNumber(int err, bool isTemplate) {
+    switch (err) {
+        case ENOENT:
+            return isTemplate ? 53 : 76;
+        case ENOTDIR:
+            return 76;
+        case EACCES:
+        case EPERM:
+        case EROFS:
+            return 70;
+        case ENOSPC:
+        case EDQUOT:
+        case EFBIG:
+            return 61;
+        case ENOMEM:
+            return 7;
+        case EEXIST:
+            return 58;
+        case EIO:
+        case ENXIO:
+        case ENODEV:
+        case ENOMEDIUM:
+            return 52;
+        default:
+            return 75;
+    }
+}
+
+// The same for an engine failure while writing the history file.
+int runtimeNumberOfEngine(int rc) {
+    switch (rc & 0xff) {
+        case SQLITE_FULL:
+            return 61;
+        case SQLITE_CANTOPEN:
+            return 76;
+        case SQLITE_READONLY:
+        case SQLITE_PERM:
+            return 70;
+        case SQLITE_NOMEM:
+            return 7;
+        default:
+            return 75;
+    }
+}
+
+bool syncPath(const QString& path, int flags) {
+    const QByteArray name = QFile::encodeName(path);
+    const int fd = ::open(name.constData(), flags | O_CLOEXEC);
+    if (fd < 0) return false;
+    const bool ok = ::fsync(fd) == 0;
+    ::close(fd);
+    return ok;
+}
+
+// Renames without replacing anything at `to`: EEXIST when something is there.
+int renameNoReplace(const QByteArray& from, const QByteArray& to) {
+    if (::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE) == 0)
+        return 0;
+    if (errno != EINVAL && errno != ENOSYS) return errno;
+    // A file system without that flag: a hard link is exclusive too.
+    if (::link(from.constData(), to.constData()) == 0) {
+        ::unlink(from.constData());
+        return 0;
+    }
+    if (errno == EEXIST) return EEXIST;
+    // No hard links either (FAT media): check, then rename.
+    struct stat st {};
+    if (::lstat(to.constData(), &st) == 0) return EEXIST;
+    return ::rename(from.constData(), to.constData()) == 0 ? 0 : errno;
+}
+
+}  // namespace
+
+// Calls the pump from inside long statements, at most every 40 ms.
+class HistoryTransfer::Progress {
+public:
+    Progress(const Pump& pump, std::initializer_list<sqlite3*> dbs) : m_pump(pump) {
+        if (!m_pump) return;
+        m_clock.start();
+        for (sqlite3* db : dbs)
+            if (db) {
+                sqlite3_progress_handler(db, 2000, &Progress::tick, this);
+                m_dbs.append(db);
+            }
+    }
+    ~Progress() {
+        for (sqlite3* db : m_dbs) sqlite3_progress_handler(db, 0, nullptr, nullptr);
+    }
+
+private:
+    static int tick(void* self) {
+        auto* p = static_cast<Progress*>(self);
+        if (p->m_clock.elapsed() >= 40) {
+            p->m_pump();
+            p->m_clock.restart();
+        }
+        return 0;
+    }
+
+    const Pump& m_pump;
+    QElapsedTimer m_clock;
+    QList<sqlite3*> m_dbs;
+};
+
+HistoryTransfer::HistoryTransfer(DBCtl& live, Pump pump) : m_live(live), m_pump(std::move(pump)) {}
+
+HistoryTransfer::~HistoryTransfer() { close(); }
+
+sqlite3* HistoryTransfer::liveHandle() const {
+    return m_live.m_db ? m_live.m_db->handle() : nullptr;
+}
+
+bool HistoryTransfer::engineFailure(sqlite3* db, int rc) {
+    m_error = SqliteDb::errorFor(db, rc);
+    m_fileError = false;
+    if (db && db == liveHandle()) {
+        m_live.setStatus(-101);
+        m_live.setDBErrorNo(QString::number(m_error.number));
+    }
+    return false;
+}
+
+bool HistoryTransfer::fileFailure(int err, const QString& what, const QString& path,
+                                  bool isTemplate) {
+    m_error = EngineError{
+        runtimeNumber(err, isTemplate),
+        QStringLiteral("%1 '%2': %3").arg(what, path, QString::fromLocal8Bit(std::strerror(err)))};
+    m_fileError = true;
+    return false;
+}
+
+void HistoryTransfer::reportToLive() const {
+    if (m_error.isSet()) m_live.reportError(m_error);
+}
+
+void HistoryTransfer::close() {
+    if (m_hist) sqlite3_close_v2(m_hist);
+    m_hist = nullptr;
+}
+
+bool HistoryTransfer::create(const QString& templatePath) {
+    close();
+    if (!QFileInfo(templatePath).isFile())
+        return fileFailure(ENOENT, QStringLiteral("Cannot find the template"), templatePath, true);
+    sqlite3* source = nullptr;
+    const QByteArray name = QFile::encodeName(templatePath);
+    int rc = sqlite3_open_v2(name.constData(), &source, SQLITE_OPEN_READONLY, nullptr);
+    if (rc == SQLITE_OK) rc = sqlite3_open(":memory:", &m_hist);
+    if (rc == SQLITE_OK) {
+        sqlite3_extended_result_codes(m_hist, 1);
+        sqlite3_backup* copy = sqlite3_backup_init(m_hist, "main", source, "main");
+        rc = copy ? sqlite3_backup_step(copy, -1) : sqlite3_errcode(m_hist);
+        if (copy) sqlite3_backup_finish(copy);
+        if (rc == SQLITE_DONE) rc = SQLITE_OK;
+    }
+    if (rc != SQLITE_OK) {
+        engineFailure(m_hist && sqlite3_errcode(m_hist) != SQLITE_OK ? m_hist : source, rc);
+        sqlite3_close_v2(source);
+        close();
+        return false;
+    }
+    sqlite3_close_v2(source);
+    return true;
+}
+
+qint64 HistoryTransfer::copyRows(sqlite3* from, sqlite3* to, Table table, const QString& where,
+                                 const QStringList& binds, bool compareOnClash) {
+    const TableInfo& t = info(table);
+    const QString columns = t.columns.join(QStringLiteral(", "));
+    Statement select(
+        from,
+        QStringLiteral("SELECT %1 FROM %2 %3").arg(columns, QString::fromLatin1(t.name), where));
+    if (!select.ok()) return engineFailure(from, select.rc()), -1;
+    for (int i = 0; i < binds.size(); ++i) select.bind(i + 1, binds[i].toUtf8());
+    QStringList marks;
+    for (int i = 0; i < t.columns.size(); ++i) marks << QStringLiteral("?");
+    Statement insert(to, QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                             .arg(QString::fromLatin1(t.name), columns, marks.join(u',')));
+    if (!insert.ok()) return engineFailure(to, insert.rc()), -1;
+
+    const Progress progress(m_pump, {from, to});
+    const int n = int(t.columns.size());
+    qint64 written = 0;
+    int rc;
+    while ((rc = sqlite3_step(select.get())) == SQLITE_ROW) {
+        // A NULL arrives as an empty text, as every column is read.
+        for (int i = 0; i < n; ++i) {
+            const auto* p = sqlite3_column_text(select.get(), i);
+            sqlite3_bind_text(insert.get(), i + 1, p ? reinterpret_cast<const char*>(p) : "",
+                              p ? sqlite3_column_bytes(select.get(), i) : 0, SQLITE_STATIC);
+        }
+        const int irc = sqlite3_step(insert.get());
+        sqlite3_reset(insert.get());
+        if (irc == SQLITE_DONE) {
+            ++written;
+            continue;
+        }
+        if (compareOnClash && sqlite3_extended_errcode(to) == SQLITE_CONSTRAINT_PRIMARYKEY) {
+            QList<QByteArray> values;
+            for (int i = 0; i < n; ++i)
+                values << QByteArray(
+                    reinterpret_cast<const char*>(sqlite3_column_text(select.get(), i)),
+                    sqlite3_column_bytes(select.get(), i));
+            const bool same = sameRow(to, table, values);
+            if (m_error.isSet()) return -1;
+            if (same) continue;  // already there as it is: nothing lost by skipping it
+            m_error = EngineError{
+                EngineErr::DuplicateKey,
+                QStringLiteral("%1: the row %2 already exists with other values.")
+                    .arg(QString::fromLatin1(t.name), QString::fromUtf8(values[t.keyColumn]))};
+            m_fileError = false;
+            return -1;
+        }
+        return engineFailure(to, irc), -1;
+    }
+    if (rc != SQLITE_DONE) return engineFailure(from, rc), -1;
+    return written;
+}
+
+bool HistoryTransfer::sameRow(sqlite3* db, Table table, const QList<QByteArray>& values) {
+    const TableInfo& t = info(table);
+    Statement find(db, QStringLiteral("SELECT %1 FROM %2 WHERE InpDate = ?1")
+                           .arg(t.columns.join(QStringLiteral(", ")), QString::fromLatin1(t.name)));
+    if (!find.ok()) return engineFailure(db, find.rc());
+    find.bind(1, values[t.keyColumn]);
+    const int rc = sqlite3_step(find.get());
+    if (rc != SQLITE_ROW) {
+        if (rc != SQLITE_DONE) engineFailure(db, rc);
+        return false;
+    }
+    for (int i = 0; i < values.size(); ++i) {
+        const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(find.get(), i));
+        const QByteArray have(p ? p : "", p ? sqlite3_column_bytes(find.get(), i) : 0);
+        if (have != values[i]) return false;
+    }
+    return true;
+}
+
+qint64 HistoryTransfer::copyOut(Table table, const QString& from, const QString& to) {
+    m_error = {};
+    if (!m_hist || !liveHandle()) return fileFailure(EBADF, "No history file", QString()), -1;
+    const QString where = QStringLiteral("WHERE %1 >= ?1 AND %1 <= ?2")
+                              .arg(QString::fromLatin1(info(table).dateColumn));
+    return copyRows(liveHandle(), m_hist, table, where, {from, to}, false);
+}
+
+qint64 HistoryTransfer::copyBack(Table table) {
+    m_error = {};
+    if (!m_hist || !liveHandle()) return fileFailure(EBADF, "No history file", QString()), -1;
+    return copyRows(m_hist, liveHandle(), table, QString(), {}, true);
+}
+
+qint64 HistoryTransfer::deleteLive(Table table, const QString& from, const QString& to) {
+    m_error = {};
+    sqlite3* live = liveHandle();
+    if (!live) return fileFailure(EBADF, "No database", QString()), -1;
+    const TableInfo& t = info(table);
+    Statement del(live, QStringLiteral("DELETE FROM %1 WHERE %2 >= ?1 AND %2 <= ?2")
+                            .arg(QString::fromLatin1(t.name), QString::fromLatin1(t.dateColumn)));
+    if (!del.ok()) return engineFailure(live, del.rc()), -1;
+    del.bind(1, from.toUtf8());
+    del.bind(2, to.toUtf8());
+    const Progress progress(m_pump, {live});
+    const int rc = sqlite3_step(del.get());
+    if (rc != SQLITE_DONE) return engineFailure(live, rc), -1;
+    return sqlite3_changes(live);
+}
+
+bool HistoryTransfer::writeFile(const QString& finalPath) {
+    m_error = {};
+    if (!m_hist) return fileFailure(EBADF, QStringLiteral("No history file"), finalPath);
+    const QFileInfo target(finalPath);
+    const QByteArray finalName = QFile::encodeName(target.absoluteFilePath());
+    struct stat st {};
+    if (::lstat(finalName.constData(), &st) == 0)
+        return fileFailure(EEXIST, QStringLiteral("Cannot create"), finalPath);
+
+    // The compacted file goes under a hidden temporary name beside its final one.
+    QByteArray temp =
+        QFile::encodeName(target.absolutePath() + QStringLiteral("/.") + target.fileName()) +
+        ".XXXXXX";
+    const int fd = ::mkstemp(temp.data());
+    if (fd < 0) return fileFailure(errno, QStringLiteral("Cannot create"), finalPath);
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    ::fchmod(fd, 0666 & ~mask);
+    ::close(fd);
+    const QString tempPath = QFile::decodeName(temp);
+    const auto fail = [&](bool) {
+        ::unlink(temp.constData());
+        return false;
+    };
+
+    {
+        const Progress progress(m_pump, {m_hist});
+        Statement vacuum(m_hist, QStringLiteral("VACUUM INTO ") + SqlText::literal(tempPath));
+        const int rc = vacuum.ok() ? sqlite3_step(vacuum.get()) : vacuum.rc();
+        if (rc != SQLITE_DONE) {
+            m_error = SqliteDb::errorFor(m_hist, rc);
+            m_error.number = runtimeNumberOfEngine(sqlite3_extended_errcode(m_hist));
+            m_fileError = true;
+            return fail(true);
+        }
+    }
+    if (!syncPath(tempPath, O_RDWR))
+        return fail(fileFailure(errno, QStringLiteral("Cannot write"), finalPath));
+    if (m_failRename) {
+        m_failRename = false;
+        return fail(fileFailure(ENOSPC, QStringLiteral("Cannot rename"), finalPath));
+    }
+    if (const int err = renameNoReplace(temp, finalName))
+        return fail(fileFailure(err, QStringLiteral("Cannot create"), finalPath));
+    syncPath(target.absolutePath(), O_RDONLY | O_DIRECTORY);
+
+    m_written = target.absoluteFilePath();
+    const QFileInfo written(m_written);
+    m_fileSize = written.size();
+    m_fileTime = written.lastModified();
+    return true;
+}
+
+void HistoryTransfer::removeWrittenFile() {
+    if (m_written.isEmpty()) return;
+    QFile::remove(m_written);
+    m_written.clear();
+}
+
+bool HistoryTransfer::open(const QString& path) {
+    close();
+    m_error = {};
+    const QFileInfo file(path);
+    if (!file.isFile())
+        return fileFailure(ENOENT, QStringLiteral("Cannot find the history file"), path, true);
+    const QByteArray name = QFile::encodeName(path);
+    int rc = sqlite3_open_v2(name.constData(), &m_hist, SQLITE_OPEN_READONLY, nullptr);
+    if (rc == SQLITE_OK) {
+        sqlite3_extended_result_codes(m_hist, 1);
+        sqlite3_busy_timeout(m_hist, 2000);
+        // Reading the schema now makes a foreign or damaged file fail here.
+        rc = sqlite3_exec(m_hist, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
+    }
+    if (rc != SQLITE_OK) {
+        engineFailure(m_hist, rc);
+        close();
+        return false;
+    }
+    return true;
+}
+
+bool HistoryTransfer::readStock(QList<StockRow>* rows) {
+    m_error = {};
+    rows->clear();
+    sqlite3* live = liveHandle();
+    Statement q(live, QStringLiteral("SELECT rowid, Code, ZaikoSuu FROM ZaikoTB"));
+    if (!q.ok()) return engineFailure(live, q.rc());
+    int rc;
+    while ((rc = sqlite3_step(q.get())) == SQLITE_ROW)
+        rows->append({sqlite3_column_int64(q.get(), 0), q.text(1), q.text(2)});
+    return rc == SQLITE_DONE || engineFailure(live, rc);
+}
+
+bool HistoryTransfer::readMovements(Table table, QList<Movements>* groups) {
+    const QString sql = table == Table::Inp
+                            ? QStringLiteral(
+                                  "SELECT z.rowid, i.NyuSuu, COUNT(*) FROM InpTB i "
+                                  "JOIN ZaikoTB z ON z.Code = i.Code GROUP BY z.rowid, i.NyuSuu")
+                            : QStringLiteral(
+                                  "SELECT z.rowid, o.SyuSuu, COUNT(*) FROM OutTB o "
+                                  "JOIN ZaikoTB z ON z.Code = o.Code GROUP BY z.rowid, o.SyuSuu");
+    m_error = {};
+    groups->clear();
+    sqlite3* live = liveHandle();
+    Statement q(live, sql);
+    if (!q.ok()) return engineFailure(live, q.rc());
+    const Progress progress(m_pump, {live});
+    int rc;
+    while ((rc = sqlite3_step(q.get())) == SQLITE_ROW)
+        groups->append({sqlite3_column_int64(q.get(), 0), q.text(1), QString(),
+                        sqlite3_column_int64(q.get(), 2)});
+    return rc == SQLITE_DONE || engineFailure(live, rc);
+}
+
+bool HistoryTransfer::readComponents(QList<Movements>* groups) {
+    m_error = {};
+    groups->clear();
+    sqlite3* live = liveHandle();
+    Statement q(live, QStringLiteral(
+                          "SELECT z.rowid, i.NyuSuu, h.Suuryou, COUNT(*) FROM InpTB i "
+                          "JOIN HSeihinTB h ON h.Code = i.Code "
+                          "JOIN ZaikoTB z ON z.Code = h.HSeihinCD "
+                          "WHERE h.HSeihinCD IS NOT NULL GROUP BY z.rowid, i.NyuSuu, h.Suuryou"));
+    if (!q.ok()) return engineFailure(live, q.rc());
+    const Progress progress(m_pump, {live});
+    int rc;
+    while ((rc = sqlite3_step(q.get())) == SQLITE_ROW)
+        groups->append({sqlite3_column_int64(q.get(), 0), q.text(1), q.text(2),
+                        sqlite3_column_int64(q.get(), 3), true});
+    return rc == SQLITE_DONE || engineFailure(live, rc);
+}
+
+bool HistoryTransfer::writeKuriSuu(const QList<std::pair<qint64, QString>>& figures,
+                                   const QString& stamp) {
+    m_error = {};
+    sqlite3* live = liveHandle();
+    Statement u(live,
+                QStringLiteral("UPDATE ZaikoTB SET KuriSuu = ?1, UpdDate = ?2 WHERE rowid = ?3"));
+    if (!u.ok()) return engineFailure(live, u.rc());
+    const QByteArray when = stamp.toUtf8();
+    const Progress progress(m_pump, {live});
+    for (const auto& [rowid, kuri] : figures) {
+        u.bind(1, kuri.toUtf8());
+        u.bind(2, when);
+        sqlite3_bind_int64(u.get(), 3, rowid);
+        const int rc = sqlite3_step(u.get());
+        sqlite3_reset(u.get());
+        if (rc != SQLITE_DONE) return engineFailure(live, rc);
+    }
+    return true;
+}

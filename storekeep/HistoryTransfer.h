@@ -1,0 +1,116 @@
+#pragma once
+
+#include <QDateTime>
+#include <QList>
+#include <QString>
+#include <functional>
+
+#include "storekeep/EngineError.h"
+
+class DBCtl;
+struct sqlite3;
+
+// Moves receipt and shipment rows between the live database and a history file, row for
+// row as they are, with statements prepared once and values bound (never spliced into the
+// text). Nothing here commits the live connection: its deletions and copied rows wait in
+// its open transaction for the caller's one commit.
+//
+// Saving builds the history file in memory from the template, writes it compacted under a
+// temporary name created exclusively in the target folder, syncs it and renames it to its
+// final name without ever replacing a file there. Loading reads a history file and writes
+// its rows into the live tables.
+//
+// Long statements call `pump` at least every few tens of milliseconds, so the wait box
+// keeps painting; the pump must not touch the databases.
+class HistoryTransfer {
+public:
+    enum class Table { Inp, Out };
+    using Pump = std::function<void()>;
+
+    explicit HistoryTransfer(DBCtl& live, Pump pump = {});
+    ~HistoryTransfer();
+    HistoryTransfer(const HistoryTransfer&) = delete;
+    HistoryTransfer& operator=(const HistoryTransfer&) = delete;
+
+    // -- saving --
+    // Starts a history file as an in-memory copy of the template database.
+    bool create(const QString& templatePath);
+    // Copies the live rows of the table whose date lies in [from, to] ("YYYYMMDD", both
+    // included) into the history file. The number of rows copied, or -1.
+    qint64 copyOut(Table table, const QString& from, const QString& to);
+    // Writes the history file, compacted, to `finalPath` (see above). False, and nothing
+    // left under either name, when any step fails, also when `finalPath` exists.
+    bool writeFile(const QString& finalPath);
+    // Size in bytes and last-write time of the file writeFile wrote.
+    qint64 fileSize() const { return m_fileSize; }
+    QDateTime fileTime() const { return m_fileTime; }
+    // Deletes the live rows of the table whose date lies in [from, to]; the number deleted,
+    // or -1. Not committed.
+    qint64 deleteLive(Table table, const QString& from, const QString& to);
+    // Removes the file writeFile wrote (a save that fails after it).
+    void removeWrittenFile();
+
+    // -- loading --
+    // Opens an existing history file for reading.
+    bool open(const QString& path);
+    // Writes every row of the history file's table into the live table. A row already there
+    // and equal in every column is skipped; one with the same key but other values fails the
+    // copy with error 3022. The number of rows written, or -1.
+    qint64 copyBack(Table table);
+
+    // Ends the history side (the memory copy, or the file opened for loading).
+    void close();
+
+    // -- the figures of the carried-over stock (live database) --
+    struct StockRow {
+        qint64 rowid = 0;
+        QString code;
+        QString zaikoSuu;
+    };
+    // `count` movements of `qty` each (components: `qty` x `perUnit`) that change the stock
+    // row `rowid`.
+    struct Movements {
+        qint64 rowid = 0;
+        QString qty;
+        QString perUnit;  // component quantity; used when `component`
+        qint64 count = 0;
+        bool component = false;
+    };
+    bool readStock(QList<StockRow>* rows);
+    // Live receipts / shipments per stock row and quantity text.
+    bool readMovements(Table table, QList<Movements>* groups);
+    // Live receipts of products per component stock row, quantity and component quantity.
+    bool readComponents(QList<Movements>* groups);
+    // Sets KuriSuu and UpdDate of the given ZaikoTB rows (by rowid).
+    bool writeKuriSuu(const QList<std::pair<qint64, QString>>& figures, const QString& stamp);
+
+    // The last failure; numbers of file operations are the classic run-time error numbers
+    // (53 file not found, 58 file exists, 61 disk full, 70 permission denied, 75 path/file
+    // access error, 76 path not found, 7 out of memory, 52 device not ready).
+    const EngineError& error() const { return m_error; }
+    bool isFileError() const { return m_fileError; }
+    // Shows the last engine error in the live connection's error box (when its boxes are on).
+    void reportToLive() const;
+
+    // Test seam: fails the next writeFile at its rename, as a full or vanished disk would.
+    void failRenameForTest() { m_failRename = true; }
+
+private:
+    class Progress;
+    sqlite3* liveHandle() const;
+    bool engineFailure(sqlite3* db, int rc);
+    bool fileFailure(int err, const QString& what, const QString& path, bool isTemplate = false);
+    qint64 copyRows(sqlite3* from, sqlite3* to, Table table, const QString& where,
+                    const QStringList& binds, bool compareOnClash);
+    bool sameRow(sqlite3* db, Table table, const QList<QByteArray>& values);
+
+    DBCtl& m_live;
+    Pump m_pump;
+    sqlite3* m_hist = nullptr;
+    QString m_written;
+    qint64 m_fileSize = 0;
+    QDateTime m_fileTime;
+    EngineError m_error;
+    bool m_fileError = false;
+    bool m_failRename = false;
+};

@@ -1,0 +1,472 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTimer>
+#include <functional>
+#include <memory>
+
+#include "common/frm_DirFile.h"
+#include "platform/ScanDispatcher.h"
+#include "platform/ScanSource.h"
+#include "settings/layoutcfg/c_ListIniFileIO.h"
+#include "settings/syscfg/c_IniFileIO.h"
+#include "tests/common/CommonTestSupport.h"
+
+namespace {
+
+class ScanQueue : public ScanSource {
+public:
+    void arrive(const QString& scan) {
+        m_waiting << scan;
+        ScanDispatcher::instance().scheduleDelivery();
+    }
+    bool hasScan() const override { return !m_waiting.isEmpty(); }
+    QString takeScan() override { return m_waiting.isEmpty() ? QString() : m_waiting.takeFirst(); }
+
+private:
+    QStringList m_waiting;
+};
+
+class EnvVar {
+public:
+    EnvVar(const char* name, const QByteArray& value)
+        : m_name(name), m_had(qEnvironmentVariableIsSet(name)), m_old(qgetenv(name)) {
+        qputenv(name, value);
+    }
+    ~EnvVar() {
+        if (m_had)
+            qputenv(m_name, m_old);
+        else
+            qunsetenv(m_name);
+    }
+
+private:
+    const char* m_name;
+    bool m_had;
+    QByteArray m_old;
+};
+
+const QString kRireki = QStringLiteral("履歴");
+const QString kBackUp = QStringLiteral("バックアップ");
+
+// A tree of folders and files, the settings objects over it, the boxes caught in a log and
+// a drive list of two volumes: "/" (ready) and "/not-ready" (a drive without its medium).
+class frm_DirFileTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        root = QDir(env.path()).filePath(QStringLiteral("tree"));
+        for (const char* sub : {"install/Ini", "hist", "other", "empty", "Docs", "Desk"})
+            QDir().mkpath(path(sub));
+        for (const char* file : {"hist/RRK20250101-20250131.rrk", "hist/rrk20250201-20250228.RRK",
+                                 "hist/notes.txt", "other/RRK20240101-20241231.rrk"})
+            touch(file);
+        env.writeSystemIni(QStringLiteral("[FileName]\r\nORVPATH=%1\r\n").arg(path("install")));
+        writeUserDirs(path("Docs"), path("Desk"));
+        frm_DirFile::setVolumeLister([] {
+            return QList<frm_DirFile::Volume>{{QStringLiteral("/"), true},
+                                              {QStringLiteral("/not-ready"), false}};
+        });
+        ScanDispatcher::instance().setSource(&scans);
+        frm_DirFile::g_Syori = kRireki;
+        frm_DirFile::g_Write = false;
+        QDir::setCurrent(path("install"));
+    }
+    void TearDown() override {
+        ScanDispatcher::instance().setSource(nullptr);
+        frm_DirFile::setVolumeLister(nullptr);
+        QDir::setCurrent(QDir::tempPath());
+    }
+
+    QString path(const char* relative) const { return root + u'/' + QString::fromUtf8(relative); }
+    void touch(const char* relative) {
+        QFile f(path(relative));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+    void writeUserDirs(const QString& docs, const QString& desk) {
+        QFile f(QDir(env.path()).filePath(QStringLiteral("user-dirs.dirs")));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(QStringLiteral("XDG_DOCUMENTS_DIR=\"%1\"\nXDG_DESKTOP_DIR=\"%2\"\n")
+                    .arg(docs, desk)
+                    .toUtf8());
+    }
+    void setStoredFolders(const QString& rireki, const QString& backup) {
+        QFile f(path("install/Ini/OrvList.ini"));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(QStringLiteral("[Rireki]\r\nRirekiPath=%1\r\n[BackUp]\r\nBackUpPath=%2\r\n")
+                    .arg(rireki, backup)
+                    .toUtf8());
+    }
+
+    // A dialog as a caller makes it: settings read now (the user's folders included).
+    std::unique_ptr<frm_DirFile> make() {
+        sysIni = std::make_unique<c_IniFileIO>();
+        listIni = std::make_unique<c_ListIniFileIO>();
+        listIni->setPath(path("install/Ini"));
+        auto dialog = std::make_unique<frm_DirFile>(sysIni.get(), listIni.get());
+        dialog->setPattern(QStringLiteral("RRK*.rrk"));
+        return dialog;
+    }
+
+    // Shows the dialog modally; `during` runs once it is open. Returns whether it was
+    // confirmed.
+    bool run(frm_DirFile& dialog, const std::function<void()>& during) {
+        QTimer::singleShot(0, &dialog, [&] {
+            QApplication::setActiveWindow(&dialog);
+            during();
+        });
+        QTimer::singleShot(10000, &dialog, [&] {
+            ADD_FAILURE() << "dialog still open";
+            dialog.done(0);
+        });
+        return dialog.exec() == QDialog::Accepted;
+    }
+
+    void answers(const char* words) {
+        qputenv("ORV_MSGBOX_ANSWERS", words);
+        MsgBoxResetAnswers();
+    }
+
+    QStringList boxTitles() const {
+        QStringList titles;
+        for (const QJsonObject& box : env.boxes()) titles << box.value("title").toString();
+        return titles;
+    }
+
+    TestEnvironment env;
+    EnvVar xdg{"XDG_CONFIG_HOME", env.path().toUtf8()};
+    QString root;
+    ScanQueue scans;
+    std::unique_ptr<c_IniFileIO> sysIni;
+    std::unique_ptr<c_ListIniFileIO> listIni;
+};
+
+TEST_F(frm_DirFileTest, LoadsWithItsTextsOnTheCurrentFolderAndEmptiesTheResults) {
+    frm_DirFile::g_DirName = QStringLiteral("old");
+    frm_DirFile::g_FileName = QStringLiteral("old");
+    frm_DirFile::g_FullFileName = QStringLiteral("old");
+    frm_DirFile dialog(nullptr, nullptr);
+    EXPECT_EQ(frm_DirFile::g_DirName, QString());
+    EXPECT_EQ(frm_DirFile::g_FileName, QString());
+    EXPECT_EQ(frm_DirFile::g_FullFileName, QString());
+    EXPECT_EQ(dialog.windowTitle(), QStringLiteral(" ファイルの保存場所"));
+    EXPECT_EQ(dialog.lblTitle->text(), QStringLiteral("タイトル"));
+    EXPECT_EQ(dialog.lblDrv->text(), QStringLiteral("１． ドライブ"));
+    EXPECT_EQ(dialog.lblDir->text(), QStringLiteral("２． フォルダ （ディレクトリ）"));
+    EXPECT_EQ(dialog.lblFile->text(), QStringLiteral("３． ファイル"));
+    EXPECT_EQ(dialog.lblFileName->text(), QStringLiteral("ファイル名"));
+    EXPECT_EQ(dialog.cmdMyDoc->text(), QStringLiteral("My Documents"));
+    EXPECT_EQ(dialog.cmdDeskTop->text(), QStringLiteral("デスクトップ"));
+    EXPECT_EQ(dialog.CmdOK->text(), QStringLiteral("決定"));
+    EXPECT_EQ(dialog.CmdEnd->text(), QStringLiteral("戻る"));
+    EXPECT_EQ(dialog.Pattern(), QStringLiteral("*.orv"));
+    EXPECT_EQ(dialog.DirPath(), path("install"));
+    EXPECT_EQ(dialog.Drive(), QStringLiteral("/"));
+}
+
+TEST_F(frm_DirFileTest, OperationAndDirectionSetListsBandAndStartFolder) {
+    setStoredFolders(path("hist"), path("other"));
+    struct Case {
+        QString syori;
+        bool write;
+        bool fileList, nameBox;
+        QColor band;
+        const char* start;
+    };
+    const QColor magenta(255, 0, 255), green(0, 255, 0);
+    for (const Case& c : {Case{kRireki, false, true, false, green, "hist"},
+                          Case{kRireki, true, false, false, magenta, "hist"},
+                          Case{kBackUp, false, true, false, green, "other"},
+                          Case{kBackUp, true, true, true, magenta, "other"},
+                          Case{QStringLiteral("他"), false, true, true, green, "install"}}) {
+        SCOPED_TRACE(c.syori.toStdString() + (c.write ? " write" : " read"));
+        frm_DirFile::g_Syori = c.syori;
+        frm_DirFile::g_Write = c.write;
+        auto dialog = make();
+        dialog->show();
+        EXPECT_EQ(dialog->FileList->isEnabled(), c.fileList);
+        EXPECT_EQ(dialog->txtFileName->isEnabled(), c.nameBox);
+        EXPECT_EQ(dialog->lblTitle_Back->palette().color(QPalette::Window), c.band);
+        EXPECT_EQ(dialog->DirPath(), path(c.start));
+        dialog->hide();
+    }
+}
+
+TEST_F(frm_DirFileTest, AStoredFolderThatIsGoneLeavesTheListsWhereTheyAreWithoutABox) {
+    setStoredFolders(path("removed"), QString());
+    auto dialog = make();
+    dialog->show();
+    EXPECT_EQ(dialog->DirPath(), path("install"));
+    EXPECT_TRUE(env.boxes().isEmpty());
+}
+
+TEST_F(frm_DirFileTest, FileListMatchesThePatternWithoutRegardToCase) {
+    auto dialog = make();
+    dialog->setDirPath(path("hist"));
+    EXPECT_EQ(dialog->FileNames(), (QStringList{QStringLiteral("RRK20250101-20250131.rrk"),
+                                                QStringLiteral("rrk20250201-20250228.RRK")}));
+    dialog->setPattern(QStringLiteral("*.txt;*.RRK"));
+    EXPECT_EQ(dialog->FileNames().size(), 3);
+}
+
+TEST_F(frm_DirFileTest, FolderListShowsThePathDownAndTheSubfoldersJoinedWithOneSlash) {
+    auto dialog = make();
+    dialog->setDirPath(root);
+    QStringList paths;
+    for (int i = 0; i < dialog->DirList->count(); ++i)
+        paths << dialog->DirList->item(i)->data(Qt::UserRole).toString();
+    ASSERT_FALSE(paths.isEmpty());
+    EXPECT_EQ(paths.front(), QStringLiteral("/"));
+    EXPECT_TRUE(paths.contains(root));
+    EXPECT_EQ(dialog->DirList->currentItem()->data(Qt::UserRole).toString(), root);
+    EXPECT_TRUE(paths.contains(path("hist")));
+    for (const QString& p : paths)
+        EXPECT_FALSE(p.contains(QStringLiteral("//"))) << p.toStdString();
+
+    dialog->setDirPath(QStringLiteral("/"));
+    QStringList atRoot;
+    for (int i = 0; i < dialog->DirList->count(); ++i)
+        atRoot << dialog->DirList->item(i)->data(Qt::UserRole).toString();
+    EXPECT_TRUE(atRoot.contains(QStringLiteral("/tmp")) || atRoot.contains(QStringLiteral("/usr")));
+    for (const QString& p : atRoot) EXPECT_FALSE(p.startsWith(QStringLiteral("//")));
+
+    // Activating an entry (double click, Enter) goes there.
+    const int hist = int(paths.indexOf(path("hist")));
+    dialog->setDirPath(root);
+    emit dialog->DirList->itemActivated(dialog->DirList->item(hist));
+    EXPECT_EQ(dialog->DirPath(), path("hist"));
+}
+
+TEST_F(frm_DirFileTest, LoadingAHistoryFileReturnsItsPathFolderAndNameWithoutExtension) {
+    auto dialog = make();
+    dialog->setDirPath(path("hist"));
+    answers("yes");
+    const bool confirmed = run(*dialog, [&] {
+        ASSERT_TRUE(dialog->clickFile(QStringLiteral("rrk20250201-20250228.RRK")));
+        EXPECT_EQ(dialog->txtFileName->text(), QStringLiteral("rrk20250201-20250228"));
+        scans.arrive(QStringLiteral("[P]"));
+    });
+    EXPECT_TRUE(confirmed);
+    EXPECT_EQ(frm_DirFile::g_DirName, path("hist"));
+    EXPECT_EQ(frm_DirFile::g_FullFileName, path("hist/rrk20250201-20250228.RRK"));
+    EXPECT_EQ(frm_DirFile::g_FileName, QStringLiteral("rrk20250201-20250228"));
+    ASSERT_EQ(env.boxes().size(), 1);
+    const QJsonObject box = env.boxes().front();
+    EXPECT_EQ(box.value("title").toString(), QStringLiteral("決定の確認"));
+    EXPECT_EQ(box.value("text").toString(),
+              QStringLiteral("「決定」 します。　よろしいですか？　　　　"));
+    EXPECT_EQ(box.value("icon").toString(), QStringLiteral("question"));
+    EXPECT_EQ(box.value("buttons").toString(), QStringLiteral("yesno"));
+}
+
+TEST_F(frm_DirFileTest, ReadingAPickedFileIsDroppedWhenTheFolderChanges) {
+    auto dialog = make();
+    dialog->setDirPath(path("hist"));
+    answers("yes");
+    const bool confirmed = run(*dialog, [&] {
+        ASSERT_TRUE(dialog->clickFile(QStringLiteral("RRK20250101-20250131.rrk")));
+        dialog->setDirPath(path("other"));  // holds matching files too
+        EXPECT_EQ(dialog->txtFileName->text(), QString());
+        scans.arrive(QStringLiteral("[P]"));
+        QTimer::singleShot(100, dialog.get(), [&] {
+            EXPECT_TRUE(dialog->isVisible());
+            ASSERT_TRUE(dialog->clickFile(QStringLiteral("RRK20240101-20241231.rrk")));
+            scans.arrive(QStringLiteral("[P]"));
+        });
+    });
+    EXPECT_TRUE(confirmed);
+    EXPECT_EQ(boxTitles(), (QStringList{QStringLiteral("ファイル名 未指定エラー"),
+                                        QStringLiteral("決定の確認")}));
+    EXPECT_EQ(env.boxes().front().value("text").toString(),
+              QStringLiteral("「ファイル名」 が指定されていません。\r\n\r\n"
+                             "ファイル名を指定した後に、再度、決定して下さい。　　　"));
+    EXPECT_EQ(frm_DirFile::g_DirName, path("other"));
+    EXPECT_EQ(frm_DirFile::g_FullFileName, path("other/RRK20240101-20241231.rrk"));
+}
+
+TEST_F(frm_DirFileTest, WritingKeepsAClickedFileAcrossFolders) {
+    frm_DirFile::g_Syori = kBackUp;
+    frm_DirFile::g_Write = true;
+    auto dialog = make();
+    dialog->show();
+    dialog->setDirPath(path("hist"));
+    ASSERT_TRUE(dialog->clickFile(QStringLiteral("RRK20250101-20250131.rrk")));
+    dialog->setDirPath(path("other"));
+    EXPECT_EQ(dialog->txtFileName->text(), QStringLiteral("RRK20250101-20250131"));
+    dialog->setDirPath(path("empty"));  // no matching file: the clicked one is forgotten
+    answers("yes");
+    dialog->CmdOK->click();
+    EXPECT_EQ(frm_DirFile::g_DirName, path("empty"));
+    EXPECT_EQ(frm_DirFile::g_FullFileName, QString());
+    EXPECT_EQ(frm_DirFile::g_FileName, QStringLiteral("RRK20250101-20250131"));
+}
+
+TEST_F(frm_DirFileTest, SavingOverAnExistingHistoryFileIsRefused) {
+    frm_DirFile::g_Write = true;
+    auto dialog = make();
+    dialog->txtFileName->setText(QStringLiteral("RRK20250101-20250131.rrk"));
+    dialog->setDirPath(path("hist"));
+    answers("yes");
+    EXPECT_TRUE(run(*dialog, [&] {
+        dialog->CmdOK->click();
+        EXPECT_TRUE(dialog->isVisible());
+        EXPECT_TRUE(dialog->isScanning());
+        dialog->setDirPath(path("empty"));
+        dialog->CmdOK->click();
+    }));
+    EXPECT_EQ(boxTitles(),
+              (QStringList{QStringLiteral("ファイル 既存エラー"), QStringLiteral("決定の確認")}));
+    EXPECT_EQ(env.boxes().front().value("text").toString(),
+              QStringLiteral("同じファイル名のファイルが既に存在します。　　　\r\n\r\n"
+                             "　保存先の 「フォルダ （ディレクトリ）」 を変更した後に　　　\r\n"
+                             "　再度、決定して下さい。"));
+    EXPECT_EQ(frm_DirFile::g_DirName, path("empty"));
+    EXPECT_EQ(frm_DirFile::g_FileName, QStringLiteral("RRK20250101-20250131.rrk"));
+}
+
+TEST_F(frm_DirFileTest, FileNamesAreTrimmedAndRefusedWhenTheyHoldForbiddenCharacters) {
+    frm_DirFile::g_Syori = kBackUp;
+    frm_DirFile::g_Write = true;
+    const QString refusal = QStringLiteral(
+        "「ファイル名」 には次の半角文字は使えません。\r\n\r\n"
+        "　　　　　　 \\ / : , ; * ? \" < > |\r\n\r\n"
+        "ファイル名を修正した後に、再度、決定して下さい。　　　");
+    for (const QString& bad :
+         {QStringLiteral("a/b"), QStringLiteral("c:backup"), QStringLiteral("x|y"),
+          QStringLiteral("\"q\""), QStringLiteral("."), QStringLiteral(" .. "),
+          QStringLiteral("tab\there"), QStringLiteral("del\u007f")}) {
+        SCOPED_TRACE(bad.toStdString());
+        auto dialog = make();
+        dialog->show();
+        dialog->txtFileName->setText(bad);
+        const qsizetype before = env.boxes().size();
+        dialog->CmdOK->click();
+        ASSERT_EQ(env.boxes().size(), before + 1);
+        EXPECT_EQ(env.boxes().back().value("title").toString(),
+                  QStringLiteral("ファイル名 使用文字エラー"));
+        EXPECT_EQ(env.boxes().back().value("text").toString(), refusal);
+        EXPECT_EQ(env.boxes().back().value("icon").toString(), QStringLiteral("critical"));
+        EXPECT_TRUE(dialog->isVisible());
+        EXPECT_EQ(frm_DirFile::g_DirName, QString());
+    }
+    auto dialog = make();
+    dialog->show();
+    dialog->setDirPath(path("empty"));
+    dialog->txtFileName->setText(QStringLiteral("  backup 1.orv  "));
+    answers("no,yes");
+    dialog->CmdOK->click();  // No: stays
+    EXPECT_TRUE(dialog->isVisible());
+    EXPECT_EQ(frm_DirFile::g_DirName, QString());
+    dialog->CmdOK->click();
+    EXPECT_FALSE(dialog->isVisible());
+    EXPECT_EQ(frm_DirFile::g_FileName, QStringLiteral("backup 1.orv"));
+    EXPECT_EQ(frm_DirFile::g_DirName, path("empty"));
+}
+
+TEST_F(frm_DirFileTest, ADriveThatIsNotReadyIsReportedAndTheListsStay) {
+    auto dialog = make();
+    dialog->setDirPath(path("hist"));
+    dialog->setDrive(QStringLiteral("/not-ready"));
+    ASSERT_EQ(env.boxes().size(), 1);
+    EXPECT_EQ(env.boxes().front().value("title").toString(),
+              QStringLiteral("ドライブの準備エラー"));
+    EXPECT_EQ(env.boxes().front().value("text").toString(),
+              QStringLiteral("/not-ready ドライブの準備ができていません。\r\n\r\n"
+                             "準備した後に、再度、選択して下さい。　　"));
+    EXPECT_EQ(dialog->Drive(), QStringLiteral("/"));
+    EXPECT_EQ(dialog->DirPath(), path("hist"));
+    dialog->setDrive(QStringLiteral("/"));
+    EXPECT_EQ(dialog->DirPath(), QStringLiteral("/"));
+    EXPECT_EQ(env.boxes().size(), 1);
+}
+
+TEST_F(frm_DirFileTest, JumpButtonsGoToTheUsersFoldersAndHideWhenThereAreNone) {
+    auto dialog = make();
+    dialog->show();
+    ASSERT_TRUE(dialog->cmdMyDoc->isVisible());
+    ASSERT_TRUE(dialog->cmdDeskTop->isVisible());
+    dialog->cmdMyDoc->click();
+    EXPECT_EQ(dialog->DirPath(), path("Docs"));
+    dialog->cmdDeskTop->click();
+    EXPECT_EQ(dialog->DirPath(), path("Desk"));
+    dialog->hide();
+
+    writeUserDirs(path("no-docs"), path("Desk"));
+    auto without = make();
+    without->show();
+    EXPECT_FALSE(without->cmdMyDoc->isVisible());
+    EXPECT_TRUE(without->cmdDeskTop->isVisible());
+}
+
+TEST_F(frm_DirFileTest, AFolderThatCannotBeShownFallsBackToTheInstallationFolder) {
+    auto dialog = make();
+    dialog->setDirPath(path("hist"));
+    dialog->setDirPath(path("hist/notes.txt"));
+    EXPECT_EQ(dialog->DirPath(), path("install"));
+}
+
+TEST_F(frm_DirFileTest, ScanTGoesBackWithEmptyResultsAndBracesTypeKeys) {
+    auto dialog = make();
+    dialog->setDirPath(path("hist"));
+    frm_DirFile::g_Write = false;
+    QStringList seen;
+    const bool confirmed = run(*dialog, [&] {
+        dialog->CmdOK->setFocus();
+        scans.arrive(QStringLiteral("{TAB}"));
+        auto* watch = new QTimer(dialog.get());
+        QObject::connect(watch, &QTimer::timeout, dialog.get(), [&, watch] {
+            if (!dialog->CmdEnd->hasFocus()) return;
+            watch->stop();
+            seen << dialog->CmdEnd->palette().color(QPalette::Button).name()
+                 << dialog->CmdOK->palette().color(QPalette::Button).name();
+            scans.arrive(QStringLiteral("4901050"));  // an item code does nothing here
+            scans.arrive(QStringLiteral("[T]"));
+        });
+        watch->start(20);
+    });
+    EXPECT_FALSE(confirmed);
+    ASSERT_EQ(seen.size(), 2) << "the focus never reached 戻る";
+    EXPECT_EQ(seen[0], QStringLiteral("#00ffff"));
+    EXPECT_NE(seen[1], QStringLiteral("#00ffff"));
+    EXPECT_EQ(frm_DirFile::g_DirName, QString());
+    EXPECT_EQ(frm_DirFile::g_FullFileName, QString());
+    EXPECT_TRUE(env.boxes().isEmpty());
+}
+
+TEST_F(frm_DirFileTest, DoubleClickingAFilePressesConfirm) {
+    auto dialog = make();
+    dialog->setDirPath(path("hist"));
+    answers("yes");
+    EXPECT_TRUE(run(*dialog, [&] {
+        QListWidgetItem* item = dialog->FileList->item(0);
+        dialog->FileList->setCurrentItem(item);
+        emit dialog->FileList->itemDoubleClicked(item);
+    }));
+    EXPECT_EQ(frm_DirFile::g_FullFileName, path("hist/RRK20250101-20250131.rrk"));
+}
+
+TEST_F(frm_DirFileTest, OnlyVolumesAUserKeepsFilesOnAreDrives) {
+    struct Case {
+        const char* root;
+        const char* type;
+        bool user;
+    };
+    for (const Case& c :
+         {Case{"/", "ext4", true}, Case{"/", "overlay", true}, Case{"/home", "btrfs", true},
+          Case{"/media/usb", "vfat", true}, Case{"/run/media/me/USB", "exfat", true},
+          Case{"/tmp", "tmpfs", true}, Case{"/proc", "proc", false},
+          Case{"/sys/fs/cgroup", "cgroup2", false}, Case{"/dev/shm", "tmpfs", false},
+          Case{"/run/user/1000", "tmpfs", false}, Case{"/dev/pts", "devpts", false},
+          Case{"/mnt/x", "autofs", false}, Case{"/process", "ext4", true}}) {
+        EXPECT_EQ(frm_DirFile::IsUserVolume(QString::fromLatin1(c.root), c.type), c.user)
+            << c.root << " " << c.type;
+    }
+}
+
+}  // namespace

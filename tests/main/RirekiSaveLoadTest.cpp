@@ -1,0 +1,256 @@
+#include <QDir>
+#include <QFileInfo>
+
+#include "main/RirekiLoad.h"
+#include "main/RirekiSave.h"
+#include "main/ZaikoKuriUpdate.h"
+#include "settings/layoutcfg/c_ListIniFileIO.h"
+#include "storekeep/HistoryTransfer.h"
+#include "tests/storekeep/HistoryTestSupport.h"
+
+namespace {
+
+using namespace HistoryRows;
+
+const QString kStamp = QStringLiteral("20250301120000");
+const QString kReceipts = QStringLiteral("SELECT * FROM InpTB ORDER BY InpDate");
+const QString kShipments = QStringLiteral("SELECT * FROM OutTB ORDER BY InpDate");
+const QString kStock = QStringLiteral("SELECT Code, KuriSuu, UpdDate FROM ZaikoTB ORDER BY Code");
+
+class ZaikoKuriUpdateTest : public StoreFixture {
+protected:
+    void SetUp() override {
+        StoreFixture::SetUp();
+        live = openDb();
+    }
+    bool run() {
+        HistoryTransfer t(*live);
+        int steps = 0;
+        const bool ok = ZaikoKuriUpdate::Run(*live, t, kStamp, [&] { ++steps; });
+        if (ok) {
+            EXPECT_EQ(steps, 4);
+        }
+        return ok;
+    }
+    std::unique_ptr<DBCtl> live;
+};
+
+TEST_F(ZaikoKuriUpdateTest, CarriedOverStockIsStockLessReceiptsPlusShipmentsPlusComponentUse) {
+    stock(*live, "P", "10", "0");  // 10 - 3 - 2 + 4 = 9
+    receipt(*live, "1", "P", "20250101", "0000003");
+    receipt(*live, "2", "p", "20250102", "0000002");  // codes compare without case
+    shipment(*live, "3", "P", "20250103", "0000004");
+    stock(*live, "B", "20", "5");  // component of A, twice each: 20 + 3 x 2 = 26
+    stock(*live, "A", "0", "0");   // 0 - 3 = -3
+    component(*live, "A", "B", "2");
+    receipt(*live, "4", "A", "20250104", "0000003");
+    stock(*live, "F", "0.5", "0");  // fractions exactly: 0.5 - 1.5 + 0.2 x 3 = -0.4
+    receipt(*live, "5", "F", "20250105", "0000001.5");
+    stock(*live, "G", "0", "0");
+    component(*live, "G", "F", "0.2");
+    receipt(*live, "6", "G", "20250106", "0000003");
+    stock(*live, "Q", "7", "99", "");                 // no movements, empty stamp: 7 and the stamp
+    stock(*live, "N", "-1.5", "3", QString());        // no movements, NULL stamp
+    receipt(*live, "7", "X", "20250107", "0000005");  // no stock row: changes nothing
+    live->DBCommite();
+    ASSERT_TRUE(run());
+    EXPECT_EQ(dump(*live, kStock),
+              (QStringList{"A|-3|" + kStamp, "B|26|" + kStamp, "F|-0.4|" + kStamp, "G|-3|" + kStamp,
+                           "N|-1.5|" + kStamp, "P|9|" + kStamp, "Q|7|" + kStamp}));
+    live->DBRollback();  // nothing was committed
+    EXPECT_EQ(dump(*live, "SELECT KuriSuu FROM ZaikoTB WHERE Code = 'P'"), QStringList{"0"});
+}
+
+TEST_F(ZaikoKuriUpdateTest, AFigureThatIsNoNumberFailsWithItsBoxAndRollsBack) {
+    struct Case {
+        const char* zaiko;
+        const char* qty;
+        const char* perUnit;
+        const char* value;
+    };
+    for (const Case& c : {Case{"abc", "0000001", "1", "abc"}, Case{"1", "1x", "1", "1x"},
+                          Case{"1", "0000001", "two", "two"}}) {
+        SCOPED_TRACE(c.value);
+        live->SQLData("DELETE FROM ZaikoTB");
+        live->SQLData("DELETE FROM InpTB");
+        live->SQLData("DELETE FROM HSeihinTB");
+        stock(*live, "A", "1", "1");
+        stock(*live, "B", c.zaiko, "1");
+        component(*live, "A", "B", c.perUnit);
+        receipt(*live, "1", "A", "20250101", c.qty);
+        live->DBCommite();
+        const qsizetype before = boxes().size();
+        EXPECT_FALSE(run());
+        ASSERT_EQ(boxes().size(), before + 1);
+        EXPECT_EQ(boxes().back().value("title").toString(), QStringLiteral(" 数値エラー"));
+        EXPECT_TRUE(boxes().back().value("text").toString().contains(c.value));
+        EXPECT_EQ(dump(*live, "SELECT KuriSuu FROM ZaikoTB ORDER BY Code"),
+                  (QStringList{"1", "1"}));
+    }
+}
+
+// A live database holding January and February: one name with an apostrophe, one fractional
+// quantity, a receipt of a product made of a component.
+class RirekiSaveLoadTest : public StoreFixture {
+protected:
+    void SetUp() override {
+        StoreFixture::SetUp();
+        live = openDb();
+        QDir().mkpath(orvPath + "/Ini");
+        listIni.setPath(orvPath + "/Ini");
+        folder = dir.filePath("hist");
+        QDir().mkpath(folder);
+        stock(*live, "A", "10", "0");
+        stock(*live, "B", "20", "0");
+        component(*live, "A", "B", "2");
+        receipt(*live, "20250105080000", "A", "20250105", "0000003", "Joe's kit");
+        receipt(*live, "20250131180000", "B", "20250131", "0000000.5");
+        receipt(*live, "20250201080000", "A", "20250201", "0000001");
+        shipment(*live, "20250110090000", "A", "20250110", "0000002");
+        shipment(*live, "20250210090000", "B", "20250210", "0000001");
+        live->DBCommite();
+        start = state();
+    }
+
+    QStringList state() {
+        return dump(*live, kReceipts) + dump(*live, kShipments) +
+               dump(*live, "SELECT Code, ZaikoSuu FROM ZaikoTB ORDER BY Code") +
+               dump(*live, "SELECT * FROM RirekiTB ORDER BY DateFrom");
+    }
+    QStringList files() const { return QDir(folder).entryList(QDir::Files | QDir::Hidden); }
+    int save(RirekiSave& job) {
+        return job.Save(ORV_TEMPLATE_DB, "20250101", "20250131", folder, kFile, "rrk");
+    }
+
+    const QString kFile = QStringLiteral("RRK20250101-20250131.rrk");
+    std::unique_ptr<DBCtl> live;
+    c_ListIniFileIO listIni;
+    QString folder;
+    QStringList start;
+};
+
+TEST_F(RirekiSaveLoadTest, SaveMovesThePeriodAndLoadPutsEveryRowBack) {
+    QList<int> progress;
+    RirekiSave saver(*live, listIni, {nullptr, [&](int v) { progress << v; }});
+    ASSERT_EQ(save(saver), 0);
+    EXPECT_EQ(progress.last(), 14);
+    EXPECT_EQ(files(), QStringList{kFile});
+    const QString path = folder + "/" + kFile;
+    EXPECT_EQ(dump(*live, kReceipts).size(), 1);
+    EXPECT_EQ(dump(*live, kShipments).size(), 1);
+    // Carried over: A 10 - 1 = 9; B 20 + 1 (shipment) + 1 x 2 (component of A) = 23.
+    EXPECT_EQ(dump(*live, "SELECT Code, KuriSuu FROM ZaikoTB ORDER BY Code"),
+              (QStringList{"A|9", "B|23"}));
+    const QStringList reg = dump(*live, "SELECT * FROM RirekiTB");
+    ASSERT_EQ(reg.size(), 1);
+    const QStringList f = reg[0].split('|');
+    EXPECT_EQ(f.mid(0, 3), (QStringList{"20250101", "20250131", "rrk"}));
+    EXPECT_EQ(f[3], QString::number(QFileInfo(path).size()));
+    EXPECT_EQ(f[4], QFileInfo(path).lastModified().toString("yyyyMMddHHmmss"));
+    EXPECT_EQ(listIni.RirekiPath(), folder);
+    EXPECT_EQ(listIni.MainDate(), QStringLiteral("20250131"));
+    live->DBRollback();
+    EXPECT_EQ(dump(*live, kReceipts).size(), 1);  // committed
+    const QStringList held = dumpFile(path, kReceipts);
+    ASSERT_EQ(held.size(), 2);
+    EXPECT_TRUE(held[0].contains("Joe's kit"));
+    EXPECT_TRUE(held[1].contains("0000000.5"));
+
+    QList<int> loadProgress;
+    RirekiLoad loader(*live, listIni, {nullptr, [&](int v) { loadProgress << v; }});
+    ASSERT_TRUE(loader.FindRegistered("RRK20250101-20250131", "rrk"));
+    ASSERT_EQ(loader.Load(path, folder), 0);
+    EXPECT_EQ(loadProgress.last(), 11);
+    EXPECT_TRUE(files().isEmpty());
+    live->DBRollback();
+    EXPECT_EQ(state(), start);
+    // Every movement live again: A 10 - 3 - 1 + 2 = 8; B 20 - 0.5 + 1 + (3 + 1) x 2 = 28.5.
+    EXPECT_EQ(dump(*live, "SELECT Code, KuriSuu FROM ZaikoTB ORDER BY Code"),
+              (QStringList{"A|8", "B|28.5"}));
+    EXPECT_TRUE(boxes().isEmpty());
+}
+
+TEST_F(RirekiSaveLoadTest, AFailedSaveLeavesTheLiveDataAndNoFile) {
+    struct Case {
+        const char* name;
+        std::function<int(RirekiSave&)> run;
+        const char* title;
+    };
+    const QList<Case> cases = {
+        {"template missing",
+         [&](RirekiSave& s) {
+             return s.Save(dir.filePath("none.mdb"), "20250101", "20250131", folder, kFile, "rrk");
+         },
+         " 履歴の保存 エラー"},
+        {"commit fails",
+         [&](RirekiSave& s) {
+             s.failCommitForTest();
+             return save(s);
+         },
+         " 履歴の保存 エラー"},
+        {"rename fails",
+         [&](RirekiSave& s) {
+             s.failRenameForTest();
+             return save(s);
+         },
+         " 履歴の保存 エラー"},
+        {"figure no number",
+         [&](RirekiSave& s) {
+             live->SQLData("UPDATE ZaikoTB SET ZaikoSuu = '1,5' WHERE Code = 'B'");
+             return save(s);
+         },
+         " 数値エラー"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RirekiSave saver(*live, listIni);
+        const qsizetype before = boxes().size();
+        EXPECT_EQ(c.run(saver), -1);
+        ASSERT_GT(boxes().size(), before);
+        EXPECT_EQ(boxes()[before].value("title").toString(), QString::fromUtf8(c.title));
+        EXPECT_TRUE(files().isEmpty()) << files().join(",").toStdString();
+        live->DBRollback();
+        EXPECT_EQ(state(), start);
+        EXPECT_EQ(listIni.RirekiPath(), QString());
+    }
+    // The fault box names the error and its hint.
+    EXPECT_EQ(boxes()[0].value("text").toString(),
+              QStringLiteral("「 履歴の保存 」 に失敗しました。　(Err=53)　　　　　　　　　　　　　"
+                             "\r\n\r\n　　　準備 ・ 確認した後に、再度、実行して下さい。"));
+    EXPECT_TRUE(boxes()[2].value("text").toString().contains("空き容量が不足しています。"));
+}
+
+TEST_F(RirekiSaveLoadTest, LoadRefusesWhatIsNotRegisteredAndKeepsTheFileOnAnyFailure) {
+    RirekiSave saver(*live, listIni);
+    ASSERT_EQ(save(saver), 0);
+    const QString path = folder + "/" + kFile;
+    const QStringList saved = state();
+
+    RirekiLoad loader(*live, listIni);
+    EXPECT_FALSE(loader.FindRegistered("RRK20250301-20250331", "rrk"));  // a renamed file
+    EXPECT_FALSE(loader.FindRegistered("RRK20250101-20250131", "old"));  // other extension
+    ASSERT_EQ(boxes().size(), 2);
+    EXPECT_EQ(boxes()[0].value("title").toString(),
+              QStringLiteral(" 履歴ファイル 管理不整合エラー"));
+    EXPECT_TRUE(boxes()[0].value("text").toString().contains(
+        QStringLiteral("「 RRK20250301-20250331 . rrk 」 は")));
+
+    ASSERT_TRUE(loader.FindRegistered("RRK20250101-20250131", "rrk"));
+    loader.failCommitForTest();
+    EXPECT_EQ(loader.Load(path, folder), -1);
+    EXPECT_TRUE(QFileInfo::exists(path));
+    live->DBRollback();
+    EXPECT_EQ(state(), saved);
+
+    // A live row with the key of a saved one but other values: the load fails, nothing lost.
+    receipt(*live, "20250105080000", "A", "20250105", "0000099", "Other");
+    live->DBCommite();
+    const QStringList clash = state();
+    ASSERT_TRUE(loader.FindRegistered("RRK20250101-20250131", "rrk"));
+    EXPECT_EQ(loader.Load(path, folder), -1);
+    EXPECT_TRUE(QFileInfo::exists(path));
+    live->DBRollback();
+    EXPECT_EQ(state(), clash);
+}
+
+}  // namespace

@@ -1,0 +1,124 @@
+#include <QDir>
+#include <QFileInfo>
+
+#include "HistoryTestSupport.h"
+#include "storekeep/HistoryTransfer.h"
+
+namespace {
+
+using Table = HistoryTransfer::Table;
+using namespace HistoryRows;
+
+const QString kReceipts = QStringLiteral("SELECT * FROM InpTB ORDER BY InpDate");
+const QString kShipments = QStringLiteral("SELECT * FROM OutTB ORDER BY InpDate");
+
+class HistoryTransferTest : public StoreFixture {
+protected:
+    void SetUp() override {
+        StoreFixture::SetUp();
+        live = openDb();
+        receipt(*live, "20250101080000", "A", "20250101", "0000003", "O'Brien's bolt");
+        receipt(*live, "20250131170000", "A", "20250131", "0000001.5", "Nut", QString());
+        receipt(*live, "20250201080000", "A", "20250201", "0000002");
+        receipt(*live, "20241231235959", "B", "20241231", "0000004");
+        shipment(*live, "20250115120000", "A", "20250115", "0000001");
+        shipment(*live, "20250215120000", "B", "20250215", "0000001");
+        live->DBCommite();
+        folder = dir.filePath("hist");
+        QDir().mkpath(folder);
+    }
+
+    QStringList folderEntries() const {
+        return QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System);
+    }
+
+    std::unique_ptr<DBCtl> live;
+    QString folder;
+};
+
+TEST_F(HistoryTransferTest, SaveWritesThePeriodsRowsAsTheyAreAndDeletesExactlyThose) {
+    const QStringList before = dump(*live, kReceipts);
+    const QString file = folder + "/RRK20250101-20250131.rrk";
+    {
+        HistoryTransfer t(*live);
+        ASSERT_TRUE(t.create(ORV_TEMPLATE_DB));
+        EXPECT_EQ(t.copyOut(Table::Inp, "20250101", "20250131"), 2);  // both ends included
+        EXPECT_EQ(t.copyOut(Table::Out, "20250101", "20250131"), 1);
+        ASSERT_TRUE(t.writeFile(file)) << t.error().description.toStdString();
+        EXPECT_EQ(folderEntries(), QStringList{"RRK20250101-20250131.rrk"});  // no temporary
+        EXPECT_EQ(t.fileSize(), QFileInfo(file).size());
+        EXPECT_EQ(dump(*live, kReceipts), before);  // nothing leaves before the deletion
+        EXPECT_EQ(t.deleteLive(Table::Inp, "20250101", "20250131"), 2);
+        EXPECT_EQ(t.deleteLive(Table::Out, "20250101", "20250131"), 1);
+    }
+    live->DBCommite();
+    const QStringList saved = dumpFile(file, kReceipts);
+    ASSERT_EQ(saved.size(), 2);
+    EXPECT_EQ(saved, (QStringList{before[1], before[2]}));  // the apostrophe row, unchanged
+    EXPECT_TRUE(saved[0].contains("O'Brien's bolt"));
+    EXPECT_EQ(dumpFile(file, kShipments).size(), 1);
+    EXPECT_EQ(dump(*live, kReceipts), (QStringList{before[0], before[3]}));
+    EXPECT_EQ(dump(*live, kShipments).size(), 1);
+    EXPECT_EQ(dumpFile(file, "SELECT count(*) FROM ZaikoTB"), QStringList{"0"});
+}
+
+TEST_F(HistoryTransferTest, AFileAlreadyThereIsNeverReplaced) {
+    const QString file = folder + "/RRK20250101-20250131.rrk";
+    QFile existing(file);
+    ASSERT_TRUE(existing.open(QIODevice::WriteOnly));
+    existing.write("keep me");
+    existing.close();
+    HistoryTransfer t(*live);
+    ASSERT_TRUE(t.create(ORV_TEMPLATE_DB));
+    EXPECT_EQ(t.copyOut(Table::Inp, "20250101", "20250131"), 2);
+    EXPECT_FALSE(t.writeFile(file));
+    EXPECT_TRUE(t.isFileError());
+    EXPECT_EQ(t.error().number, 58);
+    EXPECT_EQ(fileBytes(file), QByteArray("keep me"));
+    EXPECT_EQ(folderEntries(), QStringList{"RRK20250101-20250131.rrk"});
+}
+
+TEST_F(HistoryTransferTest, FileFailuresCarryTheClassicNumbersAndLeaveNothing) {
+    HistoryTransfer t(*live);
+    EXPECT_FALSE(t.create(dir.filePath("missing/orvorg.mdb")));
+    EXPECT_EQ(t.error().number, 53);
+    ASSERT_TRUE(t.create(ORV_TEMPLATE_DB));
+    EXPECT_FALSE(t.writeFile(dir.filePath("no-such-folder/RRK.rrk")));
+    EXPECT_EQ(t.error().number, 76);
+    t.failRenameForTest();
+    EXPECT_FALSE(t.writeFile(folder + "/RRK.rrk"));
+    EXPECT_EQ(t.error().number, 61);
+    EXPECT_TRUE(folderEntries().isEmpty());
+}
+
+TEST_F(HistoryTransferTest, LoadSkipsIdenticalRowsAndRefusesADifferentRowWithTheSameKey) {
+    const QString file = folder + "/RRK.rrk";
+    {
+        HistoryTransfer t(*live);
+        ASSERT_TRUE(t.create(ORV_TEMPLATE_DB));
+        ASSERT_EQ(t.copyOut(Table::Inp, "20250101", "20250131"), 2);
+        ASSERT_TRUE(t.writeFile(file));
+        ASSERT_EQ(t.deleteLive(Table::Inp, "20250101", "20250131"), 2);
+    }
+    // One of the two rows is back already, exactly as it was: skipped, not lost.
+    receipt(*live, "20250131170000", "A", "20250131", "0000001.5", "Nut", "");
+    {
+        HistoryTransfer t(*live);
+        ASSERT_TRUE(t.open(file));
+        EXPECT_EQ(t.copyBack(Table::Inp), 1);
+        EXPECT_EQ(t.copyBack(Table::Out), 0);
+    }
+    EXPECT_EQ(dump(*live, "SELECT count(*) FROM InpTB"), QStringList{"4"});
+
+    // Back to the start (both rows live), then one of them changed: a clash, not a copy.
+    live->DBRollback();
+    live->SQLData("UPDATE InpTB SET NyuSuu = '0000009' WHERE InpDate = '20250101080000'");
+    ASSERT_EQ(live->Status(), 0);
+    HistoryTransfer t(*live);
+    ASSERT_TRUE(t.open(file));
+    EXPECT_EQ(t.copyBack(Table::Inp), -1);
+    EXPECT_EQ(t.error().number, 3022);
+    EXPECT_TRUE(t.error().description.contains("20250101080000"));
+}
+
+}  // namespace
