@@ -242,6 +242,12 @@ DBResult TBTable::DataDel(qint32 no) {
     return 0;
 }
 
+DBResult TBTable::DropRecode(qint32 no) {
+    if (no < 1 || no > m_kensu) return -2;
+    removeRow(no);
+    return 0;
+}
+
 void TBTable::DataClear() {
     m_slots.assign(1, emptyRow());
     m_kensu = 0;

@@ -38,6 +38,9 @@ public:
     DBResult RecodeUpdate(qint32 no);
     DBResult DataUpdate();
     DBResult DataDel(qint32 no);
+    // Takes row `no` out of the buffer alone; nothing is sent to the table. For a row that could
+    // not be stored, or whose delete the caller has committed. -2 when there is no such row.
+    DBResult DropRecode(qint32 no);
     void DataClear();
 
     const TableDef& def() const { return m_def; }

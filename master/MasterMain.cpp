@@ -1,0 +1,180 @@
+#include "master/MasterMain.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QTabWidget>
+
+#include "common/Barcode.h"
+#include "common/FormLock.h"
+#include "common/ProgramStart.h"
+#include "common/WindowCaptions.h"
+#include "common/frm_ShortWait.h"
+#include "common/frm_Wait.h"
+#include "master/MasterScanInterpreter.h"
+#include "master/frmMaster.h"
+#include "platform/InstanceLock.h"
+#include "platform/MsgBox.h"
+#include "platform/RuntimeFolder.h"
+#include "platform/ScanDispatcher.h"
+#include "platform/WinPaths.h"
+#include "platform/WindowCaptionLock.h"
+#include "settings/layoutcfg/c_ListIniFileIO.h"
+#include "settings/syscfg/c_IniFileIO.h"
+#include "storekeep/DBCtl.h"
+
+AutoNew<c_IniFileIO> g_IniFileIO;
+AutoNew<c_ListIniFileIO> g_ListIniFileIO;
+std::unique_ptr<DBCtl> g_DBCtl;
+AutoNew<Barcode> g_Barcode([] { return std::make_unique<Barcode>(&g_IniFileIO.get()); });
+
+bool g_EndFlg = false;
+bool g_MainStart = false;
+
+namespace MasterMain {
+
+namespace {
+
+const QString DatabaseName = QStringLiteral("orvsys.mdb");
+const QString ProgramName = QStringLiteral("Master");
+
+void pump() { QCoreApplication::processEvents(); }
+
+// The previous-instance lock, held while Master runs and given up before Main is started, so
+// that a Main which hands straight back finds no Master in its way.
+std::unique_ptr<InstanceLock>& instanceLock() {
+    static std::unique_ptr<InstanceLock> lock;
+    return lock;
+}
+
+bool anotherCopyRuns() {
+    // Without a lock folder there is nothing to tell: the program runs.
+    if (RuntimeFolder::lockFile(QStringLiteral("program"), ProgramName).isEmpty()) return false;
+    instanceLock() = std::make_unique<InstanceLock>(ProgramName);
+    if (instanceLock()->tryLock()) return false;
+    instanceLock().reset();
+    return true;
+}
+
+bool mainWindowOpen() {
+    if (!WindowCaptionLock::WindowExists(WindowCaptions::Main())) return false;
+    MsgBox(QStringLiteral("【ミルカＱＺ】が起動しています。\r\n\r\n") +
+               QStringLiteral("【基本情報 登録】の起動はできません。　 "),
+           vbCritical | vbOKOnly, QStringLiteral(" 【ミルカＱＺ】が起動中です"));
+    return true;
+}
+
+// Opens the live database with DBCtl reporting nothing of its own meanwhile.
+bool openDatabase(const QString& orvPath) {
+    g_DBCtl = std::make_unique<DBCtl>();
+    g_DBCtl->setDBErrorMsgFlg(false);
+    if (g_DBCtl->DBInit(DatabaseName) != 0) {
+        frm_ShortWait::Unload();
+        DatabaseMissingBox(orvPath);
+        return false;
+    }
+    g_DBCtl->setDBErrorMsgFlg(true);
+    return true;
+}
+
+void releaseForms() {
+    frm_ShortWait::Unload();
+    frm_Wait::Unload();
+}
+
+void releaseSettings() {
+    g_IniFileIO.reset();
+    g_ListIniFileIO.reset();
+}
+
+void showWindow(frmMaster& form) {
+    form.setEnabled(false);
+    form.show();
+    // Page 0 becomes current; when it already is (the load stopped early), its page switch
+    // runs all the same, for the focus.
+    if (form.CurrentPage() == 0)
+        form.SSTab_Click(0);
+    else
+        form.SSTab_mas->setCurrentIndex(0);
+    form.setEnabled(true);
+}
+
+}  // namespace
+
+void DatabaseMissingBox(const QString& orvPath) {
+    MsgBox(QStringLiteral("データファイル｢") + orvPath + QStringLiteral("\\DB\\") + DatabaseName +
+               QStringLiteral("｣が見つかりません。"),
+           vbCritical | vbOKOnly, QStringLiteral("データベースがありません"));
+}
+
+void EndLoop() {
+    g_EndFlg = true;
+    QCoreApplication::exit(0);  // no effect before the loop runs; the flag covers that case
+}
+
+void RegisterWaitWords() {
+    frm_Wait::setMaxResolver([](const QString& word) -> std::optional<int> {
+        if (!g_DBCtl) return std::nullopt;
+        DBCtl& db = *g_DBCtl;
+        if (word == QStringLiteral("商品登録")) return db.TblMaster().Kensu();
+        if (word == QStringLiteral("顧客登録")) return db.TblKokyaku().Kensu();
+        if (word == QStringLiteral("担当者登録")) return db.TblUsr().Kensu();
+        return std::nullopt;
+    });
+}
+
+int StartUp() {
+    if (anotherCopyRuns()) return 0;  // silently
+    // Nothing is touched while Main's window is open: no settings, database or reader.
+    if (mainWindowOpen()) return 0;
+
+    const QString orvPath = g_IniFileIO->OrvPath();
+    QDir::setCurrent(WinPaths::nativePath(orvPath));
+    g_ListIniFileIO->setPath(orvPath + QStringLiteral("\\Ini"));
+
+    frm_ShortWait::Show();
+    pump();
+
+    auto form = std::make_unique<frmMaster>();
+    SetMainForm(form.get());
+    form->Form_Load();
+    g_MainStart = false;
+    g_EndFlg = false;
+
+    if (!openDatabase(orvPath)) {
+        g_DBCtl.reset();
+        SetMainForm(nullptr);
+        form.reset();
+        releaseForms();
+        releaseSettings();
+        return 0;
+    }
+    RegisterWaitWords();
+
+    ScanDispatcher::instance().setMainWindow(form.get(), &form->Interpreter());
+    g_Barcode->BarCodeInit(form->MSComm1);
+    frm_ShortWait::SetWaiteEnd();
+    pump();
+
+    showWindow(*form);
+    if (!g_EndFlg) QApplication::exec();
+
+    if (g_DBCtl) {
+        g_DBCtl->Class_Terminate();
+        g_DBCtl.reset();
+    }
+    ScanDispatcher::instance().setMainWindow(nullptr, nullptr);
+    g_Barcode.reset();
+    SetMainForm(nullptr);
+    form.reset();  // its caption lock goes with it
+    releaseForms();
+
+    if (g_MainStart) {
+        instanceLock().reset();
+        ProgramStart::HandOver(orvPath, QStringLiteral("Main"),
+                               QStringLiteral("【ミルカＱＺ】 起動エラー"));
+    }
+    releaseSettings();
+    return 0;
+}
+
+}  // namespace MasterMain

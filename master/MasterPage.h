@@ -1,0 +1,51 @@
+#pragma once
+
+#include <QString>
+#include <QWidget>
+
+class QLineEdit;
+class frmMaster;
+
+// One page of Master's main window. The shell (frmMaster) switches pages, asks about unsaved
+// edits, routes the reader's codes and function letters here, and sets the captions at load;
+// everything else a page does is its own.
+class MasterPage : public QWidget {
+    Q_OBJECT
+public:
+    MasterPage(frmMaster& shell, int index) : m_shell(shell), m_index(index) {}
+
+    int index() const { return m_index; }
+    frmMaster& shell() const { return m_shell; }
+
+    // Texts from the list-layout settings, set once when the window loads.
+    virtual void LoadCaptions() {}
+    // The page has just become current: its own part of the page switch (focus, refresh).
+    virtual void Shown() {}
+    // The comment line above the pages while this page is current ("" hides it).
+    virtual QString TabComment() const { return QString(); }
+
+    // The code box fed by the reader (nullptr when the page takes no codes) and its key
+    // handler: `KeyAscii` is a character code, set to 0 to drop the key.
+    virtual QLineEdit* CodeBox() const { return nullptr; }
+    virtual void CodeBoxKeyPress(short& KeyAscii) { Q_UNUSED(KeyAscii); }
+    // A function letter of the reader on this page; false when the page has none for it.
+    virtual bool Kinou(QChar letter) {
+        Q_UNUSED(letter);
+        return false;
+    }
+
+    // Unsaved edits: whether there are any, writing them (the page's update without its own
+    // question), dropping the question (the answer No), and the grid that takes the focus
+    // when the user stays on the page (Cancel).
+    virtual bool Changed() const { return false; }
+    virtual void RunUpdate() {}
+    virtual void Discard() {}
+    virtual QWidget* Grid() const { return nullptr; }
+
+    // After file management reopened the database: the page's lists are emptied.
+    virtual void ResetLists() {}
+
+private:
+    frmMaster& m_shell;
+    int m_index;
+};

@@ -1,0 +1,394 @@
+#include "master/frmMaster.h"
+
+#include <QApplication>
+#include <QBoxLayout>
+#include <QCloseEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QStackedLayout>
+#include <QTabWidget>
+#include <QTimer>
+
+#include "common/Barcode.h"
+#include "common/FormLock.h"
+#include "common/FormStyle.h"
+#include "common/WindowCaptions.h"
+#include "common/frm_End.h"
+#include "master/HanPageSlot.h"
+#include "master/MasterMain.h"
+#include "master/MasterScanInterpreter.h"
+#include "master/PartnersPage.h"
+#include "master/PortPage.h"
+#include "master/ProductsPage.h"
+#include "master/StaffPage.h"
+#include "master/frmVer.h"
+#include "platform/MsgBox.h"
+#include "platform/SerialPortDevice.h"
+#include "platform/SpreadGrid.h"
+#include "platform/WindowCaptionLock.h"
+#include "settings/layoutcfg/c_ListIniFileIO.h"
+
+namespace {
+
+const QColor White(255, 255, 255);
+const QColor Background(0xCC, 0xFF, 0xCC);
+
+template <class W>
+W* named(W* widget, const char* name) {
+    widget->setObjectName(QString::fromLatin1(name));
+    return widget;
+}
+
+QPushButton* button(const char* name, const QString& caption, const QString& tip, double pt) {
+    auto* b = named(new QPushButton(caption), name);
+    b->setToolTip(tip);
+    QFont f = b->font();
+    f.setPointSizeF(pt);
+    f.setBold(true);
+    b->setFont(f);
+    b->setAutoFillBackground(true);
+    return b;
+}
+
+struct TitleStyle {
+    const char* designTitle;
+    const char* designTab;
+    QColor back;
+    QColor text;
+};
+
+const TitleStyle Titles[frmMaster::PageCount] = {
+    {"取扱商品登録画面", "　取扱商品　", QColor(255, 0, 0), QColor(255, 255, 255)},
+    {"中間品登録画面", "　中間品　", QColor(0, 0, 255), QColor(255, 255, 255)},
+    {"顧客情報登録画面", "　顧客情報　", QColor(255, 255, 0), QColor(0, 0, 0)},
+    {"担当者登録画面", "　担当者　", QColor(255, 0, 255), QColor(0, 0, 0)},
+    {"バーコード設定画面", "バーコード設定", QColor(0, 255, 255), QColor(0, 0, 0)},
+};
+
+}  // namespace
+
+frmMaster::frmMaster(QWidget* parent) : QWidget(parent) {
+    setObjectName(QStringLiteral("frmMaster"));
+    setWindowTitle(WindowCaptions::Master());
+    // Main finds this window by its caption for as long as the window exists.
+    m_captionLock = new WindowCaptionLock(WindowCaptions::Master(), this);
+    setWindowFlags(windowFlags() & ~Qt::WindowMaximizeButtonHint);
+    setAutoFillBackground(true);
+    FormStyle::Paint(this, QPalette::Window, Background);
+
+    auto* outer = new QVBoxLayout(this);
+    buildTop(outer);
+    buildTabs(outer);
+    buildBottom(outer);
+
+    MSComm1 = named(new SerialPortDevice(this), "MSComm1");
+    m_interpreter = std::make_unique<MasterScanInterpreter>(*this);
+    connect(SSTab_mas, &QTabWidget::currentChanged, this, &frmMaster::onTabChanged);
+    connect(CmdVer, &QPushButton::clicked, this, &frmMaster::CmdVer_Click);
+    connect(cmdMirk, &QPushButton::clicked, this, &frmMaster::cmdMirk_Click);
+    connect(CmdBkUp, &QPushButton::clicked, this, &frmMaster::CmdBkUp_Click);
+    connect(CmdEnd, &QPushButton::clicked, this, &frmMaster::CmdEnd_Click);
+    qApp->installEventFilter(this);  // focus colours of the buttons and code boxes
+    setFixedSize(785, 552);          // 11775 x 8280 twips
+}
+
+frmMaster::~frmMaster() { qApp->removeEventFilter(this); }
+
+// ----- layout -------------------------------------------------------------------------------
+
+void frmMaster::buildTop(QBoxLayout* outer) {
+    auto* row = new QHBoxLayout;
+    auto* strip = new QWidget;
+    auto* stack = new QStackedLayout(strip);
+    stack->setStackingMode(QStackedLayout::StackAll);
+    for (int k = 0; k < PageCount; ++k) {
+        auto* band = new QWidget;
+        auto* lay = new QHBoxLayout(band);
+        lay->setContentsMargins(0, 0, 0, 0);
+        imgTitle[k] = named(new QLabel, "imgTitle");
+        lbltlfram[k] = named(new QLabel, "lbltlfram");
+        lbltlfram[k]->setFixedWidth(12);
+        lblTitle[k] = named(new QLabel(QString::fromUtf8(Titles[k].designTitle)), "lblTitle");
+        lblTitle[k]->setAlignment(Qt::AlignCenter);
+        lblTitle[k]->setMinimumWidth(233);
+        QFont f = lblTitle[k]->font();
+        f.setPointSizeF(14.25);
+        f.setBold(true);
+        lblTitle[k]->setFont(f);
+        for (QLabel* l : {lbltlfram[k], lblTitle[k]}) {
+            l->setAutoFillBackground(true);
+            FormStyle::Paint(l, QPalette::Window, Titles[k].back);
+            FormStyle::Paint(l, QPalette::WindowText, Titles[k].text);
+        }
+        for (QWidget* w : {static_cast<QWidget*>(imgTitle[k]), static_cast<QWidget*>(lbltlfram[k]),
+                           static_cast<QWidget*>(lblTitle[k])}) {
+            w->setProperty("Index", k);
+            w->setVisible(k == 0);
+        }
+        lay->addWidget(imgTitle[k]);
+        lay->addWidget(lbltlfram[k]);
+        lay->addWidget(lblTitle[k]);
+        lay->addStretch();
+        stack->addWidget(band);
+    }
+    row->addWidget(strip);
+    lblTabComment = named(new QLabel, "lblTabComment");
+    lblHan = named(new QLabel, "lblHan");
+    lblHan->setVisible(false);
+    row->addWidget(lblTabComment, 1);
+    row->addWidget(lblHan, 1);
+    CmdVer = button("CmdVer", QStringLiteral("バージョン情報"),
+                    QStringLiteral("バージョン情報を表示します"), 12);
+    row->addWidget(CmdVer);
+    outer->addLayout(row);
+}
+
+void frmMaster::buildTabs(QBoxLayout* outer) {
+    SSTab_mas = named(new QTabWidget, "SSTab_mas");
+    m_pages[Products] = new ProductsPage(*this);
+    m_pages[Han] = CreateHanPage(*this);
+    m_pages[Partners] = new PartnersPage(*this);
+    m_pages[Staff] = new StaffPage(*this);
+    m_pages[Port] = new PortPage(*this);
+    for (int k = 0; k < PageCount; ++k) {
+        auto* holder = new QWidget;
+        auto* lay = new QVBoxLayout(holder);
+        lay->setContentsMargins(2, 2, 2, 2);
+        tabfram[k] = named(new QFrame, "tabfram");
+        tabfram[k]->setProperty("Index", k);
+        auto* inner = new QVBoxLayout(tabfram[k]);
+        inner->setContentsMargins(0, 0, 0, 0);
+        inner->addWidget(m_pages[k]);
+        tabfram[k]->setEnabled(k == 0);
+        lay->addWidget(tabfram[k]);
+        SSTab_mas->addTab(holder, QString::fromUtf8(Titles[k].designTab));
+    }
+    outer->addWidget(SSTab_mas, 1);
+}
+
+void frmMaster::buildBottom(QBoxLayout* outer) {
+    auto* row = new QHBoxLayout;
+    cmdMirk =
+        button("cmdMirk", QStringLiteral("【 ミルカＱＺ 】 の起動"),
+               QStringLiteral(" 【基本情報 登録】を終了して、【ミルカＱＺ】を起動します"), 14.25);
+    CmdBkUp = button("CmdBkUp", QStringLiteral("ファイル管理"),
+                     QStringLiteral("ファイル管理（情報の保存・読込）を行います"), 14.25);
+    lblBkUp_Msg = named(new QLabel(QStringLiteral("（情報の保存・読込）")), "lblBkUp_Msg");
+    CmdEnd = button("CmdEnd", QStringLiteral("終了します"), QStringLiteral("システムを終了します"),
+                    14.25);
+    lblBCReference = named(new QLabel, "lblBCReference");
+    lblBCReference->setVisible(false);
+    FormStyle::Paint(lblBCReference, QPalette::Button,
+                     QApplication::palette().color(QPalette::Button));
+    row->addWidget(cmdMirk);
+    row->addStretch();
+    row->addWidget(CmdBkUp);
+    row->addWidget(lblBkUp_Msg);
+    row->addStretch();
+    row->addWidget(CmdEnd);
+    row->addWidget(lblBCReference);
+    outer->addLayout(row);
+}
+
+// ----- loading ------------------------------------------------------------------------------
+
+void frmMaster::Form_Load() {
+    m_HanInit = false;
+    m_MotoCode.clear();
+    lblHan->setText(QStringLiteral("元商品検索ボタン　　：一覧の表示\r\n") +
+                    QStringLiteral("商品の関連付けボタン：一覧に追加"));
+    c_ListIniFileIO& ini = *g_ListIniFileIO;
+    // Without the first product header the installation's texts are missing: the design's
+    // texts stay.
+    if (ini.SprdMasInp(1).isEmpty()) return;
+    for (int i = 0; i < PageCount; ++i) {
+        lblTitle[i]->setText(ini.MasLabel(i));
+        SSTab_mas->setCurrentIndex(i);
+        const QString tab = ini.MasTab(i);
+        SSTab_mas->setTabText(SSTab_mas->currentIndex(),
+                              i < Port ? QStringLiteral("　") + tab + QStringLiteral("　")
+                                       : tab + QStringLiteral("設定"));
+    }
+    for (MasterPage* p : m_pages) p->LoadCaptions();
+}
+
+// ----- page switch --------------------------------------------------------------------------
+
+int frmMaster::CurrentPage() const { return SSTab_mas->currentIndex(); }
+
+void frmMaster::onTabChanged(int index) {
+    const int previous = m_lastTab;
+    m_lastTab = index;
+    SSTab_Click(previous);
+}
+
+void frmMaster::showPageTitle(int current) {
+    for (int k = 0; k < PageCount; ++k) {
+        const bool on = k == current;
+        imgTitle[k]->setVisible(on);
+        lbltlfram[k]->setVisible(on);
+        lblTitle[k]->setVisible(on);
+        tabfram[k]->setEnabled(on);
+    }
+    lblTabComment->setVisible(false);
+    lblHan->setVisible(false);
+    update();
+}
+
+void frmMaster::SSTab_Click(int PreviousTab) {
+    setEnabled(false);
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    QCoreApplication::processEvents();
+
+    UpdateChk(PreviousTab);
+    QCoreApplication::processEvents();
+
+    const int current = CurrentPage();
+    showPageTitle(current);
+    if (current >= 0 && current < PageCount) {
+        MasterPage* p = page(current);
+        const QString comment = p->TabComment();
+        lblTabComment->setText(comment);
+        lblTabComment->setVisible(!comment.isEmpty());
+        lblHan->setVisible(current == Han);
+        p->Shown();
+    }
+    setEnabled(true);
+    QApplication::restoreOverrideCursor();
+}
+
+void frmMaster::FocusRule(QLineEdit* box) {
+    setEnabled(true);
+    if (!box) return;
+    if (box->isEnabled()) {
+        if (isVisible()) box->setFocus();
+    } else {
+        box->setEnabled(true);  // left disabled by a Cancel: the focus stays on the grid
+    }
+}
+
+short frmMaster::UpdateChk(int pageNo) {
+    m_InChk = true;
+    short answer = 0;
+    if (pageNo >= 0 && pageNo < Port && page(pageNo)->Changed()) {
+        MasterPage* p = page(pageNo);
+        answer = static_cast<short>(
+            MsgBox(QStringLiteral("　　「 ") + g_ListIniFileIO->MasTab(pageNo) +
+                       QStringLiteral(" 」が変更されています。\r\n\r\n") +
+                       QStringLiteral("　　　更新を行いますか？　　　（ 戻る ： キャンセル ）　　"),
+                   vbYesNoCancel | vbQuestion | vbDefaultButton1, QStringLiteral("基本情報 登録")));
+        if (answer == vbYes) {
+            p->RunUpdate();
+        } else if (answer == vbCancel) {
+            if (CurrentPage() != pageNo) SSTab_mas->setCurrentIndex(pageNo);
+            setEnabled(true);
+            if (QWidget* grid = p->Grid()) grid->setFocus();
+            if (QLineEdit* box = p->CodeBox()) box->setEnabled(false);
+            setEnabled(false);
+        } else {
+            p->Discard();
+        }
+    }
+    m_InChk = false;
+    return answer;
+}
+
+bool frmMaster::CellInputChk(int col, int row, SpreadGrid* grid) {
+    grid->setCol(col);
+    grid->setRow(row);
+    if (!grid->Text().isEmpty()) return false;
+    MsgBox(QStringLiteral("入力されていない項目があります。　　　\r\n\r\n") +
+               QStringLiteral("必ず、入力して下さい。"),
+           vbCritical | vbOKOnly, QStringLiteral("未入力エラー"));
+    grid->setAction(ActionActiveCell);
+    return true;
+}
+
+// ----- buttons ------------------------------------------------------------------------------
+
+void frmMaster::ButtonLostFocus(QWidget* b) {
+    FormStyle::Paint(b, QPalette::Button, lblBCReference->palette().color(QPalette::Button));
+}
+
+void frmMaster::CmdVer_Click() { frmVer::ShowModal(this); }
+
+void frmMaster::cmdMirk_Click() {
+    ButtonLostFocus(cmdMirk);
+    setEnabled(false);
+    if (UpdateChk(CurrentPage()) == vbCancel) {
+        setEnabled(true);
+        return;
+    }
+    g_MainStart = true;
+    Unload();
+}
+
+void frmMaster::CmdEnd_Click() { Unload(); }
+
+bool frmMaster::Unload() {
+    if (m_unloaded) return true;
+    bool cancel = false;
+    Form_Unload(cancel);
+    if (cancel) return false;
+    m_unloaded = true;
+    hide();
+    return true;
+}
+
+void frmMaster::closeEvent(QCloseEvent* event) {
+    if (m_unloaded || Unload())
+        event->accept();
+    else
+        event->ignore();
+}
+
+void frmMaster::Form_Unload(bool& Cancel) {
+    FormLock();
+    ButtonLostFocus(CmdEnd);
+    const short r = UpdateChk(CurrentPage());
+    if (r == vbCancel) {
+        Cancel = true;
+        setEnabled(true);
+        g_MainStart = false;
+        CmdEnd->setFocus();
+        FormUnlock();
+        return;
+    }
+    if (!g_MainStart && !frm_End::ShowModal(this)) {
+        Cancel = true;
+        setEnabled(true);
+        if (r == vbNo) SSTab_Click(CurrentPage());
+        CmdEnd->setFocus();
+        FormUnlock();
+        return;
+    }
+    repaint();
+    g_Barcode.reset();  // closes the port
+    MasterMain::EndLoop();
+    FormUnlock();
+}
+
+// ----- focus colours ------------------------------------------------------------------------
+
+bool frmMaster::eventFilter(QObject* watched, QEvent* event) {
+    auto* w = qobject_cast<QWidget*>(watched);
+    if (!w || w->window() != this || SpreadGrid::of(w)) return QWidget::eventFilter(watched, event);
+    if (event->type() == QEvent::FocusIn) {
+        if (auto* box = qobject_cast<QLineEdit*>(w)) {
+            QTimer::singleShot(0, box, [box] {
+                box->setCursorPosition(0);
+                box->selectAll();
+            });
+            FormStyle::Paint(box, QPalette::Base, FormStyle::FocusColour());
+        } else if (auto* b = qobject_cast<QPushButton*>(w)) {
+            FormStyle::Paint(b, QPalette::Button, FormStyle::FocusColour());
+        }
+    } else if (event->type() == QEvent::FocusOut) {
+        if (auto* box = qobject_cast<QLineEdit*>(w))
+            FormStyle::Paint(box, QPalette::Base, White);
+        else if (auto* b = qobject_cast<QPushButton*>(w))
+            ButtonLostFocus(b);
+    }
+    return QWidget::eventFilter(watched, event);
+}

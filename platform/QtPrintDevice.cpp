@@ -1,0 +1,215 @@
+#include "platform/QtPrintDevice.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFontMetrics>
+#include <QPrintDialog>
+#include <QTemporaryFile>
+
+#include "platform/PrintFileName.h"
+
+namespace {
+
+constexpr int kFolderDpi = 600;  // fine enough that the narrowest bars stay readable
+
+QString printDir() { return qEnvironmentVariable("ORV_PRINT_DIR"); }
+
+}  // namespace
+
+QtPrintDevice::QtPrintDevice() : m_printer(std::make_unique<QPrinter>(QPrinter::HighResolution)) {
+    if (toFolder()) {
+        m_printer->setOutputFormat(QPrinter::PdfFormat);
+        m_printer->setResolution(kFolderDpi);
+        m_printer->setPageSize(QPageSize(QPageSize::A4));
+        m_printer->setPageMargins(QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter);
+    }
+    m_printer->setFullPage(false);
+    m_printer->setCollateCopies(false);
+}
+
+QtPrintDevice::~QtPrintDevice() {
+    if (m_inDoc) abortDoc();
+}
+
+bool QtPrintDevice::toFolder() { return !printDir().isEmpty(); }
+
+void QtPrintDevice::setOrientation(int orientation) {
+    m_printer->setPageOrientation(orientation == Portrait ? QPageLayout::Portrait
+                                                          : QPageLayout::Landscape);
+}
+
+int QtPrintDevice::orientation() const {
+    return m_printer->pageLayout().orientation() == QPageLayout::Portrait ? Portrait : Landscape;
+}
+
+void QtPrintDevice::setPageSize(const QPageSize& size) { m_printer->setPageSize(size); }
+
+void QtPrintDevice::setCopies(int copies) { m_printer->setCopyCount(copies < 1 ? 1 : copies); }
+
+int QtPrintDevice::copies() const { return m_printer->copyCount(); }
+
+bool QtPrintDevice::runDialog(QWidget* parent) {
+    if (toFolder()) return true;
+    QPrintDialog dialog(m_printer.get(), parent);
+    // No page range, selection or current page: the suite always prints whole documents.
+    dialog.setOptions(QAbstractPrintDialog::PrintShowPageSize);
+    if (dialog.exec() != QDialog::Accepted) return false;
+    // Copies are made by the spooler; collation is meaningless for them here.
+    m_printer->setCollateCopies(false);
+    m_printer->setPrintRange(QPrinter::AllPages);
+    return true;
+}
+
+bool QtPrintDevice::setupDialog(QWidget* parent) { return runDialog(parent); }
+
+bool QtPrintDevice::printDialog(QWidget* parent) { return runDialog(parent); }
+
+int QtPrintDevice::dpiX() const { return m_printer->resolution(); }
+
+int QtPrintDevice::dpiY() const { return m_printer->resolution(); }
+
+int QtPrintDevice::offsetX() const {
+    const QRectF page = m_printer->pageRect(QPrinter::DevicePixel);
+    const QRectF paper = m_printer->paperRect(QPrinter::DevicePixel);
+    return qRound(page.left() - paper.left());
+}
+
+int QtPrintDevice::offsetY() const {
+    const QRectF page = m_printer->pageRect(QPrinter::DevicePixel);
+    const QRectF paper = m_printer->paperRect(QPrinter::DevicePixel);
+    return qRound(page.top() - paper.top());
+}
+
+QSize QtPrintDevice::pageSize() const {
+    return m_printer->pageRect(QPrinter::DevicePixel).size().toSize();
+}
+
+bool QtPrintDevice::beginDoc() {
+    clearError();
+    if (m_inDoc) return fail(QStringLiteral("a document is already open"));
+    QString job = docName();
+    if (job.isEmpty()) job = QCoreApplication::applicationName();
+    m_printer->setDocName(job);
+    if (toFolder()) {
+        const QString dir = printDir();
+        if (!QDir(dir).exists()) return fail(QStringLiteral("no folder %1").arg(dir));
+        QTemporaryFile temp(QDir(dir).filePath(QStringLiteral(".print-XXXXXX.part")));
+        temp.setAutoRemove(false);
+        if (!temp.open()) return fail(QStringLiteral("cannot write in %1").arg(dir));
+        m_tempPath = temp.fileName();
+        temp.close();
+        m_printer->setOutputFileName(m_tempPath);
+    }
+    m_inDoc = true;
+    m_pageOpen = m_pageSent = m_anyPage = false;
+    m_lastFile.clear();
+    return true;
+}
+
+bool QtPrintDevice::startPage() {
+    if (!m_inDoc) return fail(QStringLiteral("no document"));
+    if (m_pageOpen) return true;  // a page that was never drawn on stays the same page
+    m_pageOpen = true;
+    m_pageSent = false;
+    return true;
+}
+
+bool QtPrintDevice::endPage() {
+    if (!m_inDoc) return fail(QStringLiteral("no document"));
+    m_pageOpen = false;
+    m_pageSent = false;
+    return printerFailed(QStringLiteral("end page"));
+}
+
+bool QtPrintDevice::ensurePage() {
+    if (!m_inDoc) return fail(QStringLiteral("no document"));
+    if (m_pageOpen && m_pageSent) return true;
+    m_pageOpen = true;
+    if (!m_anyPage) {
+        if (!m_painter.begin(m_printer.get()))
+            return fail(QStringLiteral("the printer cannot start the document"));
+    } else if (!m_printer->newPage()) {
+        return fail(QStringLiteral("the printer cannot start a new page"));
+    }
+    m_anyPage = true;
+    m_pageSent = true;
+    return printerFailed(QStringLiteral("start page"));
+}
+
+// True while the printer is sound; false with the error text once it reports an error.
+bool QtPrintDevice::printerFailed(const QString& what) {
+    if (m_printer->printerState() == QPrinter::Error)
+        return fail(QStringLiteral("printer error at %1").arg(what));
+    return true;
+}
+
+bool QtPrintDevice::endDoc() {
+    if (!m_inDoc) return fail(QStringLiteral("no document"));
+    m_inDoc = false;
+    bool ok = true;
+    if (m_painter.isActive()) {
+        const bool soundBefore = m_printer->printerState() != QPrinter::Error;
+        ok = m_painter.end() && soundBefore && m_printer->printerState() != QPrinter::Error;
+        if (!ok) fail(QStringLiteral("the printer could not finish the document"));
+    }
+    if (!m_tempPath.isEmpty()) {
+        if (ok && m_anyPage) {
+            m_lastFile = PrintFileName::publish(m_tempPath, printDir(), m_printer->docName());
+            if (m_lastFile.isEmpty()) ok = fail(QStringLiteral("cannot name the printed file"));
+        }
+        dropTemp();
+    }
+    return ok;
+}
+
+void QtPrintDevice::abortDoc() {
+    if (!m_inDoc) return;
+    m_inDoc = false;
+    if (m_painter.isActive()) {
+        m_printer->abort();
+        m_painter.end();
+    }
+    dropTemp();
+}
+
+void QtPrintDevice::dropTemp() {
+    if (!m_tempPath.isEmpty()) QFile::remove(m_tempPath);
+    m_tempPath.clear();
+    m_pageOpen = m_pageSent = false;
+}
+
+bool QtPrintDevice::drawLine(QPoint from, QPoint to, int width) {
+    if (!ensurePage()) return false;
+    m_painter.setPen(QPen(Qt::black, width < 1 ? 1 : width));
+    m_painter.drawLine(from, to);
+    return printerFailed(QStringLiteral("line"));
+}
+
+bool QtPrintDevice::drawRect(const QRect& rect, int width) {
+    if (!ensurePage()) return false;
+    m_painter.setPen(QPen(Qt::black, width < 1 ? 1 : width));
+    m_painter.setBrush(Qt::NoBrush);
+    m_painter.drawRect(rect);
+    return printerFailed(QStringLiteral("rectangle"));
+}
+
+bool QtPrintDevice::fillRect(const QRect& rect) {
+    if (!ensurePage()) return false;
+    m_painter.fillRect(rect, Qt::black);
+    return printerFailed(QStringLiteral("filled rectangle"));
+}
+
+bool QtPrintDevice::drawText(QPoint at, const QString& text, const QFont& font) {
+    if (!ensurePage()) return false;
+    m_painter.setFont(font);
+    m_painter.setPen(Qt::black);
+    const QFontMetrics metrics(m_painter.font(), m_printer.get());
+    m_painter.drawText(QPoint(at.x(), at.y() + metrics.ascent()), text);
+    return printerFailed(QStringLiteral("text"));
+}
+
+QSize QtPrintDevice::textSize(const QString& text, const QFont& font) const {
+    const QFontMetrics metrics(font, m_printer.get());
+    return QSize(metrics.horizontalAdvance(text), metrics.height());
+}

@@ -1,0 +1,96 @@
+#include "platform/RecordingPrintDevice.h"
+
+#include <QFontMetrics>
+
+QList<RecordingPrintDevice::Item> RecordingPrintDevice::ofKind(const QList<Item>& items, Op op) {
+    QList<Item> out;
+    for (const Item& item : items)
+        if (item.op == op) out.append(item);
+    return out;
+}
+
+bool RecordingPrintDevice::setupDialog(QWidget*) {
+    ++setupCount;
+    if (dialogAnswer != 1) return false;
+    if (chosenCopies > 0) m_copies = chosenCopies;
+    if (chosenOrientation > 0) m_orientation = chosenOrientation;
+    return true;
+}
+
+bool RecordingPrintDevice::beginDoc() {
+    clearError();
+    if (failAt == FailAt::BeginDoc) return fail(QStringLiteral("begin failed"));
+    if (m_inDoc) return fail(QStringLiteral("a document is already open"));
+    m_inDoc = true;
+    m_pageOpen = m_pageSent = false;
+    m_current = Document{docName(), m_copies, m_orientation, {}, false};
+    return true;
+}
+
+bool RecordingPrintDevice::startPage() {
+    if (!m_inDoc) return fail(QStringLiteral("no document"));
+    if (failAt == FailAt::StartPage && m_current.pages.size() >= failAfterPages)
+        return fail(QStringLiteral("new page failed"));
+    if (!m_pageOpen) m_pageSent = false;
+    m_pageOpen = true;
+    return true;
+}
+
+bool RecordingPrintDevice::endPage() {
+    if (!m_inDoc) return fail(QStringLiteral("no document"));
+    if (failAt == FailAt::EndPage) return fail(QStringLiteral("end page failed"));
+    m_pageOpen = m_pageSent = false;
+    return true;
+}
+
+bool RecordingPrintDevice::endDoc() {
+    if (!m_inDoc) return fail(QStringLiteral("no document"));
+    m_inDoc = false;
+    if (failAt == FailAt::EndDoc) {
+        ++aborted;
+        return fail(QStringLiteral("end failed"));
+    }
+    m_current.ended = true;
+    documents.append(m_current);
+    return true;
+}
+
+void RecordingPrintDevice::abortDoc() {
+    if (!m_inDoc) return;
+    m_inDoc = false;
+    ++aborted;
+    documents.append(m_current);
+}
+
+bool RecordingPrintDevice::record(const Item& item) {
+    if (!m_inDoc) return fail(QStringLiteral("no document"));
+    if (failAt == FailAt::Draw && m_current.pages.size() >= failAfterPages)
+        return fail(QStringLiteral("draw failed"));
+    if (!m_pageSent) {
+        m_current.pages.append(QList<Item>());
+        m_pageSent = m_pageOpen = true;
+    }
+    m_current.pages.last().append(item);
+    return true;
+}
+
+bool RecordingPrintDevice::drawLine(QPoint from, QPoint to, int) {
+    return record({Op::Line, QRect(from, to), {}, 0, {}});
+}
+
+bool RecordingPrintDevice::drawRect(const QRect& rect, int) {
+    return record({Op::Rect, rect, {}, 0, {}});
+}
+
+bool RecordingPrintDevice::fillRect(const QRect& rect) {
+    return record({Op::Fill, rect, {}, 0, {}});
+}
+
+bool RecordingPrintDevice::drawText(QPoint at, const QString& text, const QFont& font) {
+    return record({Op::Text, QRect(at, QSize(0, 0)), text, font.pixelSize(), font.family()});
+}
+
+QSize RecordingPrintDevice::textSize(const QString& text, const QFont& font) const {
+    const QFontMetrics metrics(font);
+    return QSize(metrics.horizontalAdvance(text), metrics.height());
+}

@@ -1,0 +1,185 @@
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include "platform/PrintFileName.h"
+#include "platform/QtPrintDevice.h"
+#include "platform/RecordingPrintDevice.h"
+#include "tests/platform/QtPrinters.h"
+
+namespace {
+
+// Every test here prints into its own folder through the PDF seam.
+class PrintDeviceTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(dir.isValid());
+        qputenv("ORV_PRINT_DIR", dir.path().toUtf8());
+    }
+    void TearDown() override { qunsetenv("ORV_PRINT_DIR"); }
+
+    QStringList files() const {
+        return QDir(dir.path()).entryList(QDir::Files | QDir::Hidden, QDir::Name);
+    }
+    QString info(const QString& name) const {
+        QProcess p;
+        p.start(QStringLiteral("pdfinfo"), {QDir(dir.path()).filePath(name)});
+        p.waitForFinished();
+        return QString::fromUtf8(p.readAllStandardOutput());
+    }
+    int pageCount(const QString& name) const {
+        for (const QString& line : info(name).split(u'\n'))
+            if (line.startsWith(QStringLiteral("Pages:"))) return line.mid(6).trimmed().toInt();
+        return -1;
+    }
+    static void drawPages(PrintDevice& device, int pages, int emptyAfter) {
+        for (int i = 0; i < pages; ++i) {
+            ASSERT_TRUE(device.startPage());
+            ASSERT_TRUE(device.fillRect(QRect(100, 100 + i, 50, 300)));
+            ASSERT_TRUE(device.endPage());
+        }
+        for (int i = 0; i < emptyAfter; ++i) {
+            ASSERT_TRUE(device.startPage());
+            ASSERT_TRUE(device.endPage());
+        }
+    }
+
+    QTemporaryDir dir;
+};
+
+TEST_F(PrintDeviceTest, DocumentsBecomeNumberedPdfsWithoutEmptyPages) {
+    QFile taken(QDir(dir.path()).filePath(QStringLiteral("Bar-0001.pdf")));
+    ASSERT_TRUE(taken.open(QIODevice::WriteOnly));
+    taken.write("keep");
+    taken.close();
+
+    QtPrintDevice device;
+    EXPECT_TRUE(device.setupDialog(nullptr));  // accepted unchanged
+    EXPECT_EQ(device.dpiX(), 600);
+    EXPECT_EQ(device.dpiY(), 600);
+    device.setDocName(QStringLiteral("Bar"));
+    ASSERT_TRUE(device.beginDoc());
+    drawPages(device, 2, 2);  // two trailing pages with nothing on them
+    ASSERT_TRUE(device.endDoc()) << device.errorText().toStdString();
+    ASSERT_TRUE(device.beginDoc());
+    drawPages(device, 1, 0);
+    ASSERT_TRUE(device.endDoc());
+
+    EXPECT_EQ(files(), (QStringList{"Bar-0001.pdf", "Bar-0002.pdf", "Bar-0003.pdf"}));
+    ASSERT_TRUE(taken.open(QIODevice::ReadOnly));
+    EXPECT_EQ(taken.readAll(), QByteArray("keep"));  // an existing file is never replaced
+    EXPECT_EQ(pageCount(QStringLiteral("Bar-0002.pdf")), 2);
+    EXPECT_EQ(pageCount(QStringLiteral("Bar-0003.pdf")), 1);
+    EXPECT_EQ(device.lastFile(), QDir(dir.path()).filePath(QStringLiteral("Bar-0003.pdf")));
+}
+
+TEST_F(PrintDeviceTest, AbortedOrEmptyDocumentsLeaveNoFile) {
+    QtPrintDevice device;
+    device.setDocName(QStringLiteral("Bar"));
+    ASSERT_TRUE(device.beginDoc());
+    drawPages(device, 3, 0);
+    device.abortDoc();
+    EXPECT_TRUE(files().isEmpty()) << files().join(u',').toStdString();
+
+    ASSERT_TRUE(device.beginDoc());
+    drawPages(device, 0, 2);
+    ASSERT_TRUE(device.endDoc());
+    EXPECT_TRUE(files().isEmpty()) << files().join(u',').toStdString();
+}
+
+TEST_F(PrintDeviceTest, DeviceDroppedMidDocumentLeavesNothing) {
+    {
+        QtPrintDevice device;
+        ASSERT_TRUE(device.beginDoc());
+        drawPages(device, 1, 0);
+    }
+    EXPECT_TRUE(files().isEmpty()) << files().join(u',').toStdString();
+}
+
+TEST_F(PrintDeviceTest, FailuresReachTheCaller) {
+    qputenv("ORV_PRINT_DIR", QDir(dir.path()).filePath(QStringLiteral("missing")).toUtf8());
+    QtPrintDevice device;
+    EXPECT_FALSE(device.beginDoc());
+    EXPECT_FALSE(device.errorText().isEmpty());
+    EXPECT_FALSE(device.startPage());
+    EXPECT_FALSE(device.fillRect(QRect(0, 0, 10, 10)));
+    EXPECT_FALSE(device.endDoc());
+}
+
+TEST_F(PrintDeviceTest, JobNamesAreSafeFileNames) {
+    EXPECT_EQ(PrintFileName::safeJob(QStringLiteral("../x/y")), QStringLiteral("_x_y"));
+    EXPECT_EQ(PrintFileName::safeJob(QString()), QStringLiteral("print"));
+    EXPECT_EQ(PrintFileName::safeJob(QStringLiteral("Bar")), QStringLiteral("Bar"));
+}
+
+TEST_F(PrintDeviceTest, OrientationSizeCopiesAndText) {
+    QtPrintDevice device;
+    device.setPageSize(QPageSize(QSizeF(9.5, 4.5), QPageSize::Inch));
+    device.setOrientation(PrintDevice::Portrait);
+    EXPECT_EQ(device.orientation(), PrintDevice::Portrait);
+    const QSize voucher = device.pageSize();
+    EXPECT_NEAR(voucher.width(), 9.5 * 600, 2);
+    EXPECT_NEAR(voucher.height(), 4.5 * 600, 2);
+
+    device.setPageSize(QPageSize(QPageSize::A4));
+    device.setOrientation(PrintDevice::Landscape);
+    EXPECT_EQ(device.orientation(), PrintDevice::Landscape);
+    EXPECT_GT(device.pageSize().width(), device.pageSize().height());
+    device.setCopies(3);
+    EXPECT_EQ(device.copies(), 3);
+
+    QFont font(QStringLiteral("IPAPGothic"));
+    font.setPixelSize(75);
+    device.setDocName(QStringLiteral("Text"));
+    ASSERT_TRUE(device.beginDoc());
+    ASSERT_TRUE(device.startPage());
+    ASSERT_TRUE(device.drawText(QPoint(600, 600), QStringLiteral("ABC123 商品"), font));
+    ASSERT_TRUE(device.drawLine(QPoint(0, 0), QPoint(600, 0), 3));
+    ASSERT_TRUE(device.drawRect(QRect(10, 10, 300, 300), 2));
+    ASSERT_TRUE(device.endPage());
+    ASSERT_TRUE(device.endDoc());
+    EXPECT_GT(device.textSize(QStringLiteral("ABC"), font).width(), 0);
+
+    const QString text = info(QStringLiteral("Text-0001.pdf"));
+    EXPECT_TRUE(text.contains(QStringLiteral("landscape")) ||
+                text.contains(QStringLiteral("842 x 595")))
+        << text.toStdString();
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"),
+            {QDir(dir.path()).filePath(QStringLiteral("Text-0001.pdf")), QStringLiteral("-")});
+    p.waitForFinished();
+    EXPECT_TRUE(
+        QString::fromUtf8(p.readAllStandardOutput()).contains(QStringLiteral("ABC123 商品")));
+}
+
+TEST(RecordingPrintDeviceTest, KeepsPagesAndSwapsOffsetsInLandscape) {
+    RecordingPrintDevice device;
+    device.offsets[0] = 100;
+    device.offsets[1] = 60;
+    EXPECT_EQ(device.offsetX(), 100);
+    EXPECT_EQ(device.offsetY(), 60);
+    device.setOrientation(PrintDevice::Landscape);
+    EXPECT_EQ(device.offsetX(), 60);
+    EXPECT_EQ(device.offsetY(), 100);
+
+    ASSERT_TRUE(device.beginDoc());
+    ASSERT_TRUE(device.startPage());
+    ASSERT_TRUE(device.fillRect(QRect(1, 2, 3, 4)));
+    ASSERT_TRUE(device.endPage());
+    ASSERT_TRUE(device.startPage());
+    ASSERT_TRUE(device.endPage());
+    ASSERT_TRUE(device.endDoc());
+    ASSERT_EQ(device.documents.size(), 1);
+    EXPECT_EQ(device.documents[0].pages.size(), 1);
+    EXPECT_EQ(device.documents[0].pages[0][0].rect, QRect(1, 2, 3, 4));
+
+    device.failAt = RecordingPrintDevice::FailAt::EndDoc;
+    ASSERT_TRUE(device.beginDoc());
+    EXPECT_FALSE(device.endDoc());
+    EXPECT_EQ(device.aborted, 1);
+}
+
+}  // namespace
