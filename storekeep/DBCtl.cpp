@@ -1,9 +1,5 @@
 #include "storekeep/DBCtl.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <QFile>
 #include <QFileInfo>
 #include <QThread>
@@ -13,6 +9,7 @@
 #include "platform/WinPaths.h"
 #include "settings/syscfg/c_IniFileIO.h"
 #include "storekeep/JetDialect.h"
+#include "storekeep/SafeFileCopy.h"
 #include "storekeep/SqliteDb.h"
 
 namespace {
@@ -26,60 +23,6 @@ void sleepTick() { QThread::msleep(kSleepMs); }
 EngineError notOpen() {
     return EngineError{EngineErr::ObjectNotSet,
                        QStringLiteral("Object variable or With block variable not set")};
-}
-
-EngineError ioError(const QString& what, const QString& path) {
-    return EngineError{EngineErr::PathFileAccess,
-                       QStringLiteral("Path/File access error: %1 '%2': %3")
-                           .arg(what, path, QString::fromLocal8Bit(strerror(errno)))};
-}
-
-// Copies the file `from` to the new file `path`, with the permissions `mode`, and forces the
-// copy to disk.
-bool copySynced(QFile& from, const QString& path, mode_t mode, EngineError* err) {
-    const QByteArray name = QFile::encodeName(path);
-    const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0) {
-        *err = ioError(QStringLiteral("cannot create"), path);
-        return false;
-    }
-    ::fchmod(fd, mode);
-    bool ok = true;
-    while (ok && !from.atEnd()) {
-        const QByteArray chunk = from.read(1 << 20);
-        if (chunk.isEmpty() && from.error() != QFileDevice::NoError) {
-            *err = EngineError{
-                EngineErr::PathFileAccess,
-                QStringLiteral("Path/File access error: cannot read '%1'").arg(from.fileName())};
-            ok = false;
-        }
-        qsizetype done = 0;
-        while (ok && done < chunk.size()) {
-            const ssize_t n =
-                ::write(fd, chunk.constData() + done, static_cast<size_t>(chunk.size() - done));
-            if (n < 0 && errno == EINTR) continue;
-            if (n < 0) {
-                *err = ioError(QStringLiteral("cannot write"), path);
-                ok = false;
-            } else {
-                done += n;
-            }
-        }
-    }
-    if (ok && ::fsync(fd) != 0) {
-        *err = ioError(QStringLiteral("cannot sync"), path);
-        ok = false;
-    }
-    ::close(fd);
-    return ok;
-}
-
-void syncFolder(const QString& folder) {
-    const QByteArray name = QFile::encodeName(folder);
-    const int fd = ::open(name.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return;
-    ::fsync(fd);
-    ::close(fd);
 }
 
 }  // namespace
@@ -147,34 +90,16 @@ QString DBCtl::compactionFile() {
 }
 
 // Puts the compacted copy in place of the database without ever leaving a partial file under
-// its name: the copy is written beside the database, synced, and renamed over it.
+// its name.
 bool DBCtl::copyBack(const QString& tmp, EngineError* err) {
-    QFile in(tmp);
-    if (!in.open(QIODevice::ReadOnly)) {
+    SafeFileCopy::Failure fail;
+    if (SafeFileCopy::placeCopy(tmp, m_dbName, &fail)) return true;
+    if (fail.step == SafeFileCopy::Failure::OpenSource)
         *err =
             EngineError{EngineErr::FileNotFound, QStringLiteral("File not found: '%1'").arg(tmp)};
-        return false;
-    }
-    const QFileInfo target(m_dbName);
-    const QString folder = target.absolutePath();
-    const QString beside =
-        WinPaths::join(folder, QLatin1Char('.') + target.fileName() + QStringLiteral(".new"));
-    struct stat old {};
-    const QByteArray oldName = QFile::encodeName(target.absoluteFilePath());
-    const mode_t mode = ::stat(oldName.constData(), &old) == 0 ? (old.st_mode & 07777) : 0644;
-    if (!copySynced(in, beside, mode, err)) {
-        QFile::remove(beside);
-        return false;
-    }
-    const QByteArray from = QFile::encodeName(beside);
-    const QByteArray to = QFile::encodeName(target.absoluteFilePath());
-    if (::rename(from.constData(), to.constData()) != 0) {
-        *err = ioError(QStringLiteral("cannot replace"), m_dbName);
-        QFile::remove(beside);
-        return false;
-    }
-    syncFolder(folder);
-    return true;
+    else
+        *err = EngineError{EngineErr::PathFileAccess, fail.text()};
+    return false;
 }
 
 DBResult DBCtl::DBCompact() {

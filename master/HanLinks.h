@@ -1,0 +1,101 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <vector>
+
+#include "storekeep/StoreTypes.h"
+
+class DBCtl;
+class TBHSeihin;
+
+// The bill-of-materials work of the BOM page without its widgets: one chosen source product,
+// the two views of HSeihinTB around it (0: what the source is made of, 1: what it is part
+// of), linking a product to the source with every check in order, quantity edits, the
+// update and the delete with renumbering. Each link and each delete is one unit of work; a
+// failed one is rolled back and both views are read again, so the lists always show what the
+// database holds.
+class HanLinks {
+public:
+    // The words the messages use: the finished-product word (view 0's caption), the page's
+    // own word (view 1's caption) and the products page's caption.
+    struct Words {
+        QString kansei, chukan, products;
+    };
+
+    // A box for the page to show; empty title when all went well.
+    struct Message {
+        QString title, text;
+        enum class Focus { CodeBox, LinkToggle, Grid } focus = Focus::CodeBox;
+        bool isSet() const { return !title.isEmpty(); }
+    };
+
+    // One grid row of a view.
+    struct Row {
+        QString renban, code, name, suuryou, unit;
+        qint32 bufferRow = 0;
+    };
+
+    enum class LinkResult { Linked, Refused, InsertFailed };
+
+    HanLinks(DBCtl& db, Words words);
+
+    void setWords(const Words& words) { m_words = words; }
+    int view() const { return m_view; }
+    void setView(int view) { m_view = view; }
+
+    // The chosen source as stored in Master; "" until one is chosen.
+    QString motoCode() const { return m_motoCode; }
+    QString motoName() const { return m_motoName; }
+    QString motoUnit() const { return m_motoUnit; }
+    // The code shown in the source label; "" when the page is emptied (the source stays).
+    QString shownCode() const { return m_shownCode; }
+    void clearShown() { m_shownCode.clear(); }
+
+    // Looks `code` up and makes it the source; a product not registered gives its message.
+    Message chooseSource(const QString& code);
+
+    // Reads both views' rows of the source from the database.
+    void reload();
+
+    // The rows of a view from its buffer; view 0 closes up its numbers on the way (written
+    // and committed at once).
+    std::vector<Row> rows(int view);
+
+    // Links `code` to the source in the current view, after the checks of the page in their
+    // order. `duplicateRow` gets the 1-based grid row of an equal code already listed.
+    LinkResult link(const QString& code, Message* message, int* duplicateRow);
+
+    // Stores an edited quantity in the current view's buffer (written by update()).
+    void setQuantity(qint32 bufferRow, const QString& value);
+    QString quantity(qint32 bufferRow) const;
+
+    // Writes the edited quantities of both views and commits.
+    void update();
+
+    // Removes the link of buffer row `bufferRow` of the current view, with the renumbering of
+    // view 0, in one commit. False when a statement failed (rolled back, views read again).
+    bool remove(qint32 bufferRow);
+
+    // Message texts of the page.
+    QString currentWord() const { return m_view == 0 ? m_words.kansei : m_words.chukan; }
+    QString otherWord() const { return m_view == 0 ? m_words.chukan : m_words.kansei; }
+    Message notRegistered(const QString& titleWord, const QString& textWord,
+                          const QString& code) const;
+
+    // The highest link number in the list of finished product `code`, plus one, as "00000".
+    QString nextRenban(const QString& code);
+
+private:
+    TBHSeihin& viewBuffer(int view);
+    QString tailOwn() const;
+    QString tailPartOf() const;
+    Message checkLink(const QString& code, int* duplicateRow);
+    DBResult insertLink(const QString& code);
+    void rollbackAndReload();
+
+    DBCtl& m_db;
+    Words m_words;
+    int m_view = 0;
+    QString m_motoCode, m_motoName, m_motoUnit, m_shownCode;
+};

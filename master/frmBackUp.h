@@ -1,0 +1,70 @@
+#pragma once
+
+#include <QDialog>
+#include <QString>
+#include <memory>
+
+#include "common/DialogScanConsumer.h"
+
+class DBCtl;
+struct EngineError;
+class QLabel;
+class QPushButton;
+class QRadioButton;
+class c_IniFileIO;
+class c_ListIniFileIO;
+
+// File management: saves the whole database to a backup file, loads one back, or resets the
+// data to the empty template. Before any copy it rolls back and closes the database and
+// releases the program's connection; g_Cancel tells the caller afterwards whether that
+// happened (false: open the database again through a new connection).
+class frmBackUp : public QDialog, public DialogScanConsumer {
+    Q_OBJECT
+public:
+    // `db` is the program's connection holder; it is emptied when the database is closed.
+    frmBackUp(std::unique_ptr<DBCtl>& db, c_IniFileIO* sysIni, c_ListIniFileIO* listIni,
+              QWidget* parent = nullptr);
+
+    inline static bool g_Cancel = true;
+
+    void BarEtc(const QString& P_Data) override;
+
+    // The hint line the error box adds for an error number; "" when it has none.
+    static QString ErrorHint(int number);
+
+    QLabel* lblTitle = nullptr;
+    QLabel* lblSetumei[4] = {};
+    QLabel* lblFile = nullptr;
+    QRadioButton* optSave = nullptr;
+    QRadioButton* optRead = nullptr;
+    QRadioButton* optInit = nullptr;
+    QLabel* lblNowFile = nullptr;
+    QLabel* lblNowFileName = nullptr;
+    QPushButton* CmdOK = nullptr;
+    QPushButton* CmdEnd = nullptr;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
+private:
+    enum class Step { Done, Stopped, GoOn };
+
+    void buildControls();
+    void paintIdle();
+    void CmdOK_Click();
+    void CmdEnd_Click();
+    Step saveStep();
+    bool ReadFileSelect();
+    void loadStep();
+    void initStep();
+    void closeDatabase();
+    void errorPath(const EngineError& error);
+    void backToIdle(bool focusOk);
+    QString liveFile() const;
+    QString templateFile() const;
+
+    std::unique_ptr<DBCtl>& m_db;
+    c_IniFileIO* m_sysIni;
+    c_ListIniFileIO* m_listIni;
+};

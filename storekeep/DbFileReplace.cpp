@@ -1,0 +1,221 @@
+#include "storekeep/DbFileReplace.h"
+
+#include <sqlite3.h>
+
+#include <QFile>
+#include <QFileInfo>
+#include <cerrno>
+#include <memory>
+
+#include "storekeep/DBCursor.h"
+#include "storekeep/SafeFileCopy.h"
+#include "storekeep/SqlText.h"
+#include "storekeep/SqliteDb.h"
+#include "storekeep/TBHSeihin.h"
+#include "storekeep/TBInput.h"
+#include "storekeep/TBKokyaku.h"
+#include "storekeep/TBMaster.h"
+#include "storekeep/TBOutput.h"
+#include "storekeep/TBRireki.h"
+#include "storekeep/TBUsr.h"
+#include "storekeep/TBZaiko.h"
+
+namespace {
+
+namespace Err {
+constexpr int OutOfMemory = 7;
+constexpr int DeviceNotReady = 52;
+constexpr int FileNotFound = 53;
+constexpr int DeviceIo = 57;
+constexpr int PastEndOfFile = 62;
+constexpr int DiskFull = 61;
+constexpr int PermissionDenied = 70;
+constexpr int PathFileAccess = 75;
+constexpr int PathNotFound = 76;
+}  // namespace Err
+
+void (*g_beforeRename)() = nullptr;
+
+EngineError fromFailure(const SafeFileCopy::Failure& fail) {
+    const bool naming =
+        fail.step == SafeFileCopy::Failure::Create || fail.step == SafeFileCopy::Failure::Rename;
+    return EngineError{DbFileReplace::fileErrorNumber(fail.sysErrno, naming), fail.text()};
+}
+
+quint32 bigEndian(const QByteArray& b, int at, int len) {
+    quint32 v = 0;
+    for (int i = 0; i < len; ++i) v = (v << 8) | static_cast<unsigned char>(b[at + i]);
+    return v;
+}
+
+// The header's own page size and count against the file's length: a copy cut short by a
+// full disk or an interrupted transfer still opens, and would lose its last pages.
+EngineError checkLength(const QString& path) {
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return EngineError{DbFileReplace::fileErrorNumber(ENOENT, false), f.errorString()};
+    const QByteArray head = f.read(100);
+    const qint64 size = f.size();
+    const EngineError notOurs{EngineErr::NotADatabase,
+                              QStringLiteral("Unrecognized database format '%1'.").arg(path)};
+    if (!head.startsWith(QByteArray("SQLite format 3\0", 16))) return notOurs;
+    const EngineError cut{Err::PastEndOfFile,
+                          QStringLiteral("Input past end of file: '%1' is cut short.").arg(path)};
+    if (head.size() < 100) return cut;
+    quint32 pageSize = bigEndian(head, 16, 2);
+    if (pageSize == 1) pageSize = 65536;
+    if (pageSize < 512 || (pageSize & (pageSize - 1)) != 0) return notOurs;
+    if (size % pageSize != 0) return cut;
+    const bool countValid = bigEndian(head, 24, 4) == bigEndian(head, 92, 4);
+    const quint32 pages = bigEndian(head, 28, 4);
+    if (countValid && pages != 0 && size < static_cast<qint64>(pages) * pageSize) return cut;
+    return {};
+}
+
+EngineError quickCheck(SqliteDb& db, const QString& path) {
+    EngineError err;
+    std::unique_ptr<DBCursor> check = db.query(QStringLiteral("PRAGMA quick_check"), &err);
+    if (!check) return err.number == 0 ? EngineError{EngineErr::Corrupt, path} : err;
+    const QString verdict = check->atEnd() ? QString() : check->Field(0);
+    if (verdict != QLatin1String("ok"))
+        return EngineError{EngineErr::Corrupt,
+                           QStringLiteral("The database '%1' is damaged: %2").arg(path, verdict)};
+    return {};
+}
+
+EngineError checkSchema(SqliteDb& db) {
+    const TableDef* tables[] = {&TBMaster::tableDef(),  &TBInput::tableDef(),
+                                &TBOutput::tableDef(),  &TBZaiko::tableDef(),
+                                &TBHSeihin::tableDef(), &TBKokyaku::tableDef(),
+                                &TBUsr::tableDef(),     &TBRireki::tableDef()};
+    for (const TableDef* def : tables) {
+        EngineError err;
+        std::unique_ptr<DBCursor> cur =
+            db.query(QStringLiteral("SELECT name FROM pragma_table_info(") +
+                         SqlText::literal(def->table) + QLatin1Char(')'),
+                     &err);
+        if (!cur) return err;
+        QStringList have;
+        for (; !cur->atEnd(); cur->MoveNext()) have << cur->Field(0).toLower();
+        if (have.isEmpty())
+            return EngineError{EngineErr::UnknownTable,
+                               QStringLiteral("The table '%1' is missing.").arg(def->table)};
+        for (const QString& column : def->columns)
+            if (!have.contains(column.toLower()))
+                return EngineError{
+                    EngineErr::UnknownColumn,
+                    QStringLiteral("The column '%1.%2' is missing.").arg(def->table, column)};
+    }
+    return {};
+}
+
+// A connection that holds the live database exclusively while it is replaced, so that no
+// program reads or writes it meanwhile; a program holding it already makes this fail.
+class ExclusiveHold {
+public:
+    ~ExclusiveHold() {
+        if (m_db) sqlite3_close_v2(m_db);
+    }
+    EngineError take(const QString& live) {
+        if (!QFileInfo::exists(live)) return {};  // nothing to hold: the rename creates it
+        const QByteArray name = live.toUtf8();
+        int rc = sqlite3_open_v2(name.constData(), &m_db, SQLITE_OPEN_READWRITE, nullptr);
+        if (rc == SQLITE_OK) {
+            sqlite3_busy_timeout(m_db, 500);
+            rc = sqlite3_exec(m_db, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr);
+        }
+        if (rc == SQLITE_OK) return {};
+        const int primary = m_db ? (sqlite3_extended_errcode(m_db) & 0xff) : rc;
+        if (primary == SQLITE_BUSY || primary == SQLITE_LOCKED)
+            return EngineError{
+                EngineErr::InUse,
+                QStringLiteral("The database '%1' is in use by another program.").arg(live)};
+        // A live file that is no database at all holds nobody: it may be replaced.
+        if (primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT) return {};
+        return SqliteDb::errorFor(m_db, rc);
+    }
+
+private:
+    sqlite3* m_db = nullptr;
+};
+
+}  // namespace
+
+int DbFileReplace::fileErrorNumber(int sysErrno, bool naming) {
+    switch (sysErrno) {
+        case ENOMEM:
+            return Err::OutOfMemory;
+        case ENOSPC:
+        case EDQUOT:
+        case EFBIG:
+            return Err::DiskFull;
+        case EACCES:
+        case EPERM:
+        case EROFS:
+        case ETXTBSY:
+            return Err::PermissionDenied;
+        case ENOENT:
+            return naming ? Err::PathNotFound : Err::FileNotFound;
+        case ENOTDIR:
+            return Err::PathNotFound;
+        case ENXIO:
+        case ENODEV:
+        case ENOMEDIUM:
+            return Err::DeviceNotReady;
+        case EIO:
+            return Err::DeviceIo;
+        default:
+            return Err::PathFileAccess;
+    }
+}
+
+QString DbFileReplace::stagedName(const QString& live) {
+    return SafeFileCopy::besideName(live, QStringLiteral("restore"));
+}
+
+void DbFileReplace::setBeforeRenameHook(void (*hook)()) { g_beforeRename = hook; }
+
+EngineError DbFileReplace::checkDatabase(const QString& path) {
+    EngineError err = checkLength(path);
+    if (err.isSet()) return err;
+    SqliteDb db;
+    if (!db.open(path, &err)) return err;
+    // Read through a mapping: the check reads every page once, and copying each into the
+    // engine's cache would cost as much as the check itself.
+    db.exec(QStringLiteral("PRAGMA mmap_size=1073741824"), &err);
+    err = quickCheck(db, path);
+    if (err.isSet()) return err;
+    return checkSchema(db);
+}
+
+EngineError DbFileReplace::saveCopy(const QString& live, const QString& target) {
+    SafeFileCopy::Failure fail;
+    if (!SafeFileCopy::placeCopy(live, target, &fail)) return fromFailure(fail);
+    return {};
+}
+
+EngineError DbFileReplace::replace(const QString& source, const QString& live) {
+    const QString staged = stagedName(live);
+    SafeFileCopy::Failure fail;
+    // The disk writes the copy while it is being checked.
+    if (!SafeFileCopy::copyStartSync(source, staged, 0600, &fail)) {
+        if (fail.step != SafeFileCopy::Failure::OpenSource) QFile::remove(staged);
+        return fromFailure(fail);
+    }
+    EngineError err = checkDatabase(staged);
+    // Wait for the copy, and whatever the check's opening rewrote, to be on disk.
+    if (!err.isSet() && !SafeFileCopy::syncFile(staged, &fail)) err = fromFailure(fail);
+    if (!err.isSet()) {
+        const QFile::Permissions perms = QFile::permissions(live);
+        if (perms != QFile::Permissions()) QFile::setPermissions(staged, perms);
+        ExclusiveHold hold;
+        err = hold.take(live);
+        if (!err.isSet()) {
+            if (g_beforeRename) g_beforeRename();
+            if (SafeFileCopy::renameSynced(staged, live, &fail)) return {};
+            err = fromFailure(fail);
+        }
+    }
+    QFile::remove(staged);
+    return err;
+}

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QString>
+
+#include "storekeep/EngineError.h"
+
+// Whole-file work on a closed database: saving a copy of it, and putting another database
+// file (a backup or the empty template) in its place. Nothing here ever leaves the live file
+// half written or replaced by a file the programs cannot use: the new file is staged beside
+// the live one, checked, and renamed over it only when nobody holds the database.
+//
+// Error numbers are those of the file-management box: 7 out of memory, 52 device not ready,
+// 53 file not found, 61 disk full, 70 permission denied, 75 path/file access error, 76 path
+// not found; and for a file that is not ours: 3343 not a database, 62 shorter than its header
+// says, 3049 damaged, 3078 a table missing, 3061 a column missing; 3196 database in use.
+class DbFileReplace {
+public:
+    // Checks that `path` is a whole, sound database with every table and column the
+    // programs use. Error number 0 when it is.
+    static EngineError checkDatabase(const QString& path);
+
+    // Copies the database `live` to `target`, replacing an older file of that name only once
+    // the copy is complete on disk.
+    static EngineError saveCopy(const QString& live, const QString& target);
+
+    // Puts a checked copy of `source` in place of `live`. On any failure `live` keeps its
+    // bytes and nothing is left beside it.
+    static EngineError replace(const QString& source, const QString& live);
+
+    // The staged copy's name beside the live file.
+    static QString stagedName(const QString& live);
+
+    // Test seam: runs between taking the database and renaming the staged copy over it.
+    static void setBeforeRenameHook(void (*hook)());
+
+    // The file-management error number for a system error code; `naming` is true when the
+    // error came from looking up a name (a missing name is then a missing folder).
+    static int fileErrorNumber(int sysErrno, bool naming);
+};

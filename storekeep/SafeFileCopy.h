@@ -1,0 +1,46 @@
+#pragma once
+
+#include <sys/types.h>
+
+#include <QString>
+
+// File copies that never leave a partial file under the target's name: the copy is written
+// beside the target under a temporary name, forced to disk, and renamed over it; then the
+// folder is forced to disk too, so the rename survives a power cut.
+namespace SafeFileCopy {
+
+// Where and why a copy stopped; `sysErrno` is the system's error code of that step.
+struct Failure {
+    enum Step { None, OpenSource, Create, Read, Write, Sync, Rename };
+    Step step = None;
+    int sysErrno = 0;
+    QString path;  // the file the failing step worked on
+
+    bool isSet() const { return step != None; }
+    QString text() const;  // one line for an error box
+};
+
+// Copies `from` into `to` (created or emptied) with the permissions `mode`, and syncs it.
+bool copySynced(const QString& from, const QString& to, mode_t mode, Failure* fail);
+
+// The same, but only starts writing the copy to disk: the caller can work on it meanwhile
+// and must call syncFile before relying on it.
+bool copyStartSync(const QString& from, const QString& to, mode_t mode, Failure* fail);
+
+// Forces the file's bytes to disk.
+bool syncFile(const QString& path, Failure* fail);
+
+// Renames `from` over `to` and syncs the folder of `to`.
+bool renameSynced(const QString& from, const QString& to, Failure* fail);
+
+// A name beside `target` that the programs never open: folder/.<name>.<suffix>.
+QString besideName(const QString& target, const QString& suffix);
+
+// Puts a copy of `from` in place of `target` (which may not exist yet), keeping the target's
+// permissions. On failure the temporary copy is removed and `target` is as it was.
+bool placeCopy(const QString& from, const QString& target, Failure* fail);
+
+// Forces the folder's entries to disk; failures are ignored (some file systems refuse it).
+void syncFolder(const QString& folder);
+
+}  // namespace SafeFileCopy

@@ -1,0 +1,220 @@
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <QFileInfo>
+#include <cerrno>
+#include <random>
+
+#include "StoreFixture.h"
+#include "storekeep/DbFileReplace.h"
+
+namespace {
+
+class DbFileReplaceTest : public StoreFixture {
+protected:
+    void SetUp() override {
+        StoreFixture::SetUp();
+        {
+            auto db = openDb();
+            db->SQLData(" INSERT INTO Master ( Code , Name  ) VALUES ( 'LIVE','live data' ) ");
+            db->DBCommite();
+        }
+        liveBytes = fileBytes(dbPath);
+    }
+
+    // A database of ours holding one product `code`, saved under `name` in the test folder.
+    QString makeBackup(const QString& name, const QString& code) {
+        const QString path = dir.filePath(name);
+        QFile::remove(path);
+        EXPECT_TRUE(QFile::copy(ORV_TEMPLATE_DB, path));
+        QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+        DBCtl db;
+        EXPECT_EQ(db.DBInit(path), 0);
+        db.SQLData(" INSERT INTO Master ( Code , Name  ) VALUES ( " + SqlText::literal(code) +
+                   ",'n' ) ");
+        db.DBCommite();
+        db.Class_Terminate();
+        return path;
+    }
+
+    QString writeFile(const QString& name, const QByteArray& bytes) {
+        const QString path = QFileInfo(name).isAbsolute() ? name : dir.filePath(name);
+        QFile f(path);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(bytes);
+        return path;
+    }
+
+    // Runs one statement on a database made from the template, for a foreign-schema case.
+    QString alteredTemplate(const QString& name, const QString& sql) {
+        const QString path = dir.filePath(name);
+        EXPECT_TRUE(QFile::copy(ORV_TEMPLATE_DB, path));
+        QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+        DBCtl db;
+        db.setDBErrorMsgFlg(false);
+        EXPECT_EQ(db.DBInit(path), 0);
+        db.SQLData(sql);
+        EXPECT_EQ(db.Status(), 0) << sql.toStdString();
+        db.DBCommite();
+        db.Class_Terminate();
+        return path;
+    }
+
+    QString liveProducts() {
+        DBCtl db;
+        db.setDBErrorMsgFlg(false);
+        if (db.DBInit(dbPath) != 0) return "<cannot open>";
+        QStringList codes;
+        if (db.CurOpen("SELECT Code from Master ORDER BY Code") == 0)
+            for (; !db.DBCur()->atEnd(); db.DBCur()->MoveNext()) codes << db.DBCur()->Field(0);
+        db.Class_Terminate();
+        return codes.join(',');
+    }
+
+    QByteArray liveBytes;
+};
+
+TEST_F(DbFileReplaceTest, RestoreSourcesGiveTheirOwnNumberAndRefusalsLeaveTheLiveFile) {
+    const QString backup = makeBackup("b.orv", "FROMBACKUP");
+    QByteArray damaged = fileBytes(backup);
+    ASSERT_GT(damaged.size(), 8192);
+    for (int i = 4096; i < 8192; ++i) damaged[i] = static_cast<char>(0xA5 ^ i);  // page 2
+    const QByteArray whole = fileBytes(backup);
+    const struct {
+        const char* name;
+        QString source;
+        int number;
+        const char* products;  // after a successful restore
+    } cases[] = {
+        {"valid backup", backup, 0, "FROMBACKUP"},
+        {"template", ORV_TEMPLATE_DB, 0, ""},
+        {"text file", writeFile("t.orv", "name,qty\r\nA,1\r\n"), 3343, nullptr},
+        {"empty file", writeFile("e.orv", ""), 3343, nullptr},
+        {"foreign schema", alteredTemplate("f.orv", "DROP TABLE HSeihinTB"), 3078, nullptr},
+        {"column missing", alteredTemplate("c.orv", "ALTER TABLE UsrTB DROP COLUMN Pwd"), 3061,
+         nullptr},
+        {"truncated", writeFile("cut.orv", whole.left(whole.size() - 4096)), 62, nullptr},
+        {"cut mid-page", writeFile("cut2.orv", whole.left(whole.size() - 100)), 62, nullptr},
+        {"damaged", writeFile("d.orv", damaged), 3049, nullptr},
+        {"missing", dir.filePath("none.orv"), 53, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        writeFile(dbPath, liveBytes);
+        const EngineError err = DbFileReplace::replace(c.source, dbPath);
+        EXPECT_EQ(err.number, c.number) << err.description.toStdString();
+        EXPECT_FALSE(QFileInfo::exists(DbFileReplace::stagedName(dbPath)));
+        if (c.number != 0) {
+            EXPECT_EQ(fileBytes(dbPath), liveBytes);
+        } else {
+            EXPECT_EQ(liveProducts(), c.products);
+        }
+    }
+    EXPECT_TRUE(boxes().isEmpty());  // the caller shows the error, not the store
+}
+
+TEST_F(DbFileReplaceTest, DatabaseHeldByAnotherConnectionIsInUseAndUntouched) {
+    const QString backup = makeBackup("b.orv", "NEW");
+    auto holder = openDb();
+    ASSERT_EQ(holder->CurOpen("SELECT Code from Master"), 0);  // a read inside its transaction
+    const QByteArray before = fileBytes(dbPath);
+    const EngineError err = DbFileReplace::replace(backup, dbPath);
+    EXPECT_EQ(err.number, 3196);
+    EXPECT_EQ(fileBytes(dbPath), before);
+    EXPECT_FALSE(QFileInfo::exists(DbFileReplace::stagedName(dbPath)));
+    holder->Class_Terminate();
+    holder.reset();
+    EXPECT_EQ(DbFileReplace::replace(backup, dbPath).number, 0);  // free again: it goes
+    EXPECT_EQ(liveProducts(), "NEW");
+}
+
+TEST_F(DbFileReplaceTest, RestoredFileKeepsTheLiveFilesPermissions) {
+    const QString backup = makeBackup("b.orv", "NEW");
+    QFile::setPermissions(backup, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadOther);
+    ASSERT_EQ(DbFileReplace::replace(backup, dbPath).number, 0);
+    const QFileDevice::Permissions perms = QFile::permissions(dbPath);
+    EXPECT_TRUE(perms.testFlags(QFile::ReadOwner | QFile::WriteOwner));
+    EXPECT_FALSE(perms & (QFile::ReadGroup | QFile::ReadOther));
+    EXPECT_EQ(fileBytes(backup), fileBytes(dbPath));  // the check changed nothing in it
+}
+
+TEST_F(DbFileReplaceTest, SaveCopyReplacesAnOlderBackupOnlyWhenTheNewOneIsWhole) {
+    const QString target = dir.filePath("bk/data1.orv");
+    EXPECT_EQ(DbFileReplace::saveCopy(dbPath, target).number, 76);  // folder missing
+    ASSERT_TRUE(QDir().mkpath(dir.filePath("bk")));
+    EXPECT_EQ(DbFileReplace::saveCopy(dir.filePath("none.mdb"), target).number, 53);
+    EXPECT_FALSE(QFileInfo::exists(target));
+
+    const QByteArray old = "an older backup";
+    writeFile("bk/data1.orv", old);
+    // A disk that fills up half way: the file-size limit stops the write like a full disk.
+    signal(SIGXFSZ, SIG_IGN);
+    rlimit saved{};
+    getrlimit(RLIMIT_FSIZE, &saved);
+    rlimit small = saved;
+    small.rlim_cur = 4096;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    const EngineError full = DbFileReplace::saveCopy(dbPath, target);
+    setrlimit(RLIMIT_FSIZE, &saved);
+    EXPECT_EQ(full.number, 61) << full.description.toStdString();
+    EXPECT_EQ(fileBytes(target), old);
+    EXPECT_EQ(QDir(dir.filePath("bk")).entryList(QDir::Files | QDir::Hidden).size(), 1);
+
+    EXPECT_EQ(DbFileReplace::saveCopy(dbPath, target).number, 0);
+    EXPECT_EQ(fileBytes(target), liveBytes);
+    EXPECT_EQ(DbFileReplace::checkDatabase(target).number, 0);
+}
+
+TEST(DbFileErrorNumbers, SystemErrorsMapToTheBoxNumbers) {
+    const struct {
+        int sysErrno;
+        bool naming;
+        int number;
+    } cases[] = {
+        {ENOMEM, false, 7},  {ENXIO, false, 52},  {ENOMEDIUM, false, 52}, {ENOENT, false, 53},
+        {ENOSPC, false, 61}, {EDQUOT, false, 61}, {EACCES, false, 70},    {EROFS, true, 70},
+        {EPERM, false, 70},  {ENOENT, true, 76},  {ENOTDIR, false, 76},   {EISDIR, false, 75},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(DbFileReplace::fileErrorNumber(c.sysErrno, c.naming), c.number) << c.sysErrno;
+}
+
+// Kills a child at random moments while it restores one backup and then another over the
+// live file: whatever the moment, the file left is one of the two databases, whole.
+TEST_F(DbFileReplaceTest, KilledDuringARestoreLeavesOldOrNewDataWhole) {
+    const QString a = makeBackup("a.orv", "A");
+    const QString b = makeBackup("b.orv", "B");
+    ASSERT_EQ(DbFileReplace::replace(a, dbPath).number, 0);
+    std::mt19937 rng(7);
+    for (int round = 0; round < 12; ++round) {
+        SCOPED_TRACE(round);
+        int fds[2];
+        ASSERT_EQ(pipe(fds), 0);
+        const pid_t pid = fork();
+        if (pid == 0) {
+            close(fds[0]);
+            for (int step = 0;; ++step) {
+                const char c = 1;
+                if (write(fds[1], &c, 1) != 1) _exit(3);
+                if (DbFileReplace::replace(step % 2 ? a : b, dbPath).number != 0) _exit(4);
+            }
+        }
+        close(fds[1]);
+        char c;
+        const int steps = 1 + static_cast<int>(rng() % 4);
+        for (int seen = 0; seen < steps && read(fds[0], &c, 1) == 1;) ++seen;
+        usleep(rng() % 20000);
+        kill(pid, SIGKILL);
+        int status = 0;
+        waitpid(pid, &status, 0);
+        close(fds[0]);
+        ASSERT_TRUE(WIFSIGNALED(status)) << "the child ended on its own: " << status;
+        EXPECT_EQ(DbFileReplace::checkDatabase(dbPath).number, 0);
+        const QString left = liveProducts();
+        EXPECT_TRUE(left == "A" || left == "B") << left.toStdString();
+    }
+}
+
+}  // namespace
