@@ -1,6 +1,7 @@
 #include "common/frm_PriCheck.h"
 
 #include <QApplication>
+#include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QEvent>
@@ -14,6 +15,8 @@
 #include <cmath>
 
 #include "common/Check_Csv.h"
+#include "common/LabelFields.h"
+#include "common/LabelGridRows.h"
 #include "common/LabelPlan.h"
 #include "common/LabelPrintJob.h"
 #include "labeljet/CLabeljetCtrl.h"
@@ -98,21 +101,6 @@ int wholeOf(const QString& t) {
 }
 
 double mm(const QLineEdit* box) { return LabelPlan::number(box->text()).value_or(0); }
-
-bool truthOf(const QString& value) {
-    if (value.compare(QStringLiteral("True"), Qt::CaseInsensitive) == 0) return true;
-    const auto v = LabelPlan::number(value);
-    return v && *v != 0;
-}
-
-void paintFocus(QWidget* w, bool in, const QColor& out) {
-    QPalette p = w->palette();
-    const QColor c = in ? QColor(0, 255, 255) : out;
-    p.setColor(qobject_cast<QLineEdit*>(w) ? QPalette::Base : QPalette::Window, c);
-    if (qobject_cast<QPushButton*>(w)) p.setColor(QPalette::Button, c);
-    w->setPalette(p);
-    w->setAutoFillBackground(!qobject_cast<QLineEdit*>(w));
-}
 
 QString name(const char* base, int i) {
     return QStringLiteral("%1(%2)").arg(QLatin1String(base)).arg(i);
@@ -266,8 +254,12 @@ void frm_PriCheck::buildForm() {
                            74 + 150 * i, 26, 70);
     }
 
+    // Radio buttons of one parent exclude each other together with those of its frames:
+    // the paper kinds get a group of their own.
+    auto* kinds = new QButtonGroup(this);
     for (int k = 0; k < 5; ++k) {
         optYousi[k] = new QRadioButton(QString::fromUtf16(kPapers[k].option), this);
+        kinds->addButton(optYousi[k]);
         optYousi[k]->setObjectName(name("optYousi", k));
         optYousi[k]->setGeometry(12, 134 + 44 * k, 130, 40);
         optYousi[k]->installEventFilter(this);
@@ -450,9 +442,7 @@ void frm_PriCheck::Form_Load() {
 void frm_PriCheck::applyStored() {
     c_ListIniFileIO& s = ini();
     const int no = PrtNo;
-    const QString pich = s.LabeljetBarPich(no);
-    const int p = isNumber(pich) ? wholeOf(pich) : 0;
-    cmbBarPich->setCurrentIndex(p >= 1 && p <= 20 ? p - 1 : 2);
+    cmbBarPich->setCurrentIndex(LabelFields::storedPich(s.LabeljetBarPich(no)) - 1);
     Labeljet1->setPich(static_cast<short>(cmbBarPich->currentText().toInt()));
     auto number = [](QLineEdit* box, const QString& v) {
         if (isNumber(v)) box->setText(v);
@@ -622,19 +612,8 @@ void frm_PriCheck::startChosen(int index) {
 // ---- counting -------------------------------------------------------------------------------
 
 LabelPlan frm_PriCheck::planOf(bool tickedRows, int first, int last, bool withNames) const {
-    QList<LabelPlan::Row> rows;
-    SpreadGrid* g = PrtSprd;
-    const int endRow = std::min(last, g ? g->MaxRows() : 0);
-    rows.reserve(std::max(0, endRow - first + 1));
-    for (int r = std::max(1, first); r <= endRow; ++r) {
-        LabelPlan::Row row;
-        row.line = r;
-        row.code = g->GetText(1, r);
-        if (withNames) row.name = g->GetText(2, r);
-        row.ticked = !tickedRows || truthOf(g->cellValue(PrtPCol, r));
-        if (PrtNCol != 0) row.quantity = g->GetText(PrtNCol, r);
-        rows.append(row);
-    }
+    QList<LabelPlan::Row> rows =
+        LabelGridRows::read(*PrtSprd, first, last, PrtPCol, PrtNCol, tickedRows, withNames);
     LabelPlan::Settings s;
     s.tickedRows = tickedRows;
     s.first = first;
@@ -1011,25 +990,17 @@ bool frm_PriCheck::eventFilter(QObject* watched, QEvent* event) {
             return true;
         }
         if (box) {
-            short code = KeyAsciiOf(key);
-            if (code == 0) return false;
             const bool mmBox = box->maxLength() == 6;
-            if (mmBox) {
-                const bool ok = (code >= '0' && code <= '9') || code == '-' || code == '.' ||
-                                code == 8 || code == 3 || code == 13;
-                if (!ok) return true;
-            } else if (KeyChkNum(code) == 0) {
-                return true;
-            }
             // A full box takes no more characters unless some of its text is selected.
-            const int limit = mmBox ? 6 : box->maxLength() - 1;
-            if (code != 8 && !box->hasSelectedText() && box->text().size() >= limit) return true;
+            if (LabelFields::refuses(box, key, mmBox, mmBox ? 6 : box->maxLength() - 1))
+                return true;
         }
     } else if (event->type() == QEvent::FocusIn && widget) {
-        paintFocus(widget, true, Qt::white);
+        LabelFields::paintFocus(widget, true, Qt::white);
         if (box) QTimer::singleShot(0, box, [box] { box->selectAll(); });
     } else if (event->type() == QEvent::FocusOut && widget) {
-        paintFocus(widget, false, box ? QColor(Qt::white) : palette().color(QPalette::Window));
+        LabelFields::paintFocus(widget, false,
+                                box ? QColor(Qt::white) : palette().color(QPalette::Window));
     }
     return QDialog::eventFilter(watched, event);
 }

@@ -17,6 +17,7 @@
 #include "main/FormParts.h"
 #include "main/GridLayout.h"
 #include "main/MainModule.h"
+#include "main/MovementLabelPrint.h"
 #include "main/PeriodBoxes.h"
 #include "main/ScanRecorder.h"
 #include "main/frmMain.h"
@@ -75,6 +76,7 @@ MovementPage::MovementPage(frmMain& form, bool shipping)
          std::initializer_list<QWidget*>{cmdKousin, cmdDelete, optPrint1, optPrintS, cmdPrint})
         codeRow->addWidget(w);
     dataLay->addLayout(codeRow);
+    new MovementLabelPrint(form, *this);
     Sprd = named(new SpreadGrid, shipping ? "Sprd_Out" : "Sprd_Inp");
     dataLay->addWidget(Sprd, 1);
     lay->addWidget(fraData, 1);

@@ -1,6 +1,9 @@
 #include "master/MasterPrint.h"
 
+#include "common/frmPriCheck_Kinou.h"
 #include "common/frm_PriCheck.h"
+#include "master/MasterMain.h"
+#include "settings/layoutcfg/c_ListIniFileIO.h"
 
 namespace MasterPrint {
 
@@ -10,7 +13,9 @@ void Labels(int labelContext, SpreadGrid* grid, int printCol, const QString& prt
                                      static_cast<short>(printCol));
 }
 
-// The function-barcode sheet dialog joins here once it is built.
-void KinouSheet(QWidget* parent) { Q_UNUSED(parent); }
+void KinouSheet(QWidget* parent) {
+    frmPriCheck_Kinou dialog(parent, &*g_ListIniFileIO);
+    dialog.exec();
+}
 
 }  // namespace MasterPrint

@@ -1,0 +1,270 @@
+#include "common/frmPriCheck_Kinou.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTimer>
+
+#include "common/LabelFields.h"
+#include "common/LabelPlan.h"
+#include "labeljet/CLabeljetCtrl.h"
+#include "platform/MsgBox.h"
+#include "settings/layoutcfg/c_ListIniFileIO.h"
+#include "settings/syscfg/c_IniFileIO.h"
+
+namespace {
+const QString kCrLf = QStringLiteral("\r\n");
+bool isNumber(const QString& t) { return LabelPlan::number(t).has_value(); }
+}  // namespace
+
+frmPriCheck_Kinou::frmPriCheck_Kinou(QWidget* parent, c_ListIniFileIO* ini)
+    : QDialog(parent), Labeljet1(std::make_unique<CLabeljetCtrl>(this)), m_ini(ini) {
+    setObjectName(QStringLiteral("frmPriCheck_Kinou"));
+    setWindowTitle(QStringLiteral(" 機能バーコード 印刷"));
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                   Qt::WindowCloseButtonHint);
+    setFixedSize(573, 513);  // 8595 x 7695 twips
+    buildForm();
+    Form_Load();
+}
+
+frmPriCheck_Kinou::~frmPriCheck_Kinou() = default;
+
+c_ListIniFileIO& frmPriCheck_Kinou::ini() {
+    if (m_ini) return *m_ini;
+    if (!m_ownIni) {
+        m_ownIni = std::make_unique<c_ListIniFileIO>();
+        m_ownIni->setPath(c_IniFileIO().OrvPath() + QStringLiteral("\\Ini"));
+    }
+    return *m_ownIni;
+}
+
+void frmPriCheck_Kinou::buildForm() {
+    auto twips = [](int left, int top, int width, int height) {
+        return QRect(left / 15, top / 15, width / 15, height / 15);
+    };
+    auto* title = new QLabel(QStringLiteral("機能バーコード印刷の条件を指定します。"), this);
+    title->setObjectName(QStringLiteral("lblTitle"));
+    title->setGeometry(twips(1545, 405, 6210, 375));
+    title->setAlignment(Qt::AlignCenter);
+    auto* fra = new QGroupBox(QStringLiteral(" 印刷するバーコードを選択 "), this);
+    fra->setObjectName(QStringLiteral("fraKinouCode(0)"));
+    fra->setGeometry(twips(300, 1065, 8130, 2550));
+    fra->setToolTip(QStringLiteral("印刷するバーコードにチェックを付けて下さい"));
+    const int places[6][2] = {{360, 405},   {4215, 405}, {360, 1335},
+                              {4215, 1335}, {360, 2085}, {4215, 2085}};
+    for (int g = 0; g < 6; ++g) {
+        chkKinouCode[g] = new QCheckBox(KinouSheet::groupName(g), fra);
+        chkKinouCode[g]->setObjectName(QStringLiteral("chkKinouCode(%1)").arg(g));
+        chkKinouCode[g]->setGeometry(twips(places[g][0], places[g][1], 3700, 330));
+        chkKinouCode[g]->installEventFilter(this);
+    }
+    auto* keys = new QLabel(QStringLiteral("キー対応コード"), fra);
+    keys->setObjectName(QStringLiteral("lblKinouCode"));
+    keys->setGeometry(twips(3105, 990, 2000, 300));
+    keys->setStyleSheet(QStringLiteral("color: rgb(255, 0, 0);"));
+    const char* notes[4] = {"( + , - , * , / , ? , \\ , @  etc  )",
+                            "( Delete , Enter , 1 ～ 9 , 0  etc  )", "( ａ ～ ｚ )",
+                            "( Ａ ～ Ｚ )"};
+    const int notePlaces[4][2] = {{660, 1680}, {4515, 1680}, {2430, 2115}, {6315, 2115}};
+    for (int i = 0; i < 4; ++i) {
+        auto* l = new QLabel(QString::fromUtf8(notes[i]), fra);
+        l->setObjectName(QStringLiteral("lblSetumei(%1)").arg(i));
+        l->setGeometry(twips(notePlaces[i][0], notePlaces[i][1], 3300, 300));
+    }
+
+    auto* sheet = new QGroupBox(this);
+    sheet->setObjectName(QStringLiteral("fraBarCode"));
+    sheet->setGeometry(twips(315, 3795, 5205, 2955));
+    const int boxPlaces[2][2] = {{1710, 240}, {540, 660}};
+    for (int i = 0; i < 2; ++i) {
+        auto* before = new QLabel(i == 0 ? QStringLiteral("横") : QStringLiteral("縦"), sheet);
+        before->setGeometry(twips(boxPlaces[i][0] - 300, boxPlaces[i][1] + 40, 280, 300));
+        txtXYpoint[i] = new QLineEdit(sheet);
+        txtXYpoint[i]->setObjectName(QStringLiteral("txtXYpoint(%1)").arg(i));
+        txtXYpoint[i]->setGeometry(twips(boxPlaces[i][0], boxPlaces[i][1], 1035, 360));
+        txtXYpoint[i]->setAlignment(Qt::AlignRight);
+        txtXYpoint[i]->setMaxLength(6);
+        txtXYpoint[i]->setToolTip(QStringLiteral(" 印刷開始位置 "));
+        txtXYpoint[i]->installEventFilter(this);
+        auto* after = new QLabel(QStringLiteral("mm"), sheet);
+        after->setGeometry(twips(boxPlaces[i][0] + 1080, boxPlaces[i][1] + 40, 400, 300));
+    }
+    auto* point = new QLabel(QStringLiteral("●"), sheet);
+    point->setObjectName(QStringLiteral("lblPoint"));
+    point->setGeometry(twips(300, 1200, 300, 300));
+    point->setStyleSheet(QStringLiteral("color: red;"));
+    auto* pichLabel = new QLabel(QStringLiteral("線太さ"), sheet);
+    pichLabel->setGeometry(twips(300, 2050, 800, 300));
+    cmbBarPich = new QComboBox(sheet);
+    cmbBarPich->setObjectName(QStringLiteral("cmbBarPich"));
+    cmbBarPich->setGeometry(twips(1125, 2010, 615, 360));
+    for (int i = 1; i <= 20; ++i) cmbBarPich->addItem(QString::number(i));
+    cmbBarPich->installEventFilter(this);
+    connect(cmbBarPich, &QComboBox::currentTextChanged, this,
+            [this](const QString& t) { Labeljet1->setPich(static_cast<short>(t.toInt())); });
+
+    auto* printer = new QGroupBox(QStringLiteral(" プリンタの設定 "), this);
+    printer->setObjectName(QStringLiteral("fraPrinter"));
+    printer->setGeometry(twips(5685, 3900, 2745, 2715));
+    auto* paper = new QLabel(QStringLiteral("用紙サイズ ： Ａ４\n印刷の向き ： 横"), printer);
+    paper->setGeometry(twips(150, 400, 2400, 700));
+    auto* hint = new QLabel(QStringLiteral("「Ａ４ 横」 で\n設定して下さい。"), printer);
+    hint->setGeometry(twips(150, 1700, 2400, 700));
+    hint->setStyleSheet(QStringLiteral("color: red;"));
+
+    CmdOK = new QPushButton(QStringLiteral("印刷"), this);
+    CmdOK->setObjectName(QStringLiteral("CmdOK"));
+    CmdOK->setToolTip(QStringLiteral("指定された条件で印刷します"));
+    CmdOK->setGeometry(twips(2340, 7020, 1155, 585));
+    CmdEnd = new QPushButton(QStringLiteral("戻る"), this);
+    CmdEnd->setObjectName(QStringLiteral("CmdEnd"));
+    CmdEnd->setToolTip(QStringLiteral("印刷せずに元の画面に戻ります"));
+    CmdEnd->setGeometry(twips(6090, 7020, 1155, 585));
+    for (auto* b : {CmdOK, CmdEnd}) {
+        b->setAutoDefault(false);
+        b->installEventFilter(this);
+    }
+    connect(CmdOK, &QPushButton::clicked, this, &frmPriCheck_Kinou::CmdOK_Click);
+    connect(CmdEnd, &QPushButton::clicked, this, &frmPriCheck_Kinou::CmdEnd_Click);
+}
+
+void frmPriCheck_Kinou::Form_Load() {
+    g_PriCheck_Kinou = 0;
+    c_ListIniFileIO& s = ini();
+    KinouSheet::Texts t;
+    for (int i = 0; i < 5; ++i) {
+        t.mainTab[i] = s.MainTab(i);
+        t.masTab[i] = s.MasTab(i);
+    }
+    t.inHyou2 = s.SprdMainInHyou(2);
+    t.inHyou3 = s.SprdMainInHyou(3);
+    t.inHyou9 = s.SprdMainInHyou(9);
+    t.kansei = s.Mas_strKansei();
+    KinouTbl = KinouSheet::build(t);
+    cmbBarPich->setCurrentIndex(LabelFields::storedPich(s.LabeljetBarPich(PrtNo)) - 1);
+    Labeljet1->setPich(static_cast<short>(cmbBarPich->currentText().toInt()));
+    const QString x = s.LabeljetXpoint(PrtNo), y = s.LabeljetYpoint(PrtNo);
+    txtXYpoint[0]->setText(isNumber(x) ? x : QStringLiteral("15.00"));
+    txtXYpoint[1]->setText(isNumber(y) ? y : QStringLiteral("20.00"));
+}
+
+void frmPriCheck_Kinou::CmdOK_Click() {
+    bool chosen[6];
+    bool any = false;
+    for (int g = 0; g < 6; ++g) any |= chosen[g] = chkKinouCode[g]->isChecked();
+    if (!any) {
+        MsgBox(QStringLiteral("「印刷するバーコード」 が 選択（チェック）されていません。　　　") +
+                   kCrLf + kCrLf +
+                   QStringLiteral("選択（チェック）した後に、再度、印刷して下さい。"),
+               vbCritical, QStringLiteral("バーコード 未選択エラー"));
+        return;
+    }
+    for (int i : {1, 0}) {
+        if (isNumber(txtXYpoint[i]->text())) continue;
+        const QString field =
+            i == 1 ? QStringLiteral("印刷開始位置：縦") : QStringLiteral("印刷開始位置：横");
+        MsgBox(QStringLiteral("「%1」 が 数値入力されていません。　　　").arg(field) + kCrLf +
+                   kCrLf + QStringLiteral("数値入力した後に、再度、印刷して下さい。"),
+               vbCritical, field + QStringLiteral(" エラー"));
+        txtXYpoint[i]->setFocus();
+        return;
+    }
+    g_PriCheck_Kinou = -1;
+    setEnabled(false);
+    setScanning(false);
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    auto backToIdle = [this] {
+        QApplication::restoreOverrideCursor();
+        setScanning(true);
+        setEnabled(true);
+    };
+    Labeljet1->setOrientation(2);
+    long hdc = 0;
+    if (Labeljet1->SetPrtHdc(hdc) != 1) {
+        backToIdle();
+        return;
+    }
+    const double x = LabelPlan::number(txtXYpoint[0]->text()).value_or(0);
+    const double y = LabelPlan::number(txtXYpoint[1]->text()).value_or(0);
+    // The sheet is drawn once; copies are the printer's.
+    const bool ok = Labeljet1->StartDoc() == 1 &&
+                    KinouSheet::print(*Labeljet1, KinouTbl, chosen, x, y) &&
+                    Labeljet1->EndDoc() == 1;
+    if (!ok) {
+        Labeljet1->AbortDoc();
+        backToIdle();
+        MsgBox(QStringLiteral("プリンタで エラーが発生したため、印刷できませんでした。　　　") +
+                   kCrLf + kCrLf + Labeljet1->errorText() + kCrLf + kCrLf +
+                   QStringLiteral("プリンタを確認した後に、再度、印刷して下さい。"),
+               vbCritical, QStringLiteral("印刷 エラー"));
+        return;
+    }
+    saveSettings();
+    QApplication::restoreOverrideCursor();
+    setEnabled(true);
+    accept();
+}
+
+void frmPriCheck_Kinou::saveSettings() {
+    c_ListIniFileIO& s = ini();
+    s.setLabeljetBarPich(PrtNo, cmbBarPich->currentText());
+    s.setLabeljetBarHeight(PrtNo, QStringLiteral("15.00"));
+    s.setLabeljetXpoint(PrtNo, txtXYpoint[0]->text());
+    s.setLabeljetYpoint(PrtNo, txtXYpoint[1]->text());
+    s.setLabeljetWidth(PrtNo, QStringLiteral("39.50"));
+    s.setLabeljetHeight(PrtNo, QStringLiteral("40.00"));
+    s.setLabeljetWNum(PrtNo, QStringLiteral("7"));
+    s.setLabeljetHNum(PrtNo, QStringLiteral("5"));
+    s.setLabeljetCodePrt(PrtNo, QStringLiteral("0"));
+    s.setLabeljetNamePrt(PrtNo, QStringLiteral("1"));
+    s.setLabeljetNameXpoint(PrtNo, QStringLiteral("0.00"));
+    s.setLabeljetNameYpoint(PrtNo, QStringLiteral("-5.00"));
+}
+
+void frmPriCheck_Kinou::CmdEnd_Click() {
+    g_PriCheck_Kinou = 0;
+    setScanning(false);
+    reject();
+}
+
+void frmPriCheck_Kinou::BarEtc(const QString& P_Data) {
+    if (P_Data == u"P")
+        CmdOK->click();
+    else if (P_Data == u"T")
+        CmdEnd->click();
+}
+
+bool frmPriCheck_Kinou::eventFilter(QObject* watched, QEvent* event) {
+    auto* widget = qobject_cast<QWidget*>(watched);
+    auto* box = qobject_cast<QLineEdit*>(watched);
+    if (event->type() == QEvent::KeyPress) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
+            QWidget* next = nullptr;
+            for (int g = 0; g < 6; ++g)
+                if (watched == chkKinouCode[g])
+                    next = g < 5 ? static_cast<QWidget*>(chkKinouCode[g + 1]) : txtXYpoint[1];
+            if (watched == txtXYpoint[1]) next = txtXYpoint[0];
+            if (watched == txtXYpoint[0]) next = cmbBarPich;
+            if (watched == cmbBarPich) next = CmdOK;
+            if (next) {
+                next->setFocus();
+                return true;
+            }
+        } else if (box && LabelFields::refuses(box, key, true, 6)) {
+            return true;
+        }
+    } else if (widget && (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut)) {
+        const bool in = event->type() == QEvent::FocusIn;
+        LabelFields::paintFocus(widget, in,
+                                box ? QColor(Qt::white) : palette().color(QPalette::Window));
+        if (in && box) QTimer::singleShot(0, box, [box] { box->selectAll(); });
+    }
+    return QDialog::eventFilter(watched, event);
+}
