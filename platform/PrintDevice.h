@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QColor>
 #include <QFont>
 #include <QPageSize>
 #include <QPoint>
@@ -58,6 +59,10 @@ public:
 
     QString errorText() const { return m_error; }
 
+    // Colour of the fills and texts that follow (black until set).
+    void setColor(const QColor& color) { m_color = color; }
+    QColor color() const { return m_color; }
+
     // The device a program prints on; tests put a recording device in its place.
     using Factory = std::function<std::unique_ptr<PrintDevice>()>;
     static std::unique_ptr<PrintDevice> create();
@@ -70,4 +75,5 @@ protected:
 private:
     QString m_docName;
     QString m_error;
+    QColor m_color = Qt::black;
 };

@@ -196,14 +196,14 @@ bool QtPrintDevice::drawRect(const QRect& rect, int width) {
 
 bool QtPrintDevice::fillRect(const QRect& rect) {
     if (!ensurePage()) return false;
-    m_painter.fillRect(rect, Qt::black);
+    m_painter.fillRect(rect, color());
     return printerFailed(QStringLiteral("filled rectangle"));
 }
 
 bool QtPrintDevice::drawText(QPoint at, const QString& text, const QFont& font) {
     if (!ensurePage()) return false;
     m_painter.setFont(font);
-    m_painter.setPen(Qt::black);
+    m_painter.setPen(color());
     const QFontMetrics metrics(m_painter.font(), m_printer.get());
     m_painter.drawText(QPoint(at.x(), at.y() + metrics.ascent()), text);
     return printerFailed(QStringLiteral("text"));

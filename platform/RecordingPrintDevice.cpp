@@ -75,19 +75,20 @@ bool RecordingPrintDevice::record(const Item& item) {
 }
 
 bool RecordingPrintDevice::drawLine(QPoint from, QPoint to, int) {
-    return record({Op::Line, QRect(from, to), {}, 0, {}});
+    return record({Op::Line, QRect(from, to), {}, 0, {}, {}});
 }
 
 bool RecordingPrintDevice::drawRect(const QRect& rect, int) {
-    return record({Op::Rect, rect, {}, 0, {}});
+    return record({Op::Rect, rect, {}, 0, {}, {}});
 }
 
 bool RecordingPrintDevice::fillRect(const QRect& rect) {
-    return record({Op::Fill, rect, {}, 0, {}});
+    return record({Op::Fill, rect, {}, 0, {}, color()});
 }
 
 bool RecordingPrintDevice::drawText(QPoint at, const QString& text, const QFont& font) {
-    return record({Op::Text, QRect(at, QSize(0, 0)), text, font.pixelSize(), font.family()});
+    return record(
+        {Op::Text, QRect(at, QSize(0, 0)), text, font.pixelSize(), font.family(), color()});
 }
 
 QSize RecordingPrintDevice::textSize(const QString& text, const QFont& font) const {

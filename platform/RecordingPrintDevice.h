@@ -17,6 +17,7 @@ public:
         QString text;
         int fontPixels = 0;
         QString fontFamily;
+        QColor color;  // fills and texts: the device colour when drawn
     };
     struct Document {
         QString name;

@@ -1,0 +1,27 @@
+#pragma once
+
+#include "common/LayoutElement.h"
+
+class PrintDevice;
+class QWidget;
+
+// The program's printer and the procedures that put a layout's elements on it. Positions
+// map to device dots as p x g_DpiX - g_OffsetX and p x g_DpiY - g_OffsetY (p in inches).
+extern double g_DpiX;
+extern double g_DpiY;
+extern double g_OffsetX;
+extern double g_OffsetY;
+
+// The printer of this program, kept from one run to the next.
+PrintDevice& CurrentPrinter();
+// Drops the printer and zeroes the four variables (tests start afresh).
+void ResetPrinter();
+
+// The print-setup dialog. 0 when a printer was confirmed (resolution and offsets then read
+// into the four variables), -1 when cancelled (nothing changes).
+short PrinterSelect(QWidget* p_Form);
+
+// Each draws only a visible element and throws OrvError when the device fails.
+void PrintLine(const LayoutLine& p_Line);
+void PrintLabelBox(const LayoutLabel& p_Label);
+void PrintLabelCaption(const LayoutLabel& p_Label, const bool& p_Transparent);

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+
+// Several keys of one ini file written in one go: the file is read once, changed key by key
+// and replaced once through a temporary file and a rename.
+class PrintIniBatch {
+public:
+    struct Entry {
+        QString section, key, value;
+    };
+    void add(const QString& section, const QString& key, const QString& value) {
+        m_entries.append({section, key, value});
+    }
+    const QList<Entry>& entries() const { return m_entries; }
+    // False, and the file unchanged, when a value cannot be stored or the write fails.
+    bool write(const QString& fileName) const;
+
+private:
+    QList<Entry> m_entries;
+};

@@ -1,0 +1,81 @@
+#include "invoxa/PrintMain.h"
+
+#include <QApplication>
+#include <QDir>
+#include <memory>
+
+#include "common/DummyBarcode.h"
+#include "common/FormLock.h"
+#include "invoxa/frmVoucher.h"
+#include "platform/InstanceLock.h"
+#include "platform/UiScript.h"
+#include "platform/WinPaths.h"
+#include "settings/layoutcfg/c_ListIniFileIO.h"
+#include "settings/printcfg/c_RptIniFileIO.h"
+#include "settings/syscfg/c_IniFileIO.h"
+
+namespace {
+std::unique_ptr<c_IniFileIO> s_ini;
+std::unique_ptr<c_ListIniFileIO> s_list;
+std::unique_ptr<c_RptIniFileIO> s_rpt;
+std::unique_ptr<DummyBarcode> s_barcode;
+}  // namespace
+
+c_IniFileIO& g_IniFileIO() {
+    if (!s_ini) s_ini = std::make_unique<c_IniFileIO>();
+    return *s_ini;
+}
+
+c_ListIniFileIO& g_ListIniFileIO() {
+    if (!s_list) s_list = std::make_unique<c_ListIniFileIO>();
+    return *s_list;
+}
+
+c_RptIniFileIO& g_RptIniFileIO() {
+    if (!s_rpt) s_rpt = std::make_unique<c_RptIniFileIO>();
+    return *s_rpt;
+}
+
+DummyBarcode& g_Barcode() {
+    if (!s_barcode) s_barcode = std::make_unique<DummyBarcode>();
+    return *s_barcode;
+}
+
+void ReleaseSettings() {
+    s_ini.reset();
+    s_list.reset();
+    s_rpt.reset();
+    s_barcode.reset();
+}
+
+QString PrintIniFile() {
+    return WinPaths::nativePath(g_IniFileIO().OrvPath() + QStringLiteral("\\Ini\\OrvPrint.ini"));
+}
+
+QString HandoffFile() {
+    return WinPaths::nativePath(g_IniFileIO().OrvPath() + QStringLiteral("\\exe\\FileCsv.csv"));
+}
+
+int PrintMain::Main() {
+    if (InstanceLock::PrevInstance(QStringLiteral("Invoxa"))) return 0;  // silently
+
+    const QString orvPath = g_IniFileIO().OrvPath();
+    QDir::setCurrent(WinPaths::nativePath(orvPath));
+    g_ListIniFileIO().setPath(orvPath + QStringLiteral("\\Ini"));
+    g_RptIniFileIO().setPath(orvPath + QStringLiteral("\\Ini"));
+    QCoreApplication::processEvents();
+
+    auto form = std::make_unique<frmVoucher>();
+    SetMainForm(form.get());
+    int code = 0;
+    if (form->Form_Load()) {
+        form->show();
+        form->activateWindow();
+        UiScript::startFromEnvironment();
+        code = QApplication::exec();
+    }
+    SetMainForm(nullptr);
+    form.reset();
+    ReleaseSettings();
+    return code;
+}

@@ -1,0 +1,131 @@
+#include "invoxa/VoucherPrintRun.h"
+
+#include <memory>
+#include <vector>
+
+#include "common/Printer_Properties.h"
+#include "invoxa/VoucherLayout.h"
+#include "platform/MsgBox.h"
+#include "platform/OrvError.h"
+#include "platform/PrintDevice.h"
+#include "settings/IniFile.h"
+#include "settings/printcfg/c_RptIniFileIO.h"
+
+namespace {
+
+bool isWholeNumber(const QString& text) {
+    bool ok = false;
+    text.trimmed().toLongLong(&ok);
+    return ok;
+}
+
+void check(bool ok) {
+    if (!ok) throw OrvError(482, CurrentPrinter().errorText());
+}
+
+// Moves the printer offsets so the customer address line lands at the printable area's
+// left edge (and the A4 layouts' top rule at its top).
+void correctOffsets(VoucherLayout& layout, bool vertical) {
+    const double p = layout.label(QStringLiteral("lblYouAddress"), 0).Left() * g_DpiX;
+    g_OffsetX = g_OffsetX > p ? p - g_OffsetX : p;
+    if (!vertical) return;
+    const double q = layout.RptLine(200).Y1() * g_DpiY;
+    g_OffsetY = g_OffsetY > q ? q - g_OffsetY : q;
+}
+
+std::unique_ptr<VoucherLayout> load(const QString& name) {
+    auto layout = VoucherLayout::create(name);
+    if (!layout) throw OrvError(OrvErr::SubscriptOutOfRange, QStringLiteral("no layout ") + name);
+    return layout;
+}
+
+}  // namespace
+
+int VoucherPrintRun::pageCount(int rows, bool continuous) {
+    const int per = continuous ? 5 : 7;
+    return rows / per + (rows % per ? 1 : 0);
+}
+
+void VoucherPrintRun::repairRange(QString& first, QString& last, int pageCount) {
+    if (!isWholeNumber(first)) first = QStringLiteral("1");
+    if (!isWholeNumber(last)) last = QString::number(pageCount);
+    const long long f = first.trimmed().toLongLong();
+    if (f > pageCount || f < 1) first = QStringLiteral("1");
+    const long long f2 = first.trimmed().toLongLong();
+    const long long l = last.trimmed().toLongLong();
+    if (l < f2 || l > pageCount || l < 1) last = QString::number(pageCount);
+}
+
+QString VoucherPrintRun::nextVoucherNumber(const QString& stored) {
+    bool ok = false;
+    long long n = stored.trimmed().toLongLong(&ok);
+    if (!ok) n = 0;
+    return n < 9999 ? QString::number(n + 1) : QStringLiteral("0000");
+}
+
+void VoucherPrintRun::showPrintError() {
+    MsgBox(QStringLiteral("印刷中に エラーが発生しました。　　　\r\n\r\n　　印刷を中止します。"),
+           vbOKOnly | vbCritical, QStringLiteral(" 印刷エラー"));
+}
+
+VoucherPrintRun::Outcome VoucherPrintRun::run(QWidget* owner, const Choice& choice,
+                                              VoucherSnapshot snapshot, c_RptIniFileIO& rpt,
+                                              const QString& printIni,
+                                              const PrintIniBatch& values) {
+    PrintDevice& device = CurrentPrinter();
+    device.setOrientation(PrintDevice::Portrait);
+    device.setPageSize(choice.continuous ? QPageSize(QSizeF(9.5, 4.5), QPageSize::Inch)
+                                         : QPageSize(QPageSize::A4));
+    if (PrinterSelect(owner) != 0) return Outcome::Cancelled;
+
+    // The number is used up even when the run fails later.
+    snapshot.denpyouNum = nextVoucherNumber(rpt.DenpyouNum());
+    rpt.setDenpyouNum(snapshot.denpyouNum);
+    const bool correct =
+        IniFile(printIni).getIniString(QStringLiteral("FileName"), QStringLiteral("OffSetFlg"),
+                                       QString()) == QLatin1String("ZERO");
+    try {
+        struct Set {
+            std::unique_ptr<VoucherLayout> layout;
+            bool vertical;
+        };
+        std::vector<Set> sets;
+        if (choice.continuous) {
+            sets.push_back({load(choice.continuousLayout), false});
+        } else {
+            if (choice.seikyu) sets.push_back({load(choice.seikyuLayout), true});
+            if (choice.nouhin) sets.push_back({load(choice.nouhinLayout), true});
+            for (Set& s : sets) s.layout->g_LineOutFlg = choice.plain;
+        }
+        check(device.beginDoc());
+        for (int p = choice.first; p <= choice.last; ++p) {
+            for (Set& s : sets) {
+                VoucherLayout& L = *s.layout;
+                if (p == choice.first) {
+                    if (correct) correctOffsets(L, s.vertical);
+                    L.SetStartData(snapshot);
+                }
+                const long page = p;
+                if (!L.SetData(snapshot, page))
+                    throw OrvError(482, QStringLiteral("page not filled"));
+                if (p == choice.pageCount) L.SetEndData(snapshot);
+                check(device.startPage());
+                L.Print_Out();
+                check(device.endPage());
+                L.Data_Clear();
+            }
+        }
+        check(device.endDoc());
+    } catch (const std::exception& e) {
+        qWarning("print run stopped: %s", e.what());
+        device.abortDoc();
+        showPrintError();
+        return Outcome::Failed;
+    }
+    if (!values.write(printIni)) {
+        // The vouchers are printed; only the entry values for the next start are lost.
+        MsgBox(QStringLiteral("印刷条件を 保存できませんでした。"), vbOKOnly | vbExclamation,
+               QStringLiteral(" 伝票印刷"));
+    }
+    return Outcome::Done;
+}

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include "invoxa/PrintIniBatch.h"
+#include "invoxa/VoucherSnapshot.h"
+
+class QWidget;
+class c_RptIniFileIO;
+
+// The voucher print run without its dialog: page range, printer choice, voucher number,
+// the layouts page by page, the end of the document and the saved entry values.
+class VoucherPrintRun {
+public:
+    enum class Outcome { Done, Cancelled, Failed };
+
+    // What the print button chose and the dialog holds.
+    struct Choice {
+        bool continuous = false;  // continuous form, else single A4 sheets
+        QString continuousLayout, seikyuLayout, nouhinLayout;
+        bool seikyu = false, nouhin = false, plain = false;  // the three set boxes
+        int pageCount = 0;
+        int first = 1, last = 1;
+    };
+
+    // Pages of `rows` grid rows: 5 a page on continuous forms, 7 on A4.
+    static int pageCount(int rows, bool continuous);
+    // The page boxes repaired in place, as the run takes them.
+    static void repairRange(QString& first, QString& last, int pageCount);
+    // The voucher number a run stores after `stored` (empty or no whole number counts as
+    // empty): 1, 2 ... 9999, then "0000".
+    static QString nextVoucherNumber(const QString& stored);
+
+    // Runs the job. `owner` parents the printer dialog; `rpt` keeps the voucher number;
+    // `printIni` is the print ini file that gets `values` after a completed run.
+    static Outcome run(QWidget* owner, const Choice& choice, VoucherSnapshot snapshot,
+                       c_RptIniFileIO& rpt, const QString& printIni, const PrintIniBatch& values);
+
+    // The print-error box.
+    static void showPrintError();
+};

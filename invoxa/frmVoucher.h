@@ -1,0 +1,98 @@
+#pragma once
+
+#include <QMap>
+#include <QWidget>
+#include <functional>
+
+#include "invoxa/PrintIniBatch.h"
+#include "invoxa/VoucherSnapshot.h"
+
+class QCheckBox;
+class QComboBox;
+class QFrame;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QRadioButton;
+class SpreadGrid;
+
+// The voucher screen, Invoxa's only window: issue date, sender and customer blocks, tax rate
+// and rule, the item grid with its total, remarks, label printing and the print button.
+class frmVoucher : public QWidget {
+    Q_OBJECT
+public:
+    explicit frmVoucher(QWidget* parent = nullptr);
+    ~frmVoucher() override;
+
+    // The load event; false when the hand-off file is missing (the box has been shown and
+    // the program ends without showing the window).
+    bool Form_Load();
+    // Reads the hand-off file and the saved entry values; false when the file is missing.
+    bool Set_CsvData();
+    void Set_MaxLength();
+    void Cal_TaxGoukei();
+    void Cal_TotalGoukei();
+
+    void cmdCalTaxGoukei_Click();
+    void cmdInsert_Click();
+    void cmdDelete_Click();
+    void cmbFont_Click();
+    void cmdBarCodePrint_Click();
+    void cmdPrint_Click();
+    void optPrint_Click(int index);
+
+    // The values the layouts print (titles and voucher number are the dialog's and run's).
+    VoucherSnapshot snapshot() const;
+    // The 23 entry values and options a completed run stores, in their order.
+    PrintIniBatch entryValues() const;
+    // The customer code read with the hand-off.
+    QString youCode() const { return m_youCode; }
+    int selectedTaxRule() const;
+
+    // Controls, named as on the screen.
+    QLabel* lblTitle;
+    QLineEdit *txtYYYY, *txtMM, *txtDD;
+    QLineEdit *txtOnes_Name, *txtOnes_Usr, *txtOnes_Tel, *txtOnes_Zip, *txtOnes_Address,
+        *txtOnes_Fax, *txtOnes_Account1, *txtOnes_Account2;
+    QComboBox* cmbAccount[3] = {};  // (1) and (2)
+    QLineEdit *txtKyk_Name, *txtKyk_Usr, *txtKyk_Title, *txtKyk_Tel, *txtKyk_Zip, *txtKyk_Address,
+        *txtKyk_Fax;
+    QLineEdit* txtTax_Rate;
+    QRadioButton* optTax_Cal[3];
+    SpreadGrid* Spr_Print;
+    QLabel *lblSprMaxLength, *lblSumTax[2], *lblTotal_T, *lblTotal;
+    QPushButton *cmdInsert, *cmdDelete, *cmdCalTaxGoukei;
+    QCheckBox* chkPriCheck[3];
+    QRadioButton* optPrint[2];
+    QComboBox* cmbFont;
+    QLabel* lblFontComment;
+    QPushButton* cmdPrint;
+    QLineEdit* txtRemarks;
+    QRadioButton *optBarCodePrint1, *optBarCodePrint2;
+    QPushButton* cmdBarCodePrint;
+    QPushButton* CmdEnd;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void buildControls();
+    void buildGrid();
+    void wireEvents();
+    void fullWidthChanged(QLineEdit* box);
+    void setCellLimits(int row);
+    void paintRow(int row, const QColor& colour);
+    void gridChange(int col, int row);
+    void gridLeaveCell(int col, int row, int newCol, int newRow, bool& cancel);
+    int discountRow() const;
+    bool isBig() const;
+
+    QList<QLineEdit*> m_fullWidth;
+    QMap<QWidget*, std::function<QWidget*()>> m_enterNext;
+    QList<QWidget*> m_boxes;    // white / cyan
+    QList<QWidget*> m_buttons;  // window colour / cyan
+    QString m_youCode;
+    bool m_loading = false;
+};

@@ -1,0 +1,13 @@
+// Invoxa, the voucher program: prints invoices and delivery notes from Main's hand-off.
+#include <QApplication>
+
+#include "invoxa/PrintMain.h"
+#include "platform/InstalledFonts.h"
+#include "settings/syscfg/c_IniFileIO.h"
+
+int main(int argc, char** argv) {
+    // Before the application exists: fontconfig reads its configuration once.
+    InstalledFonts::use(c_IniFileIO().OrvPath());
+    QApplication app(argc, argv);
+    return PrintMain::Main();
+}

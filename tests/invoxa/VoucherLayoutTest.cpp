@@ -1,0 +1,246 @@
+#include <gtest/gtest.h>
+
+#include "common/Printer_Properties.h"
+#include "invoxa/VoucherLayout.h"
+#include "platform/OrvError.h"
+#include "platform/RecordingPrintDevice.h"
+
+namespace {
+
+using Item = RecordingPrintDevice::Item;
+using Op = RecordingPrintDevice::Op;
+
+VoucherSnapshot sample(int rows = 2) {
+    VoucherSnapshot s;
+    s.yyyy = "2005";
+    s.mm = "04";
+    s.dd = "01";
+    s.onesName = "オルベイン商事";
+    s.onesUsr = "山田";
+    s.onesTel = "03-1111-2222";
+    s.onesFax = "03-1111-3333";
+    s.onesZip = "100-0001";
+    s.onesAddress = QString(60, QChar(u'東'));
+    s.account1 = "みずほ銀行";
+    s.account2 = "ゆうちょ";
+    s.accountCaption1 = "振込先";
+    s.accountCaption2 = "振替先";
+    s.kykName = "東京商店";
+    s.kykUsr = "佐藤";
+    s.kykTitle = "様";
+    s.kykTel = "06-1234-5678";
+    s.kykFax = "";
+    s.kykZip = "530-0001";
+    s.kykAddress =
+        QString(27, QChar(u'大')) + QString(27, QChar(u'阪')) + QString(30, QChar(u'市'));
+    s.remarks = "至急";
+    s.total = "2,110";
+    s.seikyuTitle[0] = "請　求　書";
+    s.seikyuTitle[1] = "納品書（控）";
+    s.youCode = "C001";
+    s.denpyouNum = "12";
+    for (int r = 1; r <= rows; ++r)
+        s.rows << QStringList{QStringLiteral("P%1").arg(r),
+                              QStringLiteral("品%1").arg(r),
+                              "1,005",
+                              "2",
+                              "個",
+                              "",
+                              "2,110",
+                              "あいうえおかきくけこさしすせそたちつ",
+                              ""};
+    return s;
+}
+
+class VoucherLayoutTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ResetPrinter();
+        PrintDevice::setFactory([] { return std::make_unique<RecordingPrintDevice>(); });
+        dev().dpi[0] = dev().dpi[1] = 1440;  // one dot per twip
+        ASSERT_EQ(PrinterSelect(nullptr), 0);
+        layout = VoucherLayout::create("frmRpt_Line_Seikyu_Small");
+        ASSERT_TRUE(layout);
+    }
+    void TearDown() override {
+        ResetPrinter();
+        PrintDevice::setFactory({});
+    }
+    static RecordingPrintDevice& dev() {
+        return dynamic_cast<RecordingPrintDevice&>(CurrentPrinter());
+    }
+    // Draws one page and returns what it put on the paper.
+    QList<Item> page() {
+        EXPECT_TRUE(dev().beginDoc());
+        EXPECT_TRUE(dev().startPage());
+        layout->Print_Out();
+        EXPECT_TRUE(dev().endPage());
+        EXPECT_TRUE(dev().endDoc());
+        const auto& doc = dev().documents.last();
+        return doc.pages.isEmpty() ? QList<Item>{} : doc.pages.last();
+    }
+    static QList<Item> texts(const QList<Item>& items, const QString& text) {
+        QList<Item> out;
+        for (const Item& i : items)
+            if (i.op == Op::Text && i.text == text) out << i;
+        return out;
+    }
+    QString caption(const char* name, int index) const {
+        return layout->label(QLatin1String(name), index).caption;
+    }
+    std::unique_ptr<VoucherLayout> layout;
+};
+
+TEST_F(VoucherLayoutTest, RegistryFindsLayoutsByName) {
+    EXPECT_TRUE(VoucherLayout::names().contains("frmRpt_Line_Seikyu_Small"));
+    EXPECT_FALSE(VoucherLayout::create("frmRpt_Nothing"));
+    EXPECT_THROW(layout->label("lblNothing", 0), OrvError);
+}
+
+TEST_F(VoucherLayoutTest, HeaderFill) {
+    layout->SetStartData(sample());
+    EXPECT_EQ(caption("lblDate", 0), "2005年04月01日");
+    EXPECT_EQ(caption("lblDenpyou", 0), "200504010012");
+    EXPECT_EQ(caption("lblDenpyou", 1), "200504010012");
+    EXPECT_EQ(caption("lblYouCompany", 0), "東京商店");
+    EXPECT_EQ(caption("lblYouTan", 1), "佐藤様");
+    EXPECT_EQ(caption("lblYouAddress", 0), QString(27, QChar(u'大')));
+    EXPECT_EQ(caption("lblYouAddress", 4), QString(27, QChar(u'阪')));
+    EXPECT_EQ(caption("lblYouAddress", 5), QString(26, QChar(u'市')));
+    EXPECT_EQ(caption("RptLabelKotei", 2), "") << "no customer fax, no caption";
+    EXPECT_EQ(caption("RptLabelKotei", 10), "");
+    EXPECT_EQ(caption("RptLabelKotei", 5), "ＦＡＸ ： ");
+    EXPECT_EQ(caption("RptLabelKotei", 13), "ＦＡＸ ： ");
+    EXPECT_EQ(caption("RptLabelKotei", 6), "【振込先】");
+    EXPECT_EQ(caption("RptLabelKotei", 15), "【振替先】");
+    EXPECT_EQ(caption("lblMyFurisaki", 3), "ゆうちょ");
+    EXPECT_EQ(caption("lblYouCode", 1), "C001");
+    EXPECT_EQ(caption("RptLabel", 200), "請　求　書");
+    EXPECT_EQ(caption("RptLabel", 0), "納品書（控）");
+}
+
+TEST_F(VoucherLayoutTest, HeaderVariants) {
+    VoucherSnapshot s = sample();
+    s.kykUsr.clear();
+    s.onesFax.clear();
+    s.accountCaption1 = " ";
+    s.accountCaption2 = "";
+    s.denpyouNum = "12345";
+    layout->SetStartData(s);
+    EXPECT_EQ(caption("lblYouCompany", 0), "東京商店　様");
+    EXPECT_EQ(caption("lblYouTan", 0), "");
+    EXPECT_EQ(caption("RptLabelKotei", 5), "");
+    EXPECT_EQ(caption("RptLabelKotei", 13), "");
+    EXPECT_EQ(caption("lblMyFAX", 1), "");
+    EXPECT_EQ(caption("RptLabelKotei", 4), "ＴＥＬ ： ");
+    EXPECT_EQ(caption("RptLabelKotei", 6), "");
+    EXPECT_EQ(caption("RptLabelKotei", 14), "");
+    EXPECT_EQ(caption("RptLabelKotei", 7), "【】");
+    EXPECT_EQ(caption("lblDenpyou", 0), "2005040112345");
+
+    auto fresh = VoucherLayout::create("frmRpt_Line_Seikyu_Small");
+    s.denpyouNum = "x";
+    EXPECT_THROW(fresh->SetStartData(s), OrvError);
+}
+
+TEST_F(VoucherLayoutTest, SenderBlockClosesUp) {
+    const struct {
+        int length;
+        int companyTop, markTop, posTop, a0Top, a1Top;
+        bool a1Visible, a2Visible;
+        int lowerCompanyTop;
+    } cases[] = {
+        {20, 1935, 2115, 2115, 2295, 2115, false, false, 9810},
+        {24, 1935, 2115, 2115, 2295, 2115, false, false, 9810},
+        {25, 1725, 1935, 1935, 2115, 2295, true, false, 9600},
+        {54, 1725, 1935, 1935, 2115, 2295, true, false, 9600},
+        {55, 1440, 1725, 1725, 1935, 2115, true, true, 9315},
+        {90, 1440, 1725, 1725, 1935, 2115, true, true, 9315},
+    };
+    for (const auto& c : cases) {
+        auto L = VoucherLayout::create("frmRpt_Line_Seikyu_Small");
+        VoucherSnapshot s = sample();
+        s.onesAddress = QString(c.length, QChar(u'東'));
+        L->SetStartData(s);
+        EXPECT_EQ(L->label("lblMyCompany", 0).top, c.companyTop) << c.length;
+        EXPECT_EQ(L->label("RptLabelKotei", 3).top, c.markTop) << c.length;
+        EXPECT_EQ(L->label("lblMyPos", 0).top, c.posTop) << c.length;
+        EXPECT_EQ(L->label("lblMyAddress", 0).top, c.a0Top) << c.length;
+        EXPECT_EQ(L->label("lblMyAddress", 1).top, c.a1Top) << c.length;
+        EXPECT_EQ(L->label("lblMyAddress", 1).visible, c.a1Visible) << c.length;
+        EXPECT_EQ(L->label("lblMyAddress", 2).visible, c.a2Visible) << c.length;
+        EXPECT_EQ(L->label("lblMyAddress", 5).visible, c.a2Visible) << c.length;
+        EXPECT_EQ(L->label("lblMyCompany", 1).top, c.lowerCompanyTop) << c.length;
+        EXPECT_EQ(L->label("lblMyAddress", 2).caption.size(), qBound(0, c.length - 54, 26));
+    }
+}
+
+TEST_F(VoucherLayoutTest, PagesOfItemRows) {
+    const VoucherSnapshot s = sample(9);
+    layout->SetStartData(s);
+    ASSERT_TRUE(layout->SetData(s, 1));
+    EXPECT_EQ(caption("RptLabel", 307), "P7");
+    EXPECT_EQ(caption("RptLabel", 107), "P7");
+    EXPECT_EQ(caption("RptLabel", 361), "あいうえおか") << "remarks 1 to 6";
+    EXPECT_EQ(caption("RptLabel", 371), "きくけこさしすせそたちつ") << "remarks 7 to 18";
+    EXPECT_EQ(caption("RptLabel", 351), "2,110");
+    EXPECT_EQ(caption("RptLabel", 321), "2") << "quantity group";
+    EXPECT_EQ(caption("RptLabel", 341), "1,005") << "unit price group";
+    layout->Data_Clear();
+    EXPECT_EQ(caption("RptLabel", 307), "");
+    ASSERT_TRUE(layout->SetData(s, 2));
+    EXPECT_EQ(caption("RptLabel", 301), "P8");
+    EXPECT_EQ(caption("RptLabel", 302), "P9");
+    EXPECT_EQ(caption("RptLabel", 303), "") << "rows past the grid stay empty";
+    layout->SetEndData(s);
+    EXPECT_EQ(caption("lblSouGaku", 1), "2,110");
+    layout->Data_Clear();
+    EXPECT_EQ(caption("lblSouGaku", 0), "");
+}
+
+TEST_F(VoucherLayoutTest, PlainSheetDrawsFrameAndAmountsAtTheirPlaces) {
+    layout->g_LineOutFlg = true;
+    const VoucherSnapshot s = sample(1);
+    layout->SetStartData(s);
+    layout->SetData(s, 1);
+    layout->SetEndData(s);
+    const QList<Item> items = page();
+    EXPECT_EQ(RecordingPrintDevice::ofKind(items, Op::Fill).size(), 8 + 62)
+        << "eight shaded boxes and the rules";
+    const auto title = texts(items, "請　求　書");
+    ASSERT_EQ(title.size(), 1);
+    EXPECT_EQ(title[0].rect.topLeft(), QPoint(1740, 870));
+
+    // "2,110" right-aligned at 8.25 pt: five half-em cells ending at the cell's right edge.
+    const double em = 8.25 * 20;
+    const auto zero = texts(items, "0");
+    ASSERT_FALSE(zero.isEmpty());
+    auto endsAt = [&](int x) {
+        for (const Item& i : zero)
+            if (qAbs(i.rect.left() + em / 2 - x) <= 1) return true;
+        return false;
+    };
+    EXPECT_TRUE(endsAt(9720)) << "amount ends at x 9720";
+    EXPECT_TRUE(endsAt(11160)) << "total ends at x 11160";
+    // The company name is centred on its label.
+    const auto company = texts(items, "オルベイン商事");
+    ASSERT_EQ(company.size(), 2);
+    EXPECT_EQ(company[0].rect.left(), qRound(5985 + 5505 / 2.0 - 7 * 9 * 20 / 2.0));
+}
+
+TEST_F(VoucherLayoutTest, PreprintedSheetPrintsValuesOnly) {
+    layout->g_LineOutFlg = false;
+    const VoucherSnapshot s = sample(1);
+    layout->SetStartData(s);
+    layout->SetData(s, 1);
+    const QList<Item> items = page();
+    EXPECT_TRUE(RecordingPrintDevice::ofKind(items, Op::Fill).isEmpty());
+    EXPECT_TRUE(texts(items, "請　求　書").isEmpty());
+    EXPECT_TRUE(texts(items, "摘要").isEmpty());
+    EXPECT_EQ(texts(items, "〒").size(), 4) << "the small captions still print";
+    EXPECT_EQ(texts(items, "【振込先】").size(), 2);
+    EXPECT_EQ(texts(items, "P1").size(), 2);
+    EXPECT_TRUE(texts(items, "2,110").isEmpty() && texts(items, "2").size() >= 2);
+}
+
+}  // namespace

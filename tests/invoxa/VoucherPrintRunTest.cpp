@@ -1,0 +1,200 @@
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+
+#include "common/Printer_Properties.h"
+#include "invoxa/VoucherPrintRun.h"
+#include "platform/RecordingPrintDevice.h"
+#include "settings/IniFile.h"
+#include "settings/printcfg/c_RptIniFileIO.h"
+#include "tests/common/CommonTestSupport.h"
+
+namespace {
+
+using Outcome = VoucherPrintRun::Outcome;
+using Item = RecordingPrintDevice::Item;
+
+TEST(VoucherPrintRunRules, PageCounts) {
+    EXPECT_EQ(VoucherPrintRun::pageCount(5, true), 1);
+    EXPECT_EQ(VoucherPrintRun::pageCount(6, true), 2);
+    EXPECT_EQ(VoucherPrintRun::pageCount(7, false), 1);
+    EXPECT_EQ(VoucherPrintRun::pageCount(8, false), 2);
+    EXPECT_EQ(VoucherPrintRun::pageCount(0, false), 0);
+}
+
+TEST(VoucherPrintRunRules, PageRangeRepair) {
+    const struct {
+        const char *first, *last;
+        const char *wantFirst, *wantLast;
+    } cases[] = {
+        {"0", "3", "1", "3"}, {"x", "", "1", "3"},  {"2", "9", "2", "3"}, {"3", "2", "3", "3"},
+        {"2", "2", "2", "2"}, {"4", "1", "1", "1"}, {"1", "0", "1", "3"}, {"-2", "-1", "1", "3"},
+    };
+    for (const auto& c : cases) {
+        QString first = c.first, last = c.last;
+        VoucherPrintRun::repairRange(first, last, 3);
+        EXPECT_EQ(first, c.wantFirst) << c.first << ".." << c.last;
+        EXPECT_EQ(last, c.wantLast) << c.first << ".." << c.last;
+    }
+}
+
+TEST(VoucherPrintRunRules, VoucherNumbers) {
+    const struct {
+        const char *stored, *next;
+    } cases[] = {
+        {"", "1"},        {"0000", "1"}, {"12", "13"},  {"9998", "9999"},
+        {"9999", "0000"}, {"abc", "1"},  {"12.5", "1"},  // no whole number: as if empty
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(VoucherPrintRun::nextVoucherNumber(c.stored), c.next) << c.stored;
+}
+
+class VoucherPrintRunTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ResetPrinter();
+        PrintDevice::setFactory([] { return std::make_unique<RecordingPrintDevice>(); });
+        dev().dpi[0] = dev().dpi[1] = 1440;
+        ini = QDir(env.path()).filePath("OrvPrint.ini");
+        QFile f(ini);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(
+            "[FileName]\r\nOffSetFlg=\r\n[Rpt_Date]\r\nDenpyouNum=41\r\n[Company]\r\nMyCompany="
+            "old\r\n");
+        f.close();
+        rpt.setPath(env.path());
+        values.add("Company", "MyCompany", "new");
+        values.add("Rpt_Tax", "ParTax", "8");
+        choice.seikyuLayout = "frmRpt_Line_Seikyu_Small";
+        choice.nouhinLayout = "frmRpt_Line_Nouhin_Small";
+        choice.seikyu = true;
+        choice.plain = true;
+        for (int r = 1; r <= 9; ++r)
+            snapshot.rows << QStringList{
+                QStringLiteral("P%1").arg(r), "品", "100", "1", "個", "", "108", "", ""};
+        snapshot.total = "972";
+        snapshot.yyyy = "2026";
+        snapshot.mm = "12";
+        snapshot.dd = "12";
+        choice.pageCount = VoucherPrintRun::pageCount(9, false);
+        choice.first = 1;
+        choice.last = 2;
+    }
+    void TearDown() override {
+        ResetPrinter();
+        PrintDevice::setFactory({});
+    }
+    static RecordingPrintDevice& dev() {
+        return dynamic_cast<RecordingPrintDevice&>(CurrentPrinter());
+    }
+    QString key(const char* section, const char* name) const {
+        return IniFile(ini).getIniString(section, name, QString());
+    }
+    static bool hasText(const QList<Item>& page, const QString& text) {
+        for (const Item& i : page)
+            if (i.text == text) return true;
+        return false;
+    }
+    Outcome run() { return VoucherPrintRun::run(nullptr, choice, snapshot, rpt, ini, values); }
+
+    TestEnvironment env;
+    QString ini;
+    c_RptIniFileIO rpt;
+    PrintIniBatch values;
+    VoucherPrintRun::Choice choice;
+    VoucherSnapshot snapshot;
+};
+
+TEST_F(VoucherPrintRunTest, CompletedRunPrintsPagesNumbersAndStoresValues) {
+    ASSERT_EQ(run(), Outcome::Done);
+    ASSERT_EQ(dev().documents.size(), 1);
+    const auto& doc = dev().documents[0];
+    EXPECT_TRUE(doc.ended);
+    ASSERT_EQ(doc.pages.size(), 2) << "no blank page at the end";
+    EXPECT_TRUE(hasText(doc.pages[0], "202612120042"));
+    EXPECT_FALSE(hasText(doc.pages[0], "9")) << "the total only on the last page";
+    EXPECT_TRUE(hasText(doc.pages[1], "P8"));
+    EXPECT_TRUE(hasText(doc.pages[1], "9"));
+    EXPECT_EQ(key("Rpt_Date", "DenpyouNum"), "42");
+    EXPECT_EQ(key("Company", "MyCompany"), "new");
+    EXPECT_EQ(key("Rpt_Tax", "ParTax"), "8");
+    EXPECT_EQ(doc.copies, 1);
+}
+
+TEST_F(VoucherPrintRunTest, RangeBeforeTheLastPagePrintsNoTotal) {
+    for (int r = 10; r <= 15; ++r) snapshot.rows << snapshot.rows[0];
+    choice.pageCount = 3;
+    choice.first = choice.last = 2;
+    ASSERT_EQ(run(), Outcome::Done);
+    const auto& doc = dev().documents[0];
+    ASSERT_EQ(doc.pages.size(), 1);
+    EXPECT_TRUE(hasText(doc.pages[0], "202612120042")) << "the header is filled for page 2";
+    EXPECT_FALSE(hasText(doc.pages[0], "9"));
+}
+
+TEST_F(VoucherPrintRunTest, FailureOnTheSecondPageKeepsNothingButTheNumber) {
+    dev().failAt = RecordingPrintDevice::FailAt::StartPage;
+    dev().failAfterPages = 1;
+    ASSERT_EQ(run(), Outcome::Failed);
+    EXPECT_EQ(dev().aborted, 1);
+    for (const auto& doc : dev().documents) EXPECT_FALSE(doc.ended);
+    EXPECT_EQ(key("Rpt_Date", "DenpyouNum"), "42") << "the number is used up";
+    EXPECT_EQ(key("Company", "MyCompany"), "old");
+    const auto boxes = env.boxes();
+    ASSERT_EQ(boxes.size(), 1);
+    EXPECT_EQ(boxes[0]["title"].toString(), " 印刷エラー");
+    EXPECT_EQ(boxes[0]["text"].toString(),
+              "印刷中に エラーが発生しました。　　　\r\n\r\n　　印刷を中止します。");
+}
+
+TEST_F(VoucherPrintRunTest, EveryDeviceFailureIsAPrintError) {
+    for (auto at : {RecordingPrintDevice::FailAt::BeginDoc, RecordingPrintDevice::FailAt::Draw,
+                    RecordingPrintDevice::FailAt::EndPage, RecordingPrintDevice::FailAt::EndDoc}) {
+        SetUp();
+        dev().failAt = at;
+        EXPECT_EQ(run(), Outcome::Failed) << int(at);
+        EXPECT_EQ(key("Company", "MyCompany"), "old") << int(at);
+        for (const auto& doc : dev().documents) EXPECT_FALSE(doc.ended) << int(at);
+        TearDown();
+    }
+}
+
+TEST_F(VoucherPrintRunTest, MissingLayoutIsAPrintError) {
+    choice.nouhin = true;  // the delivery layouts come later
+    choice.seikyuLayout = "frmRpt_Unknown";
+    EXPECT_EQ(run(), Outcome::Failed);
+    EXPECT_EQ(key("Company", "MyCompany"), "old");
+}
+
+TEST_F(VoucherPrintRunTest, CancelledDialogChangesNothing) {
+    dev().dialogAnswer = 0;
+    EXPECT_EQ(run(), Outcome::Cancelled);
+    EXPECT_TRUE(dev().documents.isEmpty());
+    EXPECT_EQ(key("Rpt_Date", "DenpyouNum"), "41");
+    EXPECT_TRUE(env.boxes().isEmpty());
+}
+
+TEST_F(VoucherPrintRunTest, OffsetCorrectionOnlyForZero) {
+    dev().offsets[0] = 100;
+    dev().offsets[1] = 200;
+    IniFile(ini).putIniString("FileName", "OffSetFlg", "zero");
+    ASSERT_EQ(run(), Outcome::Done);
+    EXPECT_EQ(g_OffsetX, 100);
+    EXPECT_EQ(g_OffsetY, 200);
+
+    IniFile(ini).putIniString("FileName", "OffSetFlg", "ZERO");
+    ASSERT_EQ(run(), Outcome::Done);
+    // The customer address line's left (675) and the top rule (765) become the origin.
+    EXPECT_EQ(g_OffsetX, 675);
+    EXPECT_EQ(g_OffsetY, 765);
+    bool found = false;
+    for (const Item& i : dev().documents.last().pages[0])
+        if (i.text == QStringLiteral("日　　　　付") && i.rect.top() < 1000) {
+            found = true;
+            EXPECT_EQ(i.rect.topLeft(), QPoint(7110 - 675, 780 - 765));
+        }
+    EXPECT_TRUE(found);
+}
+
+}  // namespace
