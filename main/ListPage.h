@@ -1,6 +1,10 @@
 #pragma once
 
+#include <vector>
+
+#include "main/GridRowData.h"
 #include "main/MainPage.h"
+#include "main/MovementList.h"
 
 class QCheckBox;
 class QComboBox;
@@ -17,6 +21,29 @@ public:
     ListPage(frmMain& form, bool shipping);
 
     bool Shipping() const { return m_shipping; }
+    static constexpr int MaxTypedCode = 13;  // characters a user may type into the code box
+
+    void CodeBoxKeyPress(short& KeyAscii) override { txtBarCode_KeyPress(KeyAscii); }
+    // Enter in the code box chooses the product filter: empty resets the page, "*" all
+    // products, a pattern the matching codes, a code its product. The search waits for the
+    // button.
+    void txtBarCode_KeyPress(short& KeyAscii);
+    // The search over the period with the filters, in summary or detail form.
+    void cmdKensaku_Click();
+    // A header click sorts the list (detail lists get their subtotals rebuilt).
+    void Sprd_Click(int Col, int Row);
+    void cmdRptList_Click();
+    // Shipping list: hands the shown lines of the searched customer to Invoxa.
+    void cmdInvoxaExe_Click();
+
+    // The rows the grid shows, as written; the hand-off and the sort work on them.
+    const std::vector<GridRowData>& Rows() const { return m_rows; }
+
+    QString m_Code;             // m_NLCode / m_SLCode: the product code or pattern chosen
+    bool m_KensakuFlg = false;  // a search is running
+    QString m_SLSakiCode;       // customer code of the last search that filled the grid
+    QString m_SLTantouName;     // staff name of that search
+    QString g_Print;            // the list the print dialog is asked for
 
     QLineEdit* CodeBox() const override { return txtBarCode; }
     SpreadGrid* Grid() const override { return Sprd; }
@@ -46,9 +73,22 @@ public:
 
 protected:
     QColor NormalRowColour(int row) const override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void buildGrid();
+    QStringList titles() const;
+    void resetPage();
+    void chooseProduct(const QString& text);
+    void Kensaku();  // InHyou_Kensaku / OutHyou_Kensaku
+    bool loadRows(bool summary, const QString& tail);
+    void emptyGrid();
+    void setPlainHeaders();
+    void setSearchHeaders(bool summary);
+    void setSortHeaders(bool summary, int sortCol);
+    void findRow(const QString& code, const QString& first, int col);
 
     const bool m_shipping;
+    const MovementList m_list;
+    std::vector<GridRowData> m_rows;
 };

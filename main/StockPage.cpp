@@ -8,11 +8,24 @@
 #include <QPushButton>
 #include <QRadioButton>
 
+#include <QCoreApplication>
+#include <QProgressBar>
+
+#include "common/Check_Csv.h"
+#include "common/FormLock.h"
+#include "common/frm_Wait.h"
 #include "main/FormParts.h"
 #include "main/GridLayout.h"
+#include "main/GridRowWriter.h"
+#include "main/ListMessages.h"
+#include "main/MainModule.h"
 #include "main/frmMain.h"
+#include "platform/Clock.h"
+#include "platform/MsgBox.h"
 #include "platform/SpreadGrid.h"
 #include "settings/layoutcfg/c_ListIniFileIO.h"
+#include "storekeep/DBCtl.h"
+#include "storekeep/WhereCode.h"
 
 using FormParts::button;
 using FormParts::named;
@@ -46,6 +59,14 @@ StockPage::StockPage(frmMain& form) : MainPage(form, 2) {
     lay->addWidget(fraStockData, 1);
     buildGrid();
     attachGrid(Sprd_Zai);
+
+    connect(cmdZKensaku, &QPushButton::clicked, this, &StockPage::cmdZKensaku_Click);
+    connect(chkStock_Low, &QCheckBox::clicked, this, &StockPage::chkStock_Low_Click);
+    connect(chkStock_Zero, &QCheckBox::clicked, this, &StockPage::chkStock_Zero_Click);
+    connect(optZNormal, &QRadioButton::clicked, this, &StockPage::optZNormal_Click);
+    connect(optZDetail, &QRadioButton::clicked, this, &StockPage::optZDetail_Click);
+    connect(cmdRptZList, &QPushButton::clicked, this, &StockPage::cmdRptZList_Click);
+    connect(Sprd_Zai, &SpreadGrid::Click, this, &StockPage::Sprd_Zai_Click);
 }
 
 void StockPage::buildGrid() {
@@ -76,4 +97,243 @@ QColor StockPage::NormalRowColour(int row) const {
     if (!optZNormal->isChecked() && !Sprd_Zai->GetText(1, row).isEmpty())
         return QColor(255, 255, 0);
     return QColor(255, 255, 255);
+}
+
+// ----- search, filters and views ------------------------------------------------------------
+
+namespace {
+
+constexpr int NormalLimit = 1000;  // rows a fill may bring unasked, normal view
+constexpr int DetailLimit = 500;   // the same, detail view
+constexpr int DetailWait = 30;     // detail fills above this show the wait box
+
+bool isPattern(const QString& t) {
+    return t.contains(QLatin1Char('*')) || t.contains(QLatin1Char('?'));
+}
+
+}  // namespace
+
+bool StockPage::detailView() const { return optZDetail->isChecked(); }
+
+StockRows::Labels StockPage::labels() const {
+    return {g_ListIniFileIO->MainTab(0), g_ListIniFileIO->MainTab(1), g_ListIniFileIO->MasTab(1)};
+}
+
+void StockPage::txtZBarCode_KeyPress(short& KeyAscii) {
+    if (m_busy) return;
+    KeyChkBarCode(KeyAscii);
+    const QString text = txtZBarCode->text();
+    if (text.size() >= MaxTypedCode && KeyAscii != 8 && KeyAscii != 13 &&
+        !txtZBarCode->hasSelectedText())
+        KeyAscii = 0;
+    if (KeyAscii != 13) return;
+    m_busy = true;
+    FormLock();
+    if (text.isEmpty()) {
+        reset();
+    } else if (text.size() <= MaxTypedCode) {
+        if (isPattern(text))
+            patternSearch(text);
+        else
+            plainCode(text);
+        return;  // each path has ended the lock
+    }
+    FormUnlock();
+    m_form.m_ZInit = true;
+    m_busy = false;
+}
+
+void StockPage::cmdZKensaku_Click() {
+    short key = 13;
+    txtZBarCode_KeyPress(key);
+}
+
+void StockPage::reset() {
+    setHeaders(false);
+    Sprd_Zai->setMaxRows(0);
+    Sprd_Zai->SetActiveCell(4, 0);
+    Sprd_Zai->SetActiveCell(1, 0);
+    g_DBCtl->ViewZaiko().DataClear();
+    m_rows.clear();
+}
+
+void StockPage::finish(QWidget* focus) {
+    FormUnlock();
+    if (focus) focus->setFocus();
+    m_busy = false;
+}
+
+void StockPage::patternSearch(const QString& text) {
+    DBCtl& db = *g_DBCtl;
+    const bool low = chkStock_Low->isChecked(), zero = chkStock_Zero->isChecked();
+    // Count first: a long list is loaded only once the user agreed.
+    const DBResult n = db.TblZaiko_w().GetNum(StockRows::joinedWhere(text, low, zero));
+    if (n < 0) return finish(txtZBarCode);
+    const bool detail = detailView();
+    if (n > (detail ? DetailLimit : NormalLimit) && ListMessages::AskManyRows(n) != vbYes) {
+        m_form.m_ZInit = true;
+        return finish(nullptr);  // nothing was loaded: grid and buffer stay as they were
+    }
+    VwZaiko& view = db.ViewZaiko();
+    view.setDoEventFlg(false);
+    if (view.SelectTB(StockRows::tail(text, low, zero)) < 0) return finish(txtZBarCode);
+    if (view.Kensu() > (detail ? DetailWait : NormalLimit)) showWaitBox();
+    SprdZai_Disp();
+    highlightFirstRow();
+    setHeaders(Sprd_Zai->MaxRows() > 0 && !detail);
+    m_form.m_ZInit = true;
+    g_Z_Search_Now = Clock::now();
+    finish(Sprd_Zai);
+}
+
+void StockPage::plainCode(const QString& text) {
+    for (int r = 1; r <= Sprd_Zai->MaxRows(); ++r) {
+        const QString code = Sprd_Zai->GetText(1, r);
+        if (code.isEmpty() || code.toUpper() != text.toUpper()) continue;
+        m_form.setEnabled(true);
+        Sprd_CellMove(1, Sprd_Zai->ActiveRow(), 1, r);
+        Sprd_Zai->SetActiveCell(4, r);
+        Sprd_Zai->SetActiveCell(3, r);
+        return finish(Sprd_Zai);
+    }
+    DBCtl& db = *g_DBCtl;
+    const DBResult found = db.TblMaster_w().SelectTB(whereCode(text));
+    db.TblMaster_w().DataClear();
+    if (found < 1) {
+        if (found == 0) ListMessages::NotRegistered(g_ListIniFileIO->MasTab(0), text);
+        return finish(txtZBarCode);
+    }
+    VwZaiko& view = db.ViewZaiko();
+    view.setDoEventFlg(true);
+    const int before = view.Kensu();
+    const DBResult r =
+        view.SelectTB(StockRows::tail(text, chkStock_Low->isChecked(), chkStock_Zero->isChecked()),
+                      QStringLiteral("1"));
+    view.setDoEventFlg(false);
+    if (r < 0) return finish(txtZBarCode);  // the store has told why; nothing is added
+    if (view.Kensu() == before) {
+        // The grid keeps its rows, and so does the buffer behind them.
+        ListMessages::NotApplicable(text);
+        return finish(chkStock_Low);
+    }
+    const int oldRow = Sprd_Zai->ActiveRow();
+    std::vector<GridRowData> block =
+        StockRows::productBlock(db, view.Kensu(), detailView(), labels());
+    GridRowWriter::insert(*Sprd_Zai, 1, block);
+    m_rows.insert(m_rows.begin(), std::make_move_iterator(block.begin()),
+                  std::make_move_iterator(block.end()));
+    if (oldRow > 0) Sprd_CellMove(1, oldRow + static_cast<int>(block.size()), 1, 1);
+    Sprd_CellMove(1, 0, 1, 1);
+    Sprd_Zai->SetActiveCell(4, 1);
+    Sprd_Zai->SetActiveCell(3, 1);
+    setHeaders(!detailView());
+    m_form.m_ZInit = true;
+    finish(Sprd_Zai);
+}
+
+void StockPage::showWaitBox() {
+    g_WaitSyori = QStringLiteral("在庫検索");
+    frm_Wait::Show();
+    QCoreApplication::processEvents();
+}
+
+void StockPage::SprdZai_Disp() {
+    frm_Wait* wait = frm_Wait::Loaded();
+    const bool waiting = wait && wait->isVisible();
+    m_rows = StockRows::allRows(*g_DBCtl, detailView(), labels(), [&](int i) {
+        if (waiting) wait->PrgBar->setValue(i);
+    });
+    GridRowWriter::fill(*Sprd_Zai, m_rows);
+}
+
+void StockPage::highlightFirstRow() {
+    Sprd_CellMove(1, 1, Sprd_Zai->MaxCols(), 1);
+    Sprd_Zai->SetActiveCell(4, 1);
+    Sprd_Zai->SetActiveCell(3, 1);
+}
+
+void StockPage::setHeaders(bool marks, int sortCol) {
+    c_ListIniFileIO& ini = *g_ListIniFileIO;
+    for (int c = 1; c <= Sprd_Zai->MaxCols(); ++c) {
+        QString h = ini.SprdMainZai(c);
+        if (marks) {
+            const QString mark = c == sortCol ? QStringLiteral("▲") : QStringLiteral("▽");
+            if (c == 6 || c == 7)
+                h = QStringLiteral("－");
+            else
+                h = mark + (c <= 2 ? QStringLiteral(" ") : QString()) + h;
+        }
+        Sprd_Zai->SetText(c, 0, h);
+    }
+}
+
+void StockPage::chkStock_Low_Click() {
+    if (chkStock_Low->isChecked()) {
+        chkStock_Zero->setChecked(true);
+        chkStock_Zero_LostFocus();
+    }
+    cmdZKensaku->setFocus();
+}
+
+void StockPage::chkStock_Zero_Click() { cmdZKensaku->setFocus(); }
+
+void StockPage::optZNormal_Click() {
+    VwZaiko& view = g_DBCtl->ViewZaiko();
+    if (view.Kensu() < 1) return;
+    FormLock();
+    view.setDoEventFlg(false);
+    if (view.Kensu() > NormalLimit) showWaitBox();
+    SprdZai_Disp();
+    highlightFirstRow();
+    setHeaders(Sprd_Zai->MaxRows() > 0);
+    FormUnlock();
+    Sprd_Zai->setFocus();
+}
+
+void StockPage::optZDetail_Click() {
+    VwZaiko& view = g_DBCtl->ViewZaiko();
+    if (view.Kensu() < 1) return;
+    FormLock();
+    view.setDoEventFlg(false);
+    if (view.Kensu() > DetailLimit && ListMessages::AskManyRows(view.Kensu()) != vbYes) {
+        FormUnlock();
+        frmMain::Press(optZNormal);
+        return;
+    }
+    if (view.Kensu() > DetailWait) showWaitBox();
+    SprdZai_Disp();
+    highlightFirstRow();
+    setHeaders(false);
+    FormUnlock();
+    Sprd_Zai->setFocus();
+}
+
+void StockPage::cmdRptZList_Click() {
+    if (Sprd_Zai->MaxRows() < 1) {
+        ListMessages::NothingToPrint(QStringLiteral("一覧印刷"));
+        return;
+    }
+    // The list-print dialog takes the request from here.
+    g_Print = QStringLiteral("在庫商品 一覧");
+}
+
+void StockPage::Sprd_Zai_Click(int col, int row) {
+    if (Sprd_Zai->MaxRows() < 2 || row != 0 || !optZNormal->isChecked() ||
+        !StockRows::sortable(col))
+        return;
+    if (static_cast<int>(m_rows.size()) != Sprd_Zai->MaxRows()) return;  // emptied meanwhile
+    FormLock();
+    const int activeRow = Sprd_Zai->ActiveRow();
+    const QString code = activeRow > 0 ? Sprd_Zai->GetText(1, activeRow) : QString();
+    const int activeCol = Sprd_Zai->ActiveCol();
+    StockRows::sortNormal(m_rows, col);
+    GridRowWriter::fill(*Sprd_Zai, m_rows);
+    setHeaders(true, col);
+    for (int r = 1; r <= Sprd_Zai->MaxRows(); ++r) {
+        if (code.isEmpty() || Sprd_Zai->GetText(1, r) != code) continue;
+        Sprd_CellMove(activeCol, r, activeCol, r);
+        Sprd_Zai->SetActiveCell(activeCol, r);
+        break;
+    }
+    FormUnlock();
 }

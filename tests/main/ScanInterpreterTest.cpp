@@ -162,8 +162,9 @@ TEST_F(ScanInterpreterTest, StockFiltersToggleWithTheirClickAndShowTheirState) {
     EXPECT_FALSE(f().Zai->chkStock_Low->isChecked());
     EXPECT_EQ(f().Zai->chkStock_Low->font().pointSize(), 11);
     EXPECT_EQ(clicks.count(), 2);
+    EXPECT_TRUE(f().Zai->chkStock_Zero->isChecked());  // ticked with the low-stock box
     scan("[D]");
-    EXPECT_TRUE(f().Zai->chkStock_Zero->isChecked());
+    EXPECT_FALSE(f().Zai->chkStock_Zero->isChecked());
     EXPECT_FALSE(f().Zai->chkStock_Low->isChecked());
 }
 

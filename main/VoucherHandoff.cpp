@@ -1,0 +1,111 @@
+#include "main/VoucherHandoff.h"
+
+#include "common/HandoffCsv.h"
+#include "common/ProgramStart.h"
+#include "main/ListMessages.h"
+#include "platform/MsgBox.h"
+#include "platform/WinPaths.h"
+#include "settings/printcfg/c_RptIniFileIO.h"
+#include "storekeep/DBCtl.h"
+#include "storekeep/WhereCode.h"
+
+namespace {
+
+// Shipping-list columns of the eight fields.
+constexpr int CodeCol = 8, NameCol = 2, PriceCol = 4, QtyCol = 5, UnitCol = 12, DiscountCol = 6,
+              AmountCol = 7, RemarksCol = 13, GoodReturnCol = 10, BadReturnCol = 11;
+
+QString field(const GridRowData& row, int col) {
+    const auto& v = row.number(col);
+    return v ? v->toText() : row.text(col);
+}
+
+QString netQuantity(const GridRowData& row) {
+    const auto& q = row.number(QtyCol);
+    if (!q) return row.text(QtyCol);
+    DecimalQty net = *q;
+    for (int c : {GoodReturnCol, BadReturnCol})
+        if (const auto& r = row.number(c)) net = net - *r;
+    return net.toText();
+}
+
+}  // namespace
+
+QList<QStringList> VoucherHandoff::lines(const std::vector<GridRowData>& rows,
+                                         const QStringList& titles) {
+    QList<QStringList> out;
+    out.reserve(static_cast<qsizetype>(rows.size()) + 1);
+    out.append({titles.value(CodeCol), titles.value(NameCol), titles.value(PriceCol),
+                titles.value(QtyCol), titles.value(UnitCol), titles.value(DiscountCol),
+                QStringLiteral("合計(税込)"), titles.value(RemarksCol)});
+    for (const GridRowData& row : rows)
+        out.append({row.text(CodeCol), row.text(NameCol), field(row, PriceCol), netQuantity(row),
+                    row.text(UnitCol), field(row, DiscountCol), field(row, AmountCol),
+                    row.text(RemarksCol)});
+    return out;
+}
+
+void VoucherHandoff::writeCustomer(DBCtl& db, c_RptIniFileIO& ini, const QString& code,
+                                   const QString& staff) {
+    const bool changed = ini.YouCode() != code;
+    ini.setYouCode(code);
+    TBKokyaku& t = db.TblKokyaku_w();
+    const DBResult n = t.SelectTB(whereCode(code));
+    const bool found = n > 0;
+    ini.setYouCompany(found ? t.rec_Name(n) : QString());
+    ini.setYouPos(found ? t.rec_Zip(n) : QString());
+    ini.setYouAddress(found ? t.rec_Address(n) : QString());
+    ini.setYouTel(found ? t.rec_Tel(n) : QString());
+    ini.setYouFax(found ? t.rec_Fax(n) : QString());
+    t.DataClear();
+    if (changed) ini.setYouTan(QString());
+    ini.setMyTan(staff);
+}
+
+const QString& VoucherHandoff::Title() {
+    static const QString s = QStringLiteral(" 「伝票」 印刷");
+    return s;
+}
+
+VoucherHandoff::Outcome VoucherHandoff::refusal(bool emptyList, const QString& customer,
+                                                const QString& customerTitle) {
+    if (emptyList) {
+        ListMessages::NothingToPrint(Title());
+        return Outcome::EmptyList;
+    }
+    if (!customer.isEmpty()) return Outcome::Started;
+    const QString t = customerTitle;
+    const QString crlf = QStringLiteral("\r\n");
+    MsgBox(QStringLiteral("「 ") + t + QStringLiteral(" 」 が 指定されていません。") + crlf + crlf +
+               QStringLiteral("　「伝票」 印刷 の場合は、 \"（すべて）\" ではなく") + crlf +
+               QStringLiteral("　特定の 「 ") + t + QStringLiteral(" 」 を 指定して下さい。") +
+               crlf + crlf + QStringLiteral("　特定の 「 ") + t +
+               QStringLiteral(" 」 を 指定して、検索（表示）した後に　　　") + crlf +
+               QStringLiteral("　再度、印刷して下さい。"),
+           vbOKOnly | vbCritical, Title());
+    return Outcome::NoCustomer;
+}
+
+VoucherHandoff::Outcome VoucherHandoff::handOff(DBCtl& db, c_RptIniFileIO& ini,
+                                                const QString& orvPath,
+                                                const std::vector<GridRowData>& rows,
+                                                const QStringList& titles, const QString& customer,
+                                                const QString& staff) {
+    const QString path = WinPaths::nativePath(orvPath + QStringLiteral("\\exe\\FileCsv.csv"));
+    const HandoffCsv::WriteResult w = HandoffCsv::write(path, lines(rows, titles));
+    if (!w.ok()) {
+        const QString crlf = QStringLiteral("\r\n");
+        const QString text =
+            w.status == HandoffCsv::WriteStatus::Unencodable
+                ? QStringLiteral("%1 行目の 「 %2 」 は 伝票 に 渡せない 文字 です。")
+                      .arg(w.line)
+                      .arg(w.detail)
+                : QStringLiteral("「") + path + QStringLiteral("」 を 書き込めませんでした。") +
+                      crlf + w.detail;
+        MsgBox(text, vbOKOnly | vbCritical, Title());
+        return Outcome::NotWritten;
+    }
+    writeCustomer(db, ini, customer, staff);
+    return ProgramStart::Start(orvPath, QStringLiteral("Invoxa"), Title()) ? Outcome::Started
+                                                                           : Outcome::NotStarted;
+}

@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <vector>
+
+#include "main/GridRowData.h"
+
+class DBCtl;
+class c_RptIniFileIO;
+
+// What the shipping list hands to the voucher program: the lines of the hand-off file and the
+// customer block of the print settings.
+class VoucherHandoff {
+public:
+    static const QString& Title();  // " 「伝票」 印刷", the title of its boxes
+
+    enum class Outcome { Started, EmptyList, NoCustomer, NotWritten, NotStarted };
+
+    // The refusals before anything is written, each with its box: an empty list, and a list
+    // searched for all customers. `customerTitle` is the title of the customer column.
+    static Outcome refusal(bool emptyList, const QString& customer, const QString& customerTitle);
+
+    // Writes <orvPath>/exe/FileCsv.csv from the rows, then the customer block, then starts
+    // Invoxa detached. A file that cannot be written (a character without a code-page form,
+    // a file error) is reported in a box naming the line, and nothing else happens.
+    static Outcome handOff(DBCtl& db, c_RptIniFileIO& ini, const QString& orvPath,
+                           const std::vector<GridRowData>& rows, const QStringList& titles,
+                           const QString& customer, const QString& staff);
+
+    // The title line and one line per row of the shipping list, in the list's order. Each
+    // line holds eight fields: code, name, unit price, quantity, unit, discount, amount and
+    // remarks. Numbers are written plain ("1200", "-3500", "1.5"), and the quantity is net
+    // of good and defective returns, so the voucher's amounts agree with the list's.
+    // `titles` are the shipping list's column titles (index = column).
+    static QList<QStringList> lines(const std::vector<GridRowData>& rows,
+                                    const QStringList& titles);
+
+    // Writes the customer block for partner `code` and the sender's person in charge. A
+    // partner that no longer exists leaves its keys empty rather than the previous
+    // customer's; the contact person kept for the previous customer is cleared when the
+    // customer changes.
+    static void writeCustomer(DBCtl& db, c_RptIniFileIO& ini, const QString& code,
+                              const QString& staff);
+};

@@ -1,0 +1,134 @@
+"""The shipping list hands one customer's lines to Invoxa: the hand-off file's bytes, the
+customer block of the print settings, and the refusals, all driven by scans."""
+
+import os
+import unittest
+
+import orve2e
+
+TODAY = "20240415"
+TITLE = " 「伝票」 印刷"
+HEADER = "コード,商品名,単価,数量,単位,値引き,合計(税込),備考,\r\n"
+
+
+def shipment(code, name, qty, price, customer, stamp, discount="0000000", good="0000000",
+             bad="0000000", remarks=""):
+    return {"Code": code, "Name": name, "SyuSuu": qty, "SyuPrice": price,
+            "SyuSakiCD": customer, "SysName": "得意先", "SyuDate": TODAY, "SyuTime": "100000",
+            "Unit": "個", "SyuNebiki": discount, "RHenkyaku": good, "FHenkyaku": bad,
+            "TanCD": "T001", "TanName": "担当一", "Bikou": remarks,
+            "InpDate": TODAY + stamp, "UpdDate": TODAY + stamp}
+
+
+@unittest.skipUnless(orve2e.built_program("Main"), "Main is not built")
+class HandoffTest(unittest.TestCase):
+
+    def setUp(self):
+        self.inst = orve2e.Installation(now=TODAY + "120000")
+        inst = self.inst
+        inst.add_partner("S001", "仕入先一", supplier=True)
+        inst.add_partner("C001", "得意先一", customer=True, Zip="100-0001",
+                         Address="東京都千代田区", Tel="03-0000-0001", Fax="03-0000-0002")
+        inst.add_partner("C002", "得意先二", customer=True, Zip="200-0002")
+        inst.add_staff("T001", "担当一")
+        inst.add_product("P001", "ボルト,M6")
+        inst.add_product("P002", "ナット")
+        inst.insert("OutTB", [
+            shipment("P001", "ボルト,M6", "0001200", "0000100", "C001", "000001",
+                     discount="0003500", remarks="至急"),
+            shipment("P002", "ナット", "0000005", "0000100", "C001", "000002",
+                     good="0000001", bad="0000002"),
+            shipment("P002", "ナット", "0000009", "0000100", "C002", "000003"),
+        ])
+        self.started = inst.add_stub("Invoxa")
+        self.csv = os.path.join(inst.orvpath, "exe", "FileCsv.csv")
+        self.print_ini = os.path.join(inst.orvpath, "Ini", "OrvPrint.ini")
+        self.main = inst.start_main()
+        inst.wait_reader_open(self.main)
+
+    def tearDown(self):
+        try:
+            if self.main.poll() is None:
+                self.inst.quit_main(self.main)
+        finally:
+            self.inst.close()
+
+    def starts(self):
+        return orve2e.read_lines(self.started)
+
+    def hand_off(self, expected_starts):
+        self.inst.scan("[E]")
+        self.inst.scan("[G]")
+        self.inst.wait_for(lambda: len(self.starts()) == expected_starts, what="Invoxa started")
+        with open(self.csv, "rb") as f:
+            return f.read()
+
+    def _key(self, key):
+        with open(self.print_ini, encoding="utf-8") as f:
+            for line in f:
+                if "=" in line and line.split("=", 1)[0].strip() == key:
+                    return line.split("=", 1)[1].strip()
+        return None
+
+    def test_detail_and_summary_of_one_customer(self):
+        inst = self.inst
+        inst.scan("[4]")
+        inst.scan("#C001#")
+        detail = self.hand_off(1)
+        self.assertEqual(detail, (
+            HEADER +
+            "P002,ナット,100,2,個,0,200,,\r\n"
+            "P001,\"ボルト,M6\",100,1200,個,3500,116500,至急,\r\n"
+            ",　　（出荷日 計）,,1202,,3500,116700,,\r\n"
+            ",,,1202,,3500,116700,,\r\n").encode("cp932"))
+        self.assertTrue(self.starts()[0].endswith("|"))  # started with no arguments
+        self.assertEqual(self._key("YouCode"), "C001")
+        self.assertEqual(self._key("YouCompany"), "得意先一")
+        self.assertEqual(self._key("YouPos"), "100-0001")
+        self.assertEqual(self._key("YouAddress"), "東京都千代田区")
+        self.assertEqual(self._key("YouTel"), "03-0000-0001")
+        self.assertEqual(self._key("YouFax"), "03-0000-0002")
+        self.assertEqual(self._key("MyTan"), "担当一")
+
+        inst.scan("[D]")  # summary form
+        summary = self.hand_off(2)
+        self.assertEqual(summary, (
+            HEADER +
+            "P002,ナット,100,2,個,0,200,,\r\n"
+            "P001,\"ボルト,M6\",100,1200,個,3500,116500,,\r\n").encode("cp932"))
+
+        # Another customer: its own block, nothing left of the first one's.
+        inst.scan("#C002#")
+        self.hand_off(3)
+        self.assertEqual(self._key("YouCode"), "C002")
+        self.assertEqual(self._key("YouPos"), "200-0002")
+        self.assertEqual(self._key("YouAddress"), "")
+        self.assertEqual(inst.boxes(), [])
+
+    def test_all_customers_is_refused(self):
+        inst = self.inst
+        inst.scan("[4]")
+        inst.scan("[E]")  # every customer
+        inst.scan("[G]")
+        box = inst.wait_box(TITLE)
+        self.assertEqual(box["icon"], "critical")
+        self.assertIn("「 出荷先 」 が 指定されていません。", box["text"])
+        self.assertIn("\"（すべて）\" ではなく", box["text"])
+        self.assertFalse(os.path.exists(self.csv))
+        self.assertEqual(self.starts(), [])
+
+    def test_empty_list_is_refused(self):
+        inst = self.inst
+        inst.scan("[4]")
+        inst.scan("#C001#")
+        inst.scan("[G]")  # nothing searched yet
+        box = inst.wait_box(TITLE)
+        self.assertEqual(box["text"], "印刷する情報がありません。\r\n\r\n"
+                                      "対象の情報を 検索（表示）した後に　　\r\n"
+                                      "再度、印刷して下さい。")
+        self.assertFalse(os.path.exists(self.csv))
+        self.assertEqual(self.starts(), [])
+
+
+if __name__ == "__main__":
+    unittest.main()

@@ -1,0 +1,175 @@
+#include "main/VoucherHandoff.h"
+
+#include <QThread>
+#include "main/MovementList.h"
+#include "settings/printcfg/c_RptIniFileIO.h"
+
+#include "common/HandoffCsv.h"
+#include "tests/main/ListTestSupport.h"
+
+namespace {
+
+const QStringList kOutTitles{"",         "出荷日",   "商品名", "出荷先", "単価",
+                             "数量",     "値引き",   "合計",   "コード", "担当者",
+                             "良品返品", "不良返品", "単位",   "備考",   ""};
+
+class VoucherHandoffTest : public listtest::ListDb {
+protected:
+    std::vector<GridRowData> shippingDetail() {
+        const MovementList list(true);
+        const MovementList::Filter f{"20240101", "20241231", "（すべて）", {}, {}, {}};
+        EXPECT_GE(list.loadDetail(db(), list.tail(f)), 0);
+        auto rows = list.detailRows(db(), kOutTitles);
+        list.clearBuffers(db());
+        return rows;
+    }
+};
+
+TEST_F(VoucherHandoffTest, LinesFollowTheListWithPlainNumbersAndNetQuantities) {
+    shipment({"P1", "ボルト,M6", "20240401", "1200", "100", "3500", "0", "0", "C1", "客", "T1",
+              "担当", "箱", "至急"});
+    shipment({"P2", "ナット", "20240401", "5", "100", "0", "1", "2"});
+    shipment({"P3", "線材", "20240401", "1.5", "10"});
+    const auto rows = shippingDetail();
+    const auto lines = VoucherHandoff::lines(rows, kOutTitles);
+    ASSERT_EQ(lines.size(), 6);  // titles, three shipments, subtotal, total
+    EXPECT_EQ(lines[0], (QStringList{"コード", "商品名", "単価", "数量", "単位", "値引き",
+                                     "合計(税込)", "備考"}));
+    EXPECT_EQ(lines[2],
+              (QStringList{"P1", "ボルト,M6", "100", "1200", "箱", "3500", "116500", "至急"}));
+    EXPECT_EQ(lines[1], (QStringList{"P2", "ナット", "100", "2", "個", "0", "200", ""}));
+    EXPECT_EQ(lines[3][3], "1.5");
+    EXPECT_EQ(lines[3][6], "15");
+    EXPECT_TRUE(lines[4][0].isEmpty());
+    EXPECT_TRUE(lines[5][0].isEmpty());
+    EXPECT_EQ(lines[5][3], "1203.5");  // 1206.5 shipped less 3 returned
+    EXPECT_EQ(lines[5][6], "116715");
+}
+
+TEST_F(VoucherHandoffTest, NegativeAmountsAreWrittenPlain) {
+    shipment({"P1", "値引き品", "20240401", "1", "100", "3600"});
+    const auto lines = VoucherHandoff::lines(shippingDetail(), kOutTitles);
+    EXPECT_EQ(lines[1][6], "-3500");
+}
+
+TEST_F(VoucherHandoffTest, CustomerBlockNeverKeepsAnotherCustomersData) {
+    raw().insert("KokyakuTB", {{"Code", "C1"},
+                               {"Name", "甲商事"},
+                               {"Zip", "100-0001"},
+                               {"Address", "東京都"},
+                               {"Tel", "03-1"},
+                               {"Fax", "03-2"}});
+    c_RptIniFileIO ini;
+    ini.setPath(m_dir.path());
+    VoucherHandoff::writeCustomer(db(), ini, "C1", "担当一");
+    EXPECT_EQ(ini.YouCode(), "C1");
+    EXPECT_EQ(ini.YouCompany(), "甲商事");
+    EXPECT_EQ(ini.YouPos(), "100-0001");
+    EXPECT_EQ(ini.YouAddress(), "東京都");
+    EXPECT_EQ(ini.YouTel(), "03-1");
+    EXPECT_EQ(ini.YouFax(), "03-2");
+    EXPECT_EQ(ini.MyTan(), "担当一");
+    EXPECT_EQ(db().TblKokyaku_w().Kensu(), 0);
+
+    ini.setYouTan("佐藤様");
+    VoucherHandoff::writeCustomer(db(), ini, "C1", "担当二");
+    EXPECT_EQ(ini.YouTan(), "佐藤様");  // same customer: the contact person stays
+    EXPECT_EQ(ini.MyTan(), "担当二");
+
+    VoucherHandoff::writeCustomer(db(), ini, "C9", "担当一");  // removed since the search
+    EXPECT_EQ(ini.YouCode(), "C9");
+    for (const QString& v : {ini.YouCompany(), ini.YouPos(), ini.YouAddress(), ini.YouTel(),
+                             ini.YouFax(), ini.YouTan()})
+        EXPECT_TRUE(v.isEmpty()) << v.toStdString();
+}
+
+}  // namespace
+
+namespace {
+
+class VoucherHandOffRun : public VoucherHandoffTest {
+protected:
+    void SetUp() override {
+        VoucherHandoffTest::SetUp();
+        m_orv = m_dir.filePath("orv");
+        QDir().mkpath(m_orv + "/exe");
+        m_ini.setPath(m_dir.path());
+    }
+
+    // An Invoxa stand-in that leaves a mark when it runs.
+    void addInvoxa() {
+        QFile f(m_orv + "/exe/Invoxa");
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QStringLiteral("#!/bin/sh\ntouch '%1'\n").arg(mark()).toUtf8());
+        f.close();
+        f.setPermissions(f.permissions() | QFile::ExeOwner);
+    }
+    QString mark() const { return m_dir.filePath("started"); }
+    QString csv() const { return m_orv + "/exe/FileCsv.csv"; }
+
+    VoucherHandoff::Outcome run(const std::vector<GridRowData>& rows) {
+        return VoucherHandoff::handOff(db(), m_ini, m_orv, rows, kOutTitles, "C1", "担当一");
+    }
+
+    QString m_orv;
+    c_RptIniFileIO m_ini;
+};
+
+TEST_F(VoucherHandOffRun, WritesTheFileAndTheCustomerThenStartsInvoxa) {
+    shipment({"P1", "ボルト,M6", "20240401", "1200", "100", "0", "0", "0", "C1", "客", "T1", "担当",
+              "個", "至急"});
+    addInvoxa();
+    const auto rows = shippingDetail();
+    ASSERT_EQ(run(rows), VoucherHandoff::Outcome::Started);
+    QFile f(csv());
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray expected = QStringLiteral(
+                                    "コード,商品名,単価,数量,単位,値引き,合計(税込),備考,\r\n"
+                                    "P1,\"ボルト,M6\",100,1200,個,0,120000,至急,\r\n"
+                                    ",　　（出荷日 計）,,1200,,0,120000,,\r\n"
+                                    ",,,1200,,0,120000,,\r\n")
+                                    .toUtf8();
+    EXPECT_EQ(f.readAll(), HandoffCsv::encode(QString::fromUtf8(expected)).value());
+    EXPECT_EQ(m_ini.YouCode(), "C1");
+    EXPECT_EQ(m_ini.MyTan(), "担当一");
+    for (int i = 0; i < 500 && !QFile::exists(mark()); ++i) QThread::msleep(10);
+    EXPECT_TRUE(QFile::exists(mark()));
+}
+
+TEST_F(VoucherHandOffRun, TextWithoutACodePageFormRefusesWithItsLine) {
+    shipment({"P1", "ボルト", "20240401", "1", "100", "0", "0", "0", "C1", "客", "T1", "担当", "個",
+              "😀"});
+    addInvoxa();
+    ASSERT_EQ(run(shippingDetail()), VoucherHandoff::Outcome::NotWritten);
+    EXPECT_FALSE(QFile::exists(csv()));
+    EXPECT_TRUE(m_ini.YouCode().isEmpty());
+    const auto b = boxes();
+    ASSERT_EQ(b.size(), 1);
+    EXPECT_EQ(b[0]["title"].toString(), " 「伝票」 印刷");
+    EXPECT_TRUE(b[0]["text"].toString().startsWith("2 行目"))
+        << b[0]["text"].toString().toStdString();
+}
+
+TEST_F(VoucherHandOffRun, RefusalsOfAnEmptyListAndOfAllCustomers) {
+    using O = VoucherHandoff::Outcome;
+    EXPECT_EQ(VoucherHandoff::refusal(true, "C1", "出荷先"), O::EmptyList);
+    EXPECT_EQ(VoucherHandoff::refusal(false, "", "出荷先"), O::NoCustomer);
+    EXPECT_EQ(VoucherHandoff::refusal(false, "C1", "出荷先"), O::Started);
+    const auto b = boxes();
+    ASSERT_EQ(b.size(), 2);
+    EXPECT_EQ(b[0]["text"].toString(),
+              "印刷する情報がありません。\r\n\r\n対象の情報を 検索（表示）した後に　　\r\n"
+              "再度、印刷して下さい。");
+    EXPECT_EQ(b[1]["text"].toString(),
+              "「 出荷先 」 が 指定されていません。\r\n\r\n"
+              "　「伝票」 印刷 の場合は、 \"（すべて）\" ではなく\r\n"
+              "　特定の 「 出荷先 」 を 指定して下さい。\r\n\r\n"
+              "　特定の 「 出荷先 」 を 指定して、検索（表示）した後に　　　\r\n"
+              "　再度、印刷して下さい。");
+    for (const auto& box : b) {
+        EXPECT_EQ(box["title"].toString(), " 「伝票」 印刷");
+        EXPECT_EQ(box["icon"].toString(), "critical");
+    }
+}
+
+}  // namespace
