@@ -5,20 +5,20 @@
 
 namespace {
 
+// Rows are always fresh here: black text on white is what they have already, so only other
+// colours are painted.
 void writeRow(SpreadGrid& grid, int r, const GridRowData& row) {
     const int cols = std::min(row.cols(), grid.MaxCols());
     for (int c = 1; c <= cols; ++c) {
         if (!row.text(c).isEmpty()) grid.SetText(c, r, row.text(c));
         const GridRowData::Ink ink = row.ink(c);
-        if (ink == GridRowData::Ink::Default) continue;
+        if (ink == GridRowData::Ink::Default || ink == GridRowData::Ink::Black) continue;
         grid.setCol(c);
         grid.setRow(r);
-        grid.setForeColor(ink == GridRowData::Ink::Red      ? QColor(255, 0, 0)
-                          : ink == GridRowData::Ink::Purple ? QColor(192, 0, 192)
-                                                            : QColor(0, 0, 0));
-        grid.setFontBold(ink != GridRowData::Ink::Black);
+        grid.setForeColor(ink == GridRowData::Ink::Red ? QColor(255, 0, 0) : QColor(192, 0, 192));
+        grid.setFontBold(true);
     }
-    if (row.back.isValid()) {
+    if (row.back.isValid() && row.back != QColor(255, 255, 255)) {
         grid.setBlockMode(true);
         grid.setCol(1);
         grid.setCol2(grid.MaxCols());

@@ -4,6 +4,7 @@ customer block of the print settings, and the refusals, all driven by scans."""
 import os
 import unittest
 
+import mainrun
 import orve2e
 
 TODAY = "20240415"
@@ -21,7 +22,7 @@ def shipment(code, name, qty, price, customer, stamp, discount="0000000", good="
 
 
 @unittest.skipUnless(orve2e.built_program("Main"), "Main is not built")
-class HandoffTest(unittest.TestCase):
+class HandoffTest(mainrun.MainRunTest):
 
     def setUp(self):
         self.inst = orve2e.Installation(now=TODAY + "120000")
@@ -43,15 +44,7 @@ class HandoffTest(unittest.TestCase):
         self.started = inst.add_stub("Invoxa")
         self.csv = os.path.join(inst.orvpath, "exe", "FileCsv.csv")
         self.print_ini = os.path.join(inst.orvpath, "Ini", "OrvPrint.ini")
-        self.main = inst.start_main()
-        inst.wait_reader_open(self.main)
-
-    def tearDown(self):
-        try:
-            if self.main.poll() is None:
-                self.inst.quit_main(self.main)
-        finally:
-            self.inst.close()
+        self.run_main()
 
     def starts(self):
         return orve2e.read_lines(self.started)

@@ -68,7 +68,8 @@ class MainScanTest(unittest.TestCase):
         self.assertEqual(inst.count("InpTB"), 1)
         self.assertEqual(inst.count("OutTB"), 0)
         self.assertEqual(self.rows("InpTB", "NyuSakiCD, TanCD"), [("S001", "T001")])
-        self.assertEqual(inst.boxes(), [])
+        # Only the stock page speaks: P001's stock "0" is hidden by its filters.
+        self.assertEqual([b["title"] for b in inst.boxes()], [" 在庫数 非該当"])
 
     def test_scans_wait_while_a_scan_is_being_recorded(self):
         inst = self.inst

@@ -3,13 +3,14 @@ printing an empty list, and the question before a long list."""
 
 import unittest
 
+import mainrun
 import orve2e
 
 PRODUCTS_TITLE = "取扱商品 未登録エラー"
 
 
 @unittest.skipUnless(orve2e.built_program("Main"), "Main is not built")
-class StockPageTest(unittest.TestCase):
+class StockPageTest(mainrun.MainRunTest):
 
     def start(self, answers=None, extra_products=0):
         self.inst = orve2e.Installation(answers=answers)
@@ -26,16 +27,8 @@ class StockPageTest(unittest.TestCase):
                 con.execute("INSERT INTO ZaikoTB (Code, ZaikoSuu, KuriSuu) VALUES (?, '3', '0')",
                             (code,))
         con.close()
-        self.main = inst.start_main()
-        inst.wait_reader_open(self.main)
+        self.run_main()
         inst.scan("[2]")
-
-    def tearDown(self):
-        try:
-            if self.main.poll() is None:
-                self.inst.quit_main(self.main)
-        finally:
-            self.inst.close()
 
     def test_refusals(self):
         self.start()
