@@ -105,6 +105,13 @@ frmPriCheck_Voucher::frmPriCheck_Voucher(frmVoucher* voucher)
     CmdEnd->installEventFilter(this);
 }
 
+frmPriCheck_Voucher::~frmPriCheck_Voucher() {
+    for (QObject* child : findChildren<QObject*>()) {
+        child->disconnect(this);
+        child->removeEventFilter(this);
+    }
+}
+
 bool frmPriCheck_Voucher::eventFilter(QObject* watched, QEvent* event) {
     auto* w = qobject_cast<QWidget*>(watched);
     auto* edit = qobject_cast<QLineEdit*>(watched);

@@ -14,6 +14,7 @@ class frmPriCheck_Voucher : public QDialog {
     Q_OBJECT
 public:
     explicit frmPriCheck_Voucher(frmVoucher* voucher);
+    ~frmPriCheck_Voucher() override;
 
     // Set by the print button before the dialog is shown.
     QString g_Print;

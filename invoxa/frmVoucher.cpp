@@ -78,7 +78,14 @@ frmVoucher::frmVoucher(QWidget* parent) : QWidget(parent) {
     wireEvents();
 }
 
-frmVoucher::~frmVoucher() = default;
+frmVoucher::~frmVoucher() {
+    // The controls outlive this class's part of the window: none of its handlers may run
+    // for them while they are taken down.
+    for (QObject* child : findChildren<QObject*>()) {
+        child->disconnect(this);
+        child->removeEventFilter(this);
+    }
+}
 
 void frmVoucher::buildControls() {
     lblTitle = place<QLabel>(this, QStringLiteral("lblTitle"), tw(120, 60, 6000, 300));

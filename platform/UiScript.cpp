@@ -172,8 +172,8 @@ void UiScript::scheduleRetry() {
 
 void UiScript::timedOut() {
     if (!m_waiting) return;
-    QString why;
-    if (tryLine(m_lines[m_next], &why) != Outcome::Done) fail(why, m_next);
+    QString why = QStringLiteral("the program stayed busy");
+    if (busy() || tryLine(m_lines[m_next], &why) != Outcome::Done) fail(why, m_next);
 }
 
 void UiScript::step() {
@@ -181,9 +181,12 @@ void UiScript::step() {
         finish();
         return;
     }
+    // A step that comes up while a line's action still runs (the action let events through
+    // without opening a dialog of its own) waits for that action to end, as a user's click
+    // would wait for the busy program.
     const QString line = m_lines[m_next];
     QString why;
-    const Outcome outcome = tryLine(line, &why);
+    const Outcome outcome = busy() ? Outcome::NotYet : tryLine(line, &why);
     if (outcome == Outcome::Failed) {
         fail(why, m_next);
         return;
@@ -231,7 +234,7 @@ UiScript::Outcome UiScript::tryLine(const QString& line, QString* why) {
             return Outcome::Failed;
         }
         advance(0);
-        SendKeys(rest);
+        act([&] { SendKeys(rest); });
         return Outcome::Done;
     }
 
@@ -250,7 +253,7 @@ UiScript::Outcome UiScript::tryLine(const QString& line, QString* why) {
 
     if (verb == QLatin1String("click")) {
         advance(0);
-        clickWidget(control);
+        act([&] { clickWidget(control); });
         return Outcome::Done;
     }
     if (verb == QLatin1String("set")) {
@@ -263,7 +266,9 @@ UiScript::Outcome UiScript::tryLine(const QString& line, QString* why) {
             return Outcome::Failed;
         }
         advance(0);
-        if (!typeInto(control, argument)) fail(QStringLiteral("text not taken"), m_next - 1);
+        bool typed = true;
+        act([&] { typed = typeInto(control, argument); });
+        if (!typed) fail(QStringLiteral("text not taken"), m_next - 1);
         return Outcome::Done;
     }
     if (verb == QLatin1String("check")) {
@@ -275,7 +280,9 @@ UiScript::Outcome UiScript::tryLine(const QString& line, QString* why) {
         }
         const bool want = argument == QLatin1String("1");
         advance(0);
-        if (button->isChecked() != want) button->click();
+        act([&] {
+            if (button->isChecked() != want) button->click();
+        });
         if (guard && button->isChecked() != want)
             fail(QStringLiteral("state not taken"), m_next - 1);
         return Outcome::Done;
@@ -288,8 +295,10 @@ UiScript::Outcome UiScript::tryLine(const QString& line, QString* why) {
                 return Outcome::Failed;
             }
             advance(0);
-            combo->setCurrentIndex(index);
-            emit combo->activated(index);
+            act([&] {
+                combo->setCurrentIndex(index);
+                emit combo->activated(index);
+            });
             return Outcome::Done;
         }
         if (auto* list = qobject_cast<QListWidget*>(control)) {
@@ -299,8 +308,10 @@ UiScript::Outcome UiScript::tryLine(const QString& line, QString* why) {
                 return Outcome::Failed;
             }
             advance(0);
-            list->setCurrentItem(items.first());
-            emit list->itemClicked(items.first());
+            act([&] {
+                list->setCurrentItem(items.first());
+                emit list->itemClicked(items.first());
+            });
             return Outcome::Done;
         }
         *why = QStringLiteral("not a list");
@@ -308,6 +319,17 @@ UiScript::Outcome UiScript::tryLine(const QString& line, QString* why) {
     }
     *why = QStringLiteral("unknown command");
     return Outcome::Failed;
+}
+
+void UiScript::act(const std::function<void()>& action) {
+    m_acting.append(QApplication::activeModalWidget());
+    action();
+    m_acting.removeLast();
+    scheduleRetry();
+}
+
+bool UiScript::busy() const {
+    return !m_acting.isEmpty() && QApplication::activeModalWidget() == m_acting.last();
 }
 
 void UiScript::fail(const QString& why, int index) {

@@ -4,6 +4,7 @@
 #include <QPointer>
 #include <QStringList>
 #include <QTimer>
+#include <functional>
 
 class QWidget;
 
@@ -46,6 +47,8 @@ private:
     void scheduleRetry();
     void timedOut();
     Outcome tryLine(const QString& line, QString* why);
+    void act(const std::function<void()>& action);
+    bool busy() const;
     void fail(const QString& why, int index);
     void finish();
 
@@ -59,4 +62,5 @@ private:
     QString m_failure;
     int m_timeoutMs = 10000;
     QTimer m_deadline;
+    QList<QPointer<QWidget>> m_acting;  // modal dialog on top when each running action began
 };

@@ -144,4 +144,19 @@ TEST(UiScriptTest, LinesActOnTheModalDialogThatAButtonOpened) {
     EXPECT_EQ(win.edit->text(), "out");
 }
 
+TEST(UiScriptTest, NextLineWaitsWhileAnActionIsBusy) {
+    Window win;
+    int laterClicks = 0, seenDuringAction = -1;
+    QObject::connect(win.second, &QPushButton::clicked, [&] { ++laterClicks; });
+    QObject::connect(win.button, &QPushButton::clicked, [&] {
+        // A long command that lets events through without a dialog of its own.
+        for (int i = 0; i < 20; ++i) QCoreApplication::processEvents();
+        seenDuringAction = laterClicks;
+    });
+    UiScript script({"click cmdGo", "click cmdLater"});
+    ASSERT_TRUE(run(script)) << script.failure().toStdString();
+    EXPECT_EQ(seenDuringAction, 0);
+    EXPECT_EQ(laterClicks, 1);
+}
+
 }  // namespace

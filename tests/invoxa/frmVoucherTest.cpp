@@ -1,0 +1,179 @@
+#include <gtest/gtest.h>
+
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QRadioButton>
+
+#include "common/HandoffCsv.h"
+#include "invoxa/PrintMain.h"
+#include "invoxa/frmVoucher.h"
+#include "platform/SpreadGrid.h"
+#include "settings/IniFile.h"
+#include "settings/printcfg/c_RptIniFileIO.h"
+#include "tests/common/CommonTestSupport.h"
+
+namespace {
+
+const QStringList kTitles = {"品番", "商品名", "出荷単価",   "個数",
+                             "単位", "値引",   "合計(税込)", "備考"};
+
+class frmVoucherTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ReleaseSettings();
+        orv = QDir(env.path()).filePath("orv");
+        QDir().mkpath(orv + "/exe");
+        QDir().mkpath(orv + "/Ini");
+        env.writeSystemIni("[FileName]\r\nORVPATH=" + orv + "\r\n");
+        setIni({{"Rpt_Tax", "ParTax", "5"}, {"Rpt_Tax", "MathTax", "0"}});
+        g_RptIniFileIO().setPath(orv + "/Ini");
+        writeHandoff({kTitles,
+                      {"A001", "ボルト", "1005", "2", "個", "10", "0", ""},
+                      {"B002", "ナット", "1001", "1", "箱", "20", "0", ""}});
+    }
+    void TearDown() override {
+        form.reset();
+        ReleaseSettings();
+        qunsetenv("ORV_MSGBOX_ANSWERS");
+    }
+    void setIni(const QList<std::array<QString, 3>>& keys) {
+        IniFile ini(orv + "/Ini/OrvPrint.ini");
+        for (const auto& k : keys) ini.putIniString(k[0], k[1], k[2]);
+    }
+    void writeHandoff(const QList<QStringList>& lines) {
+        ASSERT_TRUE(HandoffCsv::write(orv + "/exe/FileCsv.csv", lines).ok());
+    }
+    void answers(const char* list) {
+        qputenv("ORV_MSGBOX_ANSWERS", list);
+        MsgBoxResetAnswers();
+    }
+    bool load() {
+        form = std::make_unique<frmVoucher>();
+        return form->Form_Load();
+    }
+    QString cell(int col, int row) const { return form->Spr_Print->GetText(col, row); }
+
+    TestEnvironment env;
+    QString orv;
+    std::unique_ptr<frmVoucher> form;
+};
+
+TEST_F(frmVoucherTest, LoadFillsGridDiscountRowAndTotal) {
+    ASSERT_TRUE(load());
+    SpreadGrid* g = form->Spr_Print;
+    ASSERT_EQ(g->MaxRows(), 3);
+    EXPECT_EQ(cell(2, 0), "商品名");
+    EXPECT_EQ(cell(7, 1), "2,110");
+    EXPECT_EQ(cell(7, 2), "1,051");
+    EXPECT_EQ(cell(2, 3), "（値引き）");
+    EXPECT_EQ(cell(7, 3), "-30");
+    g->setCol(2);
+    g->setRow(3);
+    EXPECT_EQ(g->ForeColor(), QColor(255, 0, 0));
+    EXPECT_EQ(form->lblTotal->text(), "3,131");
+    EXPECT_EQ(form->lblSumTax[1]->text(), "（出荷単価 ＋ 出荷単価 × 税率）× 個数");
+    EXPECT_EQ(form->txtYYYY->text().size(), 4);
+}
+
+TEST_F(frmVoucherTest, SavedValuesWithFaultsLoadSafely) {
+    setIni({{"Rpt_Tax", "ParTax", "abc"},
+            {"Rpt_Tax", "MathTax", "7"},
+            {"Rpt_Opt", "FontPich", "x"},
+            {"Custom", "YouAddress", "東京都1-2-3"},
+            {"Custom", "YouCode", "C001"}});
+    ASSERT_TRUE(load());
+    EXPECT_EQ(form->txtTax_Rate->text(), "0") << "no number: empty, then 0 at the computation";
+    EXPECT_TRUE(form->optTax_Cal[0]->isChecked());
+    EXPECT_EQ(form->cmbFont->currentText(), "大");
+    EXPECT_EQ(form->txtKyk_Address->text(), "東京都１－２－３");
+    EXPECT_EQ(cell(7, 1), "2,010");
+    // A later hand-off must not put another customer's code on this voucher.
+    setIni({{"Custom", "YouCode", "C999"}});
+    EXPECT_EQ(form->snapshot().youCode, "C001");
+}
+
+TEST_F(frmVoucherTest, MissingHandoffFileRefusesTheStart) {
+    QFile::remove(orv + "/exe/FileCsv.csv");
+    EXPECT_FALSE(load());
+    const auto boxes = env.boxes();
+    ASSERT_EQ(boxes.size(), 1);
+    EXPECT_EQ(boxes[0]["title"].toString(), " 情報の取得エラー");
+}
+
+TEST_F(frmVoucherTest, FullWidthBoxesDropTypedHalfWidthText) {
+    ASSERT_TRUE(load());
+    form->txtKyk_Name->clear();
+    form->txtKyk_Name->insert("ＡＢＣabc");
+    EXPECT_EQ(form->txtKyk_Name->text(), "ＡＢＣ");
+    form->txtOnes_Tel->setText("03-1234");
+    EXPECT_EQ(form->txtOnes_Tel->text(), "03-1234") << "telephone takes any text";
+}
+
+TEST_F(frmVoucherTest, RecomputeAndDeleteAskFirst) {
+    ASSERT_TRUE(load());
+    form->txtTax_Rate->setText("10");
+    answers("no,yes");
+    form->cmdCalTaxGoukei_Click();
+    EXPECT_EQ(form->lblTotal->text(), "3,131") << "No changes nothing";
+    form->cmdCalTaxGoukei_Click();
+    EXPECT_EQ(cell(7, 1), "2,210");
+    EXPECT_EQ(form->lblTotal->text(), "3,281");  // 2210 + 1101 - 30
+
+    form->Spr_Print->SetActiveCell(1, 3);
+    answers("yes");
+    form->cmdDelete_Click();
+    EXPECT_EQ(form->Spr_Print->MaxRows(), 2);
+    EXPECT_EQ(form->lblTotal->text(), "3,311") << "deleting the discount row drops the discount";
+    const auto boxes = env.boxes();
+    ASSERT_EQ(boxes.size(), 3);
+    EXPECT_EQ(boxes[0]["title"].toString(), "再計算の確認");
+    EXPECT_EQ(boxes[2]["title"].toString(), "削除の確認");
+}
+
+TEST_F(frmVoucherTest, BigSizeCutsTextsAndSmallReloadsOnYes) {
+    setIni({{"Rpt_Opt", "FontPich", "小"}, {"Company", "MyCompany", QString(30, QChar(u'社'))}});
+    writeHandoff({kTitles, {"A001", QString(28, QChar(u'名')), "100", "1", "個", "0", "0", ""}});
+    ASSERT_TRUE(load());
+    form->show();
+    EXPECT_EQ(form->txtOnes_Name->text().size(), 30);
+    EXPECT_EQ(cell(2, 1).size(), 28);
+    form->cmbFont->setCurrentText("大");
+    form->cmbFont_Click();
+    EXPECT_EQ(form->txtOnes_Name->text().size(), 20);
+    EXPECT_EQ(cell(2, 1).size(), 17) << "34 bytes";
+    EXPECT_FALSE(form->txtOnes_Account2->isVisible());
+
+    form->cmbFont->setCurrentText("小");
+    answers("no");
+    form->cmbFont_Click();
+    EXPECT_EQ(form->txtOnes_Name->text().size(), 20) << "No keeps the cut text";
+    answers("yes");
+    form->cmbFont_Click();
+    EXPECT_EQ(form->txtOnes_Name->text().size(), 30) << "Yes reloads";
+    EXPECT_EQ(cell(2, 1).size(), 28);
+    EXPECT_TRUE(form->txtOnes_Account2->isVisible());
+}
+
+TEST_F(frmVoucherTest, PrintButtonRefusals) {
+    writeHandoff({kTitles});
+    setIni({{"Rpt_Opt", "PrinterOpt", "1"},
+            {"Rpt_Opt", "Sheet1Opt", "0"},
+            {"Rpt_Opt", "Sheet2Opt", "0"}});
+    ASSERT_TRUE(load());
+    form->show();
+    form->cmdPrint_Click();
+    form->cmdInsert_Click();
+    EXPECT_EQ(form->Spr_Print->MaxRows(), 1);
+    form->cmdPrint_Click();
+    const auto boxes = env.boxes();
+    ASSERT_EQ(boxes.size(), 2);
+    EXPECT_EQ(boxes[0]["title"].toString(), " 「伝票」 印刷");
+    EXPECT_TRUE(boxes[0]["text"].toString().startsWith("印刷する情報がありません。"));
+    EXPECT_TRUE(boxes[1]["text"].toString().startsWith("印刷する伝票が選択されていません。"));
+    EXPECT_TRUE(form->isEnabled());
+}
+
+}  // namespace
