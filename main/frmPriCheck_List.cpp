@@ -11,6 +11,7 @@
 #include <QRadioButton>
 
 #include "common/Check_Csv.h"
+#include "common/FormPlace.h"
 #include "common/FormStyle.h"
 #include "common/KeyFilter.h"
 #include "common/PrintRun.h"
@@ -26,17 +27,10 @@
 #include "settings/layoutcfg/c_ListIniFileIO.h"
 #include "settings/syscfg/c_IniFileIO.h"
 
+using FormPlace::place;
+using FormPlace::tw;
+
 namespace {
-
-QRect tw(int x, int y, int w, int h) { return QRect(x / 15, y / 15, w / 15, h / 15); }
-
-template <class T>
-T* place(QWidget* parent, const QString& name, const QRect& where) {
-    auto* w = new T(parent);
-    w->setObjectName(name);
-    w->setGeometry(where);
-    return w;
-}
 
 void applyFont(QWidget* w, double points, bool bold, const QString& family = QString()) {
     QFont f = w->font();

@@ -13,10 +13,12 @@
 #include "main/rptList_Stock.h"
 #include "platform/RecordingPrintDevice.h"
 #include "tests/common/CommonTestSupport.h"
+#include "tests/main/ListPrintTestSupport.h"
 
 namespace {
 
 using Item = RecordingPrintDevice::Item;
+using listprint::lineAt;
 using Kind = ListPrintRun::Kind;
 using Page = QList<Item>;
 
@@ -66,17 +68,6 @@ protected:
                 (width < 0 || i.rect.width() == width))
                 ++n;
         return n;
-    }
-    // The texts whose top is at y, left to right, as one text.
-    static QString lineAt(const Page& page, int y) {
-        QList<std::pair<int, QString>> parts;
-        for (const Item& i : page)
-            if (i.op == RecordingPrintDevice::Op::Text && i.rect.top() == y)
-                parts.append({i.rect.left(), i.text});
-        std::sort(parts.begin(), parts.end());
-        QString out;
-        for (const auto& p : parts) out += p.second;
-        return out;
     }
     // The text drawn at this top-left, or "".
     static QString textAt(const Page& page, int x, int y) {

@@ -15,11 +15,13 @@
 #include "main/frmPriCheck_List.h"
 #include "platform/RecordingPrintDevice.h"
 #include "platform/SpreadGrid.h"
+#include "tests/main/ListPrintTestSupport.h"
 #include "tests/main/MainWindowFixture.h"
 
 namespace {
 
 using Item = RecordingPrintDevice::Item;
+using listprint::lineAt;
 
 class ListPrintDialogTest : public MainWindowFixture {
 protected:
@@ -57,16 +59,6 @@ protected:
                    {code, "品", "100", "150", "個", "0"});
             insert("ZaikoTB", {"Code", "ZaikoSuu", "KuriSuu"}, {code, "5", "0"});
         }
-    }
-    static QString lineAt(const QList<Item>& page, int y) {
-        QList<std::pair<int, QString>> parts;
-        for (const Item& i : page)
-            if (i.op == RecordingPrintDevice::Op::Text && i.rect.top() == y)
-                parts.append({i.rect.left(), i.text});
-        std::sort(parts.begin(), parts.end());
-        QString out;
-        for (const auto& p : parts) out += p.second;
-        return out;
     }
     static void key(QWidget* w, int k, const QString& text = QString()) {
         QKeyEvent press(QEvent::KeyPress, k, Qt::NoModifier, text);
