@@ -4,6 +4,7 @@
 #include <memory>
 #include <vector>
 
+#include "common/PrintRun.h"
 #include "common/Printer_Properties.h"
 #include "invoxa/VoucherLayout.h"
 #include "platform/MsgBox.h"
@@ -13,12 +14,6 @@
 #include "settings/printcfg/c_RptIniFileIO.h"
 
 namespace {
-
-bool isWholeNumber(const QString& text) {
-    bool ok = false;
-    text.trimmed().toLongLong(&ok);
-    return ok;
-}
 
 void check(bool ok) {
     if (!ok) throw OrvError(482, CurrentPrinter().errorText());
@@ -46,18 +41,11 @@ std::unique_ptr<VoucherLayout> load(const QString& name) {
 }  // namespace
 
 int VoucherPrintRun::pageCount(int rows, bool continuous) {
-    const int per = continuous ? 5 : 7;
-    return rows / per + (rows % per ? 1 : 0);
+    return PrintRun::pageCount(rows, continuous ? 5 : 7);
 }
 
 void VoucherPrintRun::repairRange(QString& first, QString& last, int pageCount) {
-    if (!isWholeNumber(first)) first = QStringLiteral("1");
-    if (!isWholeNumber(last)) last = QString::number(pageCount);
-    const long long f = first.trimmed().toLongLong();
-    if (f > pageCount || f < 1) first = QStringLiteral("1");
-    const long long f2 = first.trimmed().toLongLong();
-    const long long l = last.trimmed().toLongLong();
-    if (l < f2 || l > pageCount || l < 1) last = QString::number(pageCount);
+    PrintRun::repairRange(first, last, pageCount);
 }
 
 QString VoucherPrintRun::nextVoucherNumber(const QString& stored) {
@@ -67,10 +55,7 @@ QString VoucherPrintRun::nextVoucherNumber(const QString& stored) {
     return n < 9999 ? QString::number(n + 1) : QStringLiteral("0000");
 }
 
-void VoucherPrintRun::showPrintError() {
-    MsgBox(QStringLiteral("印刷中に エラーが発生しました。　　　\r\n\r\n　　印刷を中止します。"),
-           vbOKOnly | vbCritical, QStringLiteral(" 印刷エラー"));
-}
+void VoucherPrintRun::showPrintError() { PrintRun::showPrintError(); }
 
 VoucherPrintRun::Outcome VoucherPrintRun::run(QWidget* owner, const Choice& choice,
                                               VoucherSnapshot snapshot, c_RptIniFileIO& rpt,

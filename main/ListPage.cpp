@@ -24,6 +24,7 @@
 #include "main/ScanInterpreter.h"
 #include "main/VoucherHandoff.h"
 #include "main/frmMain.h"
+#include "main/frmPriCheck_List.h"
 #include "platform/MsgBox.h"
 #include "platform/SpreadGrid.h"
 #include "settings/layoutcfg/c_ListIniFileIO.h"
@@ -321,7 +322,16 @@ bool ListPage::loadRows(bool summary, const QString& tail) {
     m_rows = summary ? m_list.summaryRows(db, partner, staff, progress)
                      : m_list.detailRows(db, titles(), progress);
     GridRowWriter::fill(*Sprd, m_rows);
+    takeSnapshot(summary);
     return true;
+}
+
+void ListPage::takeSnapshot(bool summary) {
+    m_snapshot = {period->yyyy_F->text(),   period->mm_F->text(),
+                  period->dd_F->text(),     period->yyyy_T->text(),
+                  period->mm_T->text(),     period->dd_T->text(),
+                  cmbSaki->currentText(),   lblSyouhin->text(),
+                  cmbTantou->currentText(), summary};
 }
 
 void ListPage::emptyGrid() {
@@ -417,8 +427,11 @@ void ListPage::cmdRptList_Click() {
         ListMessages::NothingToPrint(QStringLiteral("一覧印刷"));
         return;
     }
-    // The list-print dialog takes the request from here.
     g_Print = m_shipping ? QStringLiteral("出荷商品 一覧") : QStringLiteral("入荷商品 一覧");
+    frmPriCheck_List dialog(m_form);
+    dialog.g_Print = g_Print;
+    dialog.Form_Load();
+    dialog.exec();
 }
 
 void ListPage::cmdInvoxaExe_Click() {

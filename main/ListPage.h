@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "main/GridRowData.h"
+#include "main/ListSearchSnapshot.h"
 #include "main/MainPage.h"
 #include "main/MovementList.h"
 
@@ -44,6 +45,8 @@ public:
     QString m_SLSakiCode;       // customer code of the last search that filled the grid
     QString m_SLTantouName;     // staff name of that search
     QString g_Print;            // the list the print dialog is asked for
+    // The period and filters of the search that filled the grid (a printed list's header).
+    const ListSearchSnapshot& SearchSnapshot() const { return m_snapshot; }
 
     QLineEdit* CodeBox() const override { return txtBarCode; }
     SpreadGrid* Grid() const override { return Sprd; }
@@ -82,6 +85,7 @@ private:
     void chooseProduct(const QString& text);
     void Kensaku();  // InHyou_Kensaku / OutHyou_Kensaku
     bool loadRows(bool summary, const QString& tail);
+    void takeSnapshot(bool summary);
     void emptyGrid();
     void setPlainHeaders();
     void setSearchHeaders(bool summary);
@@ -91,4 +95,5 @@ private:
     const bool m_shipping;
     const MovementList m_list;
     std::vector<GridRowData> m_rows;
+    ListSearchSnapshot m_snapshot;
 };

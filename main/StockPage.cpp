@@ -20,6 +20,7 @@
 #include "main/ListMessages.h"
 #include "main/MainModule.h"
 #include "main/frmMain.h"
+#include "main/frmPriCheck_List.h"
 #include "platform/Clock.h"
 #include "platform/MsgBox.h"
 #include "platform/SpreadGrid.h"
@@ -217,6 +218,8 @@ void StockPage::plainCode(const QString& text) {
         return finish(chkStock_Low);
     }
     const int oldRow = Sprd_Zai->ActiveRow();
+    // The printed list's time: the first read behind the rows shown.
+    if (Sprd_Zai->MaxRows() == 0 || g_Z_Search_Now.isNull()) g_Z_Search_Now = Clock::now();
     std::vector<GridRowData> block =
         StockRows::productBlock(db, view.Kensu(), detailView(), labels());
     GridRowWriter::insert(*Sprd_Zai, 1, block);
@@ -313,8 +316,11 @@ void StockPage::cmdRptZList_Click() {
         ListMessages::NothingToPrint(QStringLiteral("一覧印刷"));
         return;
     }
-    // The list-print dialog takes the request from here.
     g_Print = QStringLiteral("在庫商品 一覧");
+    frmPriCheck_List dialog(m_form);
+    dialog.g_Print = g_Print;
+    dialog.Form_Load();
+    dialog.exec();
 }
 
 void StockPage::Sprd_Zai_Click(int col, int row) {

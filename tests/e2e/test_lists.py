@@ -40,6 +40,7 @@ class ListPagesTest(mainrun.MainRunTest):
         inst.scan("P001")  # a registered code: the filter for the next search
         inst.scan("[E]")
         inst.scan("[F]")  # rows listed: the print dialog's turn, no refusal
+        inst.scan("[T]")  # back from the print dialog
         inst.scan("[4]")
         inst.scan("[E]")  # no shipments in the period: the grid stays empty
         inst.scan("[F]")

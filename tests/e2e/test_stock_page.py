@@ -51,9 +51,11 @@ class StockPageTest(mainrun.MainRunTest):
 
         inst.scan("P002")  # listed: printing is no longer refused
         inst.scan("[F]")
+        inst.scan("[T]")  # back from the print dialog
         inst.scan("[D]")  # tick the zero box: P001 is listed too
         inst.scan("P001")
         inst.scan("[F]")
+        inst.scan("[T]")
         inst.scan("XYZ")
         inst.wait_for(lambda: len(inst.boxes()) == 4, what="the last box")
         titles = [b["title"] for b in inst.boxes()]

@@ -1,0 +1,163 @@
+"""Printing Main's lists by scans, read back from the PDFs as a user would see them: the stock
+list over two A4 landscape pages, the receiving list over three pages and a range of one, and
+an unwritable print folder that ends in the print-error box with no file."""
+
+import glob
+import os
+import re
+import subprocess
+import unittest
+
+import mainrun
+import orve2e
+
+TODAY = "20240415"
+
+
+def pdfs(folder):
+    return sorted(glob.glob(os.path.join(folder, "*.pdf")))
+
+
+def pdf_info(path):
+    out = subprocess.run(["pdfinfo", path], check=True, capture_output=True).stdout.decode()
+    pages = int(re.search(r"^Pages:\s+(\d+)", out, re.M).group(1))
+    size = re.search(r"^Page size:\s+([\d.]+) x ([\d.]+) pts", out, re.M)
+    return pages, float(size.group(1)), float(size.group(2))
+
+
+def page_text(path, page):
+    return subprocess.run(["pdftotext", "-layout", "-f", str(page), "-l", str(page), path, "-"],
+                          check=True, capture_output=True).stdout.decode()
+
+
+@unittest.skipUnless(orve2e.built_program("Main"), "Main is not built")
+class ListPrintTest(mainrun.MainRunTest):
+
+    def start(self):
+        self.inst = orve2e.Installation(now=TODAY + "120000")
+        self.print_dir = os.path.join(self.inst.tmp, "pdf")
+        os.makedirs(self.print_dir)
+        self.inst.add_base_data()
+        return self.inst
+
+    def run_printing_main(self):
+        self.main = self.inst.start_main({"ORV_PRINT_DIR": self.print_dir})
+        self.inst.wait_reader_open(self.main)
+
+    def wait_pdfs(self, n):
+        return self.inst.wait_for(lambda: len(pdfs(self.print_dir)) >= n and pdfs(self.print_dir),
+                                  what="%d printed file(s)" % n)
+
+    def assert_a4_landscape(self, width, height):
+        self.assertAlmostEqual(width, 841.89, delta=1)
+        self.assertAlmostEqual(height, 595.28, delta=1)
+
+    def test_stock_list_of_thirty_products(self):
+        inst = self.start()
+        con = inst.connect()
+        with con:
+            for i in range(1, 31):
+                code = "K%03d" % i
+                con.execute("INSERT INTO Master (Code, Name, NyuPrice, SyuPrice, Unit, Stock) "
+                            "VALUES (?, ?, '100', '150', '個', '2')", (code, "在庫品%d" % i))
+                con.execute("INSERT INTO ZaikoTB (Code, ZaikoSuu, KuriSuu) VALUES (?, '5', '0')",
+                            (code,))
+        con.close()
+        self.run_printing_main()
+        inst.scan("[2]")
+        inst.scan("K*")
+        inst.scan("[F]")
+        inst.scan("[P]")
+        [pdf] = self.wait_pdfs(1)
+        pages, width, height = pdf_info(pdf)
+        self.assertEqual(pages, 2)
+        self.assert_a4_landscape(width, height)
+        first, second = page_text(pdf, 1), page_text(pdf, 2)
+        self.assertIn("在庫 明細一覧", first)
+        self.assertRegex(first, r"2024/04/15\s+12:00\s+現在")
+        self.assertRegex(first, r"\b1\s*/\s*2\s*ページ")
+        self.assertRegex(second, r"\b2\s*/\s*2\s*ページ")
+        for i in range(1, 26):
+            self.assertIn("K%03d" % i, first)
+            self.assertNotIn("K%03d" % i, second)
+        for i in range(26, 31):
+            self.assertIn("K%03d" % i, second)
+            self.assertNotIn("K%03d" % i, first)
+        self.assertEqual(inst.boxes(), [])
+
+    def test_receiving_list_pages_and_a_range(self):
+        inst = self.start()
+        inst.insert("InpTB", [{
+    "Code" : "R%02d" % i,
+        "Name" : "入荷品",
+                 "NyuSuu" : "0000002",
+                            "NyuPrice" : "0000100",
+                                         "NyuSakiCD" : "S001",
+                                                       "NysName" : "仕入先一",
+                                                                   "NyuDate" : TODAY,
+                                                                               "NyuTime" : "100000",
+                                                                                           "Unit"
+        : "個",
+          "NyuNebiki" : "0000000",
+                        "Henkyaku" : "0000000",
+                                     "TanCD" : "T001",
+                                               "TanName" : "担当一",
+                                                           "Bikou" : "",
+                                                                     "InpDate" : TODAY + "%06d" % i,
+                                                                     "UpdDate" : TODAY + "%06d" % i} for i in range(1, 22)])
+        self.run_printing_main()
+        inst.scan("[3]")
+        inst.scan("[E]")  # 21 receipts, their subtotal and the total: 23 rows
+        inst.scan("[F]")
+        inst.scan("[P]")
+        [whole] = self.wait_pdfs(1)
+        self.assertEqual(pdf_info(whole)[0], 3)
+        self.assert_a4_landscape(*pdf_info(whole)[1:])
+        third = page_text(whole, 3)
+        self.assertIn("入荷 明細一覧", third)
+        self.assertRegex(third, r"2024\s*年\s*04\s*月\s*15\s*日\s*[～〜]\s*2024\s*年\s*04\s*月\s*15\s*日")
+        self.assertRegex(third, r"\b3\s*/\s*3\s*ページ")
+        self.assertIn("R21", third)
+        self.assertIn("合計", third)
+        self.assertNotIn("R20", third)
+
+#The third page alone : its number into both page boxes.
+        inst.scan("[F]")
+        for keys in ("{TAB}", "{TAB}", "{3}", "{ENTER}", "{3}", "{ENTER}"):
+            inst.scan(keys)
+        inst.scan("[P]")
+        files = self.wait_pdfs(2)
+        [part] = [f for f in files if f != whole]
+        self.assertEqual(pdf_info(part)[0], 1)
+        only = page_text(part, 1)
+        self.assertRegex(only, r"\b3\s*/\s*3\s*ページ")
+        self.assertIn("R21", only)
+        self.assertNotIn("R01", only)
+        self.assertEqual(inst.boxes(), [])
+
+    def test_unwritable_print_folder(self):
+        inst = self.start()
+        folder = self.print_dir
+        os.chmod(folder, 0o555)
+        if os.access(folder, os.W_OK):  # root writes anywhere: take a folder nobody can
+            folder = self.print_dir = "/proc/self"
+        self.run_printing_main()
+        inst.scan("[2]")
+        inst.scan("[D]")  # zero stock too: the one product is listed
+        inst.scan("*")
+        inst.scan("[F]")
+        inst.scan("[P]")
+        box = inst.wait_box(" 印刷エラー")
+        self.assertEqual(box["icon"], "critical")
+        self.assertEqual(box["text"], "印刷中に エラーが発生しました。　　　\r\n\r\n　　印刷を中止します。")
+        self.assertEqual(pdfs(folder), [])
+        self.assertEqual(glob.glob(os.path.join(folder, ".print-*")), [])
+#The dialog has closed : the main window takes scans again.
+        inst.scan("[F]")
+        inst.scan("[P]")
+        inst.wait_for(lambda: len(inst.boxes()) == 2, what="the second print error")
+        self.assertEqual([b["title"] for b in inst.boxes()], [" 印刷エラー", " 印刷エラー"])
+
+
+if __name__ == "__main__":
+    unittest.main()
