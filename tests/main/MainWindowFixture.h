@@ -30,35 +30,15 @@
 #include "settings/syscfg/c_IniFileIO.h"
 #include "storekeep/DBCtl.h"
 #include "storekeep/SqlText.h"
+#include "tests/InstallationFixture.h"
 #include "tests/common/CommonTestSupport.h"
 
-inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
-
-class MainWindowFixture : public ::testing::Test {
+class MainWindowFixture : public InstallationFixture {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(m_tmp.isValid());
-        QDir root(m_tmp.path());
-        for (const char* sub : {"win", "run", "orv/exe", "orv/DB", "orv/Ini"})
-            ASSERT_TRUE(root.mkpath(QString::fromLatin1(sub)));
-        m_orvPath = root.filePath(QStringLiteral("orv"));
-        QFile::remove(dbPath());  // a case table may set up again in the same folder
-        QFile::remove(boxLog());
-        ASSERT_TRUE(QFile::copy(QStringLiteral(ORV_TEMPLATE_DB), dbPath()));
-        QFile::setPermissions(dbPath(), QFile::ReadOwner | QFile::WriteOwner);
-        for (const char* ini : {"OrvList.ini", "OrvPrint.ini"}) {
-            const QString to = iniPath(QString::fromLatin1(ini));
-            QFile::remove(to);
-            ASSERT_TRUE(QFile::copy(QStringLiteral(ORV_SOURCE_DIR "/install/") + ini, to));
-            QFile::setPermissions(to, QFile::ReadOwner | QFile::WriteOwner);
-        }
+        InstallationFixture::SetUp();
+        if (HasFatalFailure()) return;
         writeSystemIni(QString());
-        qputenv("ORV_WINDIR", root.filePath(QStringLiteral("win")).toUtf8());
-        qputenv("XDG_RUNTIME_DIR", root.filePath(QStringLiteral("run")).toUtf8());
-        qputenv("ORV_MSGBOX_LOG", boxLog().toUtf8());
-        qunsetenv("ORV_MSGBOX_ANSWERS");
-        MsgBoxResetAnswers();
-        Clock::setRunningFrom(QDateTime(QDate(2005, 4, 1), QTime(9, 0, 0)));
         g_BusiDt = QStringLiteral("20050331");
         g_EndFlg = g_MasterStart = false;
     }
@@ -75,25 +55,12 @@ protected:
         g_NyuSakiCD.clear();
         g_SyuSakiCD.clear();
         g_TanCD.clear();
-        Clock::reset();
-        for (const char* v :
-             {"ORV_WINDIR", "XDG_RUNTIME_DIR", "ORV_MSGBOX_LOG", "ORV_MSGBOX_ANSWERS"})
-            qunsetenv(v);
+        InstallationFixture::TearDown();
     }
-
-    QString dbPath() const { return m_orvPath + QStringLiteral("/DB/orvsys.mdb"); }
-    QString iniPath(const QString& name) const {
-        return m_orvPath + QStringLiteral("/Ini/") + name;
-    }
-    QString boxLog() const { return m_tmp.filePath(QStringLiteral("msgbox.jsonl")); }
-    QString orvPath() const { return m_orvPath; }
 
     void writeSystemIni(const QString& lastBusiDt) {
-        QFile f(m_tmp.filePath(QStringLiteral("win/Orvsys.ini")));
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        f.write(QStringLiteral("[FileName]\r\nORVPATH=%1\r\n[DATE]\r\nLastBusiDt=%2\r\n")
-                    .arg(m_orvPath, lastBusiDt)
-                    .toUtf8());
+        writeSystemIniWith(QStringLiteral("[DATE]\r\nLastBusiDt=") + lastBusiDt +
+                           QStringLiteral("\r\n"));
     }
 
     // Rewrites the installed OrvList.ini through `edit`.
@@ -169,13 +136,5 @@ protected:
                            o["buttons"].toString(), o["answer"].toString()});
         return out;
     }
-    QStringList boxTitles() const {
-        QStringList t;
-        for (const Box& b : boxes()) t << b.title;
-        return t;
-    }
-
-    QTemporaryDir m_tmp;
-    QString m_orvPath;
     std::unique_ptr<frmMain> m_form;
 };

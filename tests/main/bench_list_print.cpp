@@ -13,7 +13,7 @@
 #include "common/Printer_Properties.h"
 #include "main/ListPrintRun.h"
 #include "platform/PrintDevice.h"
-#include "tests/BenchSmoke.h"
+#include "tests/BenchSupport.h"
 
 namespace {
 
