@@ -55,7 +55,7 @@ void paint(QWidget* w, QPalette::ColorRole role, const QColor& c) { FormStyle::P
 
 const QString& frmMain::Caption() { return WindowCaptions::Main(); }
 
-frmMain::frmMain(QWidget* parent) : QWidget(parent) {
+frmMain::frmMain(QWidget* parent) : UnloadableForm(parent) {
     setObjectName(QStringLiteral("frmMain"));
     setWindowTitle(Caption());
     // Master finds this window by its caption for as long as the window exists.
@@ -563,23 +563,6 @@ void frmMain::cmdMaster_Click() {
 }
 
 void frmMain::CmdEnd_Click() { Unload(); }
-
-bool frmMain::Unload() {
-    if (m_unloaded) return true;
-    bool cancel = false;
-    Form_Unload(cancel);
-    if (cancel) return false;
-    m_unloaded = true;
-    hide();
-    return true;
-}
-
-void frmMain::closeEvent(QCloseEvent* event) {
-    if (m_unloaded || Unload())
-        event->accept();
-    else
-        event->ignore();
-}
 
 void frmMain::Form_Unload(bool& Cancel) {
     FormLock();

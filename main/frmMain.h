@@ -6,6 +6,8 @@
 #include <array>
 #include <memory>
 
+#include "common/UnloadableForm.h"
+
 class QCheckBox;
 class QComboBox;
 class QFrame;
@@ -35,7 +37,7 @@ class WindowCaptionLock;
 //
 // Controls keep their names as objectNames (and as members where they are not twins). Buttons
 // run their commands from clicked(); the reader's function letters press them the same way.
-class frmMain : public QWidget {
+class frmMain : public UnloadableForm {
     Q_OBJECT
 public:
     static const QString& Caption();  // by which Master finds this window
@@ -58,8 +60,7 @@ public:
     void CmdEnd_Click();
     // The window's unload: asks, records the business date, ends the polling loop. Returns
     // false when the user kept the program running.
-    bool Unload();
-    void Form_Unload(bool& Cancel);
+    void Form_Unload(bool& Cancel) override;
 
     // ----- pages -----
     MainPage* Page(int page) const;
@@ -122,7 +123,6 @@ public:
     SerialPortDevice* MSComm1 = nullptr;
 
 protected:
-    void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -152,5 +152,4 @@ private:
     ScanRecorder* m_recorder = nullptr;
     WindowCaptionLock* m_captionLock = nullptr;
     int m_lastTab = 0;
-    bool m_unloaded = false;
 };

@@ -68,7 +68,7 @@ const TitleStyle Titles[frmMaster::PageCount] = {
 
 }  // namespace
 
-frmMaster::frmMaster(QWidget* parent) : QWidget(parent) {
+frmMaster::frmMaster(QWidget* parent) : UnloadableForm(parent) {
     setObjectName(QStringLiteral("frmMaster"));
     setWindowTitle(WindowCaptions::Master());
     // Main finds this window by its caption for as long as the window exists.
@@ -325,23 +325,6 @@ void frmMaster::cmdMirk_Click() {
 }
 
 void frmMaster::CmdEnd_Click() { Unload(); }
-
-bool frmMaster::Unload() {
-    if (m_unloaded) return true;
-    bool cancel = false;
-    Form_Unload(cancel);
-    if (cancel) return false;
-    m_unloaded = true;
-    hide();
-    return true;
-}
-
-void frmMaster::closeEvent(QCloseEvent* event) {
-    if (m_unloaded || Unload())
-        event->accept();
-    else
-        event->ignore();
-}
 
 void frmMaster::Form_Unload(bool& Cancel) {
     FormLock();

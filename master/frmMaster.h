@@ -5,6 +5,8 @@
 #include <array>
 #include <memory>
 
+#include "common/UnloadableForm.h"
+
 class MasterPage;
 class MasterScanInterpreter;
 class QFrame;
@@ -21,7 +23,7 @@ class WindowCaptionLock;
 // hand-over to Main, file management, exit). The window itself only loads the captions,
 // switches pages, asks about unsaved edits (UpdateChk), checks empty cells (CellInputChk),
 // exits and hands over; each page is a MasterPage of its own.
-class frmMaster : public QWidget {
+class frmMaster : public UnloadableForm {
     Q_OBJECT
 public:
     static constexpr int PageCount = 5;
@@ -47,8 +49,7 @@ public:
     void CmdBkUp_Click();
     void CmdEnd_Click();
     // The window's unload: asks, ends the polling loop. False when the user kept the program.
-    bool Unload();
-    void Form_Unload(bool& Cancel);
+    void Form_Unload(bool& Cancel) override;
     // A button's colour when it does not have the focus.
     void ButtonLostFocus(QWidget* button);
 
@@ -78,7 +79,6 @@ public:
     SerialPortDevice* MSComm1 = nullptr;
 
 protected:
-    void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -92,5 +92,4 @@ private:
     std::unique_ptr<MasterScanInterpreter> m_interpreter;
     WindowCaptionLock* m_captionLock = nullptr;
     int m_lastTab = 0;
-    bool m_unloaded = false;
 };
