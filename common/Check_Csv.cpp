@@ -85,8 +85,8 @@ short KeyAsciiOf(const QKeyEvent* event) {
     const int key = event->key();
     if (key == Qt::Key_Backspace) return 8;
     if (key == Qt::Key_Return || key == Qt::Key_Enter) return 13;
-    if (key == Qt::Key_Tab) return 9;
-    if (key == Qt::Key_Escape) return 27;
+    // Tab, Shift+Tab and Esc move the focus or close the window: no filter judges them.
+    if (key == Qt::Key_Tab || key == Qt::Key_Backtab || key == Qt::Key_Escape) return 0;
     if ((event->modifiers() & Qt::ControlModifier) && key >= Qt::Key_A && key <= Qt::Key_Z)
         return static_cast<short>(key - Qt::Key_A + 1);
     const QString text = event->text();

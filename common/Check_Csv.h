@@ -14,8 +14,9 @@ short KeyChkCode(short& KeyAscii);     // letters, digits, -, 3 8 13 22 24
 short KeyChkNum(short& KeyAscii);      // digits, 3 8 13
 
 // The character code of a key press as the filters see it: the typed character's UTF-16 code
-// as a 16-bit value, Ctrl+letter as 1..26, Backspace 8, Enter 13, Tab 9, Esc 27; 0 for keys
-// that type nothing (arrows, Delete, function keys).
+// as a 16-bit value, Ctrl+letter as 1..26, Backspace 8, Enter 13; 0 for keys that type nothing
+// (arrows, Delete, function keys) and for Tab, Shift+Tab and Esc, which move the focus or close
+// the window whatever box has the focus. Every key filter lets a 0 pass untouched.
 short KeyAsciiOf(const QKeyEvent* event);
 
 // Checks a date typed into three boxes. Writes the year back with four digits and month and

@@ -35,8 +35,6 @@ bool KeyFilter::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::InputMethod) return refusesInput(watched, event, m_check);
     if (event->type() != QEvent::KeyPress) return QObject::eventFilter(watched, event);
     short code = KeyAsciiOf(static_cast<QKeyEvent*>(event));
-    // Keys that type nothing pass: arrows, Delete, and Tab and Esc, which move the focus or
-    // leave the dialog.
-    if (code == 0 || code == 9 || code == 27) return false;
-    return m_check(code) == 0;  // refused: swallowed
+    if (code == 0) return false;  // types nothing: arrows, Delete, Tab, Esc
+    return m_check(code) == 0;    // refused: swallowed
 }

@@ -113,8 +113,9 @@ bool frmPriCheck_Voucher::eventFilter(QObject* watched, QEvent* event) {
         if (key->text() == QLatin1String("\\") && edit != txtPage[0] && edit != txtPage[1])
             return true;
         const bool page = edit == txtPage[0] || edit == txtPage[1];
+        // Tab and Esc (no character to the filters) move on or close, full box or not.
         if (page && edit->text().size() >= 3 && !edit->hasSelectedText() &&
-            key->key() != Qt::Key_Backspace && !key->text().isEmpty())
+            key->key() != Qt::Key_Backspace && !key->text().isEmpty() && KeyAsciiOf(key) != 0)
             return true;
     } else if (event->type() == QEvent::FocusIn && w) {
         if (edit) {

@@ -84,7 +84,7 @@ bool PeriodBoxes::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::InputMethod) return KeyFilter::refusesInput(box, event, KeyChkNum);
     if (event->type() != QEvent::KeyPress) return false;
     short key = KeyAsciiOf(static_cast<QKeyEvent*>(event));
-    if (key == 0) return false;  // arrows, Delete: the box's own
+    if (key == 0) return false;  // arrows, Delete, Tab, Esc: the box and the window handle them
     KeyChkNum(key);
     if (key == 13) {
         QWidget* next = successorOf(box);

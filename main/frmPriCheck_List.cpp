@@ -285,8 +285,10 @@ bool frmPriCheck_List::eventFilter(QObject* watched, QEvent* event) {
                     (box == txtPage[0] ? static_cast<QWidget*>(txtPage[1]) : CmdOK)->setFocus();
                     return true;
                 }
-                if (!key->text().isEmpty() && key->key() != Qt::Key_Backspace &&
-                    !box->hasSelectedText() && box->text().size() >= 4)
+                // Tab and Esc (no character to the filters) move on or close, full box or not.
+                if (!key->text().isEmpty() && KeyAsciiOf(key) != 0 &&
+                    key->key() != Qt::Key_Backspace && !box->hasSelectedText() &&
+                    box->text().size() >= 4)
                     return true;
             }
             break;

@@ -15,7 +15,7 @@ constexpr int CodeBoxLength = 14;  // what a code box holds; 14 or more makes En
 bool MasterPage::FilterCodeBoxKey(QObject* watched, QEvent* event) {
     if (watched != CodeBox() || event->type() != QEvent::KeyPress) return false;
     short key = KeyAsciiOf(static_cast<QKeyEvent*>(event));
-    if (key == 0 || key == 9 || key == 27) return false;
+    if (key == 0) return false;  // types nothing: arrows, Delete, Tab, Esc
     CodeBoxKeyPress(key);
     return key == 0 || key == 13;
 }

@@ -5,8 +5,10 @@
 #include <QScopeGuard>
 #include <algorithm>
 
+#include "platform/KeyQueue.h"
 #include "platform/ScanConsumer.h"
 #include "platform/ScanSource.h"
+#include "platform/SendKeys.h"
 
 namespace {
 
@@ -68,6 +70,7 @@ ScanDispatcher::ScanDispatcher(QObject* parent) : QObject(parent) {
 void ScanDispatcher::watchApplication() {
     if (m_watching || !qApp) return;  // made before the application: watch from first use
     qApp->installEventFilter(this);
+    connect(&KeyQueue::instance(), &KeyQueue::drained, this, &ScanDispatcher::scheduleDelivery);
     m_watching = true;
 }
 
@@ -111,6 +114,8 @@ bool ScanDispatcher::isBusy(const ScanConsumer* consumer) const {
 }
 
 ScanConsumer* ScanDispatcher::currentConsumer() const {
+    // The keys of an earlier scan go out first: the next scan waits behind them.
+    if (KeysPending()) return nullptr;
     ScanConsumer* consumer = nullptr;
     if (QWidget* modal = QApplication::activeModalWidget()) {
         consumer = dynamic_cast<ScanConsumer*>(modal);

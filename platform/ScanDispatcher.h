@@ -12,8 +12,9 @@ class ScanSource;
 // (when it is a consumer that is enabled and scanning; otherwise the scan waits), else the main
 // window while it is enabled. A scan waits in its source until a consumer can take it; scans
 // go out in order, one per turn of the event loop, and never to a consumer that is still
-// handling the previous one. Driven by events only: new input, the main window being enabled,
-// a window shown, hidden, blocked or unblocked, a consumer scanning again.
+// handling the previous one, nor while keystrokes of an earlier scan still wait to go out.
+// Driven by events only: new input, the main window being enabled, a window shown, hidden,
+// blocked or unblocked, a consumer scanning again, the last waiting keystroke gone out.
 //
 // Where the application counts its event dispatch (EventScope, see OrvApplication), a scan
 // reaches the main window only from the base event loop and a modal dialog only from its own

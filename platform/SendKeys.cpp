@@ -1,10 +1,8 @@
 #include "platform/SendKeys.h"
 
-#include <QApplication>
 #include <QHash>
-#include <QKeyEvent>
-#include <QPointer>
-#include <QWidget>
+
+#include "platform/KeyQueue.h"
 
 namespace {
 
@@ -53,18 +51,6 @@ bool isDroppedPrefix(QChar c) {
     return c == u'+' || c == u'^' || c == u'%' || c == u'(' || c == u')';
 }
 
-void deliverKey(const KeyStroke& stroke) {
-    QWidget* target = QApplication::focusWidget();
-    if (!target) target = QApplication::activeWindow();
-    if (!target) return;
-    QPointer<QWidget> guard(target);
-    QKeyEvent press(QEvent::KeyPress, stroke.key, Qt::NoModifier, stroke.text);
-    QApplication::sendEvent(target, &press);
-    if (!guard) return;
-    QKeyEvent release(QEvent::KeyRelease, stroke.key, Qt::NoModifier, stroke.text);
-    QApplication::sendEvent(guard, &release);
-}
-
 }  // namespace
 
 std::optional<QList<KeyStroke>> ParseKeys(const QString& keys) {
@@ -102,8 +88,11 @@ std::optional<QList<KeyStroke>> ParseKeys(const QString& keys) {
 bool SendKeys(const QString& keys) {
     const auto strokes = ParseKeys(keys);
     if (!strokes) return false;
-    for (const KeyStroke& stroke : *strokes)
-        QMetaObject::invokeMethod(
-            qApp, [stroke] { deliverKey(stroke); }, Qt::QueuedConnection);
+    KeyQueue::instance().append(*strokes);
     return true;
+}
+
+bool KeysPending() {
+    const KeyQueue* queue = KeyQueue::existing();
+    return queue && queue->pending();
 }

@@ -20,5 +20,9 @@ struct KeyStroke {
 std::optional<QList<KeyStroke>> ParseKeys(const QString& keys);
 
 // Posts the keystrokes to the widget that has the focus when each one is processed, without
-// waiting. False, and nothing sent, when the text does not parse.
+// waiting; a key waits while that widget is disabled (KeyQueue). False, and nothing sent, when
+// the text does not parse.
 bool SendKeys(const QString& keys);
+
+// True while keystrokes sent earlier have not all gone out.
+bool KeysPending();

@@ -14,6 +14,7 @@
 #include <QWidget>
 #include <cstdio>
 
+#include "platform/KeyQueue.h"
 #include "platform/SendKeys.h"
 
 namespace {
@@ -117,6 +118,7 @@ UiScript::UiScript(const QStringList& lines, QObject* parent) : QObject(parent) 
     }
     m_deadline.setSingleShot(true);
     connect(&m_deadline, &QTimer::timeout, this, &UiScript::timedOut);
+    connect(&KeyQueue::instance(), &KeyQueue::drained, this, &UiScript::scheduleRetry);
 }
 
 void UiScript::start() { QTimer::singleShot(0, this, &UiScript::step); }
@@ -173,18 +175,26 @@ void UiScript::scheduleRetry() {
 void UiScript::timedOut() {
     if (!m_waiting) return;
     QString why = QStringLiteral("the program stayed busy");
+    if (m_next >= m_lines.size()) {  // past the last line only its keys can still wait
+        if (KeysPending())
+            fail(why, m_next - 1);
+        else
+            finish();
+        return;
+    }
     if (busy() || tryLine(m_lines[m_next], &why) != Outcome::Done) fail(why, m_next);
 }
 
 void UiScript::step() {
-    if (m_finished || m_next >= m_lines.size()) {
+    // The script ends once the keys of its last line have gone out.
+    if (m_finished || (m_next >= m_lines.size() && !KeysPending())) {
         finish();
         return;
     }
     // A step that comes up while a line's action still runs (the action let events through
     // without opening a dialog of its own) waits for that action to end, as a user's click
     // would wait for the busy program.
-    const QString line = m_lines[m_next];
+    const QString line = m_lines.value(m_next);
     QString why;
     const Outcome outcome = busy() ? Outcome::NotYet : tryLine(line, &why);
     if (outcome == Outcome::Failed) {
@@ -329,6 +339,7 @@ void UiScript::act(const std::function<void()>& action) {
 }
 
 bool UiScript::busy() const {
+    if (KeysPending()) return true;  // the keys of a line go out before the next line runs
     return !m_acting.isEmpty() && QApplication::activeModalWidget() == m_acting.last();
 }
 

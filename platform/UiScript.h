@@ -13,8 +13,8 @@ class QWidget;
 //   click NAME | set NAME TEXT | check NAME 0|1 | choose NAME ITEM | keys {KEY}... | wait MS
 // NAME is a control's objectName; "name(i)" finds a control array's member ("name(i)" or
 // "name_i"). A line waits up to 10 s for its control to exist and be enabled; the wait is
-// woken by window events, never by polling. A line that cannot be carried out goes to
-// standard error and ends the script.
+// woken by window events, never by polling. The line after `keys` waits until those keys
+// have gone out. A line that cannot be carried out goes to standard error and ends the script.
 class UiScript : public QObject {
     Q_OBJECT
 public:

@@ -75,6 +75,11 @@ TEST(KeyFilterTest, KeyCodesOfQtKeyPresses) {
         {Qt::Key_Enter, Qt::KeypadModifier, "\r", 13},
         {Qt::Key_Up, Qt::NoModifier, QString(), 0},
         {Qt::Key_Delete, Qt::NoModifier, QString(), 0},
+        // they move the focus or close the window: no filter sees them
+        {Qt::Key_Tab, Qt::NoModifier, "\t", 0},
+        {Qt::Key_Backtab, Qt::ShiftModifier, "\t", 0},
+        {Qt::Key_Escape, Qt::NoModifier, "\x1b", 0},
+        {Qt::Key_I, Qt::ControlModifier, "\t", 9},  // Ctrl+I types a tab character
         {0, Qt::NoModifier, QStringLiteral("あ"), static_cast<short>(0x3042)},
     };
     for (const Case& c : cases) {
