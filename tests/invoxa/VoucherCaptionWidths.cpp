@@ -9,6 +9,7 @@
 #include "common/Printer_Properties.h"
 #include "invoxa/VoucherLayout.h"
 #include "platform/RecordingPrintDevice.h"
+#include "tests/invoxa/LayoutPrinterTest.h"
 
 namespace {
 
@@ -32,22 +33,8 @@ QString withoutTrailingBlanks(QString text) {
     return text;
 }
 
-class VoucherCaptionWidths : public ::testing::Test {
+class VoucherCaptionWidths : public LayoutPrinterTest {
 protected:
-    void SetUp() override {
-        ResetPrinter();
-        PrintDevice::setFactory([] { return std::make_unique<RecordingPrintDevice>(); });
-        dev().dpi[0] = dev().dpi[1] = 1440;  // one dot per twip
-        ASSERT_EQ(PrinterSelect(nullptr), 0);
-    }
-    void TearDown() override {
-        ResetPrinter();
-        PrintDevice::setFactory({});
-    }
-    static RecordingPrintDevice& dev() {
-        return dynamic_cast<RecordingPrintDevice&>(CurrentPrinter());
-    }
-
     // Left and right of what one label prints, in twips. A trailing blank leaves no mark.
     static std::pair<int, int> printedExtent(const LayoutLabel& label) {
         EXPECT_TRUE(dev().beginDoc());
