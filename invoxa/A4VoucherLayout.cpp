@@ -3,6 +3,11 @@
 namespace {
 
 constexpr double kDefault = 9;  // labels with no font of their own
+// The issue date ("2026年12月28日") and the voucher number (its eight date digits and four
+// of its own) are too wide for their boxes at the default size.
+constexpr double kDateSize = 7.75;
+constexpr double kNumberSize = 7.25;
+constexpr double kStampSize = 7;  // the goods-receipt stamp caption, over the frame otherwise
 const QColor kShade(192, 255, 192);
 
 LayoutLabel at(int x, int y, int w, int h, double size = kDefault, int align = 0,
@@ -93,8 +98,8 @@ void A4VoucherLayout::buildSmallInvoice() {
         {"lblYouTel", 1215, 2850, 1305, 1215, 10725, 1305, 165, kDefault, 0},
         {"lblYouFAX", 3315, 2850, 1305, 3315, 10725, 1305, 165, kDefault, 0},
         {"lblYouCode", 2085, 3225, 795, 2025, 11115, 795, 195, kDefault, 0},
-        {"lblDate", 6945, 1095, 1290, 6945, 8985, 1290, 180, kDefault, 0},
-        {"lblDenpyou", 8625, 1095, 1230, 8625, 8985, 1110, 180, kDefault, 0},
+        {"lblDate", 6945, 1095, 1290, 6945, 8985, 1290, 180, kDateSize, 0},
+        {"lblDenpyou", 8625, 1095, 1230, 8625, 8985, 1110, 180, kNumberSize, 0},
         {"lblMyTan", 10065, 1095, 1080, 10065, 8985, 1080, 180, kDefault, 0},
         {"lblMyCompany", 5985, 1440, 5505, 5985, 9315, 5505, 195, kDefault, 2},
         {"lblMyPos", 6765, 1725, 735, 6705, 9600, 735, 195, kDefault, 0},
@@ -140,50 +145,49 @@ void A4VoucherLayout::buildSmallInvoice() {
                  at(kotei[k].x, kotei[k].y1, kotei[k].w, 180, kDefault, 0, caption));
     }
 
-    // Frame captions printed on plain paper: upper 200 + k, lower k.
+    // Frame captions printed on plain paper: upper 200 + k, lower k. A caption whose text is
+    // wider than its box at the design size gets the largest size at which it fits, its
+    // spacing kept: it would otherwise run into the next caption or over a rule.
     struct Frame {
         int upper, lower;
         const char* caption;
-        int x0, x1, y0, y1;
+        int x0, x1, y0, y1, w;
         double size;
         int align;
     };
     const Frame frames[] = {
-        {200, 0, "請　求　書", 1740, 1740, 870, 8745, 15.75, 1},
-        {201, 1, "日　　　　付", 7110, 7110, 780, 8655, 9.75, 0},
-        {202, 2, "伝　票　番　号", 8580, 8580, 780, 8655, 9.75, 0},
-        {203, 3, "担　　　当", 10200, 10200, 780, 8655, 9.75, 0},
-        {204, 4, "検", 8865, 8865, 3435, 11280, kDefault, 0},
-        {205, 5, "印", 8865, 8865, 3690, 11535, kDefault, 0},
-        {206, 6, "お客様コードNo.", 675, 675, 3240, 11130, 8.25, 0},
+        {200, 0, "請　求　書", 1740, 1740, 870, 8745, 4545, 15.75, 1},
+        {201, 1, "日　　　　付", 7110, 7110, 780, 8655, 1005, 8.25, 0},
+        {202, 2, "伝　票　番　号", 8580, 8580, 780, 8655, 1305, 9, 0},
+        {203, 3, "担　　　当", 10200, 10200, 780, 8655, 930, 9, 0},
+        {204, 4, "検", 8865, 8865, 3435, 11280, 225, kDefault, 0},
+        {205, 5, "印", 8865, 8865, 3690, 11535, 225, kDefault, 0},
+        {206, 6, "お客様コードNo.", 675, 675, 3240, 11130, 1125, 7.75, 0},
         {208, 8, "品　　　　　番　　　　　・　　　　　品　　　　　名", 1365, 1365, 4125, 11985,
-         kDefault, 0},
-        {209, 9, "数　　　量", 5340, 5325, 4125, 11985, kDefault, 0},
-        {210, 10, "単　位", 6375, 6375, 4125, 11985, kDefault, 2},
-        {211, 11, "単　　　　価", 7230, 7230, 4125, 11985, kDefault, 0},
-        {212, 12, "  金       　額　", 8520, 8520, 4125, 11985, kDefault, 0},
-        {213, 13, "備　　　　考", 10095, 10095, 4125, 11985, kDefault, 0},
-        {214, 14, "摘要", 840, 840, 7725, 15600, 8.25, 0},
-        {215, 16, "合", 7305, 7305, 7785, 15645, 11.25, 0},
-        {216, 15, "計", 7785, 7785, 7785, 15645, 11.25, 0},
+         3315, 6.5, 0},
+        {209, 9, "数　　　量", 5340, 5325, 4125, 11985, 720, 7, 0},
+        {210, 10, "単　位", 6375, 6375, 4125, 11985, 480, 7.75, 2},
+        {211, 11, "単　　　　価", 7230, 7230, 4125, 11985, 840, 7, 0},
+        {212, 12, "  金       　額　", 8520, 8520, 4125, 11985, 1140, kDefault, 0},
+        {213, 13, "備　　　　考", 10095, 10095, 4125, 11985, 885, 7.25, 0},
+        {214, 14, "摘要", 840, 840, 7725, 15600, 1485, 8.25, 0},
+        {215, 16, "合", 7305, 7305, 7785, 15645, 285, 11.25, 0},
+        {216, 15, "計", 7785, 7785, 7785, 15645, 255, 11.25, 0},
     };
     for (const Frame& f : frames) {
         const QString caption = QString::fromUtf8(f.caption);
-        const int w = static_cast<int>(caption.size() * f.size * 20);
         addLabel(QStringLiteral("RptLabel"), f.upper,
-                 at(f.x0, f.y0, w, 240, f.size, f.align, caption));
+                 at(f.x0, f.y0, f.w, 240, f.size, f.align, caption));
         addLabel(QStringLiteral("RptLabel"), f.lower,
-                 at(f.x1, f.y1, w, 240, f.size, f.align, caption));
+                 at(f.x1, f.y1, f.w, 240, f.size, f.align, caption));
     }
-    label(QStringLiteral("RptLabel"), 200).width = 4545;
-    label(QStringLiteral("RptLabel"), 0).width = 4545;
     label(QStringLiteral("RptLabel"), 0).caption = QStringLiteral("納品書（控）");
     const QString thanks = QStringLiteral("毎度ありがとうございます。");
     addLabel(QStringLiteral("RptLabel"), 207,
-             at(765, 3825, 7000, 195, 8.25, 0,
+             at(765, 3825, 6210, 195, 8.25, 0,
                 thanks + QStringLiteral("下記のとおり御請求申し上げます。")));
     addLabel(QStringLiteral("RptLabel"), 7,
-             at(765, 11700, 7000, 195, 8.25, 0,
+             at(765, 11700, 6210, 195, 8.25, 0,
                 thanks + QStringLiteral("下記のとおり納品いたしましたので、ご査収ください。")));
 
     // Shaded boxes.
@@ -277,8 +281,8 @@ void A4VoucherLayout::applyBig() {
         {"lblYouTel", 1335, 2865, 1335, 10695, 1305, big, 0},
         {"lblYouFAX", 3735, 2865, 3735, 10695, 1305, big, 0},
         {"lblYouCode", 1950, 3195, 2025, 11100, 795, big, 0},
-        {"lblDate", 6945, 1095, 6960, 8985, 1290, kDefault, 0},
-        {"lblDenpyou", 8640, 1095, 8655, 8985, 1110, kDefault, 0},
+        {"lblDate", 6945, 1095, 6960, 8985, 1290, kDateSize, 0},
+        {"lblDenpyou", 8640, 1095, 8655, 8985, 1110, kNumberSize, 0},
         {"lblMyTan", 10080, 1095, 10095, 8985, 1080, kDefault, 0},
         {"lblMyCompany", 6045, 1470, 6045, 9345, 5505, big, 2},
         {"lblMyPos", 6765, 1785, 6765, 9660, 735, big, 0},
@@ -390,7 +394,7 @@ void A4VoucherLayout::applyDeliverySet() {
     label(R, 207).caption =
         QStringLiteral("毎度ありがとうございます。下記のとおり納品致しましたのでご査収下さい。");
     label(R, 7).caption = QStringLiteral("毎度ありがとうございます。");
-    LayoutLabel stamp = at(7845, 11985, 2685, 240, kDefault, 0,
+    LayoutLabel stamp = at(7845, 11985, 2685, 240, kStampSize, 0,
                            QStringLiteral("受　　　　　　　　領　　　　　　　　印"));
     addLabel(R, 11, stamp);
     addLabel(R, 12, at(840, 15600, 1485, 180, 8.25, 0, QStringLiteral("摘要")));

@@ -4,7 +4,7 @@
 #include <QString>
 
 // Several keys of one ini file written in one go: the file is read once, changed key by key
-// and replaced once through a temporary file and a rename.
+// and replaced once, under the write rules of IniFile (a read-only file stays as it is).
 class PrintIniBatch {
 public:
     struct Entry {

@@ -67,9 +67,17 @@ VoucherPrintRun::Outcome VoucherPrintRun::run(QWidget* owner, const Choice& choi
                                          : QPageSize(QPageSize::A4));
     if (PrinterSelect(owner) != 0) return Outcome::Cancelled;
 
-    // The number is used up even when the run fails later.
+    // The number is stored and read back before anything is printed: a number that cannot
+    // be kept would be printed again by the next run. Once stored it is used up, even when
+    // the run fails later.
     snapshot.denpyouNum = nextVoucherNumber(rpt.DenpyouNum());
     rpt.setDenpyouNum(snapshot.denpyouNum);
+    if (rpt.DenpyouNum() != snapshot.denpyouNum) {
+        qWarning("print run stopped: the voucher number could not be stored in %s",
+                 qPrintable(printIni));
+        showPrintError();
+        return Outcome::Failed;
+    }
     const bool correct =
         IniFile(printIni).getIniString(QStringLiteral("FileName"), QStringLiteral("OffSetFlg"),
                                        QString()) == QLatin1String("ZERO");

@@ -1,6 +1,5 @@
 #include "settings/IniFile.h"
 
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
@@ -20,9 +19,10 @@ QString localPath(const QString& fileName) {
     return WinPaths::nativePath(fileName);
 }
 
-bool isReadOnly(const QFileInfo& info) {
-    // The owner's write bit stands for the read-only attribute, even for root.
-    return !info.isWritable() || !(info.permissions() & QFileDevice::WriteOwner);
+// The owner's write bit stands for the read-only attribute, even for root (who may write
+// anything): a read-only file or folder then means the same to every user.
+bool isWritable(const QFileInfo& info) {
+    return info.isWritable() && (info.permissions() & QFileDevice::WriteOwner);
 }
 
 }  // namespace
@@ -47,20 +47,30 @@ QString IniFile::getIniString(const QString& section, const QString& key,
 short IniFile::putIniString(const QString& section, const QString& key,
                             const QString& value) const {
     if (!IniText::isStorable(section, key, value)) return 0;
+    const bool written = rewrite([&](const QByteArray& content) {
+        return std::optional(IniText::withValue(content, section, key, value));
+    });
+    return written ? 1 : 0;
+}
+
+bool IniFile::rewrite(const Change& change) const {
     const QString path = localPath(m_fileName);
     const QFileInfo info(path);
-    if (!info.absoluteDir().exists()) return 0;
+    const QFileInfo folder(info.absolutePath());
+    if (!folder.isDir() || !isWritable(folder)) return false;
     QByteArray content;
     if (info.exists()) {
-        if (!info.isFile() || isReadOnly(info)) return 0;
+        if (!info.isFile() || !isWritable(info)) return false;
         QFile file(path);
-        if (!file.open(QIODevice::ReadOnly)) return 0;
+        if (!file.open(QIODevice::ReadOnly)) return false;
         content = file.readAll();
     }
+    const std::optional<QByteArray> changed = change(content);
+    if (!changed) return false;
     QSaveFile out(path);
-    if (!out.open(QIODevice::WriteOnly)) return 0;
-    out.write(IniText::withValue(content, section, key, value));
-    return out.commit() ? 1 : 0;
+    if (!out.open(QIODevice::WriteOnly)) return false;
+    out.write(*changed);
+    return out.commit();
 }
 
 QString IniFile::expandIniVar(const QString& text) const {

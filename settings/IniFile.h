@@ -1,10 +1,17 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
+#include <functional>
+#include <optional>
 
 // Access to one ini file, value by value, as the settings classes need it. Every read opens
 // and reads the file; every write replaces the file through a temporary file and a rename.
 // Nothing stays open between calls.
+//
+// A file counts as read-only, whoever runs, when its owner's write permission is off (as the
+// Windows read-only attribute would): root is refused like everyone else. A folder the same
+// way, since the temporary file is made beside the file.
 class IniFile {
 public:
     // Longest value a read returns, in code-page-932 bytes.
@@ -24,6 +31,11 @@ public:
     QString getIniString(const QString& section, const QString& key, const QString& def) const;
     // Non-zero when written. A missing file is created when its folder exists.
     short putIniString(const QString& section, const QString& key, const QString& value) const;
+    // Replaces the file's text by `change` of it (the empty text when the file is absent);
+    // `change` answers nullopt to refuse. False, and the file untouched, when the file or its
+    // folder is missing or read-only, `change` refuses or the write fails.
+    using Change = std::function<std::optional<QByteArray>(const QByteArray&)>;
+    bool rewrite(const Change& change) const;
     // `text` with each "%name%" replaced by [FileName] name of this file.
     QString expandIniVar(const QString& text) const;
     // The value as every property get delivers it: raw value, references expanded.

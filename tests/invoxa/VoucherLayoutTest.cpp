@@ -4,6 +4,7 @@
 #include "invoxa/VoucherLayout.h"
 #include "platform/OrvError.h"
 #include "platform/RecordingPrintDevice.h"
+#include "tests/invoxa/LayoutPrinterTest.h"
 
 namespace {
 
@@ -52,22 +53,12 @@ VoucherSnapshot sample(int rows = 2) {
     return s;
 }
 
-class VoucherLayoutTest : public ::testing::Test {
+class VoucherLayoutTest : public LayoutPrinterTest {
 protected:
     void SetUp() override {
-        ResetPrinter();
-        PrintDevice::setFactory([] { return std::make_unique<RecordingPrintDevice>(); });
-        dev().dpi[0] = dev().dpi[1] = 1440;  // one dot per twip
-        ASSERT_EQ(PrinterSelect(nullptr), 0);
+        LayoutPrinterTest::SetUp();
         layout = VoucherLayout::create("frmRpt_Line_Seikyu_Small");
         ASSERT_TRUE(layout);
-    }
-    void TearDown() override {
-        ResetPrinter();
-        PrintDevice::setFactory({});
-    }
-    static RecordingPrintDevice& dev() {
-        return dynamic_cast<RecordingPrintDevice&>(CurrentPrinter());
     }
     // Draws one page and returns what it put on the paper.
     QList<Item> page() {

@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include "common/Printer_Properties.h"
 #include "invoxa/VoucherPrintRun.h"
@@ -146,6 +147,27 @@ TEST_F(VoucherPrintRunTest, FailureOnTheSecondPageKeepsNothingButTheNumber) {
     EXPECT_EQ(boxes[0]["title"].toString(), " 印刷エラー");
     EXPECT_EQ(boxes[0]["text"].toString(),
               "印刷中に エラーが発生しました。　　　\r\n\r\n　　印刷を中止します。");
+}
+
+TEST_F(VoucherPrintRunTest, NumberThatCannotBeStoredPrintsNothing) {
+    const QByteArray before = [&] {
+        QFile f(ini);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }();
+    QFile::setPermissions(ini, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther);
+    for (int run = 1; run <= 2; ++run) {
+        ASSERT_EQ(this->run(), Outcome::Failed) << run;
+        EXPECT_TRUE(dev().documents.isEmpty()) << "no document begun, run " << run;
+        EXPECT_EQ(key("Rpt_Date", "DenpyouNum"), "41") << run;
+        const auto boxes = env.boxes();
+        ASSERT_EQ(boxes.size(), run);
+        EXPECT_EQ(boxes.last()["title"].toString(), " 印刷エラー");
+        EXPECT_EQ(boxes.last()["icon"].toString(), "critical");
+    }
+    QFile f(ini);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), before) << "neither the number nor the entry values";
+    EXPECT_FALSE(QFileInfo(ini).permissions() & QFile::WriteOwner) << "still read-only";
 }
 
 TEST_F(VoucherPrintRunTest, EveryDeviceFailureIsAPrintError) {

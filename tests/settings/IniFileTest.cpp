@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QTemporaryDir>
 
 #include "platform/Cp932Text.h"
 #include "settings/IniFile.h"
@@ -186,6 +187,55 @@ TEST_F(IniFileTest, ReadOnlyFileIsNotChanged) {
     EXPECT_EQ(ini.putIniString("S", "K", "new"), 0);
     EXPECT_EQ(ini.iniRead("S", "K"), "old");
     EXPECT_EQ(fileBytes(), "[S]\r\nK=old\r\n");
+}
+
+// A read-only place is refused alike for root and for other users: the owner's write bit is
+// what counts, and nothing of the file or its folder changes.
+TEST_F(IniFileTest, WriteRuleForReadOnlyAndMissingPlaces) {
+    const auto readOnly = QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther;
+    const auto readOnlyFolder = readOnly | QFile::ExeOwner | QFile::ExeGroup | QFile::ExeOther;
+    const QByteArray old = "[S]\r\nK=old\r\n";
+    struct Case {
+        const char* what;
+        bool fileThere;
+        bool fileReadOnly;
+        bool folderThere;
+        bool folderReadOnly;
+        bool written;
+    } cases[] = {
+        {"normal file", true, false, true, false, true},
+        {"absent file in a normal folder", false, false, true, false, true},
+        {"read-only file", true, true, true, false, false},
+        {"normal file in a read-only folder", true, false, true, true, false},
+        {"absent file in a read-only folder", false, false, true, true, false},
+        {"missing folder", false, false, false, false, false},
+    };
+    for (const Case& c : cases) {
+        QTemporaryDir root;
+        const QString folder = root.filePath("Ini");
+        const QString file = folder + "/OrvPrint.ini";
+        if (c.folderThere) {
+            ASSERT_TRUE(QDir().mkdir(folder));
+        }
+        if (c.fileThere) TempWinDir::write(file, old);
+        if (c.fileReadOnly) QFile::setPermissions(file, readOnly);
+        if (c.folderReadOnly) QFile::setPermissions(folder, readOnlyFolder);
+        const QFile::Permissions before = QFileInfo(file).permissions();
+        const QStringList entries = QDir(folder).entryList(QDir::AllEntries | QDir::Hidden);
+
+        EXPECT_EQ(IniFile(file).putIniString("S", "K", "new"), c.written ? 1 : 0) << c.what;
+        const char* stored = c.written ? "new" : c.fileThere ? "old" : "";
+        EXPECT_EQ(IniFile(file).iniRead("S", "K"), stored) << c.what;
+        EXPECT_EQ(QFileInfo::exists(folder), c.folderThere) << c.what;
+        if (!c.written) {
+            EXPECT_EQ(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden), entries) << c.what;
+            EXPECT_EQ(QFileInfo(file).permissions(), before) << c.what << ": still read-only";
+            if (c.fileThere) {
+                EXPECT_EQ(TempWinDir::read(file), old) << c.what;
+            }
+        }
+        if (c.folderThere) QFile::setPermissions(folder, readOnlyFolder | QFile::WriteOwner);
+    }
 }
 
 TEST_F(IniFileTest, WriteKeepsThePermissionsOfTheFile) {
