@@ -186,6 +186,13 @@ sqlite3_stmt* SqliteDb::prepareOne(const QString& sql, EngineError* err) {
         *err = EngineError{EngineErr::ObjectNotSet, QStringLiteral("The database is not open.")};
         return nullptr;
     }
+    if (SqlText::holdsNul(sql)) {
+        // The engine would stop reading at the NUL and run, or choke on, a shortened statement.
+        *err = EngineError{EngineErr::SyntaxError,
+                           QStringLiteral("The statement holds a NUL character, which no text "
+                                          "can store; it was not run.")};
+        return nullptr;
+    }
     const QByteArray text = sql.toUtf8();
     sqlite3_stmt* stmt = nullptr;
     const char* tail = nullptr;
