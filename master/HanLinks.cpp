@@ -131,6 +131,8 @@ HanLinks::Message HanLinks::checkLink(const QString& code, int* duplicateRow) {
     }
     // The reverse link: in view 0 the entered product already has the source as component,
     // in view 1 the source already has the entered product as component.
+    // A code holding a control character is in no row: it is simply not registered.
+    if (codeHoldsControl(code)) return notRegistered(m_words.chukan, other, code);
     const QString finished = m_view == 0 ? code : m_motoCode;
     const QString part = m_view == 0 ? m_motoCode : code;
     const bool reverse = buf.SelectTB(QStringLiteral("WHERE Code ='") + SqlText::quote(finished) +

@@ -196,15 +196,16 @@ HanLinks::Words HanPage::words() const {
     return {OptMode[0]->text(), OptMode[1]->text(), g_ListIniFileIO->MasTab(0)};
 }
 
-// The page works on the program's connection of the moment: file management replaces it.
+// The page works on the program's connection of the moment (file management replaces it),
+// and always in the view its options show: a link made in the other view is stored the
+// wrong way round.
 HanLinks& HanPage::links() {
     if (!m_links || m_linksDb != g_DBCtl.get()) {
-        const int view = m_links ? m_links->view() : 0;
         m_links = std::make_unique<HanLinks>(*g_DBCtl, words());
-        m_links->setView(view);
         m_linksDb = g_DBCtl.get();
     }
     m_links->setWords(words());
+    m_links->setView(OptMode[1]->isChecked() ? 1 : 0);
     return *m_links;
 }
 
@@ -435,9 +436,9 @@ void HanPage::Activate(int row, int col) { ActivateCell(Sprd_Han, row, col); }
 
 void HanPage::OptMode_Click(int Index) {
     FormLock();
+    OptMode[Index]->setChecked(true);  // the view follows the option
     fraKansei->setTitle(QStringLiteral(" ") + OptMode[Index]->text() + QStringLiteral(" "));
     setFrameTitle();
-    links().setView(Index);
     fill();
     setLook(OptMode[Index], 12, QColor(255, 0, 0));
     setLook(OptMode[1 - Index], 11, QColor(0, 0, 0));

@@ -8,6 +8,7 @@
 #include "platform/OrvError.h"
 #include "platform/WinPaths.h"
 #include "settings/syscfg/c_IniFileIO.h"
+#include "storekeep/ExclusiveHold.h"
 #include "storekeep/JetDialect.h"
 #include "storekeep/SafeFileCopy.h"
 #include "storekeep/SqliteDb.h"
@@ -103,10 +104,6 @@ bool DBCtl::copyBack(const QString& tmp, EngineError* err) {
 }
 
 DBResult DBCtl::DBCompact() {
-    if (m_dbName.isEmpty()) {
-        m_status = -1;
-        return -1;
-    }
     if (isOpen()) {
         // Replacing the file under this connection's feet would cut it off from the file.
         m_status = -1;
@@ -115,6 +112,28 @@ DBResult DBCtl::DBCompact() {
                         QStringLiteral("The database '%1' is open: close it before compacting.")
                             .arg(m_dbName)});
         return -1;
+    }
+    switch (compactFile()) {
+        case Compaction::Done:
+            return 0;
+        case Compaction::Held:
+            m_status = -1;
+            reportError(EngineError{
+                EngineErr::InUse,
+                QStringLiteral("The database '%1' is in use by another program.").arg(m_dbName)});
+            return -1;
+        case Compaction::Failed:
+            break;
+    }
+    return -1;
+}
+
+// Compacts the file while holding it exclusively, so that the compacted copy replaces it only
+// while no other connection has it: one that had would go on writing into the old file.
+DBCtl::Compaction DBCtl::compactFile() {
+    if (m_dbName.isEmpty()) {
+        m_status = -1;
+        return Compaction::Failed;
     }
     const QString tmp = compactionFile();
     QFile::remove(tmp);
@@ -132,20 +151,23 @@ DBResult DBCtl::DBCompact() {
         m_errorNo = QString::number(err.number);
         shown = err;
     };
+    ExclusiveHold hold;
     DBResult result = -1;
     for (int attempt = 0; attempt < kTries; ++attempt) {
         m_status = 0;
         result = 0;
         sleepTick();
-        EngineError err;
-        if (SqliteDb::vacuumInto(m_dbName, tmp, &err)) break;
+        EngineError err = hold.take(m_dbName);
+        if (err.number == EngineErr::InUse) return Compaction::Held;  // compacted next time
+        if (!err.isSet() && hold.db().vacuumInto(tmp, &err)) break;
+        hold.release();
         QFile::remove(tmp);
         report(err);
         m_status = -1;
         result = -1;
         if (!SqliteDb::isTransient(err)) break;
     }
-    if (result != 0) return -1;
+    if (result != 0) return Compaction::Failed;
 
     for (int attempt = 0; attempt < kTries; ++attempt) {
         m_status = 0;
@@ -158,14 +180,15 @@ DBResult DBCtl::DBCompact() {
         result = -1;
         if (err.number == EngineErr::FileNotFound) break;
     }
-    return result;
+    return result == 0 ? Compaction::Done : Compaction::Failed;
 }
 
 DBResult DBCtl::DBOpen() {
     // A second open of the same object first ends the earlier connection (its uncommitted work
     // is lost, as on any close), so the file is never compacted under an open connection.
     DBClose();
-    if (DBCompact() != 0) {
+    // A file that another connection holds is opened as it is, without its compaction.
+    if (compactFile() == Compaction::Failed) {
         m_status = -1;
         return -1;
     }

@@ -82,7 +82,8 @@ public:
     void setg_Affect(const QString& v) { m_affect = v; }
 
     // Opens "orvsys.mdb" as OrvPath\DB\orvsys.mdb; any other name (a full path) unchanged.
-    // 0 open, -1 compaction or open failed.
+    // The file is compacted first, unless another connection holds it: then it is opened as
+    // it is. 0 open, -1 compaction or open failed.
     DBResult DBInit(const QString& dbfname = QStringLiteral("orvsys.mdb"));
     // Commits the open transaction and begins the next. Raises OrvError when no database is
     // open or the commit fails.
@@ -91,7 +92,7 @@ public:
     void DBRollback();
     void DBBeginTran();
     // Compacts the closed file DBName: 0 done, -1 failed (Status -1), also while this
-    // connection is open.
+    // connection or another one holds the file.
     DBResult DBCompact();
     DBResult DBOpen();
     void DBClose();
@@ -125,6 +126,8 @@ public:
 
 private:
     friend class HistoryTransfer;  // bound bulk copies on this connection's engine
+    enum class Compaction { Done, Held, Failed };
+    Compaction compactFile();
     bool copyBack(const QString& tmp, EngineError* err);
     void releaseObjects();
 

@@ -1,7 +1,5 @@
 #include "storekeep/DbFileReplace.h"
 
-#include <sqlite3.h>
-
 #include <QFile>
 #include <QFileInfo>
 #include <cerrno>
@@ -9,6 +7,7 @@
 #include <thread>
 
 #include "storekeep/DBCursor.h"
+#include "storekeep/ExclusiveHold.h"
 #include "storekeep/SafeFileCopy.h"
 #include "storekeep/SqlText.h"
 #include "storekeep/SqliteDb.h"
@@ -108,36 +107,6 @@ EngineError checkSchema(SqliteDb& db) {
     return {};
 }
 
-// A connection that holds the live database exclusively while it is replaced, so that no
-// program reads or writes it meanwhile; a program holding it already makes this fail.
-class ExclusiveHold {
-public:
-    ~ExclusiveHold() {
-        if (m_db) sqlite3_close_v2(m_db);
-    }
-    EngineError take(const QString& live) {
-        if (!QFileInfo::exists(live)) return {};  // nothing to hold: the rename creates it
-        const QByteArray name = live.toUtf8();
-        int rc = sqlite3_open_v2(name.constData(), &m_db, SQLITE_OPEN_READWRITE, nullptr);
-        if (rc == SQLITE_OK) {
-            sqlite3_busy_timeout(m_db, 500);
-            rc = sqlite3_exec(m_db, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr);
-        }
-        if (rc == SQLITE_OK) return {};
-        const int primary = m_db ? (sqlite3_extended_errcode(m_db) & 0xff) : rc;
-        if (primary == SQLITE_BUSY || primary == SQLITE_LOCKED)
-            return EngineError{
-                EngineErr::InUse,
-                QStringLiteral("The database '%1' is in use by another program.").arg(live)};
-        // A live file that is no database at all holds nobody: it may be replaced.
-        if (primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT) return {};
-        return SqliteDb::errorFor(m_db, rc);
-    }
-
-private:
-    sqlite3* m_db = nullptr;
-};
-
 }  // namespace
 
 int DbFileReplace::fileErrorNumber(int sysErrno, bool naming) {
@@ -213,6 +182,10 @@ EngineError DbFileReplace::replace(const QString& source, const QString& live) {
         if (perms != QFile::Permissions()) QFile::setPermissions(staged, perms);
         ExclusiveHold hold;
         err = hold.take(live);
+        // A live file that is missing or no database at all holds nobody: it may be replaced.
+        if (err.number == EngineErr::CannotFindFile || err.number == EngineErr::NotADatabase ||
+            err.number == EngineErr::Corrupt)
+            err = {};
         if (!err.isSet()) {
             if (SafeFileCopy::renameSynced(staged, live, &fail)) return {};
             err = fromFailure(fail);

@@ -9,3 +9,5 @@ QString SqlText::quote(const QString& value) {
 QString SqlText::literal(const QString& value) {
     return QLatin1Char('\'') + quote(value) + QLatin1Char('\'');
 }
+
+bool SqlText::holdsNul(const QString& text) { return text.contains(QChar(u'\0')); }

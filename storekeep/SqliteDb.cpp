@@ -186,6 +186,13 @@ sqlite3_stmt* SqliteDb::prepareOne(const QString& sql, EngineError* err) {
         *err = EngineError{EngineErr::ObjectNotSet, QStringLiteral("The database is not open.")};
         return nullptr;
     }
+    if (SqlText::holdsNul(sql)) {
+        // The engine would stop reading at the NUL and run, or choke on, a shortened statement.
+        *err = EngineError{EngineErr::SyntaxError,
+                           QStringLiteral("The statement holds a NUL character, which no text "
+                                          "can store; it was not run.")};
+        return nullptr;
+    }
     const QByteArray text = sql.toUtf8();
     sqlite3_stmt* stmt = nullptr;
     const char* tail = nullptr;
@@ -244,21 +251,20 @@ std::unique_ptr<DBCursor> SqliteDb::query(const QString& sql, EngineError* err) 
     return std::make_unique<DBCursor>(stmt, rc == SQLITE_DONE);
 }
 
-bool SqliteDb::vacuumInto(const QString& src, const QString& dest, EngineError* err) {
-    SqliteDb db;
-    if (!db.open(src, err)) return false;
+bool SqliteDb::vacuumInto(const QString& dest, EngineError* err) {
     {
-        std::unique_ptr<DBCursor> check = db.query(QStringLiteral("PRAGMA quick_check"), err);
+        std::unique_ptr<DBCursor> check = query(QStringLiteral("PRAGMA quick_check"), err);
         if (!check) return false;
         const QString verdict = check->atEnd() ? QString() : check->Field(0);
         if (verdict != QLatin1String("ok")) {
-            *err =
-                EngineError{EngineErr::Corrupt,
-                            QStringLiteral("The database '%1' is damaged: %2").arg(src, verdict)};
+            *err = EngineError{
+                EngineErr::Corrupt,
+                QStringLiteral("The database '%1' is damaged: %2")
+                    .arg(QString::fromUtf8(sqlite3_db_filename(m_db, "main")), verdict)};
             return false;
         }
     }
-    return db.exec(QStringLiteral("VACUUM INTO ") + SqlText::literal(dest), err);
+    return exec(QStringLiteral("VACUUM INTO ") + SqlText::literal(dest), err);
 }
 
 bool SqliteDb::createFromSchema(const QString& path, const QString& schema, EngineError* err) {

@@ -36,10 +36,9 @@ public:
 
     bool inTransaction() const;
 
-    // Copies the database `src` into the new file `dest` (which must not exist), rebuilt and
-    // packed. `src` must be a sound database; it is never changed (a hot journal left by a
-    // crash is rolled back first, which is what opening it would do anyway).
-    static bool vacuumInto(const QString& src, const QString& dest, EngineError* err);
+    // Copies this open database into the new file `dest` (which must not exist), rebuilt and
+    // packed, after checking that it is sound. The database itself is never changed.
+    bool vacuumInto(const QString& dest, EngineError* err);
 
     // True for errors that may pass when tried again (a lock held by another connection, an
     // I/O hiccup); false for a missing, foreign or damaged file and for bad statements.

@@ -356,6 +356,15 @@ class Installation:
         with open(path, "w", encoding="utf-8") as f:
             f.write("\r\n".join(out) + "\r\n")
 
+    def remember_backup(self, name):
+        """Makes the backup folder <tmp>/bk and has file management remember it and the file
+        name `name`, as after an earlier save; returns the folder."""
+        folder = os.path.join(self.tmp, "bk")
+        os.makedirs(folder)
+        self.set_list_ini("BackUp", "BackUpPath", folder)
+        self.set_list_ini("BackUp", "BackFileName", name)
+        return folder
+
     # ----- programs -----------------------------------------------------------------------
 
     def env(self, extra=None):

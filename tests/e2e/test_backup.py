@@ -38,10 +38,7 @@ class BackupTest(unittest.TestCase):
             inst.add_product(code, "品" + code, SyuSuu="1")
         inst.insert("HSeihinTB", [{"Code": "A", "Renban": "00001", "HSeihinCD": "B",
                                    "Suuryou": "4"}])
-        self.bk = os.path.join(inst.tmp, "bk")
-        os.makedirs(self.bk)
-        inst.set_list_ini("BackUp", "BackUpPath", self.bk)
-        inst.set_list_ini("BackUp", "BackFileName", "data1")
+        self.bk = inst.remember_backup("data1")
         self.master = inst.start("Master")
         inst.wait_reader_open(self.master)
         return inst

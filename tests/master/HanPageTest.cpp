@@ -3,6 +3,7 @@
 // renumbering; and the file-management button's reopening of the database.
 #include <QCheckBox>
 #include <QDialog>
+#include <QDir>
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
@@ -10,25 +11,27 @@
 #include <QTimer>
 
 #include "MasterFixture.h"
+#include "common/frm_DirFile.h"
 #include "master/HanPage.h"
 #include "master/frmBackUp.h"
 
 namespace {
 
-// Runs `act` on the file-management dialog once it is shown, as the user would.
-class OnBackUpShown : public QObject {
+// Runs `act` on each dialog of type D once it is shown, as the user would.
+template <class D>
+class OnShown : public QObject {
 public:
-    explicit OnBackUpShown(std::function<void(frmBackUp&)> act) : m_act(std::move(act)) {
+    explicit OnShown(std::function<void(D&)> act) : m_act(std::move(act)) {
         qApp->installEventFilter(this);
     }
-    ~OnBackUpShown() override { qApp->removeEventFilter(this); }
-    bool shown = false;
+    ~OnShown() override { qApp->removeEventFilter(this); }
+    int shown = 0;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
-        auto* dialog = qobject_cast<frmBackUp*>(watched);
-        if (dialog && event->type() == QEvent::Show && !shown) {
-            shown = true;
+        auto* dialog = qobject_cast<D*>(watched);
+        if (dialog && event->type() == QEvent::Show) {
+            ++shown;
             QTimer::singleShot(0, dialog, [this, dialog] {
                 m_act(*dialog);
                 if (dialog->isVisible()) dialog->reject();  // never left waiting for a user
@@ -38,7 +41,7 @@ protected:
     }
 
 private:
-    std::function<void(frmBackUp&)> m_act;
+    std::function<void(D&)> m_act;
 };
 
 class HanPageTest : public MasterFixture {
@@ -147,7 +150,7 @@ TEST_F(HanPageTest, FileManagementReopensTheDatabaseAndEmptiesEveryPage) {
     DBCtl* before = g_DBCtl.get();
     // Discard the edit, then initialise without saving first.
     answer({"no", "no", "yes"});
-    OnBackUpShown user([](frmBackUp& dialog) {
+    OnShown<frmBackUp> user([](frmBackUp& dialog) {
         dialog.optInit->setChecked(true);
         dialog.CmdOK->click();
     });
@@ -177,12 +180,132 @@ TEST_F(HanPageTest, FileManagementReopensTheDatabaseAndEmptiesEveryPage) {
 
 TEST_F(HanPageTest, FileManagementClosedWithBackChangesNothing) {
     DBCtl* before = g_DBCtl.get();
-    OnBackUpShown user([](frmBackUp& dialog) { dialog.BarEtc("T"); });
+    OnShown<frmBackUp> user([](frmBackUp& dialog) { dialog.BarEtc("T"); });
     form().CmdBkUp_Click();
     EXPECT_TRUE(user.shown);
     EXPECT_EQ(g_DBCtl.get(), before);
     EXPECT_TRUE(frmBackUp::g_Cancel);
     EXPECT_TRUE(form().isEnabled());
 }
+
+TEST_F(HanPageTest, ACodeHoldingAControlCharacterIsOnlyNotRegistered) {
+    const QString nul = QStringLiteral("B") + QChar(u'\0') + QStringLiteral("2");
+    const QString tab = QStringLiteral("B\t2");
+    scan(nul);  // as the source
+    EXPECT_EQ(boxTitles(), QStringList{"完成品 未登録エラー"});
+    scan("A");
+    han().Kinou('H');
+    scan(nul);  // as a link
+    scan(tab);
+    EXPECT_EQ(boxTitles(),
+              (QStringList{"完成品 未登録エラー", "中間品 未登録エラー", "中間品 未登録エラー"}));
+    EXPECT_TRUE(boxes()[1]["text"].toString().contains("「 " + nul + " 」"));
+    EXPECT_EQ(count("HSeihinTB"), 0);
+}
+
+// What file management does before the page is used again; the page's view must stay the
+// one its option shows through all three.
+enum class FileOp { Save, Restore, Reset };
+
+class HanPageViewTest : public HanPageTest,
+                        public ::testing::WithParamInterface<std::tuple<int, FileOp>> {
+protected:
+    void SetUp() override {
+        HanPageTest::SetUp();
+        if (HasFatalFailure()) return;
+        bk = orvPath() + "/bk";
+        ASSERT_TRUE(QDir().mkpath(bk));
+        frm_DirFile::setVolumeLister([] {
+            return QList<frm_DirFile::Volume>{{QStringLiteral("/"), true}};
+        });
+        addLink();
+    }
+    void TearDown() override {
+        frm_DirFile::setVolumeLister(nullptr);
+        HanPageTest::TearDown();
+    }
+
+    // A is made of B: in view 0 B lists nothing, in view 1 it lists A.
+    void addLink() {
+        insert("HSeihinTB", {"Code", "Renban", "HSeihinCD", "Suuryou"}, {"A", "00001", "B", "2"});
+    }
+
+    void fileManagement(FileOp op) {
+        OnShown<frm_DirFile> chooser([this, op](frm_DirFile& c) {
+            c.setDirPath(bk);
+            if (op == FileOp::Save)
+                c.txtFileName->setText("data1");
+            else
+                EXPECT_TRUE(c.clickFile("data1.orv"));
+            c.CmdOK->click();
+        });
+        OnShown<frmBackUp> user([op](frmBackUp& dialog) {
+            (op == FileOp::Save      ? dialog.optSave
+             : op == FileOp::Restore ? dialog.optRead
+                                     : dialog.optInit)
+                ->setChecked(true);
+            dialog.CmdOK->click();
+        });
+        if (op == FileOp::Restore) {
+            ASSERT_TRUE(QFile::copy(dbPath(), bk + "/data1.orv"));
+            answer({"no"});  // no save first
+        } else if (op == FileOp::Reset) {
+            answer({"no", "yes"});
+        }
+        form().CmdBkUp_Click();
+        const QString done = op == FileOp::Save      ? "保存の完了"
+                             : op == FileOp::Restore ? "読込の完了"
+                                                     : "初期化（クリア）の完了";
+        ASSERT_EQ(boxTitles().last(), done);
+        ASSERT_TRUE(g_DBCtl && g_DBCtl->isOpen());
+        if (op == FileOp::Reset) {
+            for (const char* c : {"A", "B", "C"}) addProduct(c, QStringLiteral("name ") + c);
+            addLink();
+        }
+    }
+
+    QString bk;
+};
+
+TEST_P(HanPageViewTest, AfterFileManagementThePageListsAndLinksInTheViewItsOptionShows) {
+    const auto [view, op] = GetParam();
+    const QStringList listed = view == 0 ? QStringList{} : QStringList{"A"};
+    han().Kinou(view == 0 ? 'F' : 'G');
+    scan("B");
+    ASSERT_EQ(column(2), listed);
+
+    fileManagement(op);
+    const qsizetype boxesBefore = boxTitles().size();
+    form().SSTab_mas->setCurrentIndex(frmMaster::Han);
+    QApplication::processEvents();
+    EXPECT_TRUE(han().OptMode[view]->isChecked());
+    scan("B");
+    EXPECT_EQ(column(2), listed);
+    han().Kinou('H');
+    scan("C");
+    if (view == 0) {
+        EXPECT_EQ(links("B"), "00001:C");  // B is made of C
+        EXPECT_EQ(links("C"), "");
+        EXPECT_EQ(column(2), QStringList{"C"});
+    } else {
+        EXPECT_EQ(links("C"), "00001:B");  // C is made of B, with no quantity yet
+        EXPECT_EQ(value("SELECT Suuryou FROM HSeihinTB WHERE Code = 'C'"), "0");
+        EXPECT_EQ(links("B"), "");
+        EXPECT_EQ(column(2), (QStringList{"A", "C"}));
+    }
+    EXPECT_EQ(boxTitles().size(), boxesBefore);  // nothing refused
+}
+
+std::string caseName(const ::testing::TestParamInfo<HanPageViewTest::ParamType>& info) {
+    static const char* const ops[] = {"Save", "Restore", "Reset"};
+    return "View" + std::to_string(std::get<0>(info.param)) +
+           ops[static_cast<int>(std::get<1>(info.param))];
+}
+
+INSTANTIATE_TEST_SUITE_P(BothViews, HanPageViewTest,
+                         ::testing::Combine(::testing::Values(0, 1),
+                                            ::testing::Values(FileOp::Save, FileOp::Restore,
+                                                              FileOp::Reset)),
+                         caseName);
 
 }  // namespace
