@@ -263,16 +263,16 @@ void frmVoucher::buildGrid() {
         const char* title;
         double width;
         int type;
-        double limit;  // bytes of text, or the number range
+        long long limit;  // bytes of text, or the number range
     };
     const Column cols[9] = {
         {"品番", 14.25, CellTypeEdit, 13},
         {"商品名", 21.5, CellTypeEdit, 34},
-        {"出荷単価", 7.37, CellTypeNumber, 999999999},
-        {"個数", 6.5, CellTypeNumber, 999999999},
+        {"出荷単価", 7.37, CellTypeNumber, VoucherTax::kItemLimit},
+        {"個数", 6.5, CellTypeNumber, VoucherTax::kItemLimit},
         {"単位", 8, CellTypeEdit, 6},
-        {"値引", 0, CellTypeNumber, 999999999},
-        {"合計", 10.62, CellTypeNumber, 99999999999999.0},
+        {"値引", 0, CellTypeNumber, VoucherTax::kItemLimit},
+        {"合計", 10.62, CellTypeNumber, VoucherTax::kAmountLimit},
         {"備考", 19.12, CellTypeEdit, 24},
         {"", 0, CellTypeCheckBox, 0},
     };
@@ -282,8 +282,8 @@ void frmVoucher::buildGrid() {
         g->setRow(-1);
         g->setCellType(k.type);
         if (k.type == CellTypeNumber) {
-            g->setTypeNumberMin(-k.limit);
-            g->setTypeNumberMax(k.limit);
+            g->setTypeNumberMin(-static_cast<double>(k.limit));
+            g->setTypeNumberMax(static_cast<double>(k.limit));
             g->setTypeNumberDecPlaces(0);
             g->setTypeNumberShowSep(true);
         } else if (k.type == CellTypeEdit) {
@@ -528,12 +528,28 @@ void frmVoucher::setCellLimits(int row) {
     }
 }
 
+// The hand-off read error; `detail` names what could not be taken.
+void frmVoucher::handoffError(const QString& detail) {
+    const QString crlf = QStringLiteral("\r\n");
+    MsgBox(QStringLiteral("出荷情報の取得中に エラーが発生しました。　　　") + crlf + crlf +
+               (detail.isEmpty() ? QString() : detail + crlf + crlf) +
+               QStringLiteral("　　 「伝票」 印刷を中止します。"),
+           vbOKOnly | vbCritical, QStringLiteral(" 情報の取得エラー"));
+}
+
 bool frmVoucher::Set_CsvData() {
     const auto handoff = VoucherHandoff::read(HandoffFile());
     if (!handoff) {
-        MsgBox(QStringLiteral("出荷情報の取得中に エラーが発生しました。　　　\r\n\r\n") +
-                   QStringLiteral("　　 「伝票」 印刷を中止します。"),
-               vbOKOnly | vbCritical, QStringLiteral(" 情報の取得エラー"));
+        handoffError(QString());
+        return false;
+    }
+    // A number the grid cannot hold refuses the whole file: half a voucher is worse than none.
+    if (const auto& bad = handoff->outOfRange) {
+        QString name = handoff->titles.value(bad->field - 1);
+        if (name.isEmpty()) name = Spr_Print->GetText(bad->field, 0);
+        handoffError(QStringLiteral("　　 %1 行目の 「 %2 」 %3 は 範囲外の値です。")
+                         .arg(bad->line)
+                         .arg(name, bad->value));
         return false;
     }
     SpreadGrid* g = Spr_Print;
@@ -558,7 +574,9 @@ bool frmVoucher::Set_CsvData() {
         g->setMaxRows(r);
         setCellLimits(r);
         g->SetText(2, r, QStringLiteral("（値引き）"));
-        g->SetText(7, r, (-handoff->discountSum).rounded().toText());
+        const auto amount = VoucherTax::cellNumber((-handoff->discountSum).toText());
+        setAmountCell(r, amount ? VoucherTax::LineAmount{false, *amount}.cellText()
+                                : VoucherTax::overflowText());
         for (int c : {2, 7}) {
             g->setCol(c);
             g->setRow(r);
@@ -629,25 +647,39 @@ void frmVoucher::Cal_TaxGoukei() {
     const auto result = VoucherTax::compute(lines, rate, rule, discount);
     for (int r = 1; r <= g->MaxRows(); ++r) {
         const auto& a = result.amounts[r - 1];
-        g->SetText(7, r, a.empty ? QString() : QString::number(a.amount));
+        setAmountCell(r, a.cellText());
         g->setCol(7);
         g->setRow(r);
         g->setForeColor(a.red() ? kRed : kBlack);
     }
-    lblTotal->setText(VoucherTax::totalCaption(result.total));
-    FormStyle::Paint(lblTotal, QPalette::WindowText, result.total < 0 ? kRed : kBlack);
+    showTotal(result.total);
 }
 
 void frmVoucher::Cal_TotalGoukei() {
-    QList<QString> values;
+    QList<VoucherTax::AmountCell> cells;
     for (int r = 1; r <= Spr_Print->MaxRows(); ++r) {
         Spr_Print->setCol(7);
         Spr_Print->setRow(r);
-        values << Spr_Print->Value();
+        cells << VoucherTax::AmountCell{Spr_Print->Value(), Spr_Print->ForeColor() == kRed};
     }
-    const long long total = VoucherTax::sum(values);
-    lblTotal->setText(VoucherTax::totalCaption(total));
-    FormStyle::Paint(lblTotal, QPalette::WindowText, total < 0 ? kRed : kBlack);
+    showTotal(VoucherTax::sum(cells));
+}
+
+void frmVoucher::showTotal(const VoucherTax::Total& total) {
+    lblTotal->setText(total.caption());
+    FormStyle::Paint(lblTotal, QPalette::WindowText, total.red() ? kRed : kBlack);
+}
+
+// An amount the number cell cannot hold is shown as text, which the user cannot edit; the
+// next computation makes the cell a number cell again.
+void frmVoucher::setAmountCell(int row, const QString& text) {
+    SpreadGrid* g = Spr_Print;
+    const bool overflow = text == VoucherTax::overflowText();
+    g->setCol(7);
+    g->setRow(row);
+    const int type = overflow ? CellTypeStaticText : CellTypeNumber;
+    if (g->CellType() != type) g->setCellType(type);
+    g->SetText(7, row, text);
 }
 
 void frmVoucher::cmdCalTaxGoukei_Click() {

@@ -6,6 +6,7 @@
 
 #include "invoxa/PrintIniBatch.h"
 #include "invoxa/VoucherSnapshot.h"
+#include "invoxa/VoucherTax.h"
 
 class QCheckBox;
 class QComboBox;
@@ -87,6 +88,9 @@ private:
     void gridLeaveCell(int col, int row, int newCol, int newRow, bool& cancel);
     int discountRow() const;
     bool isBig() const;
+    void handoffError(const QString& detail);
+    void setAmountCell(int row, const QString& text);
+    void showTotal(const VoucherTax::Total& total);
 
     QList<QLineEdit*> m_fullWidth;
     QMap<QWidget*, std::function<QWidget*()>> m_enterNext;

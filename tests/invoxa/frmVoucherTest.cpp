@@ -103,6 +103,93 @@ TEST_F(frmVoucherTest, MissingHandoffFileRefusesTheStart) {
     EXPECT_EQ(boxes[0]["title"].toString(), " 情報の取得エラー");
 }
 
+// A number beyond its cell refuses the hand-off with one box naming its line; nothing of the
+// file is loaded, at the start or at a reload.
+TEST_F(frmVoucherTest, HandedOverNumberBeyondItsCellRefusesTheFile) {
+    const QStringList bad = {"A9", "ナット", "1", "1", "個", "9000000000000000000", "0", ""};
+    writeHandoff({kTitles, {"A001", "ボルト", "1005", "2", "個", "0", "0", ""}, bad, bad});
+    EXPECT_FALSE(load());
+    auto boxes = env.boxes();
+    ASSERT_EQ(boxes.size(), 1);
+    EXPECT_EQ(boxes[0]["title"].toString(), " 情報の取得エラー");
+    EXPECT_EQ(boxes[0]["icon"].toString(), "critical");
+    EXPECT_EQ(boxes[0]["text"].toString(),
+              "出荷情報の取得中に エラーが発生しました。　　　\r\n\r\n"
+              "　　 3 行目の 「 値引 」 9000000000000000000 は 範囲外の値です。\r\n\r\n"
+              "　　 「伝票」 印刷を中止します。");
+
+    // At a reload the screen keeps what it had until the program ends.
+    QFile::remove(env.logPath());
+    setIni({{"Rpt_Opt", "FontPich", "大"}});
+    writeHandoff({kTitles, {"A001", "ボルト", "1005", "2", "個", "0", "0", ""}});
+    ASSERT_TRUE(load());
+    form->show();
+    writeHandoff({kTitles, {"B1", "x", "10000000000000", "10000000", "個", "0", "0", ""}});
+    form->cmbFont->setCurrentText("小");
+    answers("yes");
+    form->cmbFont_Click();
+    boxes = env.boxes();
+    ASSERT_EQ(boxes.size(), 2);
+    EXPECT_TRUE(boxes[1]["text"].toString().contains("2 行目の 「 出荷単価 」 10000000000000"));
+    EXPECT_FALSE(form->isVisible());
+    EXPECT_EQ(form->Spr_Print->MaxRows(), 1);
+    EXPECT_EQ(cell(1, 1), "A001");
+}
+
+// Amounts beyond the amount cell read "（桁落ち）", as does a total made with them; the
+// cell holds nothing else and the voucher prints what the screen shows.
+TEST_F(frmVoucherTest, AmountsBeyondTheCellReadOverflow) {
+    const QString kOver = "（桁落ち）";
+    setIni({{"Rpt_Tax", "ParTax", "99"}});
+    const QStringList top = {"M1", "最大", "999999999", "999999999", "個", "0", "0", ""};
+    writeHandoff({kTitles,
+                  top,
+                  top,
+                  top,
+                  top,
+                  top,
+                  {"S1", "小", "9999999", "10000001", "個", "0", "0", ""}});
+    ASSERT_TRUE(load());
+    SpreadGrid* g = form->Spr_Print;
+    for (int r = 1; r <= 5; ++r) EXPECT_EQ(cell(7, r), kOver) << r;
+    g->setCol(7);
+    g->setRow(1);
+    EXPECT_EQ(g->CellType(), CellTypeStaticText) << "the user cannot type over it";
+    EXPECT_EQ(g->Value(), kOver);
+    EXPECT_EQ(cell(7, 6), kOver) << "9999999 x 10000001 is within only without tax";
+    EXPECT_EQ(form->lblTotal->text(), kOver);
+    const VoucherSnapshot printed = form->snapshot();
+    EXPECT_EQ(printed.cell(1, 7), kOver);
+    EXPECT_EQ(printed.total, kOver);
+
+    // Without tax the last line fits; the total still holds the beyond lines.
+    form->txtTax_Rate->setText("0");
+    answers("yes");
+    form->cmdCalTaxGoukei_Click();
+    EXPECT_EQ(cell(7, 6), "99,999,999,999,999");
+    g->setCol(7);
+    g->setRow(6);
+    EXPECT_EQ(g->CellType(), CellTypeNumber);
+    EXPECT_EQ(form->lblTotal->text(), kOver);
+
+    // Deleting the beyond lines one by one: the total is shown once none is left.
+    for (int k = 0; k < 5; ++k) {
+        EXPECT_EQ(form->lblTotal->text(), kOver) << k;
+        g->SetActiveCell(1, 1);
+        answers("yes");
+        form->cmdDelete_Click();
+    }
+    ASSERT_EQ(g->MaxRows(), 1);
+    EXPECT_EQ(form->lblTotal->text(), "99,999,999,999,999");
+
+    // A smaller line recomputed into a former overflow row is a number cell again.
+    g->SetText(4, 1, "1");
+    answers("yes");
+    form->cmdCalTaxGoukei_Click();
+    EXPECT_EQ(cell(7, 1), "9,999,999");
+    EXPECT_EQ(form->lblTotal->text(), "9,999,999");
+}
+
 TEST_F(frmVoucherTest, FullWidthBoxesDropTypedHalfWidthText) {
     ASSERT_TRUE(load());
     form->txtKyk_Name->clear();
