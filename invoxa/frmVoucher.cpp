@@ -372,8 +372,10 @@ void frmVoucher::wireEvents() {
     connect(cmbFont, &QComboBox::activated, this, [this] { cmbFont_Click(); });
     for (int k : {0, 1})
         connect(optPrint[k], &QRadioButton::clicked, this, [this, k] { optPrint_Click(k); });
+    connect(txtTax_Rate, &QLineEdit::textEdited, this, [this] { m_rateAwaited = false; });
     connect(txtTax_Rate, &QLineEdit::editingFinished, this, [this] {
-        if (txtTax_Rate->text().isEmpty()) txtTax_Rate->setText(QStringLiteral("0"));
+        if (txtTax_Rate->text().isEmpty() && !m_rateAwaited)
+            txtTax_Rate->setText(QStringLiteral("0"));
     });
 
     connect(Spr_Print, &SpreadGrid::Change, this, &frmVoucher::gridChange);
@@ -442,11 +444,12 @@ bool frmVoucher::Form_Load() {
     cmbAccount[1]->setEditText(QStringLiteral("振込先"));
     cmbAccount[2]->setEditText(QStringLiteral("振込先"));
 
-    // A rate that is no whole number of 0 to 99 would poison every later computation.
+    // A stored rate the box cannot hold is not turned into 0 % behind the user's back: the
+    // box stays empty for the user to fill, and nothing is stored until they do.
     const QString rate = rpt.ParTax();
-    bool numeric = false;
-    const int r = rate.toInt(&numeric);
-    txtTax_Rate->setText(numeric && r >= 0 && r <= 99 ? rate : QString());
+    const bool rateRefused = !rate.isEmpty() && !VoucherTax::isRate(rate);
+    txtTax_Rate->setText(rateRefused ? QString() : rate);
+    m_rateAwaited = rateRefused;
     const QString math = rpt.MathTax();
     const int rule = math == QLatin1String("1") ? 1 : math == QLatin1String("2") ? 2 : 0;
     optTax_Cal[rule]->setChecked(true);
@@ -471,6 +474,12 @@ bool frmVoucher::Form_Load() {
     const QString price = Spr_Print->GetText(3, 0), qty = Spr_Print->GetText(4, 0);
     lblSumTax[1]->setText(QStringLiteral("（") + price + QStringLiteral(" ＋ ") + price +
                           QStringLiteral(" × 税率）× ") + qty);
+    if (rateRefused) {
+        MsgBox(QStringLiteral("保存されている 税率 「 %1 」 は 使用できません。　　　\r\n\r\n")
+                       .arg(rate) +
+                   QStringLiteral("　　 税率 （ ０ ～ ９９ ） を 入力して下さい。"),
+               vbOKOnly | vbExclamation, QStringLiteral(" 「伝票」 印刷"));
+    }
     return true;
 }
 
@@ -622,7 +631,8 @@ int frmVoucher::selectedTaxRule() const {
 }
 
 void frmVoucher::Cal_TaxGoukei() {
-    if (txtTax_Rate->text().isEmpty()) txtTax_Rate->setText(QStringLiteral("0"));
+    // A refused stored rate stays unfilled until the user types one.
+    if (txtTax_Rate->text().isEmpty() && !m_rateAwaited) txtTax_Rate->setText(QStringLiteral("0"));
     const int rate = VoucherTax::rateOf(txtTax_Rate->text());
     const int selected = selectedTaxRule();
     const auto rule = static_cast<VoucherTax::Rounding>(selected < 0 ? 0 : selected);
@@ -924,7 +934,9 @@ PrintIniBatch frmVoucher::entryValues() const {
     b.add(custom, QStringLiteral("YouFax"), txtKyk_Fax->text());
     b.add(custom, QStringLiteral("YouPos "), txtKyk_Zip->text());
     b.add(custom, QStringLiteral("YouAddress"), txtKyk_Address->text());
-    b.add(QStringLiteral("Rpt_Tax"), QStringLiteral("ParTax"), txtTax_Rate->text());
+    // An empty box is a refused stored rate the user left alone: it stays as it was.
+    if (!txtTax_Rate->text().isEmpty())
+        b.add(QStringLiteral("Rpt_Tax"), QStringLiteral("ParTax"), txtTax_Rate->text());
     const int rule = selectedTaxRule();
     if (rule >= 0)
         b.add(QStringLiteral("Rpt_Tax"), QStringLiteral("MathTax"), QString::number(rule));

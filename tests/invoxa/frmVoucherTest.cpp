@@ -79,13 +79,14 @@ TEST_F(frmVoucherTest, LoadFillsGridDiscountRowAndTotal) {
 }
 
 TEST_F(frmVoucherTest, SavedValuesWithFaultsLoadSafely) {
-    setIni({{"Rpt_Tax", "ParTax", "abc"},
+    setIni({{"Rpt_Tax", "ParTax", ""},
             {"Rpt_Tax", "MathTax", "7"},
             {"Rpt_Opt", "FontPich", "x"},
             {"Custom", "YouAddress", "東京都1-2-3"},
             {"Custom", "YouCode", "C001"}});
     ASSERT_TRUE(load());
-    EXPECT_EQ(form->txtTax_Rate->text(), "0") << "no number: empty, then 0 at the computation";
+    EXPECT_EQ(form->txtTax_Rate->text(), "0") << "no rate stored: 0 at the computation";
+    EXPECT_TRUE(env.boxes().isEmpty());
     EXPECT_TRUE(form->optTax_Cal[0]->isChecked());
     EXPECT_EQ(form->cmbFont->currentText(), "大");
     EXPECT_EQ(form->txtKyk_Address->text(), "東京都１－２－３");
@@ -93,6 +94,43 @@ TEST_F(frmVoucherTest, SavedValuesWithFaultsLoadSafely) {
     // A later hand-off must not put another customer's code on this voucher.
     setIni({{"Custom", "YouCode", "C999"}});
     EXPECT_EQ(form->snapshot().youCode, "C001");
+}
+
+// A stored rate the box cannot hold is said once at the start; the box stays empty until the
+// user types a rate, and only a rate the user typed is stored back.
+TEST_F(frmVoucherTest, AStoredRateTheBoxCannotHoldIsBoxedAndNotStoredBack) {
+    const QString file = orv + "/Ini/OrvPrint.ini";
+    for (const char* stored : {"8.5", "100", "-5", "abc"}) {
+        SCOPED_TRACE(stored);
+        QFile::remove(env.logPath());
+        setIni({{"Rpt_Tax", "ParTax", stored}});
+        ASSERT_TRUE(load());
+        const auto boxes = env.boxes();
+        ASSERT_EQ(boxes.size(), 1);
+        EXPECT_EQ(boxes[0]["title"].toString(), " 「伝票」 印刷");
+        EXPECT_EQ(boxes[0]["icon"].toString(), "exclamation");
+        EXPECT_EQ(boxes[0]["text"].toString(),
+                  QString("保存されている 税率 「 %1 」 は 使用できません。　　　\r\n\r\n"
+                          "　　 税率 （ ０ ～ ９９ ） を 入力して下さい。")
+                      .arg(stored));
+        EXPECT_EQ(form->txtTax_Rate->text(), "");
+        EXPECT_EQ(cell(7, 1), "2,010") << "amounts without tax until a rate is given";
+
+        // Recomputing or reloading does not invent a rate.
+        answers("yes,yes");
+        form->cmdCalTaxGoukei_Click();
+        EXPECT_EQ(form->txtTax_Rate->text(), "");
+        ASSERT_TRUE(form->entryValues().write(file));
+        EXPECT_EQ(IniFile(file).getIniString("Rpt_Tax", "ParTax", ""), stored);
+
+        // The user's own rate is taken and stored.
+        form->txtTax_Rate->setFocus();
+        form->txtTax_Rate->insert("8");
+        form->cmdCalTaxGoukei_Click();
+        EXPECT_EQ(cell(7, 1), "2,170");
+        ASSERT_TRUE(form->entryValues().write(file));
+        EXPECT_EQ(IniFile(file).getIniString("Rpt_Tax", "ParTax", ""), "8");
+    }
 }
 
 TEST_F(frmVoucherTest, MissingHandoffFileRefusesTheStart) {
