@@ -5,6 +5,7 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDate>
+#include <QFont>
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
@@ -53,6 +54,14 @@ QGroupBox* frame(QWidget* parent, const char* name, const QString& title, const 
 short KeyChkZip(short& KeyAscii) {
     if (KeyAscii == 45) return KeyAscii;  // "-"
     return KeyChkNum(KeyAscii);
+}
+
+// The screen's design font: fixed pitch, 12 pixels (9 points on the designer's screen).
+QFont designFont() {
+    QFont f;
+    f.setFamilies({QStringLiteral("ＭＳ ゴシック"), QStringLiteral("IPAGothic")});
+    f.setPixelSize(12);
+    return f;
 }
 
 struct SizeRule {
@@ -171,6 +180,9 @@ void frmVoucher::buildControls() {
     auto* fraOutData = frame(this, "fraOutData", QStringLiteral(" 【 出荷商品 】 情報 "),
                              tw(90, top + 3375, 9375, 3495));
     Spr_Print = place<SpreadGrid>(fraOutData, QStringLiteral("Spr_Print"), tw(90, 810, 9180, 2190));
+    // The column widths count characters of this font; in the window's wider one the amount
+    // column would end under the scroll bar.
+    Spr_Print->setFont(designFont());
     lblSprMaxLength =
         place<QLabel>(fraOutData, QStringLiteral("lblSprMaxLength"), tw(90, 250, 2600, 540));
     cmdInsert =
@@ -218,10 +230,13 @@ void frmVoucher::buildControls() {
     cmbFont = place<QComboBox>(fraPrint, QStringLiteral("cmbFont"), tw(1400, 2250, 600, 345));
     cmbFont->addItems({kBig, QStringLiteral("小")});
     cmbFont->setToolTip(QStringLiteral(" 伝票に印刷する 「文字の大きさ」 を指定します "));
+    // The hint wraps to four lines in the frame's width.
     lblFontComment =
-        place<QLabel>(fraPrint, QStringLiteral("lblFontComment"), tw(100, 2650, 2000, 600));
+        place<QLabel>(fraPrint, QStringLiteral("lblFontComment"), tw(90, 2640, 2010, 930));
+    lblFontComment->setFont(designFont());
     lblFontComment->setWordWrap(true);
-    cmdPrint = place<QPushButton>(fraPrint, QStringLiteral("cmdPrint"), tw(150, 3350, 1850, 600));
+    lblFontComment->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    cmdPrint = place<QPushButton>(fraPrint, QStringLiteral("cmdPrint"), tw(150, 3600, 1850, 480));
     cmdPrint->setText(QStringLiteral("印　刷"));
     cmdPrint->setToolTip(QStringLiteral(" 表示されている情報で 伝票を印刷します "));
 

@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QRadioButton>
+#include <QScrollBar>
 
 #include "common/HandoffCsv.h"
 #include "invoxa/PrintMain.h"
@@ -226,6 +229,45 @@ TEST_F(frmVoucherTest, AmountsBeyondTheCellReadOverflow) {
     form->cmdCalTaxGoukei_Click();
     EXPECT_EQ(cell(7, 1), "9,999,999");
     EXPECT_EQ(form->lblTotal->text(), "9,999,999");
+}
+
+// At the window's own size the grid shows every column up to the amount whole, beside its
+// scroll bar and with the widest amounts, and the size hint shows all its lines.
+TEST_F(frmVoucherTest, OwnSizeShowsTheAmountColumnAndTheHintWhole) {
+    setIni({{"Rpt_Tax", "ParTax", "0"}});
+    QList<QStringList> lines = {kTitles};
+    for (int i = 1; i <= 12; ++i)
+        lines << QStringList{QString("P%1").arg(i, 12, 10, QChar('0')),
+                             QString(17, QChar(u'品')),
+                             "-999999999",
+                             "-999999999",
+                             "ケース",
+                             "0",
+                             "0",
+                             "備考"};
+    lines << QStringList{"M1", "x", "-9999999", "10000001", "個", "0", "0", ""};
+    writeHandoff(lines);
+    ASSERT_TRUE(load());
+    form->show();
+    QCoreApplication::processEvents();
+    SpreadGrid* g = form->Spr_Print;
+    EXPECT_EQ(cell(7, 13), "-99,999,999,999,999");
+    ASSERT_TRUE(g->verticalScrollBar()->isVisible());
+    EXPECT_TRUE(g->parentWidget()->rect().contains(g->geometry()));
+    const int viewport = g->viewport()->width();
+    for (int c = 1; c <= 7; ++c) {
+        if (c == 6) continue;  // the hidden discount column
+        const int left = g->columnViewportPosition(c - 1);
+        EXPECT_GE(left, 0) << c;
+        EXPECT_LE(left + g->columnWidth(c - 1), viewport) << "column " << c << " is cut";
+    }
+
+    QLabel* hint = form->lblFontComment;
+    EXPECT_LE(hint->heightForWidth(hint->width()), hint->height()) << "the hint is cut";
+    EXPECT_TRUE(hint->parentWidget()->contentsRect().contains(hint->geometry()));
+    EXPECT_LE(hint->geometry().bottom(), form->cmdPrint->geometry().top());
+    EXPECT_TRUE(
+        form->cmdPrint->parentWidget()->contentsRect().contains(form->cmdPrint->geometry()));
 }
 
 TEST_F(frmVoucherTest, FullWidthBoxesDropTypedHalfWidthText) {
