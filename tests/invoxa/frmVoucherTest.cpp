@@ -120,9 +120,13 @@ TEST_F(frmVoucherTest, AStoredRateTheBoxCannotHoldIsBoxedAndNotStoredBack) {
         EXPECT_EQ(cell(7, 1), "2,010") << "amounts without tax until a rate is given";
 
         // Recomputing or reloading does not invent a rate.
-        answers("yes,yes");
+        form->show();
+        answers("yes,yes,yes");
         form->cmdCalTaxGoukei_Click();
+        form->cmbFont->setCurrentText("小");
+        form->cmbFont_Click();
         EXPECT_EQ(form->txtTax_Rate->text(), "");
+        EXPECT_EQ(env.boxes().size(), 3) << "the rate box is not shown again";
         ASSERT_TRUE(form->entryValues().write(file));
         EXPECT_EQ(IniFile(file).getIniString("Rpt_Tax", "ParTax", ""), stored);
 
