@@ -16,6 +16,15 @@ struct VoucherHandoff {
     QList<QStringList> rows;  // fields of each item line
     DecimalQty discountSum;
 
+    // The first price, quantity or discount of an item line that its cell cannot hold. The
+    // amount (field 7) is not taken: the voucher computes its own at once.
+    struct OutOfRange {
+        int line = 0;   // 1-based line of the file
+        int field = 0;  // 1-based field, the grid column it would fill
+        QString value;
+    };
+    std::optional<OutOfRange> outOfRange;
+
     // nullopt when the file is missing or cannot be read.
     static std::optional<VoucherHandoff> read(const QString& path);
     static VoucherHandoff fromLines(const QStringList& lines);

@@ -2,8 +2,21 @@
 
 #include "common/DecimalQty.h"
 
+namespace {
+
+std::optional<DecimalQty> wholeNumber(const QString& value) {
+    QString text = value.trimmed();
+    text.remove(u',');
+    if (text.isEmpty()) return std::nullopt;
+    const auto number = DecimalQty::parse(text);
+    if (!number) return std::nullopt;
+    return number->rounded();
+}
+
+}  // namespace
+
 long long VoucherTax::taxPerUnit(long long price, int ratePercent, Rounding rule) {
-    const __int128 product = static_cast<__int128>(price) * ratePercent;
+    const Wide product = static_cast<Wide>(price) * ratePercent;
     const long long whole = static_cast<long long>(product / 100);  // toward zero
     const long long rest = static_cast<long long>(product % 100);   // same sign as product
     if (rest == 0) return whole;
@@ -20,15 +33,18 @@ long long VoucherTax::taxPerUnit(long long price, int ratePercent, Rounding rule
 }
 
 std::optional<long long> VoucherTax::cellNumber(const QString& value) {
-    QString text = value.trimmed();
-    text.remove(u',');
-    if (text.isEmpty()) return std::nullopt;
-    const auto number = DecimalQty::parse(text);
+    const auto number = wholeNumber(value);
     if (!number) return std::nullopt;
     bool ok = false;
-    const long long whole = number->rounded().toText().toLongLong(&ok);
+    const long long whole = number->toText().toLongLong(&ok);
     if (!ok) return std::nullopt;
     return whole;
+}
+
+bool VoucherTax::withinLimit(const QString& value, long long limit) {
+    const auto number = wholeNumber(value);
+    if (!number) return true;
+    return *number <= DecimalQty::fromInt(limit) && *number >= DecimalQty::fromInt(-limit);
 }
 
 int VoucherTax::rateOf(const QString& box) {
@@ -37,11 +53,29 @@ int VoucherTax::rateOf(const QString& box) {
     return ok ? rate : 0;
 }
 
+bool VoucherTax::isRate(const QString& text) {
+    if (text.isEmpty() || text.size() > 2) return false;
+    for (QChar c : text)
+        if (c < u'0' || c > u'9') return false;
+    return true;
+}
+
+QString VoucherTax::LineAmount::cellText() const {
+    if (empty) return QString();
+    if (!fits(amount)) return overflowText();
+    return QString::number(static_cast<long long>(amount));
+}
+
+QString VoucherTax::Total::caption() const {
+    if (overflow || !fits(value)) return overflowText();
+    return groupDigits(value);
+}
+
 VoucherTax::Result VoucherTax::compute(const QList<Line>& lines, int ratePercent, Rounding rule,
                                        int discountRow) {
     Result result;
-    long long discounts = 0;
-    __int128 running = 0;
+    Wide discounts = 0, running = 0;
+    bool overflow = false;
     for (int r = 1; r <= lines.size(); ++r) {
         const Line& line = lines[r - 1];
         if (const auto d = cellNumber(line.discount)) discounts += *d;
@@ -50,10 +84,10 @@ VoucherTax::Result VoucherTax::compute(const QList<Line>& lines, int ratePercent
         const auto quantity = isDiscount ? std::nullopt : cellNumber(line.quantity);
         LineAmount amount;
         if (price && quantity) {
-            const long long p = *price, q = *quantity;
-            const long long tax = q != 0 ? taxPerUnit(p, ratePercent, rule) : 0;
-            amount.amount = static_cast<long long>((static_cast<__int128>(p) + tax) * q);
+            const long long tax = *quantity != 0 ? taxPerUnit(*price, ratePercent, rule) : 0;
+            amount.amount = (static_cast<Wide>(*price) + tax) * *quantity;
             running += amount.amount;
+            overflow = overflow || !fits(amount.amount);
         } else if (!price && !quantity) {
             amount.empty = true;
         }
@@ -62,27 +96,33 @@ VoucherTax::Result VoucherTax::compute(const QList<Line>& lines, int ratePercent
     if (discountRow >= 1 && discountRow <= lines.size()) {
         result.discountSum = discounts;
         result.amounts[discountRow - 1] = LineAmount{false, -discounts};
+        overflow = overflow || !fits(-discounts);
     }
-    result.total = static_cast<long long>(running - result.discountSum);
+    result.total = Total{running - result.discountSum, overflow};
     return result;
 }
 
-long long VoucherTax::sum(const QList<QString>& amountValues) {
-    long long total = 0;
-    for (const QString& v : amountValues)
-        if (const auto n = cellNumber(v)) total += *n;
+VoucherTax::Total VoucherTax::sum(const QList<AmountCell>& cells) {
+    Total total;
+    for (const AmountCell& cell : cells) {
+        if (cell.value == overflowText()) {
+            total.overflow = true;
+            total.value += cell.red ? -(Wide(kAmountLimit) + 1) : Wide(kAmountLimit) + 1;
+        } else if (const auto n = cellNumber(cell.value)) {
+            total.value += *n;
+        }
+    }
     return total;
 }
 
-QString VoucherTax::groupDigits(long long value) {
-    QString digits = QString::number(value);
-    const bool negative = digits.startsWith(u'-');
-    if (negative) digits.remove(0, 1);
+QString VoucherTax::groupDigits(Wide value) {
+    const bool negative = value < 0;
+    QString digits;
+    do {
+        const int digit = static_cast<int>(value % 10);
+        digits.prepend(QChar(u'0' + (digit < 0 ? -digit : digit)));
+        value /= 10;
+    } while (value != 0);
     for (qsizetype i = digits.size() - 3; i > 0; i -= 3) digits.insert(i, u',');
     return negative ? QStringLiteral("-") + digits : digits;
-}
-
-QString VoucherTax::totalCaption(long long total) {
-    if (total >= kTotalLimit) return QStringLiteral("（桁落ち）");
-    return groupDigits(total);
 }

@@ -5,6 +5,7 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDate>
+#include <QFont>
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
@@ -53,6 +54,14 @@ QGroupBox* frame(QWidget* parent, const char* name, const QString& title, const 
 short KeyChkZip(short& KeyAscii) {
     if (KeyAscii == 45) return KeyAscii;  // "-"
     return KeyChkNum(KeyAscii);
+}
+
+// The screen's design font: fixed pitch, 12 pixels (9 points on the designer's screen).
+QFont designFont() {
+    QFont f;
+    f.setFamilies({QStringLiteral("ＭＳ ゴシック"), QStringLiteral("IPAGothic")});
+    f.setPixelSize(12);
+    return f;
 }
 
 struct SizeRule {
@@ -171,6 +180,9 @@ void frmVoucher::buildControls() {
     auto* fraOutData = frame(this, "fraOutData", QStringLiteral(" 【 出荷商品 】 情報 "),
                              tw(90, top + 3375, 9375, 3495));
     Spr_Print = place<SpreadGrid>(fraOutData, QStringLiteral("Spr_Print"), tw(90, 810, 9180, 2190));
+    // The column widths count characters of this font; in the window's wider one the amount
+    // column would end under the scroll bar.
+    Spr_Print->setFont(designFont());
     lblSprMaxLength =
         place<QLabel>(fraOutData, QStringLiteral("lblSprMaxLength"), tw(90, 250, 2600, 540));
     cmdInsert =
@@ -218,10 +230,13 @@ void frmVoucher::buildControls() {
     cmbFont = place<QComboBox>(fraPrint, QStringLiteral("cmbFont"), tw(1400, 2250, 600, 345));
     cmbFont->addItems({kBig, QStringLiteral("小")});
     cmbFont->setToolTip(QStringLiteral(" 伝票に印刷する 「文字の大きさ」 を指定します "));
+    // The hint wraps to four lines in the frame's width.
     lblFontComment =
-        place<QLabel>(fraPrint, QStringLiteral("lblFontComment"), tw(100, 2650, 2000, 600));
+        place<QLabel>(fraPrint, QStringLiteral("lblFontComment"), tw(90, 2640, 2010, 930));
+    lblFontComment->setFont(designFont());
     lblFontComment->setWordWrap(true);
-    cmdPrint = place<QPushButton>(fraPrint, QStringLiteral("cmdPrint"), tw(150, 3350, 1850, 600));
+    lblFontComment->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    cmdPrint = place<QPushButton>(fraPrint, QStringLiteral("cmdPrint"), tw(150, 3600, 1850, 480));
     cmdPrint->setText(QStringLiteral("印　刷"));
     cmdPrint->setToolTip(QStringLiteral(" 表示されている情報で 伝票を印刷します "));
 
@@ -263,16 +278,16 @@ void frmVoucher::buildGrid() {
         const char* title;
         double width;
         int type;
-        double limit;  // bytes of text, or the number range
+        long long limit;  // bytes of text, or the number range
     };
     const Column cols[9] = {
         {"品番", 14.25, CellTypeEdit, 13},
         {"商品名", 21.5, CellTypeEdit, 34},
-        {"出荷単価", 7.37, CellTypeNumber, 999999999},
-        {"個数", 6.5, CellTypeNumber, 999999999},
+        {"出荷単価", 7.37, CellTypeNumber, VoucherTax::kItemLimit},
+        {"個数", 6.5, CellTypeNumber, VoucherTax::kItemLimit},
         {"単位", 8, CellTypeEdit, 6},
-        {"値引", 0, CellTypeNumber, 999999999},
-        {"合計", 10.62, CellTypeNumber, 99999999999999.0},
+        {"値引", 0, CellTypeNumber, VoucherTax::kItemLimit},
+        {"合計", 10.62, CellTypeNumber, VoucherTax::kAmountLimit},
         {"備考", 19.12, CellTypeEdit, 24},
         {"", 0, CellTypeCheckBox, 0},
     };
@@ -282,8 +297,8 @@ void frmVoucher::buildGrid() {
         g->setRow(-1);
         g->setCellType(k.type);
         if (k.type == CellTypeNumber) {
-            g->setTypeNumberMin(-k.limit);
-            g->setTypeNumberMax(k.limit);
+            g->setTypeNumberMin(-static_cast<double>(k.limit));
+            g->setTypeNumberMax(static_cast<double>(k.limit));
             g->setTypeNumberDecPlaces(0);
             g->setTypeNumberShowSep(true);
         } else if (k.type == CellTypeEdit) {
@@ -372,8 +387,10 @@ void frmVoucher::wireEvents() {
     connect(cmbFont, &QComboBox::activated, this, [this] { cmbFont_Click(); });
     for (int k : {0, 1})
         connect(optPrint[k], &QRadioButton::clicked, this, [this, k] { optPrint_Click(k); });
+    connect(txtTax_Rate, &QLineEdit::textEdited, this, [this] { m_rateAwaited = false; });
     connect(txtTax_Rate, &QLineEdit::editingFinished, this, [this] {
-        if (txtTax_Rate->text().isEmpty()) txtTax_Rate->setText(QStringLiteral("0"));
+        if (txtTax_Rate->text().isEmpty() && !m_rateAwaited)
+            txtTax_Rate->setText(QStringLiteral("0"));
     });
 
     connect(Spr_Print, &SpreadGrid::Change, this, &frmVoucher::gridChange);
@@ -442,11 +459,12 @@ bool frmVoucher::Form_Load() {
     cmbAccount[1]->setEditText(QStringLiteral("振込先"));
     cmbAccount[2]->setEditText(QStringLiteral("振込先"));
 
-    // A rate that is no whole number of 0 to 99 would poison every later computation.
+    // A stored rate the box cannot hold is not turned into 0 % behind the user's back: the
+    // box stays empty for the user to fill, and nothing is stored until they do.
     const QString rate = rpt.ParTax();
-    bool numeric = false;
-    const int r = rate.toInt(&numeric);
-    txtTax_Rate->setText(numeric && r >= 0 && r <= 99 ? rate : QString());
+    const bool rateRefused = !rate.isEmpty() && !VoucherTax::isRate(rate);
+    txtTax_Rate->setText(rateRefused ? QString() : rate);
+    m_rateAwaited = rateRefused;
     const QString math = rpt.MathTax();
     const int rule = math == QLatin1String("1") ? 1 : math == QLatin1String("2") ? 2 : 0;
     optTax_Cal[rule]->setChecked(true);
@@ -471,6 +489,12 @@ bool frmVoucher::Form_Load() {
     const QString price = Spr_Print->GetText(3, 0), qty = Spr_Print->GetText(4, 0);
     lblSumTax[1]->setText(QStringLiteral("（") + price + QStringLiteral(" ＋ ") + price +
                           QStringLiteral(" × 税率）× ") + qty);
+    if (rateRefused) {
+        MsgBox(QStringLiteral("保存されている 税率 「 %1 」 は 使用できません。　　　\r\n\r\n")
+                       .arg(rate) +
+                   QStringLiteral("　　 税率 （ ０ ～ ９９ ） を 入力して下さい。"),
+               vbOKOnly | vbExclamation, QStringLiteral(" 「伝票」 印刷"));
+    }
     return true;
 }
 
@@ -528,12 +552,28 @@ void frmVoucher::setCellLimits(int row) {
     }
 }
 
+// The hand-off read error; `detail` names what could not be taken.
+void frmVoucher::handoffError(const QString& detail) {
+    const QString crlf = QStringLiteral("\r\n");
+    MsgBox(QStringLiteral("出荷情報の取得中に エラーが発生しました。　　　") + crlf + crlf +
+               (detail.isEmpty() ? QString() : detail + crlf + crlf) +
+               QStringLiteral("　　 「伝票」 印刷を中止します。"),
+           vbOKOnly | vbCritical, QStringLiteral(" 情報の取得エラー"));
+}
+
 bool frmVoucher::Set_CsvData() {
     const auto handoff = VoucherHandoff::read(HandoffFile());
     if (!handoff) {
-        MsgBox(QStringLiteral("出荷情報の取得中に エラーが発生しました。　　　\r\n\r\n") +
-                   QStringLiteral("　　 「伝票」 印刷を中止します。"),
-               vbOKOnly | vbCritical, QStringLiteral(" 情報の取得エラー"));
+        handoffError(QString());
+        return false;
+    }
+    // A number the grid cannot hold refuses the whole file: half a voucher is worse than none.
+    if (const auto& bad = handoff->outOfRange) {
+        QString name = handoff->titles.value(bad->field - 1);
+        if (name.isEmpty()) name = Spr_Print->GetText(bad->field, 0);
+        handoffError(QStringLiteral("　　 %1 行目の 「 %2 」 %3 は 範囲外の値です。")
+                         .arg(bad->line)
+                         .arg(name, bad->value));
         return false;
     }
     SpreadGrid* g = Spr_Print;
@@ -558,7 +598,9 @@ bool frmVoucher::Set_CsvData() {
         g->setMaxRows(r);
         setCellLimits(r);
         g->SetText(2, r, QStringLiteral("（値引き）"));
-        g->SetText(7, r, (-handoff->discountSum).rounded().toText());
+        const auto amount = VoucherTax::cellNumber((-handoff->discountSum).toText());
+        setAmountCell(r, amount ? VoucherTax::LineAmount{false, *amount}.cellText()
+                                : VoucherTax::overflowText());
         for (int c : {2, 7}) {
             g->setCol(c);
             g->setRow(r);
@@ -604,7 +646,8 @@ int frmVoucher::selectedTaxRule() const {
 }
 
 void frmVoucher::Cal_TaxGoukei() {
-    if (txtTax_Rate->text().isEmpty()) txtTax_Rate->setText(QStringLiteral("0"));
+    // A refused stored rate stays unfilled until the user types one.
+    if (txtTax_Rate->text().isEmpty() && !m_rateAwaited) txtTax_Rate->setText(QStringLiteral("0"));
     const int rate = VoucherTax::rateOf(txtTax_Rate->text());
     const int selected = selectedTaxRule();
     const auto rule = static_cast<VoucherTax::Rounding>(selected < 0 ? 0 : selected);
@@ -629,25 +672,39 @@ void frmVoucher::Cal_TaxGoukei() {
     const auto result = VoucherTax::compute(lines, rate, rule, discount);
     for (int r = 1; r <= g->MaxRows(); ++r) {
         const auto& a = result.amounts[r - 1];
-        g->SetText(7, r, a.empty ? QString() : QString::number(a.amount));
+        setAmountCell(r, a.cellText());
         g->setCol(7);
         g->setRow(r);
         g->setForeColor(a.red() ? kRed : kBlack);
     }
-    lblTotal->setText(VoucherTax::totalCaption(result.total));
-    FormStyle::Paint(lblTotal, QPalette::WindowText, result.total < 0 ? kRed : kBlack);
+    showTotal(result.total);
 }
 
 void frmVoucher::Cal_TotalGoukei() {
-    QList<QString> values;
+    QList<VoucherTax::AmountCell> cells;
     for (int r = 1; r <= Spr_Print->MaxRows(); ++r) {
         Spr_Print->setCol(7);
         Spr_Print->setRow(r);
-        values << Spr_Print->Value();
+        cells << VoucherTax::AmountCell{Spr_Print->Value(), Spr_Print->ForeColor() == kRed};
     }
-    const long long total = VoucherTax::sum(values);
-    lblTotal->setText(VoucherTax::totalCaption(total));
-    FormStyle::Paint(lblTotal, QPalette::WindowText, total < 0 ? kRed : kBlack);
+    showTotal(VoucherTax::sum(cells));
+}
+
+void frmVoucher::showTotal(const VoucherTax::Total& total) {
+    lblTotal->setText(total.caption());
+    FormStyle::Paint(lblTotal, QPalette::WindowText, total.red() ? kRed : kBlack);
+}
+
+// An amount the number cell cannot hold is shown as text, which the user cannot edit; the
+// next computation makes the cell a number cell again.
+void frmVoucher::setAmountCell(int row, const QString& text) {
+    SpreadGrid* g = Spr_Print;
+    const bool overflow = text == VoucherTax::overflowText();
+    g->setCol(7);
+    g->setRow(row);
+    const int type = overflow ? CellTypeStaticText : CellTypeNumber;
+    if (g->CellType() != type) g->setCellType(type);
+    g->SetText(7, row, text);
 }
 
 void frmVoucher::cmdCalTaxGoukei_Click() {
@@ -892,7 +949,9 @@ PrintIniBatch frmVoucher::entryValues() const {
     b.add(custom, QStringLiteral("YouFax"), txtKyk_Fax->text());
     b.add(custom, QStringLiteral("YouPos "), txtKyk_Zip->text());
     b.add(custom, QStringLiteral("YouAddress"), txtKyk_Address->text());
-    b.add(QStringLiteral("Rpt_Tax"), QStringLiteral("ParTax"), txtTax_Rate->text());
+    // An empty box is a refused stored rate the user left alone: it stays as it was.
+    if (!txtTax_Rate->text().isEmpty())
+        b.add(QStringLiteral("Rpt_Tax"), QStringLiteral("ParTax"), txtTax_Rate->text());
     const int rule = selectedTaxRule();
     if (rule >= 0)
         b.add(QStringLiteral("Rpt_Tax"), QStringLiteral("MathTax"), QString::number(rule));

@@ -6,6 +6,7 @@
 
 #include "invoxa/PrintIniBatch.h"
 #include "invoxa/VoucherSnapshot.h"
+#include "invoxa/VoucherTax.h"
 
 class QCheckBox;
 class QComboBox;
@@ -44,7 +45,8 @@ public:
 
     // The values the layouts print (titles and voucher number are the dialog's and run's).
     VoucherSnapshot snapshot() const;
-    // The 23 entry values and options a completed run stores, in their order.
+    // The entry values and options a completed run stores, in their order (23; the rate
+    // only when the box holds one).
     PrintIniBatch entryValues() const;
     // The customer code read with the hand-off.
     QString youCode() const { return m_youCode; }
@@ -87,6 +89,9 @@ private:
     void gridLeaveCell(int col, int row, int newCol, int newRow, bool& cancel);
     int discountRow() const;
     bool isBig() const;
+    void handoffError(const QString& detail);
+    void setAmountCell(int row, const QString& text);
+    void showTotal(const VoucherTax::Total& total);
 
     QList<QLineEdit*> m_fullWidth;
     QMap<QWidget*, std::function<QWidget*()>> m_enterNext;
@@ -94,4 +99,5 @@ private:
     QList<QWidget*> m_buttons;  // window colour / cyan
     QString m_youCode;
     bool m_loading = false;
+    bool m_rateAwaited = false;  // a refused stored rate: the box waits for the user's rate
 };

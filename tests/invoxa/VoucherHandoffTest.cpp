@@ -55,6 +55,59 @@ TEST(VoucherHandoffTest, ReadRules) {
     }
 }
 
+// A price, quantity or discount beyond its cell's range names the first such line of the
+// file; the amount, which the voucher computes itself, and the title line are not checked.
+TEST(VoucherHandoffTest, NumbersBeyondTheirCellsAreFound) {
+    const QString title = "品番,商品名,単価,個数,単位,値引,合計(税込),備考,";
+    const struct {
+        const char* name;
+        QStringList lines;
+        int line, field;
+        QString value;
+    } cases[] = {
+        {"all within", {title, "A1,x,999999999,-999999999,個,999999999,0,,"}, 0, 0, ""},
+        {"a price beyond",
+         {title, "A1,x,100,1,個,0,0,,", "A2,x,10000000000000,1,個,0,0,,"},
+         3,
+         3,
+         "10000000000000"},
+        {"a quantity beyond, after skipped lines",
+         {"", title, ",小計,,,,,,,", "A1,x,1,-1000000000,個,0,0,,"},
+         4,
+         4,
+         "-1000000000"},
+        {"two discounts beyond: the first is named",
+         {title, "A1,x,1,1,個,9000000000000000000,0,,", "A2,x,1,1,個,9000000000000000000,0,,"},
+         2,
+         6,
+         "9000000000000000000"},
+        {"a fraction that rounds beyond",
+         {title, "A1,x,999999999.5,1,個,0,0,,"},
+         2,
+         3,
+         "999999999.5"},
+        {"an amount beyond is not taken",
+         {title, "A1,x,1,1,個,0,99999999999999999999,,"},
+         0,
+         0,
+         ""},
+        {"the title line is not an item",
+         {"品番,,10000000000,,,,,,", "A1,x,1,1,個,0,0,,"},
+         0,
+         0,
+         ""},
+        {"no number is not beyond", {title, "A1,x,abc,,個,値引,0,,"}, 0, 0, ""},
+    };
+    for (const auto& c : cases) {
+        const VoucherHandoff h = VoucherHandoff::fromLines(c.lines);
+        EXPECT_EQ(h.outOfRange.has_value(), c.line > 0) << c.name;
+        if (!h.outOfRange || c.line == 0) continue;
+        EXPECT_EQ(h.outOfRange->line, c.line) << c.name;
+        EXPECT_EQ(h.outOfRange->field, c.field) << c.name;
+        EXPECT_EQ(h.outOfRange->value, c.value) << c.name;
+    }
+}
+
 TEST(VoucherHandoffTest, NineFieldsAndQuotedNamesFromTheFile) {
     QTemporaryDir dir;
     const QString path = dir.filePath("FileCsv.csv");

@@ -5,6 +5,9 @@
 namespace {
 
 using R = VoucherTax::Rounding;
+using Wide = VoucherTax::Wide;
+
+QString digits(Wide v) { return VoucherTax::groupDigits(v); }
 
 TEST(VoucherTaxTest, TaxPerUnitByRule) {
     const struct {
@@ -22,6 +25,7 @@ TEST(VoucherTaxTest, TaxPerUnitByRule) {
         {-1001, 5, -50, -51, -50},
         {0, 10, 0, 0, 0},
         {999999999, 99, 989999999, 990000000, 989999999},  // 989,999,999.01
+        {-999999999, 99, -989999999, -990000000, -989999999},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(VoucherTax::taxPerUnit(c.price, c.rate, R::Truncate), c.truncate) << c.price;
@@ -40,51 +44,200 @@ TEST(VoucherTaxTest, LineAmountsAndTotal) {
     };
     const struct {
         R rule;
-        QList<long long> amounts;
-        long long total;
+        QStringList amounts;
+        const char* total;
     } cases[] = {
-        {R::Truncate, {2110, -10, 0, 0, 3144}, 5244},
-        {R::RoundUp, {2112, -11, 0, 0, 3147}, 5248},
-        {R::HalfUp, {2110, -11, 0, 0, 3147}, 5246},
+        {R::Truncate, {"2110", "-10", "0", "", "3144"}, "5,244"},
+        {R::RoundUp, {"2112", "-11", "0", "", "3147"}, "5,248"},
+        {R::HalfUp, {"2110", "-11", "0", "", "3147"}, "5,246"},
     };
     for (const auto& c : cases) {
         const auto noDiscount = VoucherTax::compute(lines, 5, c.rule, 0);
         ASSERT_EQ(noDiscount.amounts.size(), 5);
-        for (int i = 0; i < 5; ++i)
-            if (i != 3) {
-                EXPECT_EQ(noDiscount.amounts[i].amount, c.amounts[i]) << i;
-            }
+        for (int i = 0; i < 5; ++i) EXPECT_EQ(noDiscount.amounts[i].cellText(), c.amounts[i]) << i;
         EXPECT_TRUE(noDiscount.amounts[3].empty);
         EXPECT_FALSE(noDiscount.amounts[2].empty);
         EXPECT_TRUE(noDiscount.amounts[1].red());
-        EXPECT_EQ(noDiscount.total, c.total) << "discounts count only with a discount row";
+        EXPECT_EQ(noDiscount.total.caption(), c.total)
+            << "discounts count only with a discount row";
 
         // With row 4 as the discount row: its amount is minus the discounts of column 6.
         const auto withDiscount = VoucherTax::compute(lines, 5, c.rule, 4);
-        EXPECT_EQ(withDiscount.discountSum, 50);
-        EXPECT_EQ(withDiscount.amounts[3].amount, -50);
-        EXPECT_EQ(withDiscount.total, c.total - 50);
+        EXPECT_EQ(digits(withDiscount.discountSum), "50");
+        EXPECT_EQ(withDiscount.amounts[3].cellText(), "-50");
+        EXPECT_EQ(withDiscount.total.value, noDiscount.total.value - 50);
     }
 }
 
 TEST(VoucherTaxTest, DiscountRowPriceAndQuantityDoNotCount) {
     const auto r = VoucherTax::compute({{"100", "1", "5"}, {"999", "9", ""}}, 0, R::Truncate, 2);
-    EXPECT_EQ(r.amounts[0].amount, 100);
-    EXPECT_EQ(r.amounts[1].amount, -5);
-    EXPECT_EQ(r.total, 95);
+    EXPECT_EQ(r.amounts[0].cellText(), "100");
+    EXPECT_EQ(r.amounts[1].cellText(), "-5");
+    EXPECT_EQ(r.total.caption(), "95");
 }
 
-TEST(VoucherTaxTest, TotalCaption) {
-    EXPECT_EQ(VoucherTax::totalCaption(VoucherTax::kTotalLimit), "（桁落ち）");
-    EXPECT_EQ(VoucherTax::totalCaption(VoucherTax::kTotalLimit + 5), "（桁落ち）");
-    EXPECT_EQ(VoucherTax::totalCaption(VoucherTax::kTotalLimit - 1), "99,999,999,999,999");
-    EXPECT_EQ(VoucherTax::totalCaption(0), "0");
-    EXPECT_EQ(VoucherTax::totalCaption(-1234567), "-1,234,567");
-    EXPECT_EQ(VoucherTax::totalCaption(999), "999");
-    EXPECT_EQ(VoucherTax::totalCaption(-999), "-999");
+// Amounts and totals are exact however large; what the amount cell cannot hold reads
+// "（桁落ち）", and so does a total made with it.
+TEST(VoucherTaxTest, AmountsAndTotalsAtAndBeyondTheLimits) {
+    const QString kOver = "（桁落ち）";
+    const VoucherTax::Line top{"999999999", "999999999", ""};
+    const struct {
+        const char* name;
+        QList<VoucherTax::Line> lines;
+        int rate;
+        R rule;
+        QStringList amounts;
+        const char* exact;  // the total's exact value
+        QString caption;
+        bool red;
+    } cases[] = {
+        {"largest line at 99 %, truncated",
+         {top},
+         99,
+         R::Truncate,
+         {kOver},
+         "1,989,999,996,010,000,002",
+         kOver,
+         false},
+        {"largest line at 99 %, rounded up",
+         {top},
+         99,
+         R::RoundUp,
+         {kOver},
+         "1,989,999,997,010,000,001",
+         kOver,
+         false},
+        {"five largest lines go beyond 64 bits",
+         {top, top, top, top, top},
+         99,
+         R::HalfUp,
+         {kOver, kOver, kOver, kOver, kOver},
+         "9,949,999,980,050,000,010",
+         kOver,
+         false},
+        {"a line at the limit",
+         {{"9999999", "10000001", ""}},
+         0,
+         R::Truncate,
+         {"99999999999999"},
+         "99,999,999,999,999",
+         "99,999,999,999,999",
+         false},
+        {"a line one beyond",
+         {{"10000000", "10000000", ""}},
+         0,
+         R::Truncate,
+         {kOver},
+         "100,000,000,000,000",
+         kOver,
+         false},
+        {"a negative line at the limit",
+         {{"-9999999", "10000001", ""}},
+         0,
+         R::RoundUp,
+         {"-99999999999999"},
+         "-99,999,999,999,999",
+         "-99,999,999,999,999",
+         true},
+        {"a negative line one beyond",
+         {{"10000000", "-10000000", ""}},
+         0,
+         R::HalfUp,
+         {kOver},
+         "-100,000,000,000,000",
+         kOver,
+         true},
+        {"lines that fit, a total that does not",
+         {{"9999999", "10000001", ""}, {"1", "1", ""}},
+         0,
+         R::Truncate,
+         {"99999999999999", "1"},
+         "100,000,000,000,000",
+         kOver,
+         false},
+        {"a total just within",
+         {{"9999999", "10000001", ""}, {"1", "-1", ""}},
+         0,
+         R::Truncate,
+         {"99999999999999", "-1"},
+         "99,999,999,999,998",
+         "99,999,999,999,998",
+         false},
+        {"a beyond line cancelled out still reads （桁落ち）",
+         {{"10000000", "10000000", ""}, {"-10000000", "10000000", ""}},
+         0,
+         R::Truncate,
+         {kOver, kOver},
+         "0",
+         kOver,
+         false},
+    };
+    for (const auto& c : cases) {
+        const auto r = VoucherTax::compute(c.lines, c.rate, c.rule, 0);
+        ASSERT_EQ(r.amounts.size(), c.amounts.size()) << c.name;
+        for (int i = 0; i < c.amounts.size(); ++i)
+            EXPECT_EQ(r.amounts[i].cellText(), c.amounts[i]) << c.name << " line " << i + 1;
+        EXPECT_EQ(digits(r.total.value), c.exact) << c.name;
+        EXPECT_EQ(r.total.caption(), c.caption) << c.name;
+        EXPECT_EQ(r.total.red(), c.red) << c.name;
+    }
 }
 
-TEST(VoucherTaxTest, CellsAndRates) {
+TEST(VoucherTaxTest, ManyDiscountsBeyondTheAmountRange) {
+    // 100,001 lines of the largest discount: the discount row's amount cannot be shown.
+    QList<VoucherTax::Line> lines(100001, VoucherTax::Line{"1", "1", "999999999"});
+    lines << VoucherTax::Line{};
+    const auto r = VoucherTax::compute(lines, 10, R::RoundUp, static_cast<int>(lines.size()));
+    EXPECT_EQ(digits(r.discountSum), "100,000,999,899,999");
+    EXPECT_EQ(r.amounts.last().cellText(), "（桁落ち）");
+    EXPECT_TRUE(r.amounts.last().red());
+    EXPECT_EQ(digits(r.total.value), "-100,000,999,699,997");  // 100,001 x 2 less the discounts
+    EXPECT_EQ(r.total.caption(), "（桁落ち）");
+    EXPECT_TRUE(r.total.red());
+}
+
+TEST(VoucherTaxTest, SumOfTheAmountCells) {
+    const QString kOver = "（桁落ち）";
+    const struct {
+        const char* name;
+        QList<VoucherTax::AmountCell> cells;
+        QString caption;
+        bool red;
+    } cases[] = {
+        {"numbers only; the rest is no number", {{"100"}, {""}, {"-30", true}, {"x"}}, "70", false},
+        {"up to the limit", {{"99999999999998"}, {"1"}}, "99,999,999,999,999", false},
+        {"beyond the limit", {{"99999999999999"}, {"1"}}, kOver, false},
+        {"below the negative limit", {{"-99999999999999", true}, {"-1", true}}, kOver, true},
+        {"an amount read as （桁落ち）", {{"5"}, {kOver}}, kOver, false},
+        {"a negative one keeps the total red", {{"5"}, {kOver, true}}, kOver, true},
+        {"every cell at the limit, many of them",
+         QList<VoucherTax::AmountCell>(200000, {"99999999999999"}), kOver, false},
+    };
+    for (const auto& c : cases) {
+        const auto total = VoucherTax::sum(c.cells);
+        EXPECT_EQ(total.caption(), c.caption) << c.name;
+        EXPECT_EQ(total.red(), c.red) << c.name;
+    }
+}
+
+TEST(VoucherTaxTest, CaptionsCellsAndRates) {
+    const struct {
+        Wide value;
+        const char* caption;
+    } captions[] = {
+        {0, "0"},
+        {999, "999"},
+        {-999, "-999"},
+        {-1234567, "-1,234,567"},
+        {Wide(VoucherTax::kAmountLimit), "99,999,999,999,999"},
+        {Wide(VoucherTax::kAmountLimit) + 1, "（桁落ち）"},
+        {-Wide(VoucherTax::kAmountLimit), "-99,999,999,999,999"},
+        {-Wide(VoucherTax::kAmountLimit) - 1, "（桁落ち）"},
+    };
+    for (const auto& c : captions)
+        EXPECT_EQ(VoucherTax::Total{c.value}.caption(), c.caption) << c.caption;
+    EXPECT_EQ(digits(-(Wide(1) << 100)), "-1,267,650,600,228,229,401,496,703,205,376");
+
     EXPECT_EQ(VoucherTax::cellNumber("1,234"), 1234);
     EXPECT_EQ(VoucherTax::cellNumber("-3500"), -3500);
     EXPECT_EQ(VoucherTax::cellNumber("2.5"), 3);
@@ -93,7 +246,20 @@ TEST(VoucherTaxTest, CellsAndRates) {
     EXPECT_EQ(VoucherTax::rateOf("8"), 8);
     EXPECT_EQ(VoucherTax::rateOf(""), 0);
     EXPECT_EQ(VoucherTax::rateOf("x"), 0);
-    EXPECT_EQ(VoucherTax::sum({"100", "", "-30", "x"}), 70);
+
+    for (const char* rate : {"0", "5", "08", "99"}) EXPECT_TRUE(VoucherTax::isRate(rate)) << rate;
+    for (const char* rate : {"", "8.5", "100", "-5", "+5", " 5", "５", "abc"})
+        EXPECT_FALSE(VoucherTax::isRate(QString::fromUtf8(rate))) << rate;
+}
+
+TEST(VoucherTaxTest, HandedOverNumbersWithinTheCellRange) {
+    const long long limit = VoucherTax::kItemLimit;
+    for (const char* v :
+         {"999999999", "-999999999", "999,999,999", "999999999.4", "0", "", "abc", "個数"})
+        EXPECT_TRUE(VoucherTax::withinLimit(QString::fromUtf8(v), limit)) << v;
+    for (const char* v : {"1000000000", "-1000000000", "999999999.5", "1,000,000,000",
+                          "9000000000000000000", "10000000000000", "1E20"})
+        EXPECT_FALSE(VoucherTax::withinLimit(v, limit)) << v;
 }
 
 }  // namespace

@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QRadioButton>
+#include <QScrollBar>
 
 #include "common/HandoffCsv.h"
 #include "invoxa/PrintMain.h"
@@ -79,13 +82,14 @@ TEST_F(frmVoucherTest, LoadFillsGridDiscountRowAndTotal) {
 }
 
 TEST_F(frmVoucherTest, SavedValuesWithFaultsLoadSafely) {
-    setIni({{"Rpt_Tax", "ParTax", "abc"},
+    setIni({{"Rpt_Tax", "ParTax", ""},
             {"Rpt_Tax", "MathTax", "7"},
             {"Rpt_Opt", "FontPich", "x"},
             {"Custom", "YouAddress", "東京都1-2-3"},
             {"Custom", "YouCode", "C001"}});
     ASSERT_TRUE(load());
-    EXPECT_EQ(form->txtTax_Rate->text(), "0") << "no number: empty, then 0 at the computation";
+    EXPECT_EQ(form->txtTax_Rate->text(), "0") << "no rate stored: 0 at the computation";
+    EXPECT_TRUE(env.boxes().isEmpty());
     EXPECT_TRUE(form->optTax_Cal[0]->isChecked());
     EXPECT_EQ(form->cmbFont->currentText(), "大");
     EXPECT_EQ(form->txtKyk_Address->text(), "東京都１－２－３");
@@ -95,12 +99,179 @@ TEST_F(frmVoucherTest, SavedValuesWithFaultsLoadSafely) {
     EXPECT_EQ(form->snapshot().youCode, "C001");
 }
 
+// A stored rate the box cannot hold is said once at the start; the box stays empty until the
+// user types a rate, and only a rate the user typed is stored back.
+TEST_F(frmVoucherTest, AStoredRateTheBoxCannotHoldIsBoxedAndNotStoredBack) {
+    const QString file = orv + "/Ini/OrvPrint.ini";
+    for (const char* stored : {"8.5", "100", "-5", "abc"}) {
+        SCOPED_TRACE(stored);
+        QFile::remove(env.logPath());
+        setIni({{"Rpt_Tax", "ParTax", stored}});
+        ASSERT_TRUE(load());
+        const auto boxes = env.boxes();
+        ASSERT_EQ(boxes.size(), 1);
+        EXPECT_EQ(boxes[0]["title"].toString(), " 「伝票」 印刷");
+        EXPECT_EQ(boxes[0]["icon"].toString(), "exclamation");
+        EXPECT_EQ(boxes[0]["text"].toString(),
+                  QString("保存されている 税率 「 %1 」 は 使用できません。　　　\r\n\r\n"
+                          "　　 税率 （ ０ ～ ９９ ） を 入力して下さい。")
+                      .arg(stored));
+        EXPECT_EQ(form->txtTax_Rate->text(), "");
+        EXPECT_EQ(cell(7, 1), "2,010") << "amounts without tax until a rate is given";
+
+        // Recomputing or reloading does not invent a rate.
+        form->show();
+        answers("yes,yes,yes");
+        form->cmdCalTaxGoukei_Click();
+        form->cmbFont->setCurrentText("小");
+        form->cmbFont_Click();
+        EXPECT_EQ(form->txtTax_Rate->text(), "");
+        EXPECT_EQ(env.boxes().size(), 3) << "the rate box is not shown again";
+        ASSERT_TRUE(form->entryValues().write(file));
+        EXPECT_EQ(IniFile(file).getIniString("Rpt_Tax", "ParTax", ""), stored);
+
+        // The user's own rate is taken and stored.
+        form->txtTax_Rate->setFocus();
+        form->txtTax_Rate->insert("8");
+        form->cmdCalTaxGoukei_Click();
+        EXPECT_EQ(cell(7, 1), "2,170");
+        ASSERT_TRUE(form->entryValues().write(file));
+        EXPECT_EQ(IniFile(file).getIniString("Rpt_Tax", "ParTax", ""), "8");
+    }
+}
+
 TEST_F(frmVoucherTest, MissingHandoffFileRefusesTheStart) {
     QFile::remove(orv + "/exe/FileCsv.csv");
     EXPECT_FALSE(load());
     const auto boxes = env.boxes();
     ASSERT_EQ(boxes.size(), 1);
     EXPECT_EQ(boxes[0]["title"].toString(), " 情報の取得エラー");
+}
+
+// A number beyond its cell refuses the hand-off with one box naming its line; nothing of the
+// file is loaded, at the start or at a reload.
+TEST_F(frmVoucherTest, HandedOverNumberBeyondItsCellRefusesTheFile) {
+    const QStringList bad = {"A9", "ナット", "1", "1", "個", "9000000000000000000", "0", ""};
+    writeHandoff({kTitles, {"A001", "ボルト", "1005", "2", "個", "0", "0", ""}, bad, bad});
+    EXPECT_FALSE(load());
+    auto boxes = env.boxes();
+    ASSERT_EQ(boxes.size(), 1);
+    EXPECT_EQ(boxes[0]["title"].toString(), " 情報の取得エラー");
+    EXPECT_EQ(boxes[0]["icon"].toString(), "critical");
+    EXPECT_EQ(boxes[0]["text"].toString(),
+              "出荷情報の取得中に エラーが発生しました。　　　\r\n\r\n"
+              "　　 3 行目の 「 値引 」 9000000000000000000 は 範囲外の値です。\r\n\r\n"
+              "　　 「伝票」 印刷を中止します。");
+
+    // At a reload the screen keeps what it had until the program ends.
+    QFile::remove(env.logPath());
+    setIni({{"Rpt_Opt", "FontPich", "大"}});
+    writeHandoff({kTitles, {"A001", "ボルト", "1005", "2", "個", "0", "0", ""}});
+    ASSERT_TRUE(load());
+    form->show();
+    writeHandoff({kTitles, {"B1", "x", "10000000000000", "10000000", "個", "0", "0", ""}});
+    form->cmbFont->setCurrentText("小");
+    answers("yes");
+    form->cmbFont_Click();
+    boxes = env.boxes();
+    ASSERT_EQ(boxes.size(), 2);
+    EXPECT_TRUE(boxes[1]["text"].toString().contains("2 行目の 「 出荷単価 」 10000000000000"));
+    EXPECT_FALSE(form->isVisible());
+    EXPECT_EQ(form->Spr_Print->MaxRows(), 1);
+    EXPECT_EQ(cell(1, 1), "A001");
+}
+
+// Amounts beyond the amount cell read "（桁落ち）", as does a total made with them; the
+// cell holds nothing else and the voucher prints what the screen shows.
+TEST_F(frmVoucherTest, AmountsBeyondTheCellReadOverflow) {
+    const QString kOver = "（桁落ち）";
+    setIni({{"Rpt_Tax", "ParTax", "99"}});
+    const QStringList top = {"M1", "最大", "999999999", "999999999", "個", "0", "0", ""};
+    writeHandoff({kTitles,
+                  top,
+                  top,
+                  top,
+                  top,
+                  top,
+                  {"S1", "小", "9999999", "10000001", "個", "0", "0", ""}});
+    ASSERT_TRUE(load());
+    SpreadGrid* g = form->Spr_Print;
+    for (int r = 1; r <= 5; ++r) EXPECT_EQ(cell(7, r), kOver) << r;
+    g->setCol(7);
+    g->setRow(1);
+    EXPECT_EQ(g->CellType(), CellTypeStaticText) << "the user cannot type over it";
+    EXPECT_EQ(g->Value(), kOver);
+    EXPECT_EQ(cell(7, 6), kOver) << "9999999 x 10000001 is within only without tax";
+    EXPECT_EQ(form->lblTotal->text(), kOver);
+    const VoucherSnapshot printed = form->snapshot();
+    EXPECT_EQ(printed.cell(1, 7), kOver);
+    EXPECT_EQ(printed.total, kOver);
+
+    // Without tax the last line fits; the total still holds the beyond lines.
+    form->txtTax_Rate->setText("0");
+    answers("yes");
+    form->cmdCalTaxGoukei_Click();
+    EXPECT_EQ(cell(7, 6), "99,999,999,999,999");
+    g->setCol(7);
+    g->setRow(6);
+    EXPECT_EQ(g->CellType(), CellTypeNumber);
+    EXPECT_EQ(form->lblTotal->text(), kOver);
+
+    // Deleting the beyond lines one by one: the total is shown once none is left.
+    for (int k = 0; k < 5; ++k) {
+        EXPECT_EQ(form->lblTotal->text(), kOver) << k;
+        g->SetActiveCell(1, 1);
+        answers("yes");
+        form->cmdDelete_Click();
+    }
+    ASSERT_EQ(g->MaxRows(), 1);
+    EXPECT_EQ(form->lblTotal->text(), "99,999,999,999,999");
+
+    // A smaller line recomputed into a former overflow row is a number cell again.
+    g->SetText(4, 1, "1");
+    answers("yes");
+    form->cmdCalTaxGoukei_Click();
+    EXPECT_EQ(cell(7, 1), "9,999,999");
+    EXPECT_EQ(form->lblTotal->text(), "9,999,999");
+}
+
+// At the window's own size the grid shows every column up to the amount whole, beside its
+// scroll bar and with the widest amounts, and the size hint shows all its lines.
+TEST_F(frmVoucherTest, OwnSizeShowsTheAmountColumnAndTheHintWhole) {
+    setIni({{"Rpt_Tax", "ParTax", "0"}});
+    QList<QStringList> lines = {kTitles};
+    for (int i = 1; i <= 12; ++i)
+        lines << QStringList{QString("P%1").arg(i, 12, 10, QChar('0')),
+                             QString(17, QChar(u'品')),
+                             "-999999999",
+                             "-999999999",
+                             "ケース",
+                             "0",
+                             "0",
+                             "備考"};
+    lines << QStringList{"M1", "x", "-9999999", "10000001", "個", "0", "0", ""};
+    writeHandoff(lines);
+    ASSERT_TRUE(load());
+    form->show();
+    QCoreApplication::processEvents();
+    SpreadGrid* g = form->Spr_Print;
+    EXPECT_EQ(cell(7, 13), "-99,999,999,999,999");
+    ASSERT_TRUE(g->verticalScrollBar()->isVisible());
+    EXPECT_TRUE(g->parentWidget()->rect().contains(g->geometry()));
+    const int viewport = g->viewport()->width();
+    for (int c = 1; c <= 7; ++c) {
+        if (c == 6) continue;  // the hidden discount column
+        const int left = g->columnViewportPosition(c - 1);
+        EXPECT_GE(left, 0) << c;
+        EXPECT_LE(left + g->columnWidth(c - 1), viewport) << "column " << c << " is cut";
+    }
+
+    QLabel* hint = form->lblFontComment;
+    EXPECT_LE(hint->heightForWidth(hint->width()), hint->height()) << "the hint is cut";
+    EXPECT_TRUE(hint->parentWidget()->contentsRect().contains(hint->geometry()));
+    EXPECT_LE(hint->geometry().bottom(), form->cmdPrint->geometry().top());
+    EXPECT_TRUE(
+        form->cmdPrint->parentWidget()->contentsRect().contains(form->cmdPrint->geometry()));
 }
 
 TEST_F(frmVoucherTest, FullWidthBoxesDropTypedHalfWidthText) {
