@@ -137,7 +137,7 @@ void MovementPage::txtBarCode_KeyPress(short& KeyAscii) {
 
 void MovementPage::recordScan() {
     // The lock's pump would paint the whole window disabled before the scan is stored; the
-    // repaint waits until after the commit instead (a box shown meanwhile paints as usual).
+    // paint waits until after the commit instead (a box shown meanwhile paints as usual).
     m_form.setUpdatesEnabled(false);
     FormLock();
     m_form.setUpdatesEnabled(true);
@@ -150,18 +150,22 @@ void MovementPage::recordScan() {
         m_shipping ? ScanRecorder::Kind::Shipment : ScanRecorder::Kind::Receipt, txtBarCode->text(),
         {cmbSaki->currentText(), sakiCodes.value(cmbSaki->currentIndex())},
         {tantou->currentText(), g_TanCD.value(tantou->currentIndex())}, Sprd);
-    if (r.outcome != ScanRecorder::Outcome::Recorded) {
+    const bool recorded = r.outcome == ScanRecorder::Outcome::Recorded;
+    if (recorded) {
+        // The stock page and the page's list show stale figures now.
+        m_form.m_ZInit = false;
+        (m_shipping ? m_form.m_SLInit : m_form.m_NLInit) = false;
+        Sprd_CellMove(oldCol, hadRows ? oldRow + 1 : 0, 1, 1);
+        Sprd->SetActiveCell(3, 1);
+        Sprd->SetActiveCell(4, 1);
+    }
+    paintAfterLockPump();
+    if (!recorded) {
         // The lock took the focus away; the code stays in its box for another try.
         FormUnlock();
         txtBarCode->setFocus();
         return;
     }
-    // The stock page and the page's list show stale figures now.
-    m_form.m_ZInit = false;
-    (m_shipping ? m_form.m_SLInit : m_form.m_NLInit) = false;
-    Sprd_CellMove(oldCol, hadRows ? oldRow + 1 : 0, 1, 1);
-    Sprd->SetActiveCell(3, 1);
-    Sprd->SetActiveCell(4, 1);
     SpreadGrid* grid = Sprd;
     recorder.afterStampPassed([grid] {
         // The lock enables the window last, so a waiting scan is never handled inside it.
@@ -169,6 +173,11 @@ void MovementPage::recordScan() {
         grid->setFocus();
     });
 }
+
+// A repaint request that the lock's pump handled while the window's updates were off is
+// used up without painting, and later updates wait for it in vain. Painting the whole
+// window now shows the stored row at once and lets later updates through again.
+void MovementPage::paintAfterLockPump() { m_form.repaint(); }
 
 // ----- period search ------------------------------------------------------------------------
 
