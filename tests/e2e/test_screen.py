@@ -1,7 +1,7 @@
 """What the screen shows on the roads users take most, on a real X display with a window
 manager: after each step the window must show what a full repaint of it shows, and the step
-must have changed it. Receipts and shipments scanned in Main, a product registered by scans
-in Master, a voucher edited in Invoxa."""
+must have changed it. Receipts and shipments scanned (and one typed) in Main, a product
+registered by scans in Master, a voucher edited in Invoxa."""
 
 import datetime
 import os
@@ -50,20 +50,26 @@ class ScreenTest(unittest.TestCase):
         window = self.display.wait_window(main, orve2e.MAIN_CAPTION)
         inst.wait_reader_open(main)
         shot = self.display.settle(window)
-        # (scan, the movement table it adds a row to, whether the screen changes)
-        steps = [("[0]", None, False), ("#S001#", None, True), ("@U001@", None, True),
-                 ("Q002", "InpTB", True), ("Q002", "InpTB", True),
-                 ("[1]", None, True), ("#K001#", None, True), ("Q002", "OutTB", True)]
-        for i, (scan, table, changes) in enumerate(steps):
+        # (how, what, the movement table it adds a row to, whether the screen changes)
+        steps = [("scan", "[0]", None, False), ("scan", "#S001#", None, True),
+                 ("scan", "@U001@", None, True), ("scan", "Q002", "InpTB", True),
+                 ("scan", "Q002", "InpTB", True), ("scan", "[1]", None, True),
+                 ("scan", "#K001#", None, True), ("scan", "Q002", "OutTB", True),
+                 # Back on page 0 the code box has the focus: a code typed and Enter.
+                 ("scan", "[0]", None, True), ("type", "Q002", "InpTB", True)]
+        for i, (how, text, table, changes) in enumerate(steps):
             rows = inst.count(table) if table else 0
-            inst.scan(scan)
+            if how == "scan":
+                inst.scan(text)
+            else:
+                self.display.type_line(text)
             if table:
-                inst.wait_for(lambda: inst.count(table) == rows + 1, what="the movement of "
-                              + scan)
+                inst.wait_for(lambda: inst.count(table) == rows + 1,
+                              what="the movement of step %d" % (i + 1))
                 inst.wait_for(lambda: stamp_passed(inst, table), what="the next second")
             shot = self.display.assert_repainted(self, window, shot,
-                                                 "scan %d %r" % (i + 1, scan), changes)
-        self.assertEqual(inst.count("InpTB"), 2)
+                                                 "step %d (%s %r)" % (i + 1, how, text), changes)
+        self.assertEqual(inst.count("InpTB"), 3)
         self.assertEqual(inst.boxes(), [])
         self.assertEqual(inst.quit_main(main), 0)
 

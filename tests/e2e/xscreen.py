@@ -327,6 +327,11 @@ class Display:
             return None
         return orve2e.wait_until(find, timeout, "window " + repr(caption))
 
+    def type_line(self, text):
+        """Types text and Enter on the keyboard, into the focused window."""
+        self.run("xdotool", "type", "--delay", "30", text)
+        self.run("xdotool", "key", "Return")
+
     # ----- grabs ------------------------------------------------------------------------
 
     def grab(self):
