@@ -137,7 +137,7 @@ void MovementPage::txtBarCode_KeyPress(short& KeyAscii) {
 
 void MovementPage::recordScan() {
     // The lock's pump would paint the whole window disabled before the scan is stored; the
-    // paint waits until after the commit instead (a box shown meanwhile paints as usual).
+    // repaint waits until after the commit instead (a box shown meanwhile paints as usual).
     m_form.setUpdatesEnabled(false);
     FormLock();
     m_form.setUpdatesEnabled(true);
@@ -150,22 +150,21 @@ void MovementPage::recordScan() {
         m_shipping ? ScanRecorder::Kind::Shipment : ScanRecorder::Kind::Receipt, txtBarCode->text(),
         {cmbSaki->currentText(), sakiCodes.value(cmbSaki->currentIndex())},
         {tantou->currentText(), g_TanCD.value(tantou->currentIndex())}, Sprd);
-    const bool recorded = r.outcome == ScanRecorder::Outcome::Recorded;
-    if (recorded) {
-        // The stock page and the page's list show stale figures now.
-        m_form.m_ZInit = false;
-        (m_shipping ? m_form.m_SLInit : m_form.m_NLInit) = false;
-        Sprd_CellMove(oldCol, hadRows ? oldRow + 1 : 0, 1, 1);
-        Sprd->SetActiveCell(3, 1);
-        Sprd->SetActiveCell(4, 1);
-    }
-    paintAfterLockPump();
-    if (!recorded) {
+    if (r.outcome != ScanRecorder::Outcome::Recorded) {
+        paintAfterLockPump();
         // The lock took the focus away; the code stays in its box for another try.
         FormUnlock();
         txtBarCode->setFocus();
         return;
     }
+    // The stock page and the page's list show stale figures now.
+    m_form.m_ZInit = false;
+    (m_shipping ? m_form.m_SLInit : m_form.m_NLInit) = false;
+    Sprd_CellMove(oldCol, hadRows ? oldRow + 1 : 0, 1, 1);
+    Sprd->SetActiveCell(3, 1);
+    Sprd->SetActiveCell(4, 1);
+    // Stored first, painted right after.
+    paintAfterLockPump();
     SpreadGrid* grid = Sprd;
     recorder.afterStampPassed([grid] {
         // The lock enables the window last, so a waiting scan is never handled inside it.
@@ -176,7 +175,7 @@ void MovementPage::recordScan() {
 
 // A repaint request that the lock's pump handled while the window's updates were off is
 // used up without painting, and later updates wait for it in vain. Painting the whole
-// window now shows the stored row at once and lets later updates through again.
+// window now shows what the scan changed at once and lets later updates through again.
 void MovementPage::paintAfterLockPump() { m_form.repaint(); }
 
 // ----- period search ------------------------------------------------------------------------

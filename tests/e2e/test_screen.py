@@ -53,7 +53,9 @@ class ScreenTest(unittest.TestCase):
         # (how, what, the movement table it adds a row to, whether the screen changes)
         steps = [("scan", "[0]", None, False), ("scan", "#S001#", None, True),
                  ("scan", "@U001@", None, True), ("scan", "Q002", "InpTB", True),
-                 ("scan", "Q002", "InpTB", True), ("scan", "[1]", None, True),
+                 ("scan", "Q002", "InpTB", True),
+                 # Not registered: a box (logged here), nothing stored, the code stays shown.
+                 ("scan", "NOPE", None, True), ("scan", "[1]", None, True),
                  ("scan", "#K001#", None, True), ("scan", "Q002", "OutTB", True),
                  # Back on page 0 the code box has the focus: a code typed and Enter.
                  ("scan", "[0]", None, True), ("type", "Q002", "InpTB", True)]
@@ -70,7 +72,7 @@ class ScreenTest(unittest.TestCase):
             shot = self.display.assert_repainted(self, window, shot,
                                                  "step %d (%s %r)" % (i + 1, how, text), changes)
         self.assertEqual(inst.count("InpTB"), 3)
-        self.assertEqual(inst.boxes(), [])
+        self.assertEqual([b["title"].endswith(" 未登録エラー") for b in inst.boxes()], [True])
         self.assertEqual(inst.quit_main(main), 0)
 
     @unittest.skipUnless(orve2e.built_program("Master"), "Master is not built")
