@@ -16,10 +16,10 @@ TAB = "{TAB}"
 
 
 def stamp_passed(inst, table):
-    """True once the clock has passed the second of the newest movement's stamp: the window
-    takes the next scan, and shows itself enabled, only from then on."""
+    """True once the clock is well past the second of the newest movement's stamp: the window
+    takes the next scan, and shows itself enabled, only from the end of that second on."""
     stamp = inst.query("SELECT MAX(InpDate) FROM %s" % table)[0][0]
-    due = datetime.datetime.strptime(stamp, "%Y%m%d%H%M%S") + datetime.timedelta(seconds=1.05)
+    due = datetime.datetime.strptime(stamp, "%Y%m%d%H%M%S") + datetime.timedelta(seconds=1.3)
     return datetime.datetime.now() >= due
 
 
