@@ -392,8 +392,8 @@ class Display:
             shown = self.settle(window, accept=changed if changes else None,
                                 what="the window after " + what)
         except TimeoutError as e:
-            if not changes:
-                raise
+            if not changes or changed(e.args[1]):
+                raise  # it kept changing
             test.fail("%s changed nothing on the screen; before %s, after %s"
                       % (what, self.keep(before, "before"), self.keep(e.args[1], "after")))
         repaint = self.refreshed(window)
