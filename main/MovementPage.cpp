@@ -151,6 +151,7 @@ void MovementPage::recordScan() {
         {cmbSaki->currentText(), sakiCodes.value(cmbSaki->currentIndex())},
         {tantou->currentText(), g_TanCD.value(tantou->currentIndex())}, Sprd);
     if (r.outcome != ScanRecorder::Outcome::Recorded) {
+        paintAfterLockPump();
         // The lock took the focus away; the code stays in its box for another try.
         FormUnlock();
         txtBarCode->setFocus();
@@ -162,6 +163,8 @@ void MovementPage::recordScan() {
     Sprd_CellMove(oldCol, hadRows ? oldRow + 1 : 0, 1, 1);
     Sprd->SetActiveCell(3, 1);
     Sprd->SetActiveCell(4, 1);
+    // Stored first, painted right after.
+    paintAfterLockPump();
     SpreadGrid* grid = Sprd;
     recorder.afterStampPassed([grid] {
         // The lock enables the window last, so a waiting scan is never handled inside it.
@@ -169,6 +172,11 @@ void MovementPage::recordScan() {
         grid->setFocus();
     });
 }
+
+// A repaint request that the lock's pump handled while the window's updates were off is
+// used up without painting, and later updates wait for it in vain. Painting the whole
+// window now shows what the scan changed at once and lets later updates through again.
+void MovementPage::paintAfterLockPump() { m_form.repaint(); }
 
 // ----- period search ------------------------------------------------------------------------
 

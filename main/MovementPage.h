@@ -77,6 +77,7 @@ protected:
 private:
     void buildGrid();
     void recordScan();
+    void paintAfterLockPump();
     QString cellValue(int col, int row) const;
     QString pageWord() const;
     void showDbError(const QString& what) const;

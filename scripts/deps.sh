@@ -1,11 +1,14 @@
 #!/usr/bin/env bash
-# Installs the Debian 12 packages the suite needs. "test" adds the tools the tests use.
+# Installs the Debian 12 packages the suite needs. "test" adds the tools the tests use; the
+# screen tests run the programs on Xvfb under openbox and use xwd (x11-apps), xrefresh
+# (x11-xserver-utils), xwininfo (x11-utils) and xdotool.
 set -euo pipefail
 want=(cmake ninja-build g++ pkg-config qt6-base-dev qt6-serialport-dev libqt6serialport6-dev
       libsqlite3-dev libgl1-mesa-dev fonts-ipafont-gothic fonts-ipafont-mincho fontconfig)
 if [ "${1:-}" = test ]; then
     want+=(libgtest-dev libgmock-dev googletest libbenchmark-dev socat zbar-tools poppler-utils
-           xvfb sqlite3 python3)
+           xvfb sqlite3 python3
+           openbox x11-apps x11-xserver-utils x11-utils xdotool)
 fi
 missing=()
 for p in "${want[@]}"; do

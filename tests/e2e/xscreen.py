@@ -1,0 +1,407 @@
+"""Shared helper of the screen tests: a real X display (Xvfb with the openbox window manager),
+shots of a program's window, and the check that what a window shows is what it would paint
+from scratch.
+
+    display = xscreen.Display()                # closed by display.close()
+    main = inst.start_main(display.env)
+    window = display.wait_window(main, orve2e.MAIN_CAPTION)
+    shot = display.settle(window)
+    inst.scan("P1")
+    ...                                        # wait until the program has done its work
+    shot = display.assert_repainted(self, window, shot, "the first scan")
+
+assert_repainted takes a shot of the window once it has changed and stopped changing, forces a
+full repaint of the screen (xrefresh with a colour no window uses, so a window that does not
+repaint stays coloured), waits until the window has painted itself again and stopped
+changing, and takes a second shot: the two must agree, a text caret's few pixels aside, and
+the first must differ from the shot taken before the step. On a failure the shots are kept as
+PNG files, named in the message.
+
+Tools used: Xvfb, openbox, xwd (grabs), xrefresh (forced repaint), xdotool and xwininfo (a
+program's windows and their place). Every wait is bounded; polls are at most 0.2 s apart.
+"""
+
+import os
+import select
+import shutil
+import struct
+import subprocess
+import sys
+import tempfile
+import time
+import zlib
+
+import orve2e
+
+# The colour xrefresh covers the screen with; no form of the suite paints it.
+REFRESH_COLOUR = (0xFE, 0x01, 0xFD)
+# A text caret blinks: grabs may differ by one thin vertical bar.
+CARET_WIDTH = 3
+CARET_HEIGHT = 40
+
+
+class Image:
+    """A grab: rows of `stride` bytes, three or four bytes a pixel (the colour in three)."""
+
+    def __init__(self, width, height, stride, depth_bytes, data, lsb_first):
+        self.width, self.height, self.stride = width, height, stride
+        self.bpp = depth_bytes
+        self.data = data
+        self.lsb_first = lsb_first
+
+    def pixel(self, x, y):
+        """(red, green, blue) of one pixel."""
+        i = y * self.stride + x * self.bpp
+        b = self.data[i:i + self.bpp]
+        if self.lsb_first:
+            return b[2], b[1], b[0]
+        return (b[1], b[2], b[3]) if self.bpp == 4 else (b[0], b[1], b[2])
+
+    def row(self, y, x0, x1):
+        return self.data[y * self.stride + x0 * self.bpp:y * self.stride + x1 * self.bpp]
+
+    def count_colour(self, rect, rgb):
+        """Pixels of colour rgb inside rect (x, y, width, height)."""
+        x, y, w, h = rect
+        r, g, b = rgb
+        # Rows without the colour's bytes in a row are skipped quickly.
+        probe = bytes((b, g, r)) if self.lsb_first else bytes((r, g, b))
+        n = 0
+        for yy in range(y, y + h):
+            if probe not in self.row(yy, x, x + w):
+                continue
+            n += sum(1 for xx in range(x, x + w) if self.pixel(xx, yy) == rgb)
+        return n
+
+    def save_png(self, path, rect=None):
+        x, y, w, h = rect or (0, 0, self.width, self.height)
+        raw = bytearray()
+        for yy in range(y, y + h):
+            raw.append(0)
+            for xx in range(x, x + w):
+                raw.extend(self.pixel(xx, yy))
+
+        def chunk(kind, body):
+            c = kind + body
+            return struct.pack(">I", len(body)) + c + struct.pack(">I", zlib.crc32(c))
+
+        with open(path, "wb") as f:
+            f.write(b"\x89PNG\r\n\x1a\n")
+            f.write(chunk(b"IHDR", struct.pack(">IIBBBBB", w, h, 8, 2, 0, 0, 0)))
+            f.write(chunk(b"IDAT", zlib.compress(bytes(raw), 6)))
+            f.write(chunk(b"IEND", b""))
+
+
+def parse_xwd(blob):
+    """An Image from the bytes of an XWD file of a 24-bit screen (pixels of 24 or 32 bits)."""
+    fields = struct.unpack(">25I", blob[:100])
+    header_size, version = fields[0], fields[1]
+    depth, width, height = fields[3], fields[4], fields[5]
+    byte_order, bits_per_pixel, stride, ncolors = fields[7], fields[11], fields[12], fields[19]
+    if version != 7 or depth < 24 or bits_per_pixel not in (24, 32) or \
+            stride < width * bits_per_pixel // 8:
+        raise ValueError("unexpected XWD image: version %d, %d bits a pixel, depth %d, "
+                         "%d bytes a row" % (version, bits_per_pixel, depth, stride))
+    start = header_size + ncolors * 12
+    data = blob[start:start + stride * height]
+    if len(data) != stride * height:
+        raise ValueError("short XWD image")
+    return Image(width, height, stride, bits_per_pixel // 8, data, byte_order == 0)
+
+
+class Shot:
+    """A grab and the screen rectangle (x, y, width, height) of the window it was taken of."""
+
+    def __init__(self, image, rect):
+        self.image, self.rect = image, rect
+
+    def pixel(self, x, y):
+        """(red, green, blue) at (x, y) of the window."""
+        return self.image.pixel(self.rect[0] + x, self.rect[1] + y)
+
+    def row(self, y):
+        x0, y0, w, _h = self.rect
+        return self.image.row(y0 + y, x0, x0 + w)
+
+    def save_png(self, path):
+        self.image.save_png(path, self.rect)
+
+
+def difference(a, b):
+    """The points (x, y) of the window where two shots differ in colour; every point when
+    the window's size changed between them."""
+    w, h = a.rect[2], a.rect[3]
+    if (w, h) != (b.rect[2], b.rect[3]):
+        return [(x, y) for y in range(h) for x in range(w)]
+    out = []
+    for y in range(h):
+        ra, rb = a.row(y), b.row(y)
+        if ra == rb:
+            continue
+        ia, ib = a.image, b.image
+        if ia.bpp == ib.bpp == 4 and ia.lsb_first == ib.lsb_first:
+            # Pixels read as native words: the colour is three of their four bytes.
+            mask = 0x00FFFFFF if ia.lsb_first == (sys.byteorder == "little") else 0xFFFFFF00
+            out += [(x, y) for x, (pa, pb) in
+                    enumerate(zip(memoryview(ra).cast("I"), memoryview(rb).cast("I")))
+                    if (pa ^ pb) & mask]
+        elif ia.bpp == ib.bpp == 3 and ia.lsb_first == ib.lsb_first:
+            out += [(x, y) for x in range(w) if ra[3 * x:3 * x + 3] != rb[3 * x:3 * x + 3]]
+        else:
+            out += [(x, y) for x in range(w) if a.pixel(x, y) != b.pixel(x, y)]
+    return out
+
+
+def bounds(points):
+    """(x, y, width, height) of the smallest rectangle holding the points."""
+    xs = [p[0] for p in points]
+    ys = [p[1] for p in points]
+    return min(xs), min(ys), max(xs) - min(xs) + 1, max(ys) - min(ys) + 1
+
+
+def only_caret(points):
+    """True when the differing points fit one caret-sized bar (or there are none)."""
+    if not points:
+        return True
+    _x, _y, w, h = bounds(points)
+    return w <= CARET_WIDTH and h <= CARET_HEIGHT
+
+
+class Window:
+    """A top-level window of a program: its X id and the screen rectangle of its contents."""
+
+    def __init__(self, wid, rect):
+        self.wid = wid
+        self.rect = rect
+
+
+class Display:
+    """An Xvfb server on a free display number with openbox managing its windows."""
+
+    def __init__(self, width=1400, height=900, timeout=orve2e.DEFAULT_TIMEOUT):
+        self.folder = tempfile.mkdtemp(prefix="xscreen-")
+        self.width, self.height = width, height
+        self.xvfb = self.wm = None
+        self.grabs_saved = 0
+        try:
+            self._start_server(timeout)
+            self._start_wm(timeout)
+        except BaseException:
+            self.close()
+            raise
+
+    # ----- start and stop -----------------------------------------------------------------
+
+    def _start_server(self, timeout):
+        read_end, write_end = os.pipe()
+        try:
+            with open(os.path.join(self.folder, "Xvfb.log"), "wb") as log:
+                self.xvfb = subprocess.Popen(
+                    ["Xvfb", "-displayfd", str(write_end), "-screen", "0",
+                     "%dx%dx24" % (self.width, self.height), "-nolisten", "tcp", "-noreset",
+                     "-bs"],
+                    pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=log)
+            os.close(write_end)
+            write_end = None
+            # The server writes its display number once it accepts clients.
+            number = b""
+            deadline = time.monotonic() + timeout
+            while not number.endswith(b"\n"):
+                left = deadline - time.monotonic()
+                if left <= 0 or self.xvfb.poll() is not None:
+                    raise RuntimeError("Xvfb did not start: " + self._log("Xvfb.log"))
+                ready, _w, _x = select.select([read_end], [], [], left)
+                if ready:
+                    chunk = os.read(read_end, 16)
+                    if not chunk:
+                        raise RuntimeError("Xvfb did not start: " + self._log("Xvfb.log"))
+                    number += chunk
+        finally:
+            os.close(read_end)
+            if write_end is not None:
+                os.close(write_end)
+        self.name = ":" + number.decode().strip()
+
+    def _start_wm(self, timeout):
+        ready = os.path.join(self.folder, "wm-ready")
+        env = self.tool_env()
+        # Its own configuration and cache folders: nothing of the user's session.
+        env["XDG_CONFIG_HOME"] = os.path.join(self.folder, "config")
+        env["XDG_CACHE_HOME"] = os.path.join(self.folder, "cache")
+        with open(os.path.join(self.folder, "openbox.log"), "wb") as log:
+            self.wm = subprocess.Popen(
+                ["openbox", "--sm-disable", "--startup", "touch " + ready], env=env,
+                stdout=subprocess.DEVNULL, stderr=log)
+        orve2e.wait_until(lambda: os.path.exists(ready) or self.wm.poll() is not None,
+                          timeout, "the window manager")
+        if self.wm.poll() is not None:
+            raise RuntimeError("openbox ended: " + self._log("openbox.log"))
+
+    def _log(self, name):
+        try:
+            with open(os.path.join(self.folder, name), "rb") as f:
+                return f.read().decode("utf-8", "replace")
+        except OSError:
+            return ""
+
+    def close(self):
+        for proc in (self.wm, self.xvfb):
+            if proc is not None and proc.poll() is None:
+                proc.terminate()
+                try:
+                    proc.wait(timeout=5)
+                except subprocess.TimeoutExpired:
+                    proc.kill()
+                    proc.wait()
+        if self.grabs_saved:
+            print("screen grabs kept in", self.folder)
+        else:
+            shutil.rmtree(self.folder, ignore_errors=True)
+
+    def __enter__(self):
+        return self
+
+    def __exit__(self, *exc):
+        self.close()
+        return False
+
+    # ----- environment --------------------------------------------------------------------
+
+    @property
+    def env(self):
+        """What a program needs to show its windows on this display."""
+        return {"DISPLAY": self.name, "QT_QPA_PLATFORM": "xcb"}
+
+    def tool_env(self):
+        env = dict(os.environ)
+        env["DISPLAY"] = self.name
+        env.pop("XAUTHORITY", None)
+        return env
+
+    def run(self, *args):
+        return subprocess.run(list(args), env=self.tool_env(), check=True,
+                              capture_output=True, timeout=orve2e.DEFAULT_TIMEOUT).stdout
+
+    # ----- windows ------------------------------------------------------------------------
+
+    def _windows_of(self, pid):
+        found = subprocess.run(["xdotool", "search", "--onlyvisible", "--pid", str(pid)],
+                               env=self.tool_env(), capture_output=True,
+                               timeout=orve2e.DEFAULT_TIMEOUT)
+        return [int(w) for w in found.stdout.split()]
+
+    def _name_of(self, wid):
+        done = subprocess.run(["xdotool", "getwindowname", str(wid)], env=self.tool_env(),
+                              capture_output=True, timeout=orve2e.DEFAULT_TIMEOUT)
+        return done.stdout.decode("utf-8", "replace").rstrip("\n")
+
+    def geometry(self, wid):
+        """(x, y, width, height) of a window's contents on the screen, or None when it is not
+        viewable."""
+        info = subprocess.run(["xwininfo", "-id", str(wid)], env=self.tool_env(),
+                              capture_output=True, timeout=orve2e.DEFAULT_TIMEOUT)
+        values = {}
+        for line in info.stdout.decode("utf-8", "replace").splitlines():
+            key, _sep, value = line.strip().partition(":")
+            values[key] = value.strip()
+        if values.get("Map State") != "IsViewable":
+            return None
+        x = int(values["Absolute upper-left X"])
+        y = int(values["Absolute upper-left Y"])
+        w, h = int(values["Width"]), int(values["Height"])
+        # Only what lies on the screen can be grabbed.
+        x0, y0 = max(x, 0), max(y, 0)
+        x1, y1 = min(x + w, self.width), min(y + h, self.height)
+        return (x0, y0, x1 - x0, y1 - y0) if x1 > x0 and y1 > y0 else None
+
+    def wait_window(self, proc, caption, timeout=orve2e.DEFAULT_TIMEOUT):
+        """Waits until program `proc` shows a window captioned `caption`; returns it."""
+        def find():
+            if proc.poll() is not None:
+                raise RuntimeError("the program ended before showing " + repr(caption))
+            for wid in self._windows_of(proc.pid):
+                if self._name_of(wid) == caption:
+                    rect = self.geometry(wid)
+                    if rect:
+                        return Window(wid, rect)
+            return None
+        return orve2e.wait_until(find, timeout, "window " + repr(caption))
+
+    def type_line(self, text):
+        """Types text and Enter on the keyboard, into the focused window."""
+        self.run("xdotool", "type", "--delay", "30", text)
+        self.run("xdotool", "key", "Return")
+
+    # ----- grabs ------------------------------------------------------------------------
+
+    def grab(self):
+        return parse_xwd(self.run("xwd", "-root", "-silent"))
+
+    def shot(self, window):
+        """A grab of the window where it is now (it may have been moved)."""
+        window.rect = self.geometry(window.wid) or window.rect
+        return Shot(self.grab(), window.rect)
+
+    def settle(self, window, timeout=orve2e.DEFAULT_TIMEOUT, accept=None, what="the window"):
+        """A shot taken once the window has stopped changing: three shots in a row, at least
+        0.2 s apart, that agree (a caret aside), the last one also satisfying accept(shot)
+        when given. Raises TimeoutError with the last shot as its second argument."""
+        deadline = time.monotonic() + timeout
+        previous, stable = None, 0
+        while True:
+            current = self.shot(window)
+            if previous is not None and only_caret(difference(previous, current)):
+                stable += 1
+            else:
+                stable = 0
+            previous = current
+            if stable >= 2 and (accept is None or accept(current)):
+                return current
+            if time.monotonic() >= deadline:
+                raise TimeoutError("%s did not settle within %.0f s" % (what, timeout), current)
+            time.sleep(0.2)
+
+    def refreshed(self, window, timeout=orve2e.DEFAULT_TIMEOUT):
+        """Forces every window to repaint itself and returns the window's settled shot. The
+        screen is first covered in REFRESH_COLOUR: until the window has painted itself again
+        that colour stays in it."""
+        self.run("xrefresh", "-solid", "rgb:%02x/%02x/%02x" % REFRESH_COLOUR)
+
+        def repainted(shot):
+            return shot.image.count_colour(shot.rect, REFRESH_COLOUR) == 0
+        try:
+            return self.settle(window, timeout, repainted, "the window after a full repaint")
+        except TimeoutError as e:
+            raise AssertionError("the window did not repaint itself after an expose: "
+                                 + self.keep(e.args[1], "not-repainted"))
+
+    def keep(self, shot, label):
+        """Saves a shot as a PNG file; returns its path."""
+        self.grabs_saved += 1
+        path = os.path.join(self.folder, "%02d-%s.png" % (self.grabs_saved, label))
+        shot.save_png(path)
+        return path
+
+    def assert_repainted(self, test, window, before, what, changes=True):
+        """Fails `test` unless the window, once settled, shows what a full repaint shows and,
+        with `changes`, differs from the shot `before` by more than a caret. Returns the
+        repainted shot (the next step's `before`)."""
+        def changed(shot):
+            return not only_caret(difference(before, shot))
+        try:
+            shown = self.settle(window, accept=changed if changes else None,
+                                what="the window after " + what)
+        except TimeoutError as e:
+            if not changes or changed(e.args[1]):
+                raise  # it kept changing
+            test.fail("%s changed nothing on the screen; before %s, after %s"
+                      % (what, self.keep(before, "before"), self.keep(e.args[1], "after")))
+        repaint = self.refreshed(window)
+        stale = difference(shown, repaint)
+        if not only_caret(stale):
+            x, y, w, h = bounds(stale)
+            test.fail("after %s the window shows something else than a full repaint: %d "
+                      "pixels differ in %dx%d at (%d, %d) of the window; shown %s, repainted %s"
+                      % (what, len(stale), w, h, x, y, self.keep(shown, "shown"),
+                         self.keep(repaint, "repainted")))
+        return repaint
