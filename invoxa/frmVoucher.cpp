@@ -64,11 +64,6 @@ QFont designFont() {
     return f;
 }
 
-struct SizeRule {
-    int limit;
-    const char* tip;
-};
-
 }  // namespace
 
 frmVoucher::frmVoucher(QWidget* parent) : QWidget(parent) {
