@@ -12,6 +12,7 @@
 
 #include "common/LabelFields.h"
 #include "common/LabelPlan.h"
+#include "common/ScreenPlace.h"
 #include "labeljet/CLabeljetCtrl.h"
 #include "platform/MsgBox.h"
 #include "settings/layoutcfg/c_ListIniFileIO.h"
@@ -31,6 +32,7 @@ frmPriCheck_Kinou::frmPriCheck_Kinou(QWidget* parent, c_ListIniFileIO* ini)
     setFixedSize(573, 513);  // 8595 x 7695 twips
     buildForm();
     Form_Load();
+    ScreenPlace::Centre(this);
 }
 
 frmPriCheck_Kinou::~frmPriCheck_Kinou() = default;

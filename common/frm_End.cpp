@@ -5,6 +5,8 @@
 #include <QLabel>
 #include <QPushButton>
 
+#include "common/ScreenPlace.h"
+
 namespace {
 
 void setBackground(QPushButton* button, const QColor& colour) {
@@ -49,6 +51,7 @@ frm_End::frm_End(QWidget* parent) : QDialog(parent) {
     }
     connect(CmdOK, &QPushButton::clicked, this, &frm_End::CmdOK_Click);
     connect(CmdEnd, &QPushButton::clicked, this, &frm_End::CmdEnd_Click);
+    ScreenPlace::Centre(this);
 }
 
 bool frm_End::ShowModal(QWidget* parent) {

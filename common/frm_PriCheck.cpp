@@ -19,6 +19,7 @@
 #include "common/LabelGridRows.h"
 #include "common/LabelPlan.h"
 #include "common/LabelPrintJob.h"
+#include "common/ScreenPlace.h"
 #include "labeljet/CLabeljetCtrl.h"
 #include "platform/MsgBox.h"
 #include "platform/SpreadGrid.h"
@@ -184,6 +185,7 @@ frm_PriCheck::frm_PriCheck(QWidget* parent)
     setFixedSize(760, 600);
     setScanning(s_readerScans);
     buildForm();
+    ScreenPlace::Centre(this);
 }
 
 frm_PriCheck::~frm_PriCheck() = default;

@@ -16,6 +16,7 @@
 #include "common/FormLock.h"
 #include "common/FormStyle.h"
 #include "common/KeyFilter.h"
+#include "common/ScreenPlace.h"
 #include "common/frm_PriCheck.h"
 #include "invoxa/FormParts.h"
 #include "invoxa/MojiCheck.h"
@@ -69,6 +70,7 @@ frmVoucher::frmVoucher(QWidget* parent) : QWidget(parent) {
     buildControls();
     buildGrid();
     wireEvents();
+    ScreenPlace::Centre(this);
 }
 
 frmVoucher::~frmVoucher() {

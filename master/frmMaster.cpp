@@ -13,6 +13,7 @@
 #include "common/Barcode.h"
 #include "common/FormLock.h"
 #include "common/FormStyle.h"
+#include "common/ScreenPlace.h"
 #include "common/WindowCaptions.h"
 #include "common/frm_End.h"
 #include "master/HanPageSlot.h"
@@ -91,6 +92,7 @@ frmMaster::frmMaster(QWidget* parent) : UnloadableForm(parent) {
     connect(CmdEnd, &QPushButton::clicked, this, &frmMaster::CmdEnd_Click);
     qApp->installEventFilter(this);  // focus colours of the buttons and code boxes
     setFixedSize(785, 552);          // 11775 x 8280 twips
+    ScreenPlace::Centre(this);
 }
 
 frmMaster::~frmMaster() { qApp->removeEventFilter(this); }
