@@ -465,11 +465,12 @@ void frm_PriCheck::applyStored() {
     tick(chkCode, s.LabeljetCodePrt(no));
     number(txtCodeXYpoint[0], s.LabeljetCodeXpoint(no));
     number(txtCodeXYpoint[1], s.LabeljetCodeYpoint(no));
-    // A strip is only offered where its box is enabled (kinds 0 and 4).
-    if (chkKinou[0]->isEnabled()) tick(chkKinou[0], s.LabeljetKinouPrt1(no));
+    // Whatever the kind, and also where a one-label sheet has disabled the box: the same
+    // settings print the same.
+    tick(chkKinou[0], s.LabeljetKinouPrt1(no));
     number(txtKinouXYpoint[0], s.LabeljetKinou1Xpoint(no));
     number(txtKinouXYpoint[1], s.LabeljetKinou1Ypoint(no));
-    if (chkKinou[1]->isEnabled()) tick(chkKinou[1], s.LabeljetKinouPrt2(no));
+    tick(chkKinou[1], s.LabeljetKinouPrt2(no));
     number(txtKinouXYpoint[2], s.LabeljetKinou2Xpoint(no));
     number(txtKinouXYpoint[3], s.LabeljetKinou2Ypoint(no));
 }
