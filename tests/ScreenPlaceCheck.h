@@ -10,6 +10,26 @@
 #include <QWidget>
 #include <cstdlib>
 
+// The first and last pixel of a rectangle along one axis.
+struct PlaceSpan {
+    int first, last;
+    int length() const { return last - first + 1; }
+};
+
+inline void ExpectCentredAlong(const char* axis, PlaceSpan inner, PlaceSpan frame, PlaceSpan area) {
+    SCOPED_TRACE(axis);
+    EXPECT_GE(frame.first, area.first);  // the title bar on the area
+    if (inner.length() <= area.length()) {
+        const int margins = frame.length() - inner.length();
+        EXPECT_LE(std::abs((frame.first + frame.last) / 2 - (area.first + area.last) / 2),
+                  1 + margins / 2)
+            << frame.first;
+        EXPECT_LE(inner.last, area.last);
+    } else {
+        EXPECT_EQ(frame.first, area.first);
+    }
+}
+
 inline void ExpectCentredOnScreen(const QWidget& window) {
     SCOPED_TRACE(window.objectName().toStdString());
     ASSERT_TRUE(window.isVisible());
@@ -17,24 +37,10 @@ inline void ExpectCentredOnScreen(const QWidget& window) {
     const QRect inner = window.geometry();
     const QRect frame = window.frameGeometry();
     const QRect area = window.screen()->availableGeometry();
-    const QSize margins = frame.size() - inner.size();
-    // The title bar always on the area.
-    EXPECT_GE(frame.left(), area.left());
-    EXPECT_GE(frame.top(), area.top());
-    if (inner.width() <= area.width()) {
-        EXPECT_LE(std::abs(frame.center().x() - area.center().x()), 1 + margins.width() / 2)
-            << frame.x();
-        EXPECT_LE(inner.right(), area.right());
-    } else {
-        EXPECT_EQ(frame.left(), area.left());
-    }
-    if (inner.height() <= area.height()) {
-        EXPECT_LE(std::abs(frame.center().y() - area.center().y()), 1 + margins.height() / 2)
-            << frame.y();
-        EXPECT_LE(inner.bottom(), area.bottom());
-    } else {
-        EXPECT_EQ(frame.top(), area.top());
-    }
+    ExpectCentredAlong("across", {inner.left(), inner.right()}, {frame.left(), frame.right()},
+                       {area.left(), area.right()});
+    ExpectCentredAlong("down", {inner.top(), inner.bottom()}, {frame.top(), frame.bottom()},
+                       {area.top(), area.bottom()});
 }
 
 // A window for dialogs to belong to, in the screen's top-left corner: a dialog centred on it
