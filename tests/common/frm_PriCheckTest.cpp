@@ -13,6 +13,7 @@
 #include <QTimer>
 #include <functional>
 
+#include "common/LabelSketch.h"
 #include "labeljet/CLabeljetCtrl.h"
 #include "platform/RecordingPrintDevice.h"
 #include "platform/SpreadGrid.h"
@@ -223,6 +224,29 @@ TEST_F(PriCheckTest, StripsTakeTheLastRowOfTheTwelveSheet) {
         EXPECT_EQ(d.txtOnePageNum[1]->text(), QStringLiteral("12"));
         EXPECT_EQ(d.cmbStart->currentText(), QStringLiteral("1"));
         EXPECT_TRUE(d.optStart[1][0]->isChecked());
+    });
+}
+
+TEST_F(PriCheckTest, RedPointMarksTheSymbolOfTheLabelSketch) {
+    fill(1);
+    run([](Dialog& d) {
+        const auto* sketch = d.findChild<LabelSketch*>(QStringLiteral("imgLabel"));
+        ASSERT_NE(sketch, nullptr);
+        const QPoint origin = sketch->mapTo(&d, sketch->SymbolOrigin());
+        EXPECT_LE((d.lblPoint->geometry().center() - origin).manhattanLength(), 2);
+        // Behind the measure boxes: under each of them, and below them in the stacking order.
+        const QWidget* boxes[] = {d.txtXYpoint[0],    d.txtXYpoint[1],    d.txtBarHeight,
+                                  d.cmbBarPich,       d.txtWHPich[0],     d.txtWHPich[1],
+                                  d.txtOnePageNum[0], d.txtOnePageNum[1], d.lblPoint};
+        for (const QWidget* box : boxes) {
+            EXPECT_TRUE(sketch->geometry().contains(box->geometry()))
+                << box->objectName().toStdString();
+            EXPECT_LT(d.children().indexOf(const_cast<LabelSketch*>(sketch)),
+                      d.children().indexOf(const_cast<QWidget*>(box)));
+        }
+        // A symbol starts at the point.
+        const QImage shown = const_cast<LabelSketch*>(sketch)->grab().toImage();
+        EXPECT_EQ(QColor(shown.pixel(sketch->SymbolOrigin() + QPoint(1, 4))), QColor(Qt::black));
     });
 }
 
