@@ -3,10 +3,10 @@
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QFont>
-#include <QGuiApplication>
 #include <QLabel>
-#include <QScreen>
 #include <QTimer>
+
+#include "common/ScreenPlace.h"
 
 WaitBox::WaitBox(const QString& name, int height, QPointer<WaitBox>& loaded)
     : QDialog(nullptr), m_loaded(loaded) {
@@ -40,6 +40,7 @@ WaitBox::WaitBox(const QString& name, int height, QPointer<WaitBox>& loaded)
     Timer1->setTimerType(Qt::PreciseTimer);  // "within 300 ms" holds to the millisecond
     connect(Timer1, &QTimer::timeout, this, &WaitBox::onTick);
     Timer1->start();
+    ScreenPlace::Centre(this);
 }
 
 void WaitBox::unloadLoaded(QPointer<WaitBox>& loaded) {
@@ -48,15 +49,6 @@ void WaitBox::unloadLoaded(QPointer<WaitBox>& loaded) {
 
 void WaitBox::setWaiteEndOf(QPointer<WaitBox>& loaded) {
     if (loaded) loaded->GWaiteEndFlg = true;
-}
-
-void WaitBox::showEvent(QShowEvent* event) {
-    QDialog::showEvent(event);
-    const QScreen* screen = QGuiApplication::primaryScreen();
-    if (!screen) return;
-    QRect frame = frameGeometry();
-    frame.moveCenter(screen->availableGeometry().center());
-    move(frame.topLeft());
 }
 
 void WaitBox::onTick() {

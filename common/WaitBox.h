@@ -43,7 +43,6 @@ protected:
     virtual void onUnload() {}
 
     void closeEvent(QCloseEvent* event) override;
-    void showEvent(QShowEvent* event) override;
 
 private:
     void onTick();

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFrame>
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
@@ -10,8 +11,11 @@
 #include <QPushButton>
 #include <QTimer>
 
+#include "common/FormStyle.h"
+#include "common/KinouSheetSketch.h"
 #include "common/LabelFields.h"
 #include "common/LabelPlan.h"
+#include "common/ScreenPlace.h"
 #include "labeljet/CLabeljetCtrl.h"
 #include "platform/MsgBox.h"
 #include "settings/layoutcfg/c_ListIniFileIO.h"
@@ -31,6 +35,7 @@ frmPriCheck_Kinou::frmPriCheck_Kinou(QWidget* parent, c_ListIniFileIO* ini)
     setFixedSize(573, 513);  // 8595 x 7695 twips
     buildForm();
     Form_Load();
+    ScreenPlace::Centre(this);
 }
 
 frmPriCheck_Kinou::~frmPriCheck_Kinou() = default;
@@ -78,29 +83,46 @@ void frmPriCheck_Kinou::buildForm() {
         l->setGeometry(twips(notePlaces[i][0], notePlaces[i][1], 3300, 300));
     }
 
-    auto* sheet = new QGroupBox(this);
+    // The start point on the picture of a sheet: the across box over its distance from the
+    // sheet's left edge, the down box beside its distance from the top edge.
+    auto* back = new QFrame(this);
+    back->setObjectName(QStringLiteral("imgBarCode_Back"));
+    back->setFrameShape(QFrame::Box);
+    back->setGeometry(twips(285, 3765, 5265, 3015));
+    auto* sheet = new QFrame(this);
     sheet->setObjectName(QStringLiteral("fraBarCode"));
+    sheet->setFrameShape(QFrame::NoFrame);
+    sheet->setAutoFillBackground(true);
+    FormStyle::Paint(sheet, QPalette::Window, QColor(0, 255, 66));
     sheet->setGeometry(twips(315, 3795, 5205, 2955));
+    auto* picture = new KinouSheetSketch(QRect(140, 48, 196, 136), QPoint(196, 76), sheet);
+    picture->setObjectName(QStringLiteral("imgBarCode"));
+    picture->setGeometry(sheet->rect());
     const int boxPlaces[2][2] = {{1710, 240}, {540, 660}};
     for (int i = 0; i < 2; ++i) {
+        const QRect place = twips(boxPlaces[i][0], boxPlaces[i][1], 1035, 360);
         auto* before = new QLabel(i == 0 ? QStringLiteral("横") : QStringLiteral("縦"), sheet);
-        before->setGeometry(twips(boxPlaces[i][0] - 300, boxPlaces[i][1] + 40, 280, 300));
+        before->setGeometry(place.left() - 20, place.top(), 18, place.height());
+        before->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         txtXYpoint[i] = new QLineEdit(sheet);
         txtXYpoint[i]->setObjectName(QStringLiteral("txtXYpoint(%1)").arg(i));
-        txtXYpoint[i]->setGeometry(twips(boxPlaces[i][0], boxPlaces[i][1], 1035, 360));
+        txtXYpoint[i]->setGeometry(place);
         txtXYpoint[i]->setAlignment(Qt::AlignRight);
         txtXYpoint[i]->setMaxLength(6);
         txtXYpoint[i]->setToolTip(QStringLiteral(" 印刷開始位置 "));
         txtXYpoint[i]->installEventFilter(this);
         auto* after = new QLabel(QStringLiteral("mm"), sheet);
-        after->setGeometry(twips(boxPlaces[i][0] + 1080, boxPlaces[i][1] + 40, 400, 300));
+        after->setGeometry(place.right() + 3, place.top(), 24, place.height());
+        after->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     }
     auto* point = new QLabel(QStringLiteral("●"), sheet);
     point->setObjectName(QStringLiteral("lblPoint"));
-    point->setGeometry(twips(300, 1200, 300, 300));
+    point->setGeometry(QRect(picture->StartPoint() - QPoint(8, 8), QSize(16, 16)));
+    point->setAlignment(Qt::AlignCenter);
     point->setStyleSheet(QStringLiteral("color: red;"));
     auto* pichLabel = new QLabel(QStringLiteral("線太さ"), sheet);
-    pichLabel->setGeometry(twips(300, 2050, 800, 300));
+    pichLabel->setGeometry(twips(300, 2010, 800, 360));
+    pichLabel->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     cmbBarPich = new QComboBox(sheet);
     cmbBarPich->setObjectName(QStringLiteral("cmbBarPich"));
     cmbBarPich->setGeometry(twips(1125, 2010, 615, 360));

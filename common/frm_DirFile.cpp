@@ -15,6 +15,7 @@
 
 #include "common/DialogFocus.h"
 #include "common/FormStyle.h"
+#include "common/ScreenPlace.h"
 #include "platform/MsgBox.h"
 #include "platform/WinPaths.h"
 #include "settings/layoutcfg/c_ListIniFileIO.h"
@@ -115,6 +116,7 @@ frm_DirFile::frm_DirFile(c_IniFileIO* sysIni, c_ListIniFileIO* listIni, QWidget*
     g_DirName.clear();
     g_FullFileName.clear();
     g_FileName.clear();
+    ScreenPlace::Centre(this);
 }
 
 void frm_DirFile::buildControls() {

@@ -5,6 +5,8 @@
 #include <QLabel>
 #include <QPushButton>
 
+#include "common/ScreenPlace.h"
+
 namespace {
 
 void setBackground(QPushButton* button, const QColor& colour) {
@@ -25,10 +27,12 @@ frm_End::frm_End(QWidget* parent) : QDialog(parent) {
     fraForm->setObjectName(QStringLiteral("fraForm"));
     fraForm->setFrameShape(QFrame::StyledPanel);
     fraForm->setGeometry(12, 12, 336, 80);
+    // The question stands in the middle of the frame; the empty lblMsg(0) above it.
     for (int i = 0; i < 2; ++i) {
         lblMsg[i] = new QLabel(fraForm);
         lblMsg[i]->setObjectName(QStringLiteral("lblMsg_%1").arg(i));
-        lblMsg[i]->setGeometry(12, 8 + i * 32, 312, 28);
+        lblMsg[i]->setGeometry(i == 0 ? QRect(12, 4, 312, 20) : QRect(12, 26, 312, 28));
+        lblMsg[i]->setAlignment(Qt::AlignVCenter | Qt::AlignLeft);
     }
     lblMsg[1]->setText(QStringLiteral(" ミルカＱＺ を終了しますか？ "));
     QFont font = lblMsg[1]->font();
@@ -49,6 +53,7 @@ frm_End::frm_End(QWidget* parent) : QDialog(parent) {
     }
     connect(CmdOK, &QPushButton::clicked, this, &frm_End::CmdOK_Click);
     connect(CmdEnd, &QPushButton::clicked, this, &frm_End::CmdEnd_Click);
+    ScreenPlace::Centre(this);
 }
 
 bool frm_End::ShowModal(QWidget* parent) {

@@ -19,6 +19,8 @@
 #include "common/LabelGridRows.h"
 #include "common/LabelPlan.h"
 #include "common/LabelPrintJob.h"
+#include "common/LabelSketch.h"
+#include "common/ScreenPlace.h"
 #include "labeljet/CLabeljetCtrl.h"
 #include "platform/MsgBox.h"
 #include "platform/SpreadGrid.h"
@@ -184,6 +186,7 @@ frm_PriCheck::frm_PriCheck(QWidget* parent)
     setFixedSize(760, 600);
     setScanning(s_readerScans);
     buildForm();
+    ScreenPlace::Centre(this);
 }
 
 frm_PriCheck::~frm_PriCheck() = default;
@@ -287,41 +290,63 @@ void frm_PriCheck::buildForm() {
     cmbStart->installEventFilter(this);
     connect(cmbStart, &QComboBox::currentIndexChanged, this, [this](int i) { startChosen(i); });
 
-    // Measures of the sheet (mm) and the symbol.
-    const int mx = 440;
-    lblA4[0] = label(nullptr, QStringLiteral("lblA4(0)"), QStringLiteral("横"), mx, 104, 20);
-    txtXYpoint[0] = box(nullptr, QStringLiteral("txtXYpoint(0)"), mx + 22, 102, 60, 6);
-    lblA4[1] = label(nullptr, QStringLiteral("lblA4(1)"), QStringLiteral("縦"), mx + 150, 104, 20);
-    txtXYpoint[1] = box(nullptr, QStringLiteral("txtXYpoint(1)"), mx + 172, 102, 60, 6);
+    // Measures of the sheet (mm) and the symbol, standing on the sketch of one label: the
+    // place on the paper at the top, the pitches and counts on the left, the symbol's
+    // height and module width on its right.
+    const int mx = 440, my = 98;
+    auto* sketch = new LabelSketch(QRect(126, 56, 80, 44), this);
+    sketch->setObjectName(QStringLiteral("imgLabel"));
+    sketch->setGeometry(mx, my, 308, 144);
+    const auto at = [&](int x, int y) { return QPoint(mx + x, my + y); };
+    const auto measure = [&](QLabel*& caption, const QString& captionName, const QString& text,
+                             QLineEdit*& field, const QString& fieldName, QPoint where, int width,
+                             int maxLen) {
+        caption = label(nullptr, captionName, text, where.x(), where.y() + 2, 22);
+        field = box(nullptr, fieldName, where.x() + 22, where.y(), width, maxLen);
+    };
+    const auto mmAfter = [&](QLineEdit* field) {
+        return label(nullptr, QString(), QStringLiteral("mm"), field->geometry().right() + 3,
+                     field->y() + 2, 22);
+    };
+    measure(lblA4[0], QStringLiteral("lblA4(0)"), QStringLiteral("横"), txtXYpoint[0],
+            QStringLiteral("txtXYpoint(0)"), at(8, 6), 52, 6);
+    mmAfter(txtXYpoint[0]);
+    measure(lblA4[1], QStringLiteral("lblA4(1)"), QStringLiteral("縦"), txtXYpoint[1],
+            QStringLiteral("txtXYpoint(1)"), at(150, 6), 52, 6);
+    mmAfter(txtXYpoint[1]);
     for (auto* b : txtXYpoint) b->setToolTip(QStringLiteral(" 印刷開始位置 "));
-    lblbar[1] = label(nullptr, QStringLiteral("lblbar(1)"), QStringLiteral("線高"), mx, 134, 40);
-    txtBarHeight = box(nullptr, QStringLiteral("txtBarHeight"), mx + 42, 132, 60, 6);
-    lblbar[0] =
-        label(nullptr, QStringLiteral("lblbar(0)"), QStringLiteral("線太さ"), mx + 150, 134, 50);
-    cmbBarPich = new QComboBox(this);
-    cmbBarPich->setObjectName(QStringLiteral("cmbBarPich"));
-    cmbBarPich->setGeometry(mx + 202, 132, 60, 24);
-    for (int i = 1; i <= 20; ++i) cmbBarPich->addItem(QString::number(i));
-    cmbBarPich->installEventFilter(this);
-    connect(cmbBarPich, &QComboBox::currentTextChanged, this,
-            [this](const QString& t) { Labeljet1->setPich(static_cast<short>(t.toInt())); });
-    const char16_t* whTexts[4] = {u"幅", u"mm", u"高", u"mm"};
-    for (int i = 0; i < 4; ++i)
-        lblWHPich[i] = label(nullptr, name("lblWHPich", i), QString::fromUtf16(whTexts[i]),
-                             mx + (i / 2) * 150 + (i % 2) * 90, 164, 30);
     for (int i = 0; i < 2; ++i) {
-        txtWHPich[i] = box(nullptr, name("txtWHPich", i), mx + 150 * i + 26, 162, 60, 6);
+        measure(lblWHPich[2 * i], name("lblWHPich", 2 * i),
+                i == 0 ? QStringLiteral("幅") : QStringLiteral("高"), txtWHPich[i],
+                name("txtWHPich", i), at(8, 38 + 26 * i), 52, 6);
+        lblWHPich[2 * i + 1] = mmAfter(txtWHPich[i]);
+        lblWHPich[2 * i + 1]->setObjectName(name("lblWHPich", 2 * i + 1));
         txtWHPich[i]->setToolTip(QStringLiteral(" ラベル "));
-        lblOnePageNum[i] =
-            label(nullptr, name("lblOnePageNum", i),
-                  i == 0 ? QStringLiteral("列") : QStringLiteral("行"), mx + 150 * i, 194, 20);
-        txtOnePageNum[i] = box(nullptr, name("txtOnePageNum", i), mx + 150 * i + 26, 192, 40, 3);
+        measure(lblOnePageNum[i], name("lblOnePageNum", i),
+                i == 0 ? QStringLiteral("列") : QStringLiteral("行"), txtOnePageNum[i],
+                name("txtOnePageNum", i), at(8, 90 + 26 * i), 40, 3);
         txtOnePageNum[i]->setToolTip(i == 0 ? QStringLiteral(" 列数/ページ ")
                                             : QStringLiteral(" 行数/ページ "));
         connect(txtOnePageNum[i], &QLineEdit::textChanged, this, [this] { columnsAndRowsRule(); });
     }
-    lblPoint = label(nullptr, QStringLiteral("lblPoint"), QStringLiteral("●"), mx, 222, 20);
+    lblbar[1] =
+        label(nullptr, QStringLiteral("lblbar(1)"), QStringLiteral("線高"), mx + 218, my + 58, 34);
+    txtBarHeight = box(nullptr, QStringLiteral("txtBarHeight"), mx + 252, my + 56, 52, 6);
+    lblbar[0] = label(nullptr, QStringLiteral("lblbar(0)"), QStringLiteral("線太さ"), mx + 218,
+                      my + 88, 40);
+    cmbBarPich = new QComboBox(this);
+    cmbBarPich->setObjectName(QStringLiteral("cmbBarPich"));
+    cmbBarPich->setGeometry(mx + 258, my + 86, 46, 24);
+    for (int i = 1; i <= 20; ++i) cmbBarPich->addItem(QString::number(i));
+    cmbBarPich->installEventFilter(this);
+    connect(cmbBarPich, &QComboBox::currentTextChanged, this,
+            [this](const QString& t) { Labeljet1->setPich(static_cast<short>(t.toInt())); });
+    const QPoint origin = sketch->mapTo(this, sketch->SymbolOrigin());
+    lblPoint = label(nullptr, QStringLiteral("lblPoint"), QStringLiteral("●"), origin.x() - 8,
+                     origin.y() - 8, 16, 16);
+    lblPoint->setAlignment(Qt::AlignCenter);
     lblPoint->setStyleSheet(QStringLiteral("color: red;"));
+    sketch->lower();
 
     fraOption = new QGroupBox(QStringLiteral(" 付加情報 印刷　（ ●からの距離を指定 ） "), this);
     fraOption->setObjectName(QStringLiteral("fraOption"));
@@ -463,11 +488,12 @@ void frm_PriCheck::applyStored() {
     tick(chkCode, s.LabeljetCodePrt(no));
     number(txtCodeXYpoint[0], s.LabeljetCodeXpoint(no));
     number(txtCodeXYpoint[1], s.LabeljetCodeYpoint(no));
-    // A strip is only offered where its box is enabled (kinds 0 and 4).
-    if (chkKinou[0]->isEnabled()) tick(chkKinou[0], s.LabeljetKinouPrt1(no));
+    // Whatever the kind, and also where a one-label sheet has disabled the box: the same
+    // settings print the same.
+    tick(chkKinou[0], s.LabeljetKinouPrt1(no));
     number(txtKinouXYpoint[0], s.LabeljetKinou1Xpoint(no));
     number(txtKinouXYpoint[1], s.LabeljetKinou1Ypoint(no));
-    if (chkKinou[1]->isEnabled()) tick(chkKinou[1], s.LabeljetKinouPrt2(no));
+    tick(chkKinou[1], s.LabeljetKinouPrt2(no));
     number(txtKinouXYpoint[2], s.LabeljetKinou2Xpoint(no));
     number(txtKinouXYpoint[3], s.LabeljetKinou2Ypoint(no));
 }

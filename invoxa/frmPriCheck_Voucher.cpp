@@ -11,6 +11,7 @@
 #include "common/Check_Csv.h"
 #include "common/FormStyle.h"
 #include "common/KeyFilter.h"
+#include "common/ScreenPlace.h"
 #include "invoxa/FormParts.h"
 #include "invoxa/PrintMain.h"
 #include "invoxa/VoucherPrintRun.h"
@@ -86,6 +87,7 @@ frmPriCheck_Voucher::frmPriCheck_Voucher(frmVoucher* voucher)
         w->installEventFilter(this);
     CmdOK->installEventFilter(this);
     CmdEnd->installEventFilter(this);
+    ScreenPlace::Centre(this);
 }
 
 frmPriCheck_Voucher::~frmPriCheck_Voucher() {

@@ -17,6 +17,7 @@
 #include "common/FormLock.h"
 #include "common/FormStyle.h"
 #include "common/KeyFilter.h"
+#include "common/ScreenPlace.h"
 #include "common/frm_PriCheck.h"
 #include "invoxa/FormParts.h"
 #include "invoxa/MojiCheck.h"
@@ -73,6 +74,7 @@ frmVoucher::frmVoucher(QWidget* parent) : QWidget(parent) {
     buildControls();
     buildGrid();
     wireEvents();
+    ScreenPlace::Centre(this);
 }
 
 frmVoucher::~frmVoucher() {

@@ -1,6 +1,7 @@
 #include "main/RirekiFormParts.h"
 
 #include <QBoxLayout>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QPushButton>
 
@@ -38,22 +39,41 @@ QLabel* FileNamePicture(QWidget* form, QBoxLayout* lay, QLabel** parts, int coun
     const QString texts[5] = {
         QStringLiteral("履歴ファイル名 ： "), QStringLiteral("RRK 開始年月日 - 終了年月日 ．"),
         QStringLiteral("YYYYMMDD"), QStringLiteral("YYYYMMDD"), QStringLiteral("拡張子")};
-    auto* name = new QHBoxLayout;
-    auto* digits = new QHBoxLayout;  // the form of the two dates, under the name
-    digits->addStretch();
+    const QString start = QStringLiteral("開始年月日"), end = QStringLiteral("終了年月日");
+    // The hints of the second line stand under the parts of the name they give the form of:
+    // each date's centred under its caption, in letters small enough to fit its width; the
+    // extension's (when there is a fifth label) from the extension's first character.
+    auto* picture = new QWidget(form);
+    const QFontMetrics fm(form->font());
+    QFont small = form->font();
+    while (small.pointSizeF() > 6 &&
+           QFontMetrics(small).horizontalAdvance(texts[2]) > fm.horizontalAdvance(start))
+        small.setPointSizeF(small.pointSizeF() - 0.5);
+    const QFontMetrics hint(small);
+    const int name = fm.horizontalAdvance(texts[0]);
+    const int ext = name + fm.horizontalAdvance(texts[1]);
+    const int line = fm.height();
+    const int centres[5] = {
+        0, 0, name + fm.horizontalAdvance(QStringLiteral("RRK ")) + fm.horizontalAdvance(start) / 2,
+        name + fm.horizontalAdvance(QStringLiteral("RRK 開始年月日 - ")) +
+            fm.horizontalAdvance(end) / 2,
+        ext + hint.horizontalAdvance(texts[4]) / 2};
     for (int i = 0; i < count && i < 5; ++i) {
-        parts[i] = Label(form, QStringLiteral("lblFileName_%1").arg(i), texts[i]);
-        if (i < 2) name->addWidget(parts[i]);
-        if (i == 2 || i == 3) digits->addWidget(parts[i]);
-        if (i == 4) parts[i]->hide();  // the extension shows in lblFileNameExt
+        parts[i] = Label(picture, QStringLiteral("lblFileName_%1").arg(i), texts[i]);
+        if (i < 2) {
+            parts[i]->setGeometry(i == 0 ? 0 : name, 0, fm.horizontalAdvance(texts[i]), line);
+            continue;
+        }
+        parts[i]->setFont(small);
+        const int w = hint.horizontalAdvance(texts[i]);
+        parts[i]->setGeometry(centres[i] - w / 2, line + 1, w, hint.height());
     }
-    QLabel* ext = Label(form, QStringLiteral("lblFileNameExt"), QStringLiteral("拡張子"));
-    name->addWidget(ext);
-    name->addStretch();
-    digits->addStretch();
-    lay->addLayout(name);
-    lay->addLayout(digits);
-    return ext;
+    QLabel* extension = Label(picture, QStringLiteral("lblFileNameExt"), QStringLiteral("拡張子"));
+    const int extWidth = fm.horizontalAdvance(QStringLiteral("ＷＷＷＷＷ"));  // five at most
+    extension->setGeometry(ext, 0, extWidth, line);
+    picture->setFixedSize(ext + extWidth, line + 1 + hint.height());
+    lay->addWidget(picture, 0, Qt::AlignLeft);
+    return extension;
 }
 
 void Buttons(QWidget* form, QBoxLayout* lay, const QString& okTip, QPushButton** ok,

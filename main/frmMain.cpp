@@ -20,6 +20,7 @@
 #include "common/FormLock.h"
 #include "common/FormStyle.h"
 #include "common/KeyFilter.h"
+#include "common/ScreenPlace.h"
 #include "common/WindowCaptions.h"
 #include "common/frm_End.h"
 #include "common/frm_ShortWait.h"
@@ -77,6 +78,7 @@ frmMain::frmMain(QWidget* parent) : UnloadableForm(parent) {
             [this] { RirekiCommand::cmdRirekiIn_Click(*this); });
     qApp->installEventFilter(this);  // the window previews every key (Form_KeyPress)
     resize(1024, 720);
+    ScreenPlace::Centre(this);
 }
 
 frmMain::~frmMain() { qApp->removeEventFilter(this); }

@@ -16,6 +16,7 @@
 #include "common/KeyFilter.h"
 #include "common/PrintRun.h"
 #include "common/Printer_Properties.h"
+#include "common/ScreenPlace.h"
 #include "main/ListPage.h"
 #include "main/MainModule.h"
 #include "main/StockPage.h"
@@ -54,6 +55,7 @@ frmPriCheck_List::frmPriCheck_List(frmMain& form)
                          Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint),
       m_form(form) {
     buildControls();
+    ScreenPlace::Centre(this);
 }
 
 frmPriCheck_List::~frmPriCheck_List() {

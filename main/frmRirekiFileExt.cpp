@@ -8,6 +8,7 @@
 #include <QVBoxLayout>
 
 #include "common/DialogFocus.h"
+#include "common/ScreenPlace.h"
 #include "common/frm_DirFile.h"
 #include "main/RirekiDB.h"
 #include "main/RirekiFormParts.h"
@@ -65,6 +66,7 @@ frmRirekiFileExt::frmRirekiFileExt(QWidget* parent) : QDialog(parent) {
     txtFileExt->installEventFilter(this);  // Enter moves on
     connect(CmdOK, &QPushButton::clicked, this, &frmRirekiFileExt::CmdOK_Click);
     connect(CmdEnd, &QPushButton::clicked, this, &frmRirekiFileExt::CmdEnd_Click);
+    ScreenPlace::Centre(this);
 }
 
 void frmRirekiFileExt::showEvent(QShowEvent* event) {

@@ -8,6 +8,7 @@
 #include <QVBoxLayout>
 
 #include "common/DialogFocus.h"
+#include "common/ScreenPlace.h"
 #include "main/PeriodBoxes.h"
 #include "main/RirekiDB.h"
 #include "main/RirekiFormParts.h"
@@ -37,6 +38,7 @@ QString periodBox(const QString& lead, const QString& line1, const QString& line
 frmRirekiFromTo::frmRirekiFromTo(DBCtl& live, QWidget* parent) : QDialog(parent), m_live(live) {
     buildControls();
     Form_Load();
+    ScreenPlace::Centre(this);
 }
 
 void frmRirekiFromTo::buildControls() {
@@ -44,7 +46,7 @@ void frmRirekiFromTo::buildControls() {
     setWindowTitle(QStringLiteral(" 履歴の保存期間"));
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowCloseButtonHint);
-    setMinimumSize(573, 450);
+    setFixedSize(573, 450);  // 8595 x 6750 twips
 
     auto* lay = new QVBoxLayout(this);
     lblTitle = RirekiFormParts::TitleBand(

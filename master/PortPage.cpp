@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QSignalBlocker>
+#include <QTabBar>
 #include <QTabWidget>
 
 #include "common/FormStyle.h"
@@ -20,11 +21,35 @@ namespace {
 QWidget* guidePage(const QStringList& lines) {
     auto* page = new QWidget;
     auto* lay = new QVBoxLayout(page);
-    lay->addWidget(new QLabel(QStringLiteral("Windows XP の 通信ポート(COM) の 設定方法")));
-    for (const QString& line : lines) lay->addWidget(new QLabel(line));
+    lay->addWidget(new QLabel(QStringLiteral("Linux の 通信ポート(COM) の 設定方法")));
+    for (const QString& line : lines) {
+        auto* label = new QLabel(line);
+        label->setWordWrap(true);
+        label->setTextInteractionFlags(Qt::TextSelectableByMouse);  // paths to copy
+        lay->addWidget(label);
+    }
     lay->addStretch();
     return page;
 }
+
+// The guide to this platform's port settings: which device each port number opens, the
+// group that may open it, a USB reader, and the line settings.
+const char16_t* const GuideSteps[4][4] = {
+    {u"① ＣＯＭ１～ＣＯＭ４ は、Orvsys.ini の [Comm] の CommDevice1～CommDevice4 に"
+     u"書かれたデバイスを開きます。書かれていない時は、次のデバイスです。",
+     u"ＣＯＭ１ ： /dev/ttyS0　　ＣＯＭ２ ： /dev/ttyS1",
+     u"ＣＯＭ３ ： /dev/ttyS2　　ＣＯＭ４ ： /dev/ttyS3", nullptr},
+    {u"② デバイスを開くには、利用者が デバイスを持つグループ（通常は dialout）に"
+     u"入っている必要があります。",
+     u"グループは 「ls -l /dev/ttyS0」 で確かめられます。",
+     u"グループに加えた後は、ログインし直して下さい。", nullptr},
+    {u"③ USB のバーコードリーダは /dev/ttyUSB0 などになります。",
+     u"/dev/serial/by-id/… の名前は、差し直しても変わりません。",
+     u"その名前を、選んだ番号の CommDevice （ＣＯＭ１ なら CommDevice1）に書いて下さい。", nullptr},
+    {u"④ 「バーコードリーダ」 の通信設定を、左の内容にあわせて下さい。",
+     u"（9600 ビット/秒、データビット 8、パリティ なし、ストップビット 1、フロー制御 なし）",
+     u"この設定で通信します。", u"これで、通信ポート(COM) の設定は完了です。"},
+};
 
 }  // namespace
 
@@ -67,21 +92,17 @@ PortPage::PortPage(frmMaster& shell) : MasterPage(shell, frmMaster::Port) {
 
     SSTab_com = new QTabWidget;
     SSTab_com->setObjectName(QStringLiteral("SSTab_com"));
-    SSTab_com->addTab(
-        guidePage({QStringLiteral(
-            "① スタートメニューからコントロール パネルを開き、「システム」を選択して下さい。")}),
-        QStringLiteral(" Windows XP の設定 ①"));
-    SSTab_com->addTab(
-        guidePage({QStringLiteral("② ハードウエアから、「デバイス マネージャ」を選択します。")}),
-        QStringLiteral(" Windows XP の設定 ②"));
-    SSTab_com->addTab(guidePage({QStringLiteral("③ 今バーコードを接続している通信ポート番号"
-                                                "（ＣＯＭ番号）を選択します。")}),
-                      QStringLiteral(" Windows XP の設定 ③"));
-    SSTab_com->addTab(
-        guidePage({QStringLiteral("④ 「ポートの設定」の情報を"),
-                   QStringLiteral("左の内容にあわせ、「ＯＫ」ボタンを押下して下さい。"),
-                   QStringLiteral("これで、通信ポート(COM) の設定は完了です。")}),
-        QStringLiteral(" Windows XP の設定 ④"));
+    const QString marks[4] = {QStringLiteral("①"), QStringLiteral("②"), QStringLiteral("③"),
+                              QStringLiteral("④")};
+    for (int i = 0; i < 4; ++i) {
+        QStringList lines;
+        for (const char16_t* line : GuideSteps[i])
+            if (line) lines << QString::fromUtf16(line);
+        SSTab_com->addTab(guidePage(lines), QStringLiteral(" Linux の設定 ") + marks[i]);
+    }
+    // All four tabs stand side by side, none behind scroll arrows.
+    SSTab_com->tabBar()->setUsesScrollButtons(false);
+    SSTab_com->tabBar()->setElideMode(Qt::ElideNone);
     lay->addWidget(SSTab_com, 1);
 
     connect(ComboCom, &QComboBox::currentIndexChanged, this, &PortPage::ComboCom_Click);

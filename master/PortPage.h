@@ -8,8 +8,8 @@ class QPushButton;
 class QTabWidget;
 
 // Page 4: the serial port of the reader (COM1 to COM4, stored as CommPortNo "1".."4" in the
-// system ini and used from the next start), the fixed line settings, a guide to finding the
-// port number, and the button that prints the function-barcode sheet.
+// system ini and used from the next start), the fixed line settings, a guide to the port
+// settings of this platform, and the button that prints the function-barcode sheet.
 class PortPage : public MasterPage {
     Q_OBJECT
 public:

@@ -9,6 +9,7 @@
 #include <QRadioButton>
 
 #include "common/FormStyle.h"
+#include "common/ScreenPlace.h"
 #include "common/frm_DirFile.h"
 #include "platform/MsgBox.h"
 #include "platform/OrvError.h"
@@ -50,6 +51,7 @@ frmBackUp::frmBackUp(std::unique_ptr<DBCtl>& db, c_IniFileIO* sysIni, c_ListIniF
     lblNowFileName->setText(last.trimmed().isEmpty() ? QStringLiteral("（ 新規作成 ）")
                                                      : last + QStringLiteral(".orv"));
     paintIdle();
+    ScreenPlace::Centre(this);
 }
 
 void frmBackUp::buildControls() {

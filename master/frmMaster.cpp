@@ -13,6 +13,7 @@
 #include "common/Barcode.h"
 #include "common/FormLock.h"
 #include "common/FormStyle.h"
+#include "common/ScreenPlace.h"
 #include "common/WindowCaptions.h"
 #include "common/frm_End.h"
 #include "master/HanPageSlot.h"
@@ -78,9 +79,17 @@ frmMaster::frmMaster(QWidget* parent) : UnloadableForm(parent) {
     FormStyle::Paint(this, QPalette::Window, Background);
 
     auto* outer = new QVBoxLayout(this);
+    // The tab control stands 8 pixels from the left edge and 7 from the right (120 and 105
+    // twips).
+    const QMargins around = outer->contentsMargins();
+    outer->setContentsMargins(8, around.top(), 7, around.bottom());
     buildTop(outer);
     buildTabs(outer);
     buildBottom(outer);
+    // The green is the window's own: the grids' empty header strips keep the colour they
+    // have in the other programs.
+    for (SpreadGrid* grid : findChildren<SpreadGrid*>())
+        FormStyle::Paint(grid, QPalette::Window, QApplication::palette().color(QPalette::Window));
 
     MSComm1 = named(new SerialPortDevice(this), "MSComm1");
     m_interpreter = std::make_unique<MasterScanInterpreter>(*this);
@@ -91,6 +100,7 @@ frmMaster::frmMaster(QWidget* parent) : UnloadableForm(parent) {
     connect(CmdEnd, &QPushButton::clicked, this, &frmMaster::CmdEnd_Click);
     qApp->installEventFilter(this);  // focus colours of the buttons and code boxes
     setFixedSize(785, 552);          // 11775 x 8280 twips
+    ScreenPlace::Centre(this);
 }
 
 frmMaster::~frmMaster() { qApp->removeEventFilter(this); }
@@ -154,7 +164,7 @@ void frmMaster::buildTabs(QBoxLayout* outer) {
     for (int k = 0; k < PageCount; ++k) {
         auto* holder = new QWidget;
         auto* lay = new QVBoxLayout(holder);
-        lay->setContentsMargins(2, 2, 2, 2);
+        lay->setContentsMargins(0, 0, 0, 0);
         tabfram[k] = named(new QFrame, "tabfram");
         tabfram[k]->setProperty("Index", k);
         auto* inner = new QVBoxLayout(tabfram[k]);

@@ -7,6 +7,7 @@
 #include <QPushButton>
 
 #include "common/FormStyle.h"
+#include "common/ScreenPlace.h"
 
 #ifndef ORV_VERSION
 #define ORV_VERSION "1.0"
@@ -73,6 +74,7 @@ frmVer::frmVer(QWidget* parent) : QDialog(parent) {
     CmdEnd->installEventFilter(this);
     lay->addWidget(CmdEnd, 0, Qt::AlignHCenter);
     connect(CmdEnd, &QPushButton::clicked, this, &frmVer::CmdEnd_Click);
+    ScreenPlace::Centre(this);
 }
 
 void frmVer::ShowModal(QWidget* parent) {

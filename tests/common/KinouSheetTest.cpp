@@ -5,11 +5,13 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QLabel>
 #include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
 #include <QTimer>
 
+#include "common/KinouSheetSketch.h"
 #include "common/LabelLayout.h"
 #include "common/frmPriCheck_Kinou.h"
 #include "labeljet/CLabeljetCtrl.h"
@@ -157,6 +159,30 @@ protected:
     QTemporaryDir iniDir, printDir;
     c_ListIniFileIO ini;
 };
+
+TEST_F(KinouDialogTest, StartPointBoxesStandBesideTheirDistancesOnTheSheet) {
+    run([](frmPriCheck_Kinou& d) {
+        const auto* picture = d.findChild<KinouSheetSketch*>(QStringLiteral("imgBarCode"));
+        ASSERT_NE(picture, nullptr);
+        const auto at = [&d](const QWidget* w, QPoint p) { return w->mapTo(&d, p); };
+        const QRect sheet(at(picture, picture->Sheet().topLeft()), picture->Sheet().size());
+        const QPoint start = at(picture, picture->StartPoint());
+        const auto* point = d.findChild<QLabel*>(QStringLiteral("lblPoint"));
+        EXPECT_LE((at(point, point->rect().center()) - start).manhattanLength(), 2);
+        const QRect across(at(d.txtXYpoint[0], {}), d.txtXYpoint[0]->size());
+        const QRect down(at(d.txtXYpoint[1], {}), d.txtXYpoint[1]->size());
+        // Over the distance from the sheet's left edge; beside the distance from its top.
+        EXPECT_LT(across.bottom(), sheet.top());
+        EXPECT_GT(across.right(), sheet.left());
+        EXPECT_LT(across.left(), start.x());
+        EXPECT_LT(down.right(), sheet.left());
+        EXPECT_GT(down.bottom(), sheet.top());
+        EXPECT_LT(down.top(), start.y());
+        EXPECT_EQ(
+            d.findChild<QWidget*>(QStringLiteral("fraBarCode"))->palette().color(QPalette::Window),
+            QColor(0, 255, 66));
+    });
+}
 
 TEST_F(KinouDialogTest, RefusesWithoutAGroupOrAStartPoint) {
     run([](frmPriCheck_Kinou& d) {

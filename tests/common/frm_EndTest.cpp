@@ -5,6 +5,7 @@
 #include <QPushButton>
 #include <QStringList>
 #include <QTimer>
+#include <cstdlib>
 
 #include "common/frm_End.h"
 #include "platform/ScanDispatcher.h"
@@ -61,6 +62,14 @@ TEST_F(frm_EndTest, LooksAsDesigned) {
     EXPECT_EQ(dialog.lblMsg[1]->text(), QStringLiteral(" ミルカＱＺ を終了しますか？ "));
     EXPECT_EQ(dialog.CmdOK->text(), QStringLiteral("終了"));
     EXPECT_EQ(dialog.CmdEnd->text(), QStringLiteral("戻る"));
+}
+
+TEST_F(frm_EndTest, TheQuestionStandsInTheMiddleOfItsFrame) {
+    frm_End dialog;
+    const QLabel* question = dialog.lblMsg[1];
+    const QWidget* frame = question->parentWidget();
+    EXPECT_LE(std::abs(question->geometry().center().y() - frame->rect().center().y()), 1);
+    EXPECT_TRUE(question->alignment() & Qt::AlignVCenter);
 }
 
 TEST_F(frm_EndTest, ScanPConfirmsTheExit) {

@@ -13,6 +13,7 @@
 #include <QTimer>
 #include <functional>
 
+#include "common/LabelSketch.h"
 #include "labeljet/CLabeljetCtrl.h"
 #include "platform/RecordingPrintDevice.h"
 #include "platform/SpreadGrid.h"
@@ -226,6 +227,29 @@ TEST_F(PriCheckTest, StripsTakeTheLastRowOfTheTwelveSheet) {
     });
 }
 
+TEST_F(PriCheckTest, RedPointMarksTheSymbolOfTheLabelSketch) {
+    fill(1);
+    run([](Dialog& d) {
+        const auto* sketch = d.findChild<LabelSketch*>(QStringLiteral("imgLabel"));
+        ASSERT_NE(sketch, nullptr);
+        const QPoint origin = sketch->mapTo(&d, sketch->SymbolOrigin());
+        EXPECT_LE((d.lblPoint->geometry().center() - origin).manhattanLength(), 2);
+        // Behind the measure boxes: under each of them, and below them in the stacking order.
+        const QWidget* boxes[] = {d.txtXYpoint[0],    d.txtXYpoint[1],    d.txtBarHeight,
+                                  d.cmbBarPich,       d.txtWHPich[0],     d.txtWHPich[1],
+                                  d.txtOnePageNum[0], d.txtOnePageNum[1], d.lblPoint};
+        for (const QWidget* box : boxes) {
+            EXPECT_TRUE(sketch->geometry().contains(box->geometry()))
+                << box->objectName().toStdString();
+            EXPECT_LT(d.children().indexOf(const_cast<LabelSketch*>(sketch)),
+                      d.children().indexOf(const_cast<QWidget*>(box)));
+        }
+        // A symbol starts at the point.
+        const QImage shown = const_cast<LabelSketch*>(sketch)->grab().toImage();
+        EXPECT_EQ(QColor(shown.pixel(sketch->SymbolOrigin() + QPoint(1, 4))), QColor(Qt::black));
+    });
+}
+
 TEST_F(PriCheckTest, FreeKindColumnsAndRows) {
     fill(2);
     run([&](Dialog& d) {
@@ -310,6 +334,52 @@ TEST_F(PriCheckTest, PrintingUnticksPrintedRowsAndSavesTheSettings) {
     EXPECT_EQ(ini.LabeljetBarPich(3), QStringLiteral("3"));
     EXPECT_EQ(ini.LabeljetNamePrt(3), QStringLiteral("1"));
     EXPECT_EQ(ini.LabeljetKinouPrt1(3), QStringLiteral("0"));
+}
+
+// The texts of a printed document, page by page.
+QStringList printedTexts(const RecordingPrintDevice::Document& doc) {
+    QStringList texts;
+    for (const auto& page : doc.pages) {
+        for (const auto& item : RecordingPrintDevice::ofKind(page, RecordingPrintDevice::Op::Text))
+            texts << item.text;
+        texts << QStringLiteral("--");
+    }
+    return texts;
+}
+
+TEST_F(PriCheckTest, StoredStripTickOfAOneLabelSheetPrintsAgain) {
+    // One label a sheet disables the strip boxes; the tick stays and prints.
+    fill(1);
+    run([&](Dialog& d) {
+        d.optYousi[4]->click();
+        d.chkKinou[0]->click();
+        const std::pair<QLineEdit*, const char*> fields[] = {
+            {d.txtBarHeight, "12.00"},      {d.txtXYpoint[0], "10.00"},
+            {d.txtXYpoint[1], "20.00"},     {d.txtOnePageNum[0], "1"},
+            {d.txtOnePageNum[1], "1"},      {d.txtNameXYpoint[0], "0.00"},
+            {d.txtNameXYpoint[1], "-5.00"}, {d.txtCodeXYpoint[0], "0.00"},
+            {d.txtCodeXYpoint[1], "13.00"}, {d.txtKinouXYpoint[0], "5.00"},
+            {d.txtKinouXYpoint[1], "60.00"}};
+        for (const auto& [box, text] : fields) box->setText(QString::fromLatin1(text));
+        EXPECT_FALSE(d.chkKinou[0]->isEnabled());
+        EXPECT_TRUE(d.chkKinou[0]->isChecked());
+        d.CmdOK->click();
+    });
+    ASSERT_EQ(docs.size(), 1);
+    EXPECT_TRUE(printedTexts(docs[0]).contains(QStringLiteral("入荷 登録")));
+    EXPECT_EQ(ini.LabeljetKinouPrt1(3), QStringLiteral("1"));
+
+    fill(1);  // the printed row was unticked
+    run([&](Dialog& d) {
+        EXPECT_EQ(d.paperKind(), 4);
+        EXPECT_TRUE(d.chkKinou[0]->isChecked());
+        EXPECT_FALSE(d.chkKinou[1]->isChecked());
+        d.CmdOK->click();
+    });
+    ASSERT_EQ(docs.size(), 2);
+    EXPECT_EQ(printedTexts(docs[1]), printedTexts(docs[0]));
+    EXPECT_EQ(ini.LabeljetKinouPrt1(3), QStringLiteral("1"));
+    EXPECT_EQ(ini.LabeljetKinouPrt2(3), QStringLiteral("0"));
 }
 
 TEST_F(PriCheckTest, RangePrintTicksOnlyWhatIsLeftUnprinted) {

@@ -1,7 +1,9 @@
+#include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <cstdlib>
 
 #include "main/PeriodBoxes.h"
 #include "main/RirekiDB.h"
@@ -70,6 +72,39 @@ protected:
 
     std::unique_ptr<DBCtl> live;
 };
+
+TEST_F(RirekiDialogTest, FileNameHintsStandUnderWhatTheyShow) {
+    frmRirekiFromTo period(*live);
+    frmRirekiFileExt extension;
+    const struct {
+        QDialog* form;
+        QLabel* const* parts;
+        QLabel* ext;
+    } cases[] = {{&period, period.lblFileName.data(), period.lblFileNameExt},
+                 {&extension, extension.lblFileName.data(), extension.lblFileNameExt}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.form->objectName().toStdString());
+        const QLabel* name = c.parts[1];
+        const QFontMetrics fm(name->font());
+        const auto captionCentre = [&](const QString& caption) {
+            const int before =
+                fm.horizontalAdvance(name->text().left(name->text().indexOf(caption)));
+            return name->mapTo(c.form, QPoint(before + fm.horizontalAdvance(caption) / 2, 0)).x();
+        };
+        const auto hintCentre = [&](const QLabel* hint) {
+            return hint->mapTo(c.form, hint->rect().center()).x();
+        };
+        EXPECT_LE(std::abs(hintCentre(c.parts[2]) - captionCentre("開始年月日")), 2);
+        EXPECT_LE(std::abs(hintCentre(c.parts[3]) - captionCentre("終了年月日")), 2);
+        EXPECT_LT(c.parts[2]->mapTo(c.form, c.parts[2]->rect().topRight()).x(),
+                  c.parts[3]->mapTo(c.form, c.parts[3]->rect().topLeft()).x());
+        EXPECT_GT(c.parts[2]->mapTo(c.form, QPoint()).y(), name->mapTo(c.form, QPoint()).y());
+    }
+    // The extension's hint under the extension.
+    EXPECT_EQ(period.lblFileName[4]->mapTo(&period, QPoint()).x(),
+              period.lblFileNameExt->mapTo(&period, QPoint()).x());
+    EXPECT_FALSE(period.lblFileName[4]->isHidden());
+}
 
 TEST_F(RirekiDialogTest, ListsSavedPeriodsNewestFirstAndProposesTheNext) {
     settingsRow();
