@@ -1,6 +1,6 @@
 // Filling a movement grid of 17 columns with redraw off, as a period search does (text,
-// amounts with separators, a check box, date and time, hidden bookkeeping), a scanned row
-// inserted on top of a full grid, and sorting.
+// amounts with separators, a check box, date and time, hidden bookkeeping), the same with
+// amounts of every width, a scanned row inserted on top of a full grid, and sorting.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -77,6 +77,36 @@ void BM_Fill17ColumnsRedrawOff(benchmark::State& state) {
     state.counters["resident_MB"] = residentMb();
 }
 BENCHMARK(BM_Fill17ColumnsRedrawOff)->Arg(10000)->Arg(200000)->Unit(benchmark::kMillisecond);
+
+// Amounts of every width, the negative ones red and bold as on the stock page's breakdown, so
+// the number columns widen many times during the fill.
+void BM_FillAmountsOfEveryWidth(benchmark::State& state) {
+    const int rows = benchSize(200000, 1000);
+    SpreadGrid grid;
+    grid.resize(900, 500);
+    grid.show();
+    setUpColumns(grid);
+    for (auto _ : state) {
+        grid.setReDraw(false);
+        grid.setMaxRows(0);
+        grid.setMaxRows(rows);
+        for (int r = 1; r <= rows; ++r) {
+            const qint64 amount = qint64(r) * 7919 * (r % 3 == 0 ? -1 : 1);
+            grid.SetText(4, r, QString::number(amount % 10000000));
+            grid.SetText(6, r, QString::number(amount * (r % 1000)));
+            if (amount < 0) {
+                grid.setCol(6);
+                grid.setRow(r);
+                grid.setForeColor(QColor(255, 0, 0));
+                grid.setFontBold(true);
+            }
+        }
+        grid.setReDraw(true);
+        QApplication::processEvents();
+        benchmark::DoNotOptimize(grid.GetText(6, rows));
+    }
+}
+BENCHMARK(BM_FillAmountsOfEveryWidth)->Unit(benchmark::kMillisecond);
 
 // A scan on the receiving page: one more row, everything moved down, the new row written,
 // the highlight moved to it and painted.
