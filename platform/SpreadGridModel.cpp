@@ -133,10 +133,7 @@ void SpreadGridModel::setValue(int col, int row, const QString& v) {
     const quint64 before = cell.isEmpty() ? 0 : shapeKey(col, row);
     cell.assign(v);
     const quint64 after = v.isEmpty() ? 0 : shapeKey(col, row);
-    if (before != after) {
-        const bool removed = before != 0 && m_shapes.remove(col, before);
-        if (m_shapes.add(col, after) || removed) shapesChanged(col);
-    }
+    if (before != after) recount(col, before, after);
     changed(col, row);
 }
 
@@ -442,9 +439,8 @@ void SpreadGridModel::permuteRows(int c1, int c2, int r1, const std::vector<int>
 
 // ---- number shapes ---------------------------------------------------------------------------
 
-// The shape of the number in a cell, 0 when it holds none.
-// Looked up once per write of a fill, hence the one look at the cell's style for both kind and
-// bold face.
+// The shape of the number in a cell, 0 when it holds none. Taken twice for each write of a
+// fill, hence the one look at the cell's style for both kind and bold face.
 quint64 SpreadGridModel::shapeKey(int col, int row) const {
     const Row& r = m_rows[static_cast<size_t>(row - 1)];
     if (!r.values || r.values[col - 1].isEmpty()) return 0;
