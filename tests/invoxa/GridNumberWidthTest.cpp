@@ -53,8 +53,7 @@ TEST_F(GridNumberWidthTest, VoucherGridShowsWideNumbersWhole) {
     SpreadGrid& g = *form->Spr_Print;
     ASSERT_EQ(g.MaxRows(), 2);  // the item and its discount line
     g.SetActiveCell(1, 1);
-    EXPECT_EQ(g.GetText(3, 1), "2,345,678");
-    EXPECT_TRUE(fitsItsColumn(g, 3, 1));
+    EXPECT_TRUE(fitsItsColumn(g, 3, 1, "2,345,678"));
     EXPECT_TRUE(fitsItsColumn(g, 7, 1)) << "the amount with tax";
     EXPECT_TRUE(g.GetText(7, 2).startsWith('-')) << g.GetText(7, 2).toStdString();
     EXPECT_TRUE(fitsItsColumn(g, 7, 2)) << "the discount line";

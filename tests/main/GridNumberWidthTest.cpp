@@ -48,12 +48,11 @@ TEST_F(GridNumberWidthTest, StockBreakdownShowsItsNegativeAmountsWhole) {
 
     const int carried = rowWith(g, 7, "-6,172,835");
     ASSERT_GT(carried, 0);
-    EXPECT_EQ(g.GetText(3, carried), "-1,234,567");
     g.setRow(carried);
     g.setCol(7);
     EXPECT_TRUE(g.FontBold()) << "negative amounts are red and bold";
     EXPECT_TRUE(fitsItsColumn(g, 7, carried));
-    EXPECT_TRUE(fitsItsColumn(g, 3, carried));
+    EXPECT_TRUE(fitsItsColumn(g, 3, carried, "-1,234,567"));
     const int consumed = rowWith(g, 7, "-6,172,840");  // ④: -1,234,568 at 5
     ASSERT_GT(consumed, 0);
     EXPECT_TRUE(fitsItsColumn(g, 7, consumed));
@@ -70,10 +69,8 @@ TEST_F(GridNumberWidthTest, ReceivingPageShowsALargeUnitPriceWhole) {
     SpreadGrid& g = *m_form->Nyu->Sprd;
     ASSERT_EQ(g.MaxRows(), 1);
     g.SetActiveCell(1, 1);
-    EXPECT_EQ(g.GetText(3, 1), "1,234,567");
-    EXPECT_TRUE(fitsItsColumn(g, 3, 1));
-    EXPECT_EQ(g.GetText(6, 1), "6,172,835");
-    EXPECT_TRUE(fitsItsColumn(g, 6, 1));
+    EXPECT_TRUE(fitsItsColumn(g, 3, 1, "1,234,567"));
+    EXPECT_TRUE(fitsItsColumn(g, 6, 1, "6,172,835"));
 }
 
 }  // namespace

@@ -17,10 +17,8 @@ TEST_F(GridNumberWidthTest, ProductListShowsWideNumbersWhole) {
     SpreadGrid& g = *list(frmMaster::Products).Sprd;
     ASSERT_EQ(g.GetText(1, 1), "P1");
     g.SetActiveCell(1, 1);
-    EXPECT_EQ(g.GetText(3, 1), "12345678901234");
-    EXPECT_TRUE(fitsItsColumn(g, 3, 1));
-    EXPECT_EQ(g.GetText(7, 1), "-1234567890");
-    EXPECT_TRUE(fitsItsColumn(g, 7, 1));
+    EXPECT_TRUE(fitsItsColumn(g, 3, 1, "12345678901234"));
+    EXPECT_TRUE(fitsItsColumn(g, 7, 1, "-1234567890"));
 }
 
 }  // namespace

@@ -87,4 +87,14 @@ inline testing::AssertionResult fitsItsColumn(SpreadGrid& grid, int col, int row
     return showsWhole(grid, col, row);
 }
 
+// The same for a cell that must show `text`.
+inline testing::AssertionResult fitsItsColumn(SpreadGrid& grid, int col, int row,
+                                              const QString& text) {
+    if (grid.GetText(col, row) != text)
+        return testing::AssertionFailure()
+               << "the cell shows \"" << grid.GetText(col, row).toStdString() << "\", not \""
+               << text.toStdString() << "\"";
+    return fitsItsColumn(grid, col, row);
+}
+
 }  // namespace SpreadGridShownText

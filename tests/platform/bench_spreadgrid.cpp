@@ -35,6 +35,12 @@ void setUpColumns(SpreadGrid& g) {
     for (int c : {15, 16, 17}) g.setColWidth(c, 0);
 }
 
+void showMovementGrid(SpreadGrid& g) {
+    g.resize(900, 500);
+    g.show();
+    setUpColumns(g);
+}
+
 void fill(SpreadGrid& g, int rows) {
     g.setReDraw(false);
     g.setMaxRows(rows);
@@ -65,9 +71,7 @@ void fill(SpreadGrid& g, int rows) {
 void BM_Fill17ColumnsRedrawOff(benchmark::State& state) {
     const int rows = benchSize(static_cast<int>(state.range(0)), 1000);
     SpreadGrid grid;
-    grid.resize(900, 500);
-    grid.show();
-    setUpColumns(grid);
+    showMovementGrid(grid);
     for (auto _ : state) {
         grid.setMaxRows(0);
         fill(grid, rows);
@@ -83,9 +87,7 @@ BENCHMARK(BM_Fill17ColumnsRedrawOff)->Arg(10000)->Arg(200000)->Unit(benchmark::k
 void BM_FillAmountsOfEveryWidth(benchmark::State& state) {
     const int rows = benchSize(200000, 1000);
     SpreadGrid grid;
-    grid.resize(900, 500);
-    grid.show();
-    setUpColumns(grid);
+    showMovementGrid(grid);
     for (auto _ : state) {
         grid.setReDraw(false);
         grid.setMaxRows(0);
@@ -112,9 +114,7 @@ BENCHMARK(BM_FillAmountsOfEveryWidth)->Unit(benchmark::kMillisecond);
 // the highlight moved to it and painted.
 void BM_InsertScannedRowOnTop(benchmark::State& state) {
     SpreadGrid grid;
-    grid.resize(900, 500);
-    grid.show();
-    setUpColumns(grid);
+    showMovementGrid(grid);
     fill(grid, kRows);
     QApplication::processEvents();
     qint64 n = 0;
@@ -142,9 +142,7 @@ BENCHMARK(BM_InsertScannedRowOnTop)->Unit(benchmark::kMillisecond);
 void BM_Sort10000x17ThreeKeys(benchmark::State& state) {
     const int rows = benchSize(10000, 1000);
     SpreadGrid grid;
-    grid.resize(900, 500);
-    grid.show();
-    setUpColumns(grid);
+    showMovementGrid(grid);
     for (auto _ : state) {
         state.PauseTiming();
         fill(grid, rows);
