@@ -2,11 +2,13 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QFontMetricsF>
 #include <QHeaderView>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QtMath>
 #include <algorithm>
 #include <numeric>
 
@@ -38,7 +40,6 @@ SpreadGrid::SpreadGrid(QWidget* parent)
     : QTableView(parent),
       m_model(new SpreadGridModel(this)),
       m_delegate(new SpreadGridDelegate(this)) {
-    m_widths.append(8.5);
     setModel(m_model);
     setItemDelegate(m_delegate);
     // Single selection of items keeps a click on a caption from moving the active cell.
@@ -54,6 +55,7 @@ SpreadGrid::SpreadGrid(QWidget* parent)
     horizontalHeader()->setSectionsClickable(true);
     horizontalHeader()->setHighlightSections(false);
     horizontalHeader()->setDefaultSectionSize(qRound(8.5 * charWidth()) + 6);
+    m_sizes.append(ColumnSize{8.5, horizontalHeader()->defaultSectionSize(), 0});
     verticalHeader()->setSectionsClickable(true);
     verticalHeader()->setHighlightSections(false);
     // Rows of one fixed height: the view then never measures rows, however many there are.
@@ -71,6 +73,7 @@ SpreadGrid::SpreadGrid(QWidget* parent)
     if (auto* corner = findChild<QAbstractButton*>())
         connect(corner, &QAbstractButton::clicked, this, [this] { emit Click(0, 0); });
     connect(qApp, &QApplication::focusChanged, this, &SpreadGrid::onFocusChanged);
+    connect(m_model, &SpreadGridModel::numberShapesChanged, this, &SpreadGrid::fitColumn);
 }
 
 SpreadGrid::~SpreadGrid() {
@@ -118,8 +121,9 @@ void SpreadGrid::setMaxCols(int cols) {
     ++m_programMove;
     m_model->setCols(cols);
     --m_programMove;
-    m_widths.resize(cols + 1);
-    for (int c = old + 1; c <= cols; ++c) m_widths[c] = 8.5;
+    m_sizes.resize(cols + 1);
+    const int px = horizontalHeader()->defaultSectionSize();
+    for (int c = old + 1; c <= cols; ++c) m_sizes[c] = ColumnSize{8.5, px, px};
     if (m_activeCol > cols) m_activeCol = std::max(1, cols);
     syncCurrent();
 }
@@ -358,14 +362,15 @@ int SpreadGrid::charWidth() const {
 }
 
 double SpreadGrid::ColWidth(int col) const {
-    return col >= 0 && col < m_widths.size() ? m_widths.at(col) : 0;
+    return col >= 0 && col < m_sizes.size() ? m_sizes.at(col).chars : 0;
 }
 
 void SpreadGrid::setColWidth(int col, double chars) {
-    if (col < 0 || col >= m_widths.size()) return;
-    const double old = m_widths[col];
-    m_widths[col] = chars;
+    if (col < 0 || col >= m_sizes.size()) return;
+    ColumnSize& size = m_sizes[col];
+    const double old = size.chars;
     const int px = chars > 0 ? qRound(chars * charWidth()) + 6 : 0;
+    size = ColumnSize{chars, px, 0};
     if (col == 0) {
         verticalHeader()->setVisible(px > 0);
         if (px > 0) verticalHeader()->setFixedWidth(px);
@@ -376,7 +381,57 @@ void SpreadGrid::setColWidth(int col, double chars) {
         return;
     }
     if (old <= 0) setColumnHidden(col - 1, false);
+    fitColumn(col);
+}
+
+// Called whenever the shapes of a column's numbers change, so a wider number widens its column
+// by any road (a fill, a single write, the user's edit) and the column narrows again, never
+// below its own width, when the widest numbers go. A width the user dragged stays until then.
+void SpreadGrid::fitColumn(int col) {
+    if (col < 1 || col >= m_sizes.size() || m_sizes[col].leastPx <= 0) return;
+    ColumnSize& size = m_sizes[col];
+    const int frame = 2 * SpreadGridDelegate::textMargin(this) + (showGrid() ? 1 : 0);
+    int px = size.leastPx;
+    for (const SpreadGridNumberShapes::Count& c : m_model->numberShapes(col))
+        px = std::max(px, numberTextWidth(c.key) + frame);
+    if (px == size.shownPx) return;
+    size.shownPx = px;
     setColumnWidth(col - 1, px);
+}
+
+void SpreadGrid::fitColumns() {
+    for (int col = 1; col <= columnCount(); ++col) fitColumn(col);
+}
+
+// Measured once per shape and font: the number of that shape made of the font's widest digit.
+int SpreadGrid::numberTextWidth(quint64 shape) {
+    if (const auto it = m_numberPx.constFind(shape); it != m_numberPx.cend()) return *it;
+    const SpreadGridNumberShapes::Shape s = SpreadGridNumberShapes::shapeOf(shape);
+    const SpreadGridCellFormat& f = m_model->formatById(s.format);
+    QFont shown = font();
+    if (s.bold) shown.setBold(true);
+    const QFontMetricsF fm(shown);
+    QChar digit(u'0');
+    for (char16_t c = u'1'; c <= u'9'; ++c)
+        if (fm.horizontalAdvance(QChar(c)) > fm.horizontalAdvance(digit)) digit = QChar(c);
+    QString text = s.negative ? QStringLiteral("-") : QString();
+    const int whole = std::max(1, s.wholeDigits);
+    for (int i = 0; i < whole; ++i) {
+        if (f.showSep && i > 0 && (whole - i) % 3 == 0) text += QLatin1Char(',');
+        text += digit;
+    }
+    if (f.decPlaces > 0) text += QLatin1Char('.') + QString(f.decPlaces, digit);
+    const int px = qCeil(fm.horizontalAdvance(text));
+    m_numberPx.insert(shape, px);
+    return px;
+}
+
+void SpreadGrid::changeEvent(QEvent* e) {
+    QTableView::changeEvent(e);
+    if (e->type() != QEvent::FontChange && e->type() != QEvent::StyleChange) return;
+    m_numberPx.clear();
+    for (int col = 1; col < m_sizes.size(); ++col) m_sizes[col].shownPx = 0;
+    fitColumns();
 }
 
 // ---- active cell and operations

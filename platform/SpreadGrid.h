@@ -2,6 +2,7 @@
 
 #include <QColor>
 #include <QDate>
+#include <QHash>
 #include <QMap>
 #include <QTableView>
 #include <QVector>
@@ -101,7 +102,9 @@ public:
     void setFontBold(bool bold);
     bool ColHidden() const;
     void setColHidden(bool hidden);
-    double ColWidth(int col) const;  // in characters; 0 hides the column
+    // In characters; 0 hides the column. A number column is shown at least this wide, and
+    // wider while it holds a number that would not fit: a number is never shown cut.
+    double ColWidth(int col) const;
     void setColWidth(int col, double chars);
 
     // The active cell: the one the user works in.
@@ -158,6 +161,7 @@ protected:
     bool edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) override;
     void keyboardSearch(const QString&) override {}
     void inputMethodEvent(QInputMethodEvent* event) override;
+    void changeEvent(QEvent* event) override;
     void closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) override;
 
 private:
@@ -191,10 +195,20 @@ private:
     void onFocusChanged(QWidget* old, QWidget* now);
     void sortRows(int c1, int c2, int r1, int r2, const QList<int>& keys, const QList<int>& orders);
     int charWidth() const;
+    void fitColumn(int col);
+    void fitColumns();
+    int numberTextWidth(quint64 shape);
+
+    struct ColumnSize {
+        double chars = 8.5;
+        int leastPx = 0;  // the width set in characters, in pixels
+        int shownPx = 0;  // at least leastPx, and as wide as its widest number needs
+    };
 
     SpreadGridModel* m_model;
     SpreadGridDelegate* m_delegate;
-    QVector<double> m_widths;  // in characters; index 0: the row-number column
+    QVector<ColumnSize> m_sizes;     // index 0: the row-number column
+    QHash<quint64, int> m_numberPx;  // text width of each number shape in the grid's font
     int m_row = 1, m_col = 1, m_row2 = 1, m_col2 = 1;
     bool m_blockMode = false;
     int m_activeRow = 1, m_activeCol = 1;

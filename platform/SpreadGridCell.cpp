@@ -1,10 +1,10 @@
 #include "platform/SpreadGridCell.h"
 
 #include "platform/Cp932Text.h"
+#include "platform/SpreadGridDecimal.h"
 
 #include <QTime>
 #include <array>
-#include <cmath>
 
 namespace {
 
@@ -74,32 +74,6 @@ std::optional<double> SpreadGridCell::parseNumber(const QString& text) {
     const double v = QByteArray::fromRawData(buf, n).toDouble(&ok);
     if (!ok) return std::nullopt;
     return v;
-}
-
-QString SpreadGridCell::formatNumber(double v, int decPlaces, bool showSep) {
-    QString s = QString::number(std::fabs(v), 'f', decPlaces);
-    bool nonZero = false;
-    for (QChar c : s) nonZero = nonZero || (c >= QLatin1Char('1') && c <= QLatin1Char('9'));
-    const bool negative = v < 0 && nonZero;
-    if (showSep) {
-        qsizetype point = s.indexOf(QLatin1Char('.'));
-        if (point < 0) point = s.size();
-        for (qsizetype i = point - 3; i > 0; i -= 3) s.insert(i, QLatin1Char(','));
-    }
-    return negative ? QLatin1Char('-') + s : s;
-}
-
-QString SpreadGridCell::numberValue(const SpreadGridCellFormat& f, double v) {
-    const double scale = std::pow(10.0, f.decPlaces);
-    const double rounded = std::round(v * scale) / scale;  // halves away from zero
-    if (f.decPlaces == 0 && std::fabs(rounded) < 1e15)     // the usual case, without a format
-        return QString::number(rounded == 0 ? 0 : static_cast<qint64>(rounded));
-    QString s = formatNumber(rounded, f.decPlaces, false);
-    if (s.contains(QLatin1Char('.'))) {
-        while (s.endsWith(QLatin1Char('0'))) s.chop(1);
-        if (s.endsWith(QLatin1Char('.'))) s.chop(1);
-    }
-    return s;
 }
 
 // "YYYYMMDD" without going through a date format.
@@ -199,10 +173,8 @@ std::optional<QString> SpreadGridCell::parseTime(const QString& text) {
 
 QString SpreadGridCell::valueOf(const SpreadGridCellFormat& f, const QString& input) {
     switch (f.type) {
-        case CellTypeNumber: {
-            const std::optional<double> v = parseNumber(input);
-            return v ? numberValue(f, *v) : QString();
-        }
+        case CellTypeNumber:
+            return SpreadGridDecimal::valueOf(input, f.decPlaces).value_or(QString());
         case CellTypeDate: {
             const std::optional<QDate> d = parseDate(input);
             return d ? dateValue(*d) : QString();
@@ -224,7 +196,7 @@ std::optional<QString> SpreadGridCell::userValueOf(const SpreadGridCellFormat& f
         case CellTypeNumber: {
             const std::optional<double> v = parseNumber(input);
             if (!v || *v < f.numberMin || *v > f.numberMax) return std::nullopt;
-            return numberValue(f, *v);
+            return SpreadGridDecimal::valueOf(input, f.decPlaces);
         }
         case CellTypeDate: {
             const std::optional<QDate> d = parseDate(input);
@@ -243,10 +215,8 @@ std::optional<QString> SpreadGridCell::userValueOf(const SpreadGridCellFormat& f
 QString SpreadGridCell::textOf(const SpreadGridCellFormat& f, const QString& value) {
     if (value.isEmpty()) return value;
     switch (f.type) {
-        case CellTypeNumber: {
-            const std::optional<double> v = parseNumber(value);
-            return v ? formatNumber(*v, f.decPlaces, f.showSep) : QString();
-        }
+        case CellTypeNumber:
+            return SpreadGridDecimal::textOf(value, f.decPlaces, f.showSep);
         case CellTypeDate:
             return value.size() == 8 ? value.left(4) + QLatin1Char('/') + value.mid(4, 2) +
                                            QLatin1Char('/') + value.mid(6, 2)

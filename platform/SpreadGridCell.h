@@ -46,8 +46,8 @@ public:
     // Whether a typed character may go into an editor of this kind at all.
     static bool acceptsChar(const SpreadGridCellFormat& f, QChar c);
 
+    // A number as a double, for comparing and range checks; the cell keeps its exact digits.
     static std::optional<double> parseNumber(const QString& text);
-    static QString formatNumber(double v, int decPlaces, bool showSep);
 
     // Length as the limit counts it, and the longest start of `text` within `max`; a cut
     // never falls inside a character.
@@ -55,7 +55,6 @@ public:
     static QString leftOf(const QString& text, int max, bool inBytes);
 
 private:
-    static QString numberValue(const SpreadGridCellFormat& f, double v);
     static QString dateValue(const QDate& d);
     static QString checkValue(const QString& input);
     static std::optional<QDate> parseDate(const QString& text);

@@ -35,6 +35,11 @@ void fitBytes(QLineEdit* editor, int maxBytes) {
 SpreadGridDelegate::SpreadGridDelegate(SpreadGrid* grid)
     : QStyledItemDelegate(grid), m_grid(grid) {}
 
+int SpreadGridDelegate::textMargin(const QWidget* grid) {
+    const QStyle* style = grid ? grid->style() : QApplication::style();
+    return style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, grid) + 1;
+}
+
 void SpreadGridDelegate::initStyleOption(QStyleOptionViewItem* option,
                                          const QModelIndex& index) const {
     QStyledItemDelegate::initStyleOption(option, index);
@@ -60,7 +65,7 @@ void SpreadGridDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
     const QWidget* w = option.widget;
     QStyle* style = w ? w->style() : QApplication::style();
     if (!text.isEmpty()) {
-        const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, w) + 1;
+        const int margin = textMargin(w);
         painter->save();
         if (index.data(SpreadGrid::BoldRole).toBool()) {
             QFont bold = option.font;

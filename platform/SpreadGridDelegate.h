@@ -11,6 +11,9 @@ class SpreadGridDelegate : public QStyledItemDelegate {
 public:
     explicit SpreadGridDelegate(SpreadGrid* grid);
 
+    // Room left free at each side of a cell's text.
+    static int textMargin(const QWidget* grid);
+
     void paint(QPainter* painter, const QStyleOptionViewItem& option,
                const QModelIndex& index) const override;
     QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option,

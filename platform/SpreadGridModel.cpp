@@ -6,6 +6,8 @@
 SpreadGridModel::SpreadGridModel(QObject* parent) : QAbstractTableModel(parent) {
     m_formats.append(SpreadGridCellFormat{});
     m_columns.resize(1);
+    m_shapes.setCols(0);
+    m_unfitted.assign(1, false);
 }
 
 SpreadGridModel::~SpreadGridModel() = default;
@@ -69,6 +71,7 @@ void SpreadGridModel::setRows(int count) {
         m_rows.resize(static_cast<size_t>(count));
         endInsertRows();
     } else {
+        forgetShapes(count + 1, old);
         beginRemoveRows({}, count, old - 1);
         m_rows.resize(static_cast<size_t>(count));
         endRemoveRows();
@@ -94,6 +97,8 @@ void SpreadGridModel::setCols(int count) {
     }
     m_cols = count;
     m_columns.resize(count + 1);
+    m_shapes.setCols(count);
+    m_unfitted.assign(size_t(count) + 1, !m_notify);
     for (int c = old + 1; c <= count; ++c) m_columns[c] = Column{};
     if (count > old)
         endInsertColumns();
@@ -124,7 +129,11 @@ void SpreadGridModel::setValue(int col, int row, const QString& v) {
         if (v.isEmpty()) return;
         r.values = std::make_unique<SpreadGridText[]>(static_cast<size_t>(m_cols));
     }
-    r.values[col - 1].assign(v);
+    SpreadGridText& cell = r.values[col - 1];
+    const quint64 before = cell.isEmpty() ? 0 : shapeKey(col, row);
+    cell.assign(v);
+    const quint64 after = v.isEmpty() ? 0 : shapeKey(col, row);
+    if (before != after) recount(col, before, after);
     changed(col, row);
 }
 
@@ -136,7 +145,11 @@ void SpreadGridModel::clearValues(int c1, int c2, int r1, int r2) {
     for (int row = r1; row <= r2; ++row) {
         Row& r = m_rows[static_cast<size_t>(row - 1)];
         if (!r.values) continue;
-        for (int c = c1; c <= c2; ++c) r.values[c - 1] = SpreadGridText();
+        for (int c = c1; c <= c2; ++c) {
+            const quint64 before = shapeKey(c, row);
+            r.values[c - 1] = SpreadGridText();
+            recount(c, before, 0);
+        }
     }
     if (r1 <= r2) changedRows(r1, r2);
 }
@@ -183,10 +196,14 @@ void SpreadGridModel::forEachStyledRow(Fn&& fn) {
     }
 }
 
+int SpreadGridModel::formatId(int col, int row) const {
+    const CellStyle* s = cellStyle(col, row);
+    return s && s->format >= 0 ? s->format : m_columns.at(col).format;
+}
+
 const SpreadGridCellFormat& SpreadGridModel::format(int col, int row) const {
     if (col < 1 || col > m_cols) return m_formats.front();
-    const CellStyle* s = cellStyle(col, row);
-    return m_formats.at(s && s->format >= 0 ? s->format : m_columns.at(col).format);
+    return m_formats.at(formatId(col, row));
 }
 
 bool SpreadGridModel::hasOwnFormat(int col, int row) const {
@@ -197,11 +214,13 @@ bool SpreadGridModel::hasOwnFormat(int col, int row) const {
 void SpreadGridModel::setColumnFormatId(int col, int id) {
     m_columns[col].format = id;
     forEachStyledRow([col](std::vector<CellStyle>& cells) { cells[size_t(col - 1)].format = -1; });
+    recountColumn(col);
     changedRows(1, rows());
 }
 
 void SpreadGridModel::setCellFormatId(int col, int row, int id) {
     if (!isCell(col, row)) return;
+    const quint64 before = shapeKey(col, row);
     if (id == m_columns.at(col).format) {
         if (!hasOwnFormat(col, row)) return;
         ownStyle(col, row).format = -1;
@@ -209,6 +228,7 @@ void SpreadGridModel::setCellFormatId(int col, int row, int id) {
     } else {
         ownStyle(col, row).format = id;
     }
+    recount(col, before, shapeKey(col, row));
     changed(col, row);
 }
 
@@ -272,6 +292,7 @@ void SpreadGridModel::setColumnFore(int col, const QColor& c) {
 void SpreadGridModel::setColumnBold(int col, bool on) {
     m_columns[col].bold = on;
     forEachStyledRow([col](std::vector<CellStyle>& cells) { cells[size_t(col - 1)].bold = -1; });
+    recountColumn(col);
     changedRows(1, rows());
 }
 
@@ -303,6 +324,7 @@ void SpreadGridModel::setCellFore(int col, int row, const QColor& c) {
 
 void SpreadGridModel::setCellBold(int col, int row, bool on) {
     if (!isCell(col, row)) return;
+    const quint64 before = shapeKey(col, row);
     if (on == m_columns.at(col).bold) {
         const CellStyle* s = cellStyle(col, row);
         if (!s || s->bold < 0) return;
@@ -311,6 +333,7 @@ void SpreadGridModel::setCellBold(int col, int row, bool on) {
     } else {
         ownStyle(col, row).bold = on ? 1 : 0;
     }
+    recount(col, before, shapeKey(col, row));
     changed(col, row);
 }
 
@@ -356,6 +379,7 @@ void SpreadGridModel::setRowCaption(int row, const QString& text) {
 void SpreadGridModel::insertEmptyRows(int row, int count) {
     if (row < 1 || row > rows() || count < 1) return;
     count = std::min(count, rows() - row + 1);
+    forgetShapes(rows() - count + 1, rows());  // the last rows drop off
     const auto first = m_rows.begin() + (row - 1);
     std::rotate(first, m_rows.end() - count, m_rows.end());
     for (auto it = first; it != first + count; ++it) *it = Row{};
@@ -365,6 +389,7 @@ void SpreadGridModel::insertEmptyRows(int row, int count) {
 void SpreadGridModel::deleteRows(int row, int count) {
     if (row < 1 || row > rows() || count < 1) return;
     count = std::min(count, rows() - row + 1);
+    forgetShapes(row, row + count - 1);
     const auto first = m_rows.begin() + (row - 1);
     std::rotate(first, first + count, m_rows.end());
     for (auto it = m_rows.end() - count; it != m_rows.end(); ++it) *it = Row{};
@@ -412,6 +437,60 @@ void SpreadGridModel::permuteRows(int c1, int c2, int r1, const std::vector<int>
     changedRows(r1, r1 + n - 1);
 }
 
+// ---- number shapes ---------------------------------------------------------------------------
+
+// The shape of the number in a cell, 0 when it holds none. Taken twice for each write of a
+// fill, hence the one look at the cell's style for both kind and bold face.
+quint64 SpreadGridModel::shapeKey(int col, int row) const {
+    const Row& r = m_rows[static_cast<size_t>(row - 1)];
+    if (!r.values || r.values[col - 1].isEmpty()) return 0;
+    const CellStyle* s = r.style ? &r.style->cells[static_cast<size_t>(col - 1)] : nullptr;
+    const Column& column = m_columns.at(col);
+    const int id = s && s->format >= 0 ? s->format : column.format;
+    if (m_formats.at(id).type != CellTypeNumber) return 0;
+    const bool isBold = s && s->bold >= 0 ? s->bold == 1 : column.bold;
+    const SpreadGridDecimal::Shape shape =
+        r.values[col - 1].visit([](auto v) { return SpreadGridDecimal::shapeOf(v); });
+    return SpreadGridNumberShapes::keyOf(id, isBold, shape);
+}
+
+void SpreadGridModel::recount(int col, quint64 before, quint64 after) {
+    if (before == after) return;
+    const bool removed = m_shapes.remove(col, before);
+    if (m_shapes.add(col, after) || removed) shapesChanged(col);
+}
+
+// Rows r1..r2 are about to go.
+void SpreadGridModel::forgetShapes(int r1, int r2) {
+    for (int col = 1; col <= m_cols; ++col) {
+        if (!m_shapes.holdsAny(col)) continue;
+        bool changedShapes = false;
+        if (r1 <= 1 && r2 >= rows()) {
+            m_shapes.clearColumn(col);
+            changedShapes = true;
+        } else {
+            for (int row = r1; row <= r2; ++row)
+                changedShapes = m_shapes.remove(col, shapeKey(col, row)) || changedShapes;
+        }
+        if (changedShapes) shapesChanged(col);
+    }
+}
+
+void SpreadGridModel::recountColumn(int col) {
+    m_shapes.clearColumn(col);
+    for (int row = 1; row <= rows(); ++row) m_shapes.add(col, shapeKey(col, row));
+    shapesChanged(col);
+}
+
+// Told at once while notifications are on, else once for each column when they come back on:
+// a fill writes a number and then makes it bold, row after row.
+void SpreadGridModel::shapesChanged(int col) {
+    if (m_notify)
+        emit numberShapesChanged(col);
+    else
+        m_unfitted[size_t(col)] = true;
+}
+
 // ---- notifications ---------------------------------------------------------------------------
 
 void SpreadGridModel::changed(int col, int row) {
@@ -430,5 +509,11 @@ void SpreadGridModel::changedRows(int r1, int r2) {
 void SpreadGridModel::setNotifying(bool on) {
     if (m_notify == on) return;
     m_notify = on;
-    if (on) changedRows(1, rows());
+    if (!on) return;
+    for (int col = 1; col <= m_cols; ++col) {
+        if (!m_unfitted[size_t(col)]) continue;
+        m_unfitted[size_t(col)] = false;
+        emit numberShapesChanged(col);
+    }
+    changedRows(1, rows());
 }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/SpreadGridCell.h"
+#include "platform/SpreadGridNumberShapes.h"
 #include "platform/SpreadGridText.h"
 
 // The cells of a SpreadGrid. Rows and columns count from 1 as in the grid. Each row keeps its
@@ -87,6 +88,16 @@ public:
     bool notifying() const { return m_notify; }
     void setNotifying(bool on);
 
+    // The shapes of the numbers in column `col`, for sizing it to its widest number.
+    const std::vector<SpreadGridNumberShapes::Count>& numberShapes(int col) const {
+        return m_shapes.counts(col);
+    }
+
+signals:
+    // Column `col` got a number of a new shape or lost the last of one: its widest number may
+    // be another now. While notifications are off, raised when they come back on.
+    void numberShapesChanged(int col);
+
 private:
     struct CellStyle {
         int format = -1;  // -1: the column's
@@ -115,6 +126,12 @@ private:
     };
 
     const CellStyle* cellStyle(int col, int row) const;
+    int formatId(int col, int row) const;
+    quint64 shapeKey(int col, int row) const;
+    void recount(int col, quint64 before, quint64 after);
+    void forgetShapes(int r1, int r2);
+    void recountColumn(int col);
+    void shapesChanged(int col);
     CellStyle& ownStyle(int col, int row);
     void dropPlainStyle(int row);
     template <typename Fn>
@@ -129,6 +146,8 @@ private:
     int m_cols = 0;
     QVector<Column> m_columns;  // index 0 unused: columns count from 1
     QVector<SpreadGridCellFormat> m_formats;
+    SpreadGridNumberShapes m_shapes;
+    std::vector<bool> m_unfitted;  // shapes changed while notifications were off
     QString m_corner;
     bool m_notify = true;
     bool m_rowCaptions = false;  // some row has a caption of its own

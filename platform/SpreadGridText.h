@@ -34,6 +34,12 @@ public:
 
     void assign(const QString& text);
     QString toString() const;
+    // Calls `fn` with the text as a QLatin1String or a QStringView, without a copy.
+    template <typename Fn>
+    decltype(auto) visit(Fn&& fn) const {
+        if (onHeap()) return fn(QStringView(*heap()));
+        return fn(QLatin1String(reinterpret_cast<const char*>(m_raw), m_raw[kTag]));
+    }
     bool isEmpty() const { return m_raw[kTag] == 0; }
 
 private:

@@ -1,6 +1,6 @@
 // Filling a movement grid of 17 columns with redraw off, as a period search does (text,
-// amounts with separators, a check box, date and time, hidden bookkeeping), a scanned row
-// inserted on top of a full grid, and sorting.
+// amounts with separators, a check box, date and time, hidden bookkeeping), the same with
+// amounts of every width, a scanned row inserted on top of a full grid, and sorting.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -35,6 +35,12 @@ void setUpColumns(SpreadGrid& g) {
     for (int c : {15, 16, 17}) g.setColWidth(c, 0);
 }
 
+void showMovementGrid(SpreadGrid& g) {
+    g.resize(900, 500);
+    g.show();
+    setUpColumns(g);
+}
+
 void fill(SpreadGrid& g, int rows) {
     g.setReDraw(false);
     g.setMaxRows(rows);
@@ -65,9 +71,7 @@ void fill(SpreadGrid& g, int rows) {
 void BM_Fill17ColumnsRedrawOff(benchmark::State& state) {
     const int rows = benchSize(static_cast<int>(state.range(0)), 1000);
     SpreadGrid grid;
-    grid.resize(900, 500);
-    grid.show();
-    setUpColumns(grid);
+    showMovementGrid(grid);
     for (auto _ : state) {
         grid.setMaxRows(0);
         fill(grid, rows);
@@ -78,13 +82,39 @@ void BM_Fill17ColumnsRedrawOff(benchmark::State& state) {
 }
 BENCHMARK(BM_Fill17ColumnsRedrawOff)->Arg(10000)->Arg(200000)->Unit(benchmark::kMillisecond);
 
+// Amounts of every width, the negative ones red and bold as on the stock page's breakdown, so
+// the number columns widen many times during the fill.
+void BM_FillAmountsOfEveryWidth(benchmark::State& state) {
+    const int rows = benchSize(200000, 1000);
+    SpreadGrid grid;
+    showMovementGrid(grid);
+    for (auto _ : state) {
+        grid.setReDraw(false);
+        grid.setMaxRows(0);
+        grid.setMaxRows(rows);
+        for (int r = 1; r <= rows; ++r) {
+            const qint64 amount = qint64(r) * 7919 * (r % 3 == 0 ? -1 : 1);
+            grid.SetText(4, r, QString::number(amount % 10000000));
+            grid.SetText(6, r, QString::number(amount * (r % 1000)));
+            if (amount < 0) {
+                grid.setCol(6);
+                grid.setRow(r);
+                grid.setForeColor(QColor(255, 0, 0));
+                grid.setFontBold(true);
+            }
+        }
+        grid.setReDraw(true);
+        QApplication::processEvents();
+        benchmark::DoNotOptimize(grid.GetText(6, rows));
+    }
+}
+BENCHMARK(BM_FillAmountsOfEveryWidth)->Unit(benchmark::kMillisecond);
+
 // A scan on the receiving page: one more row, everything moved down, the new row written,
 // the highlight moved to it and painted.
 void BM_InsertScannedRowOnTop(benchmark::State& state) {
     SpreadGrid grid;
-    grid.resize(900, 500);
-    grid.show();
-    setUpColumns(grid);
+    showMovementGrid(grid);
     fill(grid, kRows);
     QApplication::processEvents();
     qint64 n = 0;
@@ -112,9 +142,7 @@ BENCHMARK(BM_InsertScannedRowOnTop)->Unit(benchmark::kMillisecond);
 void BM_Sort10000x17ThreeKeys(benchmark::State& state) {
     const int rows = benchSize(10000, 1000);
     SpreadGrid grid;
-    grid.resize(900, 500);
-    grid.show();
-    setUpColumns(grid);
+    showMovementGrid(grid);
     for (auto _ : state) {
         state.PauseTiming();
         fill(grid, rows);

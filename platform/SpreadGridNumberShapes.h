@@ -1,0 +1,61 @@
+#pragma once
+
+#include <QtGlobal>
+#include <vector>
+
+#include "platform/SpreadGridDecimal.h"
+
+// How many number cells of each shape every column holds. A shape is what decides how wide a
+// number is shown: the cell's kind (decimals, separators), bold face, sign and count of whole
+// digits. A column is then sized to its widest number by measuring each shape once, not
+// every cell, and shrinks back when its widest numbers go.
+class SpreadGridNumberShapes {
+public:
+    struct Shape {
+        int format = 0;  // the model's kind id
+        bool bold = false;
+        bool negative = false;
+        int wholeDigits = 0;
+    };
+    struct Count {
+        quint64 key;
+        int cells;
+    };
+
+    // 0 is no shape: an empty cell. Bits from the lowest: whole digits + 1 (32), sign, bold,
+    // then the kind.
+    static quint64 keyOf(int format, bool bold, SpreadGridDecimal::Shape s) {
+        return (quint64(quint32(s.wholeDigits)) + 1) | (quint64(s.negative) << kSignBit) |
+               (quint64(bold) << kBoldBit) | (quint64(quint32(format)) << kFormatShift);
+    }
+    static Shape shapeOf(quint64 key);
+
+    void setCols(int cols);  // columns count from 1; new columns hold no number
+    void clear();
+    void clearColumn(int col);
+    bool holdsAny(int col) const;
+    const std::vector<Count>& counts(int col) const { return m_cols.at(size_t(col)); }
+
+    // One cell more or fewer of shape `key` in `col`; true when the column's set of shapes
+    // changed, the only time its width may have to change.
+    // Inline: a fill adds one count per number it writes.
+    bool add(int col, quint64 key) {
+        if (key == 0) return false;
+        for (Count& c : m_cols[size_t(col)]) {
+            if (c.key == key) {
+                ++c.cells;
+                return false;
+            }
+        }
+        m_cols[size_t(col)].push_back({key, 1});
+        return true;
+    }
+    bool remove(int col, quint64 key);
+
+private:
+    static constexpr int kSignBit = 32;
+    static constexpr int kBoldBit = 33;
+    static constexpr int kFormatShift = 34;
+
+    std::vector<std::vector<Count>> m_cols;  // index 0 unused
+};

@@ -1,0 +1,192 @@
+// Number columns grow to their widest number, whichever way it arrives, and never show a
+// number cut; their own width stays the least.
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <functional>
+#include <memory>
+
+#include "platform/SpreadGrid.h"
+#include "tests/platform/SpreadGridShownText.h"
+
+namespace {
+
+using SpreadGridShownText::fitsItsColumn;
+using SpreadGridShownText::neededWidth;
+
+// Column 1 text, column 2 a narrow amount (4 characters) with separators, column 3 the same
+// with two decimals, column 4 hidden bookkeeping.
+class SpreadGridWidthTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        grid = std::make_unique<SpreadGrid>();
+        grid->resize(1000, 400);
+        grid->setMaxCols(4);
+        grid->setMaxRows(3);
+        grid->setRow(-1);
+        for (int c : {2, 3, 4}) {
+            grid->setCol(c);
+            grid->setCellType(CellTypeNumber);
+            grid->setTypeNumberShowSep(true);
+        }
+        grid->setCol(3);
+        grid->setTypeNumberDecPlaces(2);
+        grid->setColWidth(1, 4);
+        grid->setColWidth(2, 4);
+        grid->setColWidth(3, 4);
+        grid->setColWidth(4, 0);
+        grid->show();
+        QApplication::processEvents();
+        least = grid->columnWidth(1);
+    }
+
+    int width(int col) const { return grid->columnWidth(col - 1); }
+
+public:
+    void typeInto(int col, int row, const QString& text) {
+        grid->SetActiveCell(col, row);
+        for (QChar c : text) {
+            QWidget* target = grid->findChild<QLineEdit*>();
+            if (!target || !target->isVisible()) target = grid.get();
+            QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
+            QApplication::sendEvent(target, &press);
+        }
+        QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+        QApplication::sendEvent(grid->findChild<QLineEdit*>(), &enter);
+        grid->SetActiveCell(1, 3);  // the checked cell paints no focus frame
+    }
+
+protected:
+    std::unique_ptr<SpreadGrid> grid;
+    int least = 0;
+};
+
+struct Road {
+    const char* what;
+    int col, row;
+    std::function<void(SpreadGridWidthTest&, SpreadGrid&)> write;
+};
+
+TEST_F(SpreadGridWidthTest, AWiderNumberWidensItsColumnByEveryRoad) {
+    const QList<Road> roads = {
+        {"SetText, negative", 2, 1,
+         [](auto&, SpreadGrid& g) { g.SetText(2, 1, QStringLiteral("-6172835")); }},
+        {"setValue", 2, 2,
+         [](auto&, SpreadGrid& g) {
+             g.setCol(2);
+             g.setRow(2);
+             g.setValue(QStringLiteral("1234567"));
+         }},
+        {"SetRowText", 2, 2,
+         [](auto&, SpreadGrid& g) {
+             g.SetRowText(2, {QStringLiteral("x"), QStringLiteral("2345678")});
+         }},
+        {"a row added on top", 2, 1,
+         [](auto&, SpreadGrid& g) {
+             g.AddRows(1);
+             g.SetRowText(1, {QStringLiteral("x"), QStringLiteral("-99999999999999")});
+         }},
+        {"a fill with redraw off", 2, 500,
+         [](auto&, SpreadGrid& g) {
+             g.setReDraw(false);
+             g.setMaxRows(1000);
+             for (int r = 1; r <= 1000; ++r) g.SetText(2, r, QString::number(r * 1000));
+             g.setReDraw(true);
+         }},
+        {"the user's edit", 2, 1, [](auto& t, SpreadGrid&) { t.typeInto(2, 1, "-1234567"); }},
+        {"made bold after it was written", 2, 1,
+         [](auto&, SpreadGrid& g) {
+             g.SetText(2, 1, QStringLiteral("88888888"));
+             ASSERT_TRUE(fitsItsColumn(g, 2, 1));
+             const int plain = g.columnWidth(1);
+             g.setCol(2);
+             g.setRow(1);
+             g.setFontBold(true);
+             EXPECT_GT(g.columnWidth(1), plain) << "bold digits are wider";
+         }},
+        {"a bold column", 2, 2,
+         [](auto&, SpreadGrid& g) {
+             g.SetText(2, 2, QStringLiteral("-1234567"));
+             g.setCol(2);
+             g.setRow(-1);
+             g.setFontBold(true);
+         }},
+        {"decimals", 3, 1,
+         [](auto&, SpreadGrid& g) { g.SetText(3, 1, QStringLiteral("-1234567.5")); }},
+        {"past a double's digits", 2, 3,
+         [](auto&, SpreadGrid& g) { g.SetText(2, 3, QStringLiteral("1989999996010000002")); }},
+    };
+    for (const Road& road : roads) {
+        SCOPED_TRACE(road.what);
+        SetUp();
+        ASSERT_EQ(width(road.col), least);
+        road.write(*this, *grid);
+        EXPECT_GT(width(road.col), least);
+        EXPECT_TRUE(fitsItsColumn(*grid, road.col, road.row));
+    }
+}
+
+TEST_F(SpreadGridWidthTest, ANumberThatFitsLeavesTheColumnAlone) {
+    grid->SetText(2, 1, QStringLiteral("12"));
+    grid->SetText(1, 1, QStringLiteral("a text much longer than its column"));
+    EXPECT_EQ(width(2), least);
+    EXPECT_EQ(width(1), least) << "text columns may still clip";
+    grid->SetText(4, 1, QStringLiteral("123456789012"));
+    EXPECT_TRUE(grid->isColumnHidden(3)) << "a hidden column stays hidden";
+    EXPECT_EQ(grid->ColWidth(2), 4) << "the width the form set reads back unchanged";
+}
+
+// The column follows its widest number down again, but never below its own width.
+TEST_F(SpreadGridWidthTest, TheColumnNarrowsWhenItsWidestNumbersGo) {
+    grid->setMaxRows(4);
+    grid->SetText(2, 1, QStringLiteral("-12345678"));
+    grid->SetText(2, 2, QStringLiteral("1234567"));
+    grid->SetText(2, 3, QStringLiteral("7"));
+    const int widest = width(2);
+    grid->SetText(2, 4, QStringLiteral("-12345678"));
+    EXPECT_EQ(width(2), widest);
+
+    grid->Sort(1, 1, 4, 4, {2}, {SortKeyOrderAscending});
+    EXPECT_EQ(width(2), widest) << "sorting moves numbers, it changes no width";
+
+    ASSERT_EQ(grid->GetText(2, 4), "1,234,567");
+    grid->setRow(1);
+    grid->setAction(ActionDeleteRow);  // one of the two widest
+    EXPECT_EQ(width(2), widest);
+    grid->SetText(2, 1, QStringLiteral("5"));  // and the other one, overwritten
+    EXPECT_LT(width(2), widest);
+    EXPECT_GT(width(2), least);
+    EXPECT_TRUE(fitsItsColumn(*grid, 2, 3));
+
+    grid->setMaxRows(0);
+    EXPECT_EQ(width(2), least);
+    grid->setMaxRows(2);
+    grid->SetText(2, 1, QStringLiteral("-12345678"));
+    EXPECT_EQ(width(2), widest);
+    grid->setRow(1);
+    grid->setCol(2);
+    grid->setAction(ActionClear);
+    EXPECT_EQ(width(2), least);
+
+    grid->setColWidth(2, 30);
+    const int own = width(2);
+    grid->SetText(2, 1, QStringLiteral("-12345678"));
+    EXPECT_GE(own, neededWidth(*grid, 2, 1));
+    EXPECT_EQ(width(2), own) << "a column wide enough keeps its own width";
+}
+
+TEST_F(SpreadGridWidthTest, ALargerFontWidensTheColumnAgain) {
+    grid->SetText(2, 1, QStringLiteral("-6172835"));
+    const int before = width(2);
+    QFont big = grid->font();
+    big.setPointSizeF(big.pointSizeF() * 2);
+    grid->setFont(big);
+    QApplication::processEvents();
+    EXPECT_GT(width(2), before);
+    EXPECT_TRUE(fitsItsColumn(*grid, 2, 1));
+}
+
+}  // namespace
