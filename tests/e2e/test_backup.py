@@ -83,8 +83,11 @@ class BackupTest(unittest.TestCase):
                                        "BackUp", "BackFileName"), "data1")
         self.assertEqual(inst.read_ini(os.path.join(inst.orvpath, "Ini", "OrvList.ini"),
                                        "BackUp", "BackUpPath"), self.bk)
-        self.assertFalse([n for n in os.listdir(os.path.join(inst.orvpath, "DB"))
-                          if n.startswith(".")])
+        # Master reopens (and compacts) the loaded data after the box: no staged or
+        # temporary file may stay behind once it has.
+        db_folder = os.path.join(inst.orvpath, "DB")
+        inst.wait_for(lambda: not [n for n in os.listdir(db_folder) if n.startswith(".")],
+                      what="no temporary file left in DB")
         # Master goes on working on the loaded data (the link toggle is still on).
         inst.scan("[1]")
         inst.scan("[H]")
