@@ -9,7 +9,7 @@
 #include "common/Printer_Properties.h"
 #include "invoxa/VoucherLayout.h"
 #include "platform/RecordingPrintDevice.h"
-#include "tests/invoxa/LayoutPrinterTest.h"
+#include "tests/common/LayoutPrinterTest.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include "invoxa/VoucherLayout.h"
 #include "platform/OrvError.h"
 #include "platform/RecordingPrintDevice.h"
-#include "tests/invoxa/LayoutPrinterTest.h"
+#include "tests/common/LayoutPrinterTest.h"
 
 namespace {
 

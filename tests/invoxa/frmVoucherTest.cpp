@@ -17,51 +17,18 @@
 #include "settings/IniFile.h"
 #include "settings/printcfg/c_RptIniFileIO.h"
 #include "tests/common/CommonTestSupport.h"
+#include "tests/invoxa/VoucherFormTest.h"
 
 namespace {
 
-const QStringList kTitles = {"品番", "商品名", "出荷単価",   "個数",
-                             "単位", "値引",   "合計(税込)", "備考"};
-
-class frmVoucherTest : public ::testing::Test {
+class frmVoucherTest : public VoucherFormTest {
 protected:
     void SetUp() override {
-        ReleaseSettings();
-        orv = QDir(env.path()).filePath("orv");
-        QDir().mkpath(orv + "/exe");
-        QDir().mkpath(orv + "/Ini");
-        env.writeSystemIni("[FileName]\r\nORVPATH=" + orv + "\r\n");
-        setIni({{"Rpt_Tax", "ParTax", "5"}, {"Rpt_Tax", "MathTax", "0"}});
-        g_RptIniFileIO().setPath(orv + "/Ini");
+        VoucherFormTest::SetUp();
         writeHandoff({kTitles,
                       {"A001", "ボルト", "1005", "2", "個", "10", "0", ""},
                       {"B002", "ナット", "1001", "1", "箱", "20", "0", ""}});
     }
-    void TearDown() override {
-        form.reset();
-        ReleaseSettings();
-        qunsetenv("ORV_MSGBOX_ANSWERS");
-    }
-    void setIni(const QList<std::array<QString, 3>>& keys) {
-        IniFile ini(orv + "/Ini/OrvPrint.ini");
-        for (const auto& k : keys) ini.putIniString(k[0], k[1], k[2]);
-    }
-    void writeHandoff(const QList<QStringList>& lines) {
-        ASSERT_TRUE(HandoffCsv::write(orv + "/exe/FileCsv.csv", lines).ok());
-    }
-    void answers(const char* list) {
-        qputenv("ORV_MSGBOX_ANSWERS", list);
-        MsgBoxResetAnswers();
-    }
-    bool load() {
-        form = std::make_unique<frmVoucher>();
-        return form->Form_Load();
-    }
-    QString cell(int col, int row) const { return form->Spr_Print->GetText(col, row); }
-
-    TestEnvironment env;
-    QString orv;
-    std::unique_ptr<frmVoucher> form;
 };
 
 TEST_F(frmVoucherTest, LoadFillsGridDiscountRowAndTotal) {

@@ -13,6 +13,7 @@
 #include "main/rptList_Stock.h"
 #include "platform/RecordingPrintDevice.h"
 #include "tests/common/CommonTestSupport.h"
+#include "tests/common/LayoutPrinterTest.h"
 #include "tests/main/ListPrintTestSupport.h"
 
 namespace {
@@ -28,23 +29,8 @@ ListGridSource gridOf(int rows, std::function<QString(int, int)> cell = {}) {
     return {rows, cell};
 }
 
-class ListPrintTest : public ::testing::Test {
+class ListPrintTest : public LayoutPrinterTest {
 protected:
-    void SetUp() override {
-        ResetPrinter();
-        PrintDevice::setFactory([] { return std::make_unique<RecordingPrintDevice>(); });
-        // One dot per twip: device positions read as the layout's twips.
-        dev().dpi[0] = dev().dpi[1] = 1440;
-        ASSERT_EQ(PrinterSelect(nullptr), 0);
-    }
-    void TearDown() override {
-        ResetPrinter();
-        PrintDevice::setFactory({});
-    }
-    static RecordingPrintDevice& dev() {
-        return dynamic_cast<RecordingPrintDevice&>(CurrentPrinter());
-    }
-
     bool run(Kind kind, int rows, int start, int end, const ListPrintRun::Header& header = {},
              const ListGridSource* grid = nullptr) {
         layout = ListPrintRun::layoutFor(kind);
