@@ -447,6 +447,15 @@ class Installation:
         self.scan("[P]")
         return self.wait_exit(proc, timeout)
 
+    def close_after(self, proc):
+        """A test's last step: quits `proc` the user's way if it still runs, then removes the
+        installation whatever happens."""
+        try:
+            if proc is not None and proc.poll() is None:
+                self.quit_main(proc)
+        finally:
+            self.close()
+
     def terminate(self, proc, timeout=DEFAULT_TIMEOUT):
         if proc.poll() is None:
             proc.send_signal(signal.SIGTERM)

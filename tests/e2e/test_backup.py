@@ -23,11 +23,7 @@ class BackupTest(unittest.TestCase):
 
     def tearDown(self):
         if self.inst:
-            try:
-                if self.master.poll() is None:
-                    self.inst.quit_main(self.master)
-            finally:
-                self.inst.close()
+            self.inst.close_after(self.master)
 
     def start(self, answers):
         self.inst = orve2e.Installation(answers=answers)

@@ -19,11 +19,7 @@ class BomTest(unittest.TestCase):
         self.inst.wait_reader_open(self.master)
 
     def tearDown(self):
-        try:
-            if self.master.poll() is None:
-                self.inst.quit_main(self.master)
-        finally:
-            self.inst.close()
+        self.inst.close_after(self.master)
 
     def links(self, code):
         return self.inst.query("SELECT Renban, HSeihinCD, Suuryou, Unit FROM HSeihinTB "

@@ -25,11 +25,7 @@ class BomViewsTest(unittest.TestCase):
         inst.wait_reader_open(self.master)
 
     def tearDown(self):
-        try:
-            if self.master.poll() is None:
-                self.inst.quit_main(self.master)
-        finally:
-            self.inst.close()
+        self.inst.close_after(self.master)
 
     def titles(self):
         """The boxes shown, without the chooser's own confirmation."""
