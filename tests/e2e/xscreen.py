@@ -17,8 +17,9 @@ changing, and takes a second shot: the two must agree, a text caret's few pixels
 the first must differ from the shot taken before the step. On a failure the shots are kept as
 PNG files, named in the message.
 
-Tools used: Xvfb, openbox, xwd (grabs), xrefresh (forced repaint), xdotool and xwininfo (a
-program's windows and their place). Every wait is bounded; polls are at most 0.2 s apart.
+Tools used: Xvfb, openbox, xwd (grabs), xrefresh (forced repaint), xdotool, xwininfo and
+xprop (a program's windows, their place and their frame). Every wait is bounded; polls are at
+most 0.2 s apart.
 """
 
 import os
@@ -178,14 +179,15 @@ class Window:
 class Display:
     """An Xvfb server on a free display number with openbox managing its windows."""
 
-    def __init__(self, width=1400, height=900, timeout=orve2e.DEFAULT_TIMEOUT):
+    def __init__(self, width=1400, height=900, timeout=orve2e.DEFAULT_TIMEOUT, wm=True):
         self.folder = tempfile.mkdtemp(prefix="xscreen-")
         self.width, self.height = width, height
         self.xvfb = self.wm = None
         self.grabs_saved = 0
         try:
             self._start_server(timeout)
-            self._start_wm(timeout)
+            if wm:
+                self._start_wm(timeout)
         except BaseException:
             self.close()
             raise
@@ -313,6 +315,27 @@ class Display:
         x0, y0 = max(x, 0), max(y, 0)
         x1, y1 = min(x + w, self.width), min(y + h, self.height)
         return (x0, y0, x1 - x0, y1 - y0) if x1 > x0 and y1 > y0 else None
+
+    def frame(self, wid):
+        """(x, y, width, height) of a window with the window manager's frame around it, on or
+        off the screen."""
+        info = subprocess.run(["xwininfo", "-id", str(wid)], env=self.tool_env(),
+                              capture_output=True, timeout=orve2e.DEFAULT_TIMEOUT, check=True)
+        values = {}
+        for line in info.stdout.decode("utf-8", "replace").splitlines():
+            key, _sep, value = line.strip().partition(":")
+            values[key] = value.strip()
+        x = int(values["Absolute upper-left X"])
+        y = int(values["Absolute upper-left Y"])
+        w, h = int(values["Width"]), int(values["Height"])
+        # left, right, top, bottom; absent without a window manager.
+        extents = subprocess.run(["xprop", "-id", str(wid), "_NET_FRAME_EXTENTS"],
+                                 env=self.tool_env(), capture_output=True,
+                                 timeout=orve2e.DEFAULT_TIMEOUT).stdout.decode()
+        _name, sep, numbers = extents.partition("=")
+        left, right, top, bottom = ([int(n) for n in numbers.split(",")] if sep
+                                    else [0, 0, 0, 0])
+        return (x - left, y - top, w + left + right, h + top + bottom)
 
     def wait_window(self, proc, caption, timeout=orve2e.DEFAULT_TIMEOUT):
         """Waits until program `proc` shows a window captioned `caption`; returns it."""

@@ -1,0 +1,81 @@
+"""Where the windows open on a real X display, with a window manager and without one: every
+main window and the dialogs met first open centred on the screen, wholly on it."""
+
+import unittest
+
+import orve2e
+import xscreen
+from test_invoxa import LINES, TITLES, write_handoff
+
+VERSION_CAPTION = " ミルカＱＺ　●入出荷／在庫管理ソフト　のバージョン情報"
+QUIT_CAPTION = " システムを終了します"
+VOUCHER_CAPTION = " 「伝票」 印刷"
+
+
+class PlacementTest(unittest.TestCase):
+
+    def installation(self, **kw):
+        inst = orve2e.Installation(**kw)
+        self.addCleanup(inst.close)
+        return inst
+
+    def assert_centred(self, display, proc, caption):
+        window = display.wait_window(proc, caption)
+        x, y, w, h = display.frame(window.wid)
+        cx, cy, _cw, _ch = window.rect
+        what = "%r framed at %s on %dx%d" % (caption, (x, y, w, h), display.width,
+                                             display.height)
+        self.assertGreaterEqual(x, 0, what)
+        self.assertGreaterEqual(y, 0, what)
+        self.assertLessEqual(x + w, display.width, what)
+        self.assertLessEqual(y + h, display.height, what)
+        # The frame's size is known only once the window is shown: allow half its margins.
+        slack_x = (w - window.rect[2]) / 2 + 1
+        slack_y = (h - window.rect[3]) / 2 + 1
+        self.assertLessEqual(abs(x + w / 2 - display.width / 2), slack_x, what)
+        self.assertLessEqual(abs(y + h / 2 - display.height / 2), slack_y, what)
+        self.assertGreaterEqual(cy, 0, what)  # the title bar's contents below the top
+        return window
+
+    def check_programs(self, display):
+        inst = self.installation()
+        inst.add_partner("S001", "仕入先", supplier=True)
+        inst.add_partner("K001", "得意先", customer=True)
+        inst.add_staff("U001", "担当")
+        inst.add_product("P001", "商品")
+
+        master = inst.start("Master", display.env)
+        self.assert_centred(display, master, orve2e.MASTER_CAPTION)
+        inst.wait_reader_open(master)
+        inst.scan("[B]")
+        self.assert_centred(display, master, VERSION_CAPTION)
+        inst.scan("[T]")
+        inst.scan("[U]")
+        self.assert_centred(display, master, QUIT_CAPTION)
+        inst.scan("[P]")
+        self.assertEqual(inst.wait_exit(master), 0)
+
+        main = inst.start_main(display.env)
+        self.assert_centred(display, main, orve2e.MAIN_CAPTION)
+        inst.wait_reader_open(main)
+        self.assertEqual(inst.quit_main(main), 0)
+
+        write_handoff(inst, [TITLES] + LINES)
+        invoxa = inst.start("Invoxa", display.env)
+        self.assert_centred(display, invoxa, VOUCHER_CAPTION)
+        inst.terminate(invoxa)
+        self.assertEqual(inst.boxes(), [])
+
+    @unittest.skipUnless(orve2e.built_program("Master"), "Master is not built")
+    def test_with_a_window_manager(self):
+        with xscreen.Display() as display:
+            self.check_programs(display)
+
+    @unittest.skipUnless(orve2e.built_program("Master"), "Master is not built")
+    def test_without_a_window_manager(self):
+        with xscreen.Display(wm=False) as display:
+            self.check_programs(display)
+
+
+if __name__ == "__main__":
+    unittest.main()
