@@ -9,10 +9,6 @@ SpreadGridNumberShapes::Shape SpreadGridNumberShapes::shapeOf(quint64 key) {
 
 void SpreadGridNumberShapes::setCols(int cols) { m_cols.resize(size_t(std::max(0, cols)) + 1); }
 
-void SpreadGridNumberShapes::clear() {
-    for (auto& c : m_cols) c.clear();
-}
-
 void SpreadGridNumberShapes::clearColumn(int col) { m_cols.at(size_t(col)).clear(); }
 
 bool SpreadGridNumberShapes::holdsAny(int col) const {

@@ -31,7 +31,6 @@ public:
     static Shape shapeOf(quint64 key);
 
     void setCols(int cols);  // columns count from 1; new columns hold no number
-    void clear();
     void clearColumn(int col);
     bool holdsAny(int col) const;
     const std::vector<Count>& counts(int col) const { return m_cols.at(size_t(col)); }
