@@ -82,14 +82,44 @@ void PrintLabelBox(const LayoutLabel& p_Label) {
     device.setColor(Qt::black);
 }
 
+namespace {
+
+// A caption counts as half-width when its first character lies between space and "z".
+bool isHalfWidth(const QString& caption) {
+    const ushort first = caption.isEmpty() ? 0 : caption.at(0).unicode();
+    return first >= 32 && first <= 122;
+}
+
+// Fonts of the layouts come in quarter points; twips and points meet at 20 to 1.
+double largestFittingSize(const QString& caption, double from, double widthTwips) {
+    const double em = CaptionWidthEm(caption);
+    if (em <= 0 || em * from * 20 <= widthTwips) return from;
+    return std::floor(widthTwips / (em * 20) * 4) / 4;
+}
+
+}  // namespace
+
+double CaptionWidthEm(const QString& p_Caption) {
+    const double n = static_cast<double>(p_Caption.size());
+    return isHalfWidth(p_Caption) ? n / 2 : n;
+}
+
+LayoutLabel FitLabelCaption(const LayoutLabel& p_Label, double p_Floor, const QString& p_Overflow) {
+    LayoutLabel fitted = p_Label;
+    fitted.fontSize = largestFittingSize(p_Label.caption, p_Label.fontSize, p_Label.width);
+    if (fitted.fontSize >= p_Floor) return fitted;
+    fitted.caption = p_Overflow;
+    fitted.fontSize = qMax(0.25, largestFittingSize(p_Overflow, p_Label.fontSize, p_Label.width));
+    return fitted;
+}
+
 void PrintLabelCaption(const LayoutLabel& p_Label, const bool& p_Transparent) {
     if (!p_Label.visible) return;
     PrintDevice& device = CurrentPrinter();
     const QString& caption = p_Label.caption;
     const double n = caption.size();
     const double em = g_DpiX / 72.0 * p_Label.fontSize;
-    const ushort first = caption.isEmpty() ? 0 : caption.at(0).unicode();
-    const bool halfWidth = first >= 32 && first <= 122;
+    const bool halfWidth = isHalfWidth(caption);
 
     QFont font(p_Label.fontName);
     font.setPixelSize(qMax(1, dots(em)));

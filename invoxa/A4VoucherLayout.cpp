@@ -7,7 +7,7 @@ constexpr double kDefault = 9;  // labels with no font of their own
 // of its own) are too wide for their boxes at the default size.
 constexpr double kDateSize = 7.75;
 constexpr double kNumberSize = 7.25;
-constexpr double kStampSize = 7;  // the goods-receipt stamp caption, over the frame otherwise
+constexpr double kStampSize = 8.75;  // the goods-receipt stamp caption: 9 pt reaches the frame
 const QColor kShade(192, 255, 192);
 
 LayoutLabel at(int x, int y, int w, int h, double size = kDefault, int align = 0,
@@ -145,9 +145,9 @@ void A4VoucherLayout::buildSmallInvoice() {
                  at(kotei[k].x, kotei[k].y1, kotei[k].w, 180, kDefault, 0, caption));
     }
 
-    // Frame captions printed on plain paper: upper 200 + k, lower k. A caption whose text is
-    // wider than its box at the design size gets the largest size at which it fits, its
-    // spacing kept: it would otherwise run into the next caption or over a rule.
+    // Frame captions printed on plain paper: upper 200 + k, lower k. Each keeps the size the
+    // form gives it unless at that size it would touch the rule or caption that follows it on
+    // its line; then it takes the largest quarter point that stays clear.
     struct Frame {
         int upper, lower;
         const char* caption;
@@ -157,19 +157,19 @@ void A4VoucherLayout::buildSmallInvoice() {
     };
     const Frame frames[] = {
         {200, 0, "請　求　書", 1740, 1740, 870, 8745, 4545, 15.75, 1},
-        {201, 1, "日　　　　付", 7110, 7110, 780, 8655, 1005, 8.25, 0},
-        {202, 2, "伝　票　番　号", 8580, 8580, 780, 8655, 1305, 9, 0},
-        {203, 3, "担　　　当", 10200, 10200, 780, 8655, 930, 9, 0},
+        {201, 1, "日　　　　付", 7110, 7110, 780, 8655, 1005, 9.75, 0},
+        {202, 2, "伝　票　番　号", 8580, 8580, 780, 8655, 1305, 9.75, 0},
+        {203, 3, "担　　　当", 10200, 10200, 780, 8655, 930, 9.75, 0},
         {204, 4, "検", 8865, 8865, 3435, 11280, 225, kDefault, 0},
         {205, 5, "印", 8865, 8865, 3690, 11535, 225, kDefault, 0},
-        {206, 6, "お客様コードNo.", 675, 675, 3240, 11130, 1125, 7.75, 0},
+        {206, 6, "お客様コードNo.", 675, 675, 3240, 11130, 1125, 8.25, 0},
         {208, 8, "品　　　　　番　　　　　・　　　　　品　　　　　名", 1365, 1365, 4125, 11985,
-         3315, 6.5, 0},
-        {209, 9, "数　　　量", 5340, 5325, 4125, 11985, 720, 7, 0},
-        {210, 10, "単　位", 6375, 6375, 4125, 11985, 480, 7.75, 2},
-        {211, 11, "単　　　　価", 7230, 7230, 4125, 11985, 840, 7, 0},
+         3315, 7.5, 0},
+        {209, 9, "数　　　量", 5340, 5325, 4125, 11985, 720, 8.75, 0},
+        {210, 10, "単　位", 6375, 6375, 4125, 11985, 480, kDefault, 2},
+        {211, 11, "単　　　　価", 7230, 7230, 4125, 11985, 840, kDefault, 0},
         {212, 12, "  金       　額　", 8520, 8520, 4125, 11985, 1140, kDefault, 0},
-        {213, 13, "備　　　　考", 10095, 10095, 4125, 11985, 885, 7.25, 0},
+        {213, 13, "備　　　　考", 10095, 10095, 4125, 11985, 885, kDefault, 0},
         {214, 14, "摘要", 840, 840, 7725, 15600, 1485, 8.25, 0},
         {215, 16, "合", 7305, 7305, 7785, 15645, 285, 11.25, 0},
         {216, 15, "計", 7785, 7785, 7785, 15645, 255, 11.25, 0},
@@ -182,6 +182,7 @@ void A4VoucherLayout::buildSmallInvoice() {
                  at(f.x1, f.y1, f.w, 240, f.size, f.align, caption));
     }
     label(QStringLiteral("RptLabel"), 0).caption = QStringLiteral("納品書（控）");
+    label(QStringLiteral("RptLabel"), 9).fontSize = kDefault;  // clear of the rule from 5325
     const QString thanks = QStringLiteral("毎度ありがとうございます。");
     addLabel(QStringLiteral("RptLabel"), 207,
              at(765, 3825, 6210, 195, 8.25, 0,
@@ -365,6 +366,9 @@ void A4VoucherLayout::applyBig() {
         label(QStringLiteral("RptLabel"), m.upper).left = m.x;
         label(QStringLiteral("RptLabel"), m.lower).left = m.x;
     }
+    // "数　　　量" from 5310 ends clear of the rule at 6211 at the default size.
+    label(QStringLiteral("RptLabel"), 209).fontSize = kDefault;
+    label(QStringLiteral("RptLabel"), 9).fontSize = kDefault;
     place("RptLabel", 214, 825, 7710);
     place("RptLabel", 14, 825, 15585);
     label(QStringLiteral("RptLabel"), 204).top = 3420;
@@ -415,6 +419,7 @@ void A4VoucherLayout::applyDeliverySet() {
         for (int k : {201, 202, 203}) label(R, k).top = 795;
         label(R, 209).left = 5355;
         label(R, 9).left = 5340;
+        label(R, 9).fontSize = 8.75;  // 9 pt from 5340 reaches the rule at 6240
         label(R, 212).left = 8535;
     }
 

@@ -13,6 +13,14 @@ constexpr int kGroupColumn[8] = {1, 2, 4, 5, 3, 7, 8, 8};
 constexpr int kUpperItems = 300;
 constexpr int kLowerItems = 100;
 
+// The number cells (quantity, unit price, amount) and the total print within their boxes:
+// smaller where they must, never below this size, and as the screen's （桁落ち） below it.
+constexpr double kNumberFloor = 6;
+bool isNumberGroup(int c) { return c == 2 || c == 4 || c == 5; }
+void printNumber(const LayoutLabel& label) {
+    PrintLabelCaption(FitLabelCaption(label, kNumberFloor, QStringLiteral("（桁落ち）")), true);
+}
+
 QString piece(const QString& text, int from, int count) { return text.mid(from, count); }
 
 }  // namespace
@@ -239,11 +247,17 @@ void VoucherLayout::Print_Out() {
     Print_Head();
     for (int series : {kUpperItems, kLowerItems})
         for (int c = 0; c < 8; ++c)
-            for (int i = 1; i <= m_spec.rowsPerPage; ++i)
-                if (hasLabel(kRptLabel, series + 10 * c + i))
-                    PrintLabelCaption(label(kRptLabel, series + 10 * c + i), true);
+            for (int i = 1; i <= m_spec.rowsPerPage; ++i) {
+                if (!hasLabel(kRptLabel, series + 10 * c + i)) continue;
+                const LayoutLabel& cell = label(kRptLabel, series + 10 * c + i);
+                if (isNumberGroup(c))
+                    printNumber(cell);
+                else
+                    PrintLabelCaption(cell, true);
+            }
     printCaptions(QStringLiteral("lblTekiyou"));
-    printCaptions(QStringLiteral("lblSouGaku"));
+    for (int index : indexes(QStringLiteral("lblSouGaku")))
+        printNumber(label(QStringLiteral("lblSouGaku"), index));
 }
 
 void VoucherLayout::printCaptions(const QString& name) {

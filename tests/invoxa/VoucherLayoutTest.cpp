@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "common/Printer_Properties.h"
 #include "invoxa/VoucherLayout.h"
 #include "platform/OrvError.h"
@@ -342,6 +344,85 @@ TEST_F(VoucherLayoutTest, SmallContinuousFormClosesTheSenderBlock) {
     EXPECT_EQ(big->label("lblMyAddress", 1).caption.size(), 21) << "characters 22 to 42";
     EXPECT_EQ(big->label("lblMyCompany", 0).top, 1020) << "never closed up";
     EXPECT_FALSE(big->hasLabel("lblMyFurisaki", 1));
+}
+
+// The widest figures the screen accepts print whole, sign included, inside their own boxes on
+// every layout: the characters found within a number's box are exactly its caption, so none
+// of it runs into the next column and none of a neighbour runs into it.
+TEST_F(VoucherLayoutTest, TheWidestFiguresPrintWholeInsideTheirBoxesOnEveryLayout) {
+    const QString price = "-999,999,999", amount = "-99,999,999,999,999";
+    const QStringList layouts = VoucherLayout::names();
+    ASSERT_EQ(layouts.size(), 10);
+    for (const QString& name : layouts) {
+        SetUp();
+        layout = VoucherLayout::create(name);
+        layout->g_LineOutFlg = name.contains("_Line_");
+        VoucherSnapshot s = sample(1);
+        s.rows[0][2] = price;  // unit price
+        s.rows[0][3] = price;  // quantity
+        s.rows[0][6] = amount;
+        s.total = amount;
+        layout->SetStartData(s);
+        layout->SetData(s, 1);
+        layout->SetEndData(s);
+        const QList<Item> items = page();
+
+        QList<std::pair<QString, int>> numbers;
+        for (int series : {300, 100})
+            for (int c : {2, 4, 5})
+                if (layout->hasLabel("RptLabel", series + 10 * c + 1))
+                    numbers.append({"RptLabel", series + 10 * c + 1});
+        for (int k : layout->indexes("lblSouGaku")) numbers.append({"lblSouGaku", k});
+        ASSERT_GE(numbers.size(), 3) << qPrintable(name);
+        for (const auto& [labelName, index] : numbers) {
+            const LayoutLabel& l = layout->label(labelName, index);
+            const QString where = name + " " + labelName + "(" + QString::number(index) + ")";
+            QList<Item> inBox;
+            for (const Item& i : items)
+                if (i.op == Op::Text && i.rect.top() == l.top && i.rect.left() >= l.left &&
+                    i.rect.left() < l.left + l.width)
+                    inBox << i;
+            std::sort(inBox.begin(), inBox.end(),
+                      [](const Item& a, const Item& b) { return a.rect.left() < b.rect.left(); });
+            QString shown;
+            for (const Item& i : inBox) shown += i.text;
+            EXPECT_EQ(shown, l.caption) << qPrintable(where);
+            ASSERT_FALSE(inBox.isEmpty()) << qPrintable(where);
+            // Each character keeps its half-em cell inside the box, at no less than 6 pt.
+            const int em = inBox.last().fontPixels;
+            EXPECT_LE(inBox.last().rect.left() + em / 2, l.left + l.width) << qPrintable(where);
+            EXPECT_GE(em, 6 * 20) << qPrintable(where);
+        }
+        TearDown();
+    }
+}
+
+// A caption takes its own size when it fits, the largest quarter point that fits when it does
+// not, and gives way to the overflow text below the floor.
+TEST(FitLabelCaption, ShrinksToTheLargestSizeThatFitsDownToTheFloor) {
+    const struct {
+        const char* caption;
+        int width;  // twips
+        double size, expectSize;
+        const char* expectCaption;
+    } cases[] = {
+        {"1,234", 1365, 8.25, 8.25, "1,234"},
+        {"-99,999,999,999,999", 1365, 8.25, 7, "-99,999,999,999,999"},  // 19 half ems
+        {"-99,999,999,999,999", 1335, 9.75, 7, "-99,999,999,999,999"},
+        {"-99,999,999,999,999", 900, 8.25, 8.25, "（桁落ち）"},  // 4.73 pt < 6
+        {"（桁落ち）", 1005, 11.25, 10, "（桁落ち）"},           // five ems
+        {"", 100, 9, 9, ""},
+    };
+    for (const auto& c : cases) {
+        LayoutLabel l;
+        l.width = c.width;
+        l.fontSize = c.size;
+        l.caption = QString::fromUtf8(c.caption);
+        const LayoutLabel f = FitLabelCaption(l, 6, QStringLiteral("（桁落ち）"));
+        EXPECT_EQ(f.caption, QString::fromUtf8(c.expectCaption)) << c.caption << " " << c.width;
+        EXPECT_DOUBLE_EQ(f.fontSize, c.expectSize) << c.caption << " " << c.width;
+        EXPECT_LE(CaptionWidthEm(f.caption) * f.fontSize * 20, c.width) << c.caption;
+    }
 }
 
 }  // namespace
