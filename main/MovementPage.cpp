@@ -24,6 +24,7 @@
 #include "platform/Clock.h"
 #include "platform/MsgBox.h"
 #include "platform/SpreadGrid.h"
+#include "platform/SpreadGridCell.h"
 #include "settings/layoutcfg/c_ListIniFileIO.h"
 #include "storekeep/DBCtl.h"
 
@@ -157,6 +158,7 @@ void MovementPage::recordScan() {
         txtBarCode->setFocus();
         return;
     }
+    showFigures(1);
     // The stock page and the page's list show stale figures now.
     m_form.m_ZInit = false;
     (m_shipping ? m_form.m_SLInit : m_form.m_NLInit) = false;
@@ -184,6 +186,66 @@ QString MovementPage::cellValue(int col, int row) const {
     Sprd->setCol(col);
     Sprd->setRow(row);
     return Sprd->Value();
+}
+
+// ----- figure cells -------------------------------------------------------------------------
+
+QList<int> MovementPage::figureColumns() const {
+    if (m_shipping) return {3, 4, 5, 11, 12};
+    return {3, 4, 5, 11};
+}
+
+// Only what differs is set, so a fill of many rows costs a few reads per cell.
+void MovementPage::shapeCell(int col, int row, bool number, int decimals, bool locked) {
+    Sprd->setCol(col);
+    Sprd->setRow(row);
+    const int type = number ? CellTypeNumber : CellTypeStaticText;
+    if (Sprd->CellType() != type) Sprd->setCellType(type);
+    if (number && Sprd->TypeNumberDecPlaces() != decimals) Sprd->setTypeNumberDecPlaces(decimals);
+    if (Sprd->Lock() != locked) Sprd->setLock(locked);
+}
+
+// A stored figure as its cell can show it: with its decimals, or read-only where the cell
+// cannot hold it, so no cell shows a figure other than the stored one. Shapes the cell and
+// returns what goes into it.
+QString MovementPage::shapeFigure(int col, int row, const QString& stored) {
+    const MovementUpdate::FigureCell c =
+        MovementUpdate::figureCell(stored, Sprd->formatAt(col, row).numberMax);
+    shapeCell(col, row, c.number, c.decimals, !c.number);
+    return c.text;
+}
+
+void MovementPage::showFigure(int col, int row, const QString& stored) {
+    Sprd->SetText(col, row, shapeFigure(col, row, stored));
+}
+
+// The figure cells of a row written by the scan, from the row's buffer row.
+void MovementPage::showFigures(int row) {
+    const qint32 n = Sprd->GetText(MovementUpdate::ColRow, row).toInt();
+    if (n < 1 || n > Book().buffer().Kensu()) return;
+    const QStringList cells = Book().rowCells(n);
+    for (int col : figureColumns()) showFigure(col, row, cells[col - 1]);
+    showAmount(row, cells[MovementUpdate::ColAmount - 1]);
+}
+
+// An amount beyond the amount cell reads （桁落ち）, as a text the number cell cannot hold.
+void MovementPage::shapeAmount(int row, const QString& amount) {
+    shapeCell(MovementUpdate::ColAmount, row, amount != MovementUpdate::overflowText(), 0, true);
+}
+
+void MovementPage::showAmount(int row, const QString& amount) {
+    shapeAmount(row, amount);
+    Sprd->SetText(MovementUpdate::ColAmount, row, amount);
+}
+
+// What a figure cell holds now, for the update: the stored figure itself while the cell still
+// holds what it was given from it, compared in the cell's own terms; a read-only cell always.
+QString MovementPage::figureNow(int col, int row, const QString& stored) const {
+    const SpreadGridCellFormat& f = Sprd->formatAt(col, row);
+    if (f.type != CellTypeNumber) return stored;
+    const QString now = Sprd->cellValue(col, row);
+    if (now == SpreadGridCell::valueOf(f, stored)) return stored;
+    return now;
 }
 
 void MovementPage::cmdKensaku_Click() {
@@ -256,7 +318,10 @@ void MovementPage::SprdDisp() {
     for (qint32 i = n; i >= 1; --i) {
         if (buffer.rec_UpdFlg(i) != QStringLiteral("D")) {
             ++r;
-            Sprd->SetRowText(r, Book().rowCells(i));
+            QStringList cells = Book().rowCells(i);
+            for (int col : figureColumns()) cells[col - 1] = shapeFigure(col, r, cells[col - 1]);
+            shapeAmount(r, cells[MovementUpdate::ColAmount - 1]);
+            Sprd->SetRowText(r, cells);
         }
         if (bar && (r & 0xff) == 0) bar->setValue(r);
     }
@@ -274,8 +339,7 @@ void MovementPage::Sprd_Change(int Col, int Row) {
         Book().applyEdit(n, Col, cellValue(Col, Row), Sprd->GetText(Col, Row));
     if (!e.cellText.isEmpty()) Sprd->SetText(Col, Row, e.cellText);
     if (e.edit == MovementUpdate::Edit::Stored) Chg() = true;
-    if (e.number && e.edit != MovementUpdate::Edit::NotEditable)
-        Sprd->SetText(MovementUpdate::ColAmount, Row, Book().amount(n));
+    if (e.number && e.edit != MovementUpdate::Edit::NotEditable) showAmount(Row, Book().amount(n));
     lock.release();
 }
 
@@ -313,10 +377,10 @@ bool MovementPage::cmdKousin_Click() {
         r.n = Sprd->GetText(MovementUpdate::ColRow, i).toInt();
         r.code = Sprd->GetText(MovementUpdate::ColCode, i);
         r.stored = Sprd->GetText(MovementUpdate::ColStoredSuu, i);
-        r.current = cellValue(MovementUpdate::ColSuu, i);
+        r.current = figureNow(MovementUpdate::ColSuu, i, r.stored);
         if (!m_shipping) {
             r.storedReturns = Sprd->GetText(MovementUpdate::ColStoredReturns, i);
-            r.currentReturns = cellValue(MovementUpdate::ColReturns, i);
+            r.currentReturns = figureNow(MovementUpdate::ColReturns, i, r.storedReturns);
         }
         rows.push_back(r);
     }
@@ -326,8 +390,11 @@ bool MovementPage::cmdKousin_Click() {
             for (int g : result.written) {
                 const MovementUpdate::Row& r = rows[g - 1];
                 Sprd->SetText(MovementUpdate::ColStoredSuu, g, r.current);
-                if (!m_shipping)
+                showFigure(MovementUpdate::ColSuu, g, r.current);
+                if (!m_shipping) {
                     Sprd->SetText(MovementUpdate::ColStoredReturns, g, r.currentReturns);
+                    showFigure(MovementUpdate::ColReturns, g, r.currentReturns);
+                }
             }
             if (!result.written.empty()) markStale();
             MsgBox(
@@ -339,9 +406,9 @@ bool MovementPage::cmdKousin_Click() {
             // The row shows its stored figures again, as its buffer row now holds them.
             const int g = result.failedRow;
             const MovementUpdate::Row& r = rows[g - 1];
-            Sprd->SetText(MovementUpdate::ColSuu, g, r.stored);
-            if (!m_shipping) Sprd->SetText(MovementUpdate::ColReturns, g, r.storedReturns);
-            Sprd->SetText(MovementUpdate::ColAmount, g, Book().amount(r.n));
+            showFigure(MovementUpdate::ColSuu, g, r.stored);
+            if (!m_shipping) showFigure(MovementUpdate::ColReturns, g, r.storedReturns);
+            showAmount(g, Book().amount(r.n));
             Sprd->SetActiveCell(m_shipping ? MovementUpdate::ColSuu : MovementUpdate::ColReturns,
                                 g);
             Sprd->setFocus();

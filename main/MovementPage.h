@@ -79,6 +79,14 @@ private:
     void recordScan();
     void paintAfterLockPump();
     QString cellValue(int col, int row) const;
+    QList<int> figureColumns() const;
+    void shapeCell(int col, int row, bool number, int decimals, bool locked);
+    QString shapeFigure(int col, int row, const QString& stored);
+    void showFigure(int col, int row, const QString& stored);
+    void showFigures(int row);
+    void shapeAmount(int row, const QString& amount);
+    void showAmount(int row, const QString& amount);
+    QString figureNow(int col, int row, const QString& stored) const;
     QString pageWord() const;
     void showDbError(const QString& what) const;
     void markStale() const;

@@ -1,10 +1,9 @@
 #include "main/MovementUpdate.h"
 
-#include <algorithm>
-#include <cstdlib>
 #include <optional>
 
 #include "common/DecimalQty.h"
+#include "main/GridRowData.h"
 #include "main/ZaikoUpdate.h"
 #include "platform/OrvError.h"
 #include "storekeep/DBCtl.h"
@@ -18,10 +17,6 @@ struct Accessor {
     QString (T::*get)(qint32) const;
     void (T::*set)(qint32, const QString&);
 };
-
-DecimalQty numberOrZero(const QString& text) {
-    return DecimalQty::parse(text).value_or(DecimalQty());
-}
 
 QString asDate(const QString& d) { return d.left(4) + u'/' + d.mid(4, 2) + u'/' + d.mid(6, 2); }
 QString asTime(const QString& t) { return t.left(2) + u':' + t.mid(2, 2) + u':' + t.mid(4, 2); }
@@ -100,7 +95,7 @@ DBResult MovementUpdate::load(const QString& from, const QString& to) {
                      : m_db.TblOutp().SelectTB(tail, QString());
 }
 
-// "##,###,###,###,##0" of a whole number.
+// "##,###,###,###,##0" of a whole number well inside the 64-bit range.
 static QString grouped(qint64 v) {
     const bool negative = v < 0;
     QString digits = QString::number(negative ? -v : v);
@@ -108,25 +103,63 @@ static QString grouped(qint64 v) {
     return negative ? u'-' + digits : digits;
 }
 
+namespace {
+
+// A stored figure as a number: an empty column counts 0, a text that is no number nothing.
+std::optional<DecimalQty> figure(const QString& text) {
+    if (text.trimmed().isEmpty()) return DecimalQty();
+    return DecimalQty::parse(text);
+}
+
+}  // namespace
+
 QString MovementUpdate::amount(qint32 n) const {
-    // Whole figures (as the grids keep them) are worked out in 64 bits: seven digits at most
-    // each, so the amount stays far inside the range. Anything else goes the exact way.
-    bool ok[5] = {};
-    const qint64 price = m_price.get(n).toLongLong(&ok[0]);
-    const qint64 suu = m_suu.get(n).toLongLong(&ok[1]);
-    const qint64 nebiki = m_nebiki.get(n).toLongLong(&ok[2]);
-    const qint64 ret1 = m_ret1.get(n).toLongLong(&ok[3]);
-    const qint64 ret2 = receipt() ? 0 : m_ret2.get(n).toLongLong(&ok[4]);
-    const qint64 limit = 99999999;
-    if (ok[0] && ok[1] && ok[2] && ok[3] && (receipt() || ok[4]) &&
-        std::max({std::abs(price), std::abs(suu), std::abs(nebiki), std::abs(ret1),
-                  std::abs(ret2)}) <= limit)
-        return grouped(price * (suu - ret1 - ret2) - nebiki);
-    DecimalQty returns = numberOrZero(m_ret1.get(n));
-    if (!receipt()) returns = returns + numberOrZero(m_ret2.get(n));
-    return (numberOrZero(m_price.get(n)) * (numberOrZero(m_suu.get(n)) - returns) -
-            numberOrZero(m_nebiki.get(n)))
-        .toAmount();
+    // Whole figures of up to eight digits, as the grids keep them, go the quick way: their
+    // amount stays far inside 64 bits. Anything else goes the exact way.
+    constexpr qint64 limit = 99999999;
+    const QString texts[5] = {m_price.get(n), m_suu.get(n), m_nebiki.get(n), m_ret1.get(n),
+                              receipt() ? QString() : m_ret2.get(n)};
+    qint64 v[5] = {};
+    bool quick = true;
+    for (int i = 0; i < 5 && quick; ++i) {
+        bool ok = texts[i].isEmpty();
+        if (!ok) v[i] = texts[i].toLongLong(&ok);
+        quick = ok && v[i] >= -limit && v[i] <= limit;
+    }
+    const qint64 biggest = 99999999999999;  // the amount cell's range
+    if (quick) {
+        const qint64 a = v[0] * (v[1] - v[3] - v[4]) - v[2];
+        return a >= -biggest && a <= biggest ? grouped(a) : overflowText();
+    }
+    std::optional<DecimalQty> f[5];
+    for (int i = 0; i < 5; ++i)
+        if (!(f[i] = figure(texts[i]))) return QString();
+    const DecimalQty a = (*f[0] * (*f[1] - *f[3] - *f[4]) - *f[2]).rounded();
+    if (a > GridRowData::numberLimit() || a < -GridRowData::numberLimit()) return overflowText();
+    return a.toAmount();
+}
+
+MovementUpdate::FigureCell MovementUpdate::figureCell(const QString& stored, double limit) {
+    FigureCell c;
+    if (stored.trimmed().isEmpty()) return c;
+    const std::optional<DecimalQty> v = DecimalQty::parse(stored);
+    c.number = false;
+    if (!v) {
+        c.text = stored;
+        return c;
+    }
+    const DecimalQty range = DecimalQty::parse(QString::number(limit, 'f', 0)).value();
+    if (*v > range || *v < -range) {
+        c.text = overflowText();
+        return c;
+    }
+    const QString plain = v->toText();
+    const qsizetype point = plain.indexOf(u'.');
+    const int decimals = point < 0 ? 0 : static_cast<int>(plain.size() - point - 1);
+    c.text = plain;
+    c.number = decimals <= MaxCellDecimals;
+    c.decimals = c.number ? decimals : 0;
+    return c;
 }
 
 QStringList MovementUpdate::rowCells(qint32 n) const {
@@ -207,13 +240,21 @@ MovementUpdate::EditResult MovementUpdate::applyEdit(qint32 n, int col, const QS
 
 // ----- stock changes ------------------------------------------------------------------------
 
+// A figure left as it was stored is no change, whatever its text holds.
+static std::optional<DecimalQty> difference(const QString& now, const QString& stored) {
+    if (now == stored) return DecimalQty();
+    const auto n = DecimalQty::parse(now), s = DecimalQty::parse(stored);
+    if (!n || !s) return std::nullopt;
+    return *n - *s;
+}
+
 QString MovementUpdate::updateChange(const Row& r) const {
-    const auto qs = DecimalQty::parse(r.stored), qn = DecimalQty::parse(r.current);
-    if (!qs || !qn) return QString();
-    if (!receipt()) return (-(*qn - *qs)).toText();
-    const auto rs = DecimalQty::parse(r.storedReturns), rn = DecimalQty::parse(r.currentReturns);
-    if (!rs || !rn) return QString();
-    return ((*qn - *qs) - (*rn - *rs)).toText();
+    const auto dq = difference(r.current, r.stored);
+    if (!dq) return QString();
+    if (!receipt()) return (-*dq).toText();
+    const auto dr = difference(r.currentReturns, r.storedReturns);
+    if (!dr) return QString();
+    return (*dq - *dr).toText();
 }
 
 QString MovementUpdate::cancelChange(const QString& stored, const QString& storedReturns) const {

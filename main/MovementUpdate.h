@@ -50,8 +50,23 @@ public:
     DBResult load(const QString& from, const QString& to);
     // The 17 cells of the grid row that shows buffer row `n`; the label mark "0".
     QStringList rowCells(qint32 n) const;
-    // Unit price x (quantity - returns) - discount of buffer row `n`, "##,###,###,###,##0".
+    // Unit price x (quantity - returns) - discount of buffer row `n`, "##,###,###,###,##0",
+    // worked out exactly whatever the stored figures hold: beyond the amount cell's range it
+    // reads overflowText(); with a figure that is no number it is empty (no figure at all).
     QString amount(qint32 n) const;
+    static QString overflowText() { return QStringLiteral("（桁落ち）"); }
+
+    // How a stored figure (price, quantity, discount, returns) goes into a number cell whose
+    // range is +-`limit`: as a number with as many decimals as it holds, or, where the cell
+    // cannot hold it, as a read-only text: overflowText() beyond the range, the exact figure
+    // when it has more decimals than a cell shows, the stored text when it is no number.
+    struct FigureCell {
+        bool number = true;  // false: a read-only text cell
+        int decimals = 0;    // decimal places of a number cell
+        QString text;        // what to write into the cell
+    };
+    static FigureCell figureCell(const QString& stored, double limit);
+    static constexpr int MaxCellDecimals = 9;
 
     // ----- editing -----
     enum class Edit {

@@ -323,4 +323,74 @@ TEST_F(MovementUpdateTest, ThePeriodIsCountedAndLoadedOldestFirstWithItsAmounts)
     EXPECT_EQ(b.count("9999'", "x' OR '1'='1"), 0);
 }
 
+// Amounts are worked out exactly from whatever the row holds: a figure beyond 64 bits or an
+// amount beyond the amount cell reads （桁落ち）, a figure that is no number gives no amount.
+TEST_F(MovementUpdateTest, AmountsOfStoredFiguresAtAndBeyondTheirLimits) {
+    const struct {
+        const char* price;
+        const char* suu;
+        const char* nebiki;
+        const char* henkyaku;
+        const char* amount;
+    } cases[] = {
+        {"0000100", "0000000.5", "0000000", "0000000", "50"},
+        {"0000100", "0000001.49", "0000000", "0000000", "149"},
+        {"-9223372036854775808", "0000005", "0000000", "0000000", "（桁落ち）"},
+        {"-9223372036854775808", "0000000", "0000000", "0000000", "0"},
+        {"0000001", "0000000", "9223372036854775807", "0000000", "（桁落ち）"},
+        {"9999999", "9999999", "0000000", "0000000", "99,999,980,000,001"},
+        {"99999999", "99999999", "0000000", "0000000", "（桁落ち）"},
+        {"99999999", "-99999999", "99999999", "99999999", "（桁落ち）"},
+        {"0000100", "99999999999999999999", "0000000", "0000000", "（桁落ち）"},
+        {"0000100", "abc", "0000000", "0000000", ""},
+        {"0000100", "0000005", "", "", "500"},
+    };
+    int k = 0;
+    for (const auto& c : cases) {
+        const QString stamp = QStringLiteral("202403010900%1").arg(k++, 2, 10, QChar(u'0'));
+        raw().insert("InpTB", {{"Code", "A"},
+                               {"NyuSuu", c.suu},
+                               {"NyuPrice", c.price},
+                               {"NyuNebiki", c.nebiki},
+                               {"Henkyaku", c.henkyaku},
+                               {"NyuDate", stamp.left(8)},
+                               {"NyuTime", stamp.mid(8)},
+                               {"InpDate", stamp},
+                               {"UpdDate", stamp}});
+    }
+    MovementUpdate& b = loaded(Kind::Receipt);
+    ASSERT_EQ(b.buffer().Kensu(), k);
+    for (int n = 1; n <= k; ++n)
+        EXPECT_EQ(b.amount(n), QString::fromUtf8(cases[n - 1].amount))
+            << cases[n - 1].price << " x " << cases[n - 1].suu;
+}
+
+// A stored figure goes into a cell of range 9,999,999 with its decimals, or read-only where
+// the cell cannot hold it.
+TEST(MovementFigureCell, AStoredFigureShowsAsWhatItIs) {
+    const struct {
+        const char* stored;
+        bool number;
+        int decimals;
+        const char* text;
+    } cases[] = {
+        {"0000012", true, 0, "12"},
+        {"0000000.5", true, 1, "0.5"},
+        {"-0000001.49", true, 2, "-1.49"},
+        {"0000000.123456789", true, 9, "0.123456789"},
+        {"0000000.0000000001", false, 0, "0.0000000001"},
+        {"9999999", true, 0, "9999999"},
+        {"10000000", false, 0, "（桁落ち）"},
+        {"-9223372036854775808", false, 0, "（桁落ち）"},
+        {"abc", false, 0, "abc"},
+        {"", true, 0, ""},
+    };
+    for (const auto& c : cases) {
+        const MovementUpdate::FigureCell f = MovementUpdate::figureCell(c.stored, 9999999.0);
+        EXPECT_EQ(f.number, c.number) << c.stored;
+        EXPECT_EQ(f.decimals, c.decimals) << c.stored;
+        EXPECT_EQ(f.text, QString::fromUtf8(c.text)) << c.stored;
+    }
+}
+
 }  // namespace
