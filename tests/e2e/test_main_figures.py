@@ -1,5 +1,5 @@
-"""Stored movements whose quantity has decimals, saved again from the reader after only their
-price was edited: the stock does not move, however often the row is saved."""
+"""Movements whose quantity has decimals, stored or just scanned, saved again from the reader
+after only their price was edited: the stock does not move, however often the row is saved."""
 
 import unittest
 
@@ -20,10 +20,11 @@ class FiguresTest(unittest.TestCase):
         # page, table, product, stored quantity
         cases = [("[0]", "InpTB", "HALF", "0000000.5"),
                  ("[1]", "OutTB", "TWOHALF", "0000002.5")]
-        with orve2e.Installation(now=NOW, answers=["yes", "ok"] * ROUNDS * 2) as inst:
+        with orve2e.Installation(now=NOW, answers=["yes", "ok"] * (ROUNDS * 2 + 1)) as inst:
             inst.add_partner("S001", "仕入先一", supplier=True)
             inst.add_partner("C001", "得意先一", customer=True)
             inst.add_staff("T001", "担当一")
+            inst.add_product("SCAN", "SCAN", NyuSuu="0.5")  # received half a unit a scan
             for _, table, code, quantity in cases:
                 inst.add_product(code, code)
                 inst.set_stock({code: "10"})
@@ -52,7 +53,22 @@ class FiguresTest(unittest.TestCase):
                     self.assertEqual(
                         inst.query("SELECT ZaikoSuu FROM ZaikoTB WHERE Code=?", (code,)),
                         [("10",)], "%s after saving %s" % (code, price))
-            self.assertEqual(titles(inst), ["更新の確認", "更新の完了"] * ROUNDS * 2)
+            # A scanned receipt of half a unit: its row shows 0.5 and saves without a change.
+            inst.scan("[0]")
+            inst.scan("SCAN")
+            inst.wait_for(lambda: inst.count("InpTB") == 2, what="the scanned receipt")
+            self.assertEqual(
+                inst.query("SELECT ZaikoSuu FROM ZaikoTB WHERE Code='SCAN'"), [("0.5",)])
+            inst.scan("{LEFT}{5}{0}{0}{ENTER}")
+            inst.scan("[I]")
+            inst.wait_for(lambda: titles(inst).count("更新の完了") == saved + 1,
+                          what="the scanned row's update")
+            self.assertEqual(
+                inst.query("SELECT NyuPrice, NyuSuu FROM InpTB WHERE Code='SCAN'"),
+                [("0000500", "0000000.5")])
+            self.assertEqual(
+                inst.query("SELECT ZaikoSuu FROM ZaikoTB WHERE Code='SCAN'"), [("0.5",)])
+            self.assertEqual(titles(inst), ["更新の確認", "更新の完了"] * (ROUNDS * 2 + 1))
             self.assertEqual(inst.quit_main(main), 0)
 
 
