@@ -75,15 +75,17 @@ class InvoxaAmountsTest(unittest.TestCase):
     def test_the_widest_amount_prints_whole_with_its_sign(self):
         # -999,999,999 x 100,000 at 0 %: the widest amount and total the cells hold.
         widest = ["W1", "最大", "-999999999", "100000", "個", "0", "0", ""]
-        with self.installation("0") as inst:
-            write_handoff(inst, [TITLES, widest])
-            pdfs = self.run_invoxa(inst, ["click cmdPrint", "click CmdOK", "click CmdEnd"])
-            self.assertEqual(inst.boxes(), [])
-            text = self.printed(pdfs)
-            # The amount and the total, on the invoice and its copy; the price beside them.
-            self.assertEqual(text.count("-99,999,999,900,000"), 4, text)
-            self.assertEqual(text.count("-999,999,999"), 2, text)
-            self.assertNotIn(OVER, text)
+        for size in ["大", "小"]:
+            with self.subTest(size), self.installation("0") as inst:
+                set_print_ini(inst, {("Rpt_Opt", "FontPich"): size})
+                write_handoff(inst, [TITLES, widest])
+                pdfs = self.run_invoxa(inst, ["click cmdPrint", "click CmdOK", "click CmdEnd"])
+                self.assertEqual(inst.boxes(), [])
+                text = self.printed(pdfs)
+                # The amount and the total on the invoice and its copy; the price beside them.
+                self.assertEqual(text.count("-99,999,999,900,000"), 4, text)
+                self.assertEqual(text.count("-999,999,999"), 2, text)
+                self.assertNotIn(OVER, text)
 
     def test_a_stored_rate_the_box_cannot_hold_is_said_and_kept(self):
         for stored in ["8.5", "100", "-5"]:
