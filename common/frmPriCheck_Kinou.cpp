@@ -137,7 +137,8 @@ void frmPriCheck_Kinou::buildForm() {
         txtXYpoint[i]->setToolTip(QStringLiteral(" 印刷開始位置 "));
         txtXYpoint[i]->installEventFilter(this);
         auto* after = new QLabel(QStringLiteral("mm"), sheet);
-        after->setGeometry(place.right() + 3, place.top(), 24, place.height());
+        after->setGeometry(place.right() + 3, place.top(), 30,
+                           place.height());  // "mm" whole at 12 pt
         after->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     }
     auto* point = new QLabel(QStringLiteral("●"), sheet);

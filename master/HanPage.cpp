@@ -12,6 +12,7 @@
 
 #include "common/Check_Csv.h"
 #include "common/FocusColours.h"
+#include "common/FormFonts.h"
 #include "common/FormLock.h"
 #include "common/FormStyle.h"
 #include "master/MasterMain.h"
@@ -102,6 +103,7 @@ void HanPage::build() {
     Frame_title->setProperty("Index", 1);
     Sprd_Han = new SpreadGrid;
     Sprd_Han->setObjectName(QStringLiteral("Sprd_Han"));
+    FormFonts::Set(Sprd_Han, FormFonts::PGothic, 9);  // the grid's own font, not the form's bold
     (new QVBoxLayout(Frame_title))->addWidget(Sprd_Han);
     lay->addWidget(Frame_title, 1);
 

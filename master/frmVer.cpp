@@ -50,6 +50,7 @@ frmVer::frmVer(QWidget* parent) : QDialog(parent) {
     lblVersion = new QLabel(QStringLiteral("Version ") + Version());
     lblVersion->setObjectName(QStringLiteral("lblVersion"));
     lblVersion->setAlignment(Qt::AlignCenter);
+    FormFonts::Set(lblVersion, FormFonts::PGothic, 12, true);
     inner->addWidget(product);
     inner->addWidget(lblVersion);
     inner->addStretch();

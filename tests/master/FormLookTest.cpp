@@ -131,7 +131,7 @@ TEST_F(FormLookTest, MasterWindowAndPagesUseTheFontsTheirFormsName) {
         {"staff code box", staff.txtbar, Mincho, 18, true},
         {"bill-of-materials code box", han().txtbarhan, Mincho, 18, true},
         {"list frame", products.Frame_title, PGothic, 9, true},
-        {"product grid", products.Sprd, PGothic, 9, true},
+        {"product grid", products.Sprd, PGothic, 9, false},
         {"update button", products.cmdUpdate, PGothic, 9, true},
         {"source name box", han().lblInp, PGothic, 9, true},
         {"port choice", static_cast<PortPage*>(f.page(frmMaster::Port))->ComboCom, PGothic, 9,
