@@ -31,13 +31,13 @@ class StaffFramesTest(unittest.TestCase):
         if os.environ.get("ORV_KEEP_GRABS"):
             for page, s in shots.items():
                 display.keep(s, "page-%s" % page)
-        width, height = window.rect[2], window.rect[3]
+        height = window.rect[3]
+        strip = STRIP * shots["2"].image.bpp  # a row's bytes
         # Rows through the list frame, the grid's empty area and the bottom frames.
         for y in (height * 30 // 100, height * 50 // 100, height * 80 // 100):
             partners, staff = shots["2"].row(y), shots["3"].row(y)
-            self.assertEqual(staff[:STRIP], partners[:STRIP], "left edge at y=%d" % y)
-            self.assertEqual(staff[width - STRIP:], partners[width - STRIP:],
-                             "right edge at y=%d" % y)
+            self.assertTrue(staff[:strip] == partners[:strip], "left edge at y=%d" % y)
+            self.assertTrue(staff[-strip:] == partners[-strip:], "right edge at y=%d" % y)
 
 
 if __name__ == "__main__":
