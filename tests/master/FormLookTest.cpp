@@ -27,7 +27,8 @@ namespace {
 // The fonts resolve as in the programs only with the installation's aliases, which must be
 // in place before the first font is made.
 const bool kFontAliases = [] {
-    qputenv("FONTCONFIG_FILE", ORV_SOURCE_DIR "/install/fonts.conf");
+    if (qEnvironmentVariableIsEmpty("FONTCONFIG_FILE"))
+        qputenv("FONTCONFIG_FILE", ORV_SOURCE_DIR "/install/fonts.conf");
     return true;
 }();
 
