@@ -24,10 +24,11 @@ bool isTextBox(const QWidget* w) {
 }
 
 void fixAtLargest(QAbstractButton* box) {
+    const bool own = box->testAttribute(Qt::WA_SetFont);
     const QFont shown = box->font();
     FormFonts::SetSize(box, BigPoints);
     const QSize most = box->sizeHint();
-    box->setFont(shown);
+    box->setFont(own ? shown : QFont());  // an inherited font stays inherited
     box->setFixedSize(most);
 }
 

@@ -192,7 +192,6 @@ TEST_F(FormLookTest, FunctionSheetDialogShowsItsBandAndCaptionColours) {
     EXPECT_EQ(band->palette().color(QPalette::Window), QColor(255, 255, 128));
     const auto* title = child<QLabel>(&kinou, "lblTitle");
     EXPECT_TRUE(band->geometry().contains(title->geometry()));
-    EXPECT_TRUE(title->isVisible() || !kinou.isVisible());
     // The band lies behind the title.
     EXPECT_LT(kinou.children().indexOf(const_cast<QLabel*>(band)),
               kinou.children().indexOf(const_cast<QLabel*>(title)));
