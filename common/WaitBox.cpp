@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QTimer>
 
+#include "common/FormFonts.h"
 #include "common/ScreenPlace.h"
 
 WaitBox::WaitBox(const QString& name, int height, QPointer<WaitBox>& loaded)
@@ -18,6 +19,7 @@ WaitBox::WaitBox(const QString& name, int height, QPointer<WaitBox>& loaded)
                    Qt::WindowStaysOnTopHint);
     setModal(false);
     setCursor(Qt::WaitCursor);
+    setFont(FormFonts::Default());
 
     ImgBar = new QLabel(this);
     ImgBar->setObjectName(QStringLiteral("ImgBar"));
@@ -26,10 +28,7 @@ WaitBox::WaitBox(const QString& name, int height, QPointer<WaitBox>& loaded)
 
     lblTitle = new QLabel(QStringLiteral("しばらくお待ち下さい..."), this);
     lblTitle->setObjectName(QStringLiteral("lblTitle"));
-    QFont font = lblTitle->font();
-    font.setPointSize(14);
-    font.setBold(true);
-    lblTitle->setFont(font);
+    FormFonts::Set(lblTitle, FormFonts::PGothic, 14, true);
     lblTitle->setGeometry(24, 20, 320, 60);
     lblTitle->setText(QStringLiteral("しばらく\r\n　　お待ち下さい..."));
     GWaiteEndFlg = false;

@@ -11,6 +11,8 @@
 #include <QPushButton>
 #include <QTimer>
 
+#include "common/FocusColours.h"
+#include "common/FormFonts.h"
 #include "common/FormStyle.h"
 #include "common/KinouSheetSketch.h"
 #include "common/LabelFields.h"
@@ -24,6 +26,16 @@
 namespace {
 const QString kCrLf = QStringLiteral("\r\n");
 bool isNumber(const QString& t) { return LabelPlan::number(t).has_value(); }
+
+void textColour(QWidget* w, const QColor& colour) { FocusColours::PaintText(w, colour); }
+
+// A frame whose caption has a colour of its own; what it holds keeps black text.
+void captionColour(QGroupBox* frame, const QColor& colour) {
+    const QColor black(0, 0, 0);
+    textColour(frame, colour);
+    for (QWidget* child : frame->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        if (child->palette().color(QPalette::WindowText) == colour) textColour(child, black);
+}
 }  // namespace
 
 frmPriCheck_Kinou::frmPriCheck_Kinou(QWidget* parent, c_ListIniFileIO* ini)
@@ -33,6 +45,7 @@ frmPriCheck_Kinou::frmPriCheck_Kinou(QWidget* parent, c_ListIniFileIO* ini)
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowCloseButtonHint);
     setFixedSize(573, 513);  // 8595 x 7695 twips
+    FormFonts::Set(this, FormFonts::PGothic, 12);
     buildForm();
     Form_Load();
     ScreenPlace::Centre(this);
@@ -53,14 +66,22 @@ void frmPriCheck_Kinou::buildForm() {
     auto twips = [](int left, int top, int width, int height) {
         return QRect(left / 15, top / 15, width / 15, height / 15);
     };
+    auto* band = new QLabel(this);
+    band->setObjectName(QStringLiteral("lblTitle_Back"));
+    band->setGeometry(twips(1410, 315, 6480, 480));
+    band->setFrameShape(QFrame::Box);
+    band->setAutoFillBackground(true);
+    FormStyle::Paint(band, QPalette::Window, QColor(255, 255, 128));
     auto* title = new QLabel(QStringLiteral("機能バーコード印刷の条件を指定します。"), this);
     title->setObjectName(QStringLiteral("lblTitle"));
     title->setGeometry(twips(1545, 405, 6210, 375));
     title->setAlignment(Qt::AlignCenter);
+    FormFonts::Set(title, FormFonts::PGothic, 14.25, true);
     auto* fra = new QGroupBox(QStringLiteral(" 印刷するバーコードを選択 "), this);
     fra->setObjectName(QStringLiteral("fraKinouCode(0)"));
     fra->setGeometry(twips(300, 1065, 8130, 2550));
     fra->setToolTip(QStringLiteral("印刷するバーコードにチェックを付けて下さい"));
+    FormFonts::Set(fra, FormFonts::PGothic, 12, true);
     const int places[6][2] = {{360, 405},   {4215, 405}, {360, 1335},
                               {4215, 1335}, {360, 2085}, {4215, 2085}};
     for (int g = 0; g < 6; ++g) {
@@ -68,11 +89,13 @@ void frmPriCheck_Kinou::buildForm() {
         chkKinouCode[g]->setObjectName(QStringLiteral("chkKinouCode(%1)").arg(g));
         chkKinouCode[g]->setGeometry(twips(places[g][0], places[g][1], 3700, 330));
         chkKinouCode[g]->installEventFilter(this);
+        FormFonts::Set(chkKinouCode[g], FormFonts::PGothic, 12, true);
     }
     auto* keys = new QLabel(QStringLiteral("キー対応コード"), fra);
     keys->setObjectName(QStringLiteral("lblKinouCode"));
     keys->setGeometry(twips(3105, 990, 2000, 300));
-    keys->setStyleSheet(QStringLiteral("color: rgb(255, 0, 0);"));
+    FormFonts::Set(keys, FormFonts::PGothic, 12, true);
+    textColour(keys, QColor(255, 0, 0));
     const char* notes[4] = {"( + , - , * , / , ? , \\ , @  etc  )",
                             "( Delete , Enter , 1 ～ 9 , 0  etc  )", "( ａ ～ ｚ )",
                             "( Ａ ～ Ｚ )"};
@@ -81,7 +104,9 @@ void frmPriCheck_Kinou::buildForm() {
         auto* l = new QLabel(QString::fromUtf8(notes[i]), fra);
         l->setObjectName(QStringLiteral("lblSetumei(%1)").arg(i));
         l->setGeometry(twips(notePlaces[i][0], notePlaces[i][1], 3300, 300));
+        FormFonts::Set(l, FormFonts::PMincho, 9.75);
     }
+    captionColour(fra, QColor(0, 0, 255));
 
     // The start point on the picture of a sheet: the across box over its distance from the
     // sheet's left edge, the down box beside its distance from the top edge.
@@ -112,14 +137,15 @@ void frmPriCheck_Kinou::buildForm() {
         txtXYpoint[i]->setToolTip(QStringLiteral(" 印刷開始位置 "));
         txtXYpoint[i]->installEventFilter(this);
         auto* after = new QLabel(QStringLiteral("mm"), sheet);
-        after->setGeometry(place.right() + 3, place.top(), 24, place.height());
+        after->setGeometry(place.right() + 3, place.top(), 30,
+                           place.height());  // "mm" whole at 12 pt
         after->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     }
     auto* point = new QLabel(QStringLiteral("●"), sheet);
     point->setObjectName(QStringLiteral("lblPoint"));
     point->setGeometry(QRect(picture->StartPoint() - QPoint(8, 8), QSize(16, 16)));
     point->setAlignment(Qt::AlignCenter);
-    point->setStyleSheet(QStringLiteral("color: red;"));
+    textColour(point, QColor(255, 0, 0));
     auto* pichLabel = new QLabel(QStringLiteral("線太さ"), sheet);
     pichLabel->setGeometry(twips(300, 2010, 800, 360));
     pichLabel->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
@@ -138,7 +164,8 @@ void frmPriCheck_Kinou::buildForm() {
     paper->setGeometry(twips(150, 400, 2400, 700));
     auto* hint = new QLabel(QStringLiteral("「Ａ４ 横」 で\n設定して下さい。"), printer);
     hint->setGeometry(twips(150, 1700, 2400, 700));
-    hint->setStyleSheet(QStringLiteral("color: red;"));
+    captionColour(printer, QColor(255, 0, 255));
+    textColour(hint, QColor(255, 0, 0));
 
     CmdOK = new QPushButton(QStringLiteral("印刷"), this);
     CmdOK->setObjectName(QStringLiteral("CmdOK"));
@@ -149,6 +176,8 @@ void frmPriCheck_Kinou::buildForm() {
     CmdEnd->setToolTip(QStringLiteral("印刷せずに元の画面に戻ります"));
     CmdEnd->setGeometry(twips(6090, 7020, 1155, 585));
     for (auto* b : {CmdOK, CmdEnd}) {
+        FormFonts::Set(b, FormFonts::PGothic, 14.25, true);
+        b->setAutoFillBackground(true);
         b->setAutoDefault(false);
         b->installEventFilter(this);
     }

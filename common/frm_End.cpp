@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QPushButton>
 
+#include "common/FormFonts.h"
 #include "common/ScreenPlace.h"
 
 namespace {
@@ -21,6 +22,7 @@ frm_End::frm_End(QWidget* parent) : QDialog(parent) {
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowCloseButtonHint);
     setFixedSize(360, 170);
+    setFont(FormFonts::Default());
     g_EndCheck = false;
 
     auto* fraForm = new QFrame(this);
@@ -35,10 +37,7 @@ frm_End::frm_End(QWidget* parent) : QDialog(parent) {
         lblMsg[i]->setAlignment(Qt::AlignVCenter | Qt::AlignLeft);
     }
     lblMsg[1]->setText(QStringLiteral(" ミルカＱＺ を終了しますか？ "));
-    QFont font = lblMsg[1]->font();
-    font.setPointSize(12);
-    font.setBold(true);
-    lblMsg[1]->setFont(font);
+    FormFonts::Set(lblMsg[1], FormFonts::PGothic, 12, true);
 
     CmdOK = new QPushButton(QStringLiteral("終了"), this);
     CmdOK->setObjectName(QStringLiteral("CmdOK"));

@@ -15,6 +15,7 @@
 #include <cmath>
 
 #include "common/Check_Csv.h"
+#include "common/FormFonts.h"
 #include "common/LabelFields.h"
 #include "common/LabelGridRows.h"
 #include "common/LabelPlan.h"
@@ -184,6 +185,7 @@ frm_PriCheck::frm_PriCheck(QWidget* parent)
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowCloseButtonHint);
     setFixedSize(760, 600);
+    setFont(FormFonts::Default());
     setScanning(s_readerScans);
     buildForm();
     ScreenPlace::Centre(this);

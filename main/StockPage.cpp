@@ -12,6 +12,7 @@
 #include <QProgressBar>
 
 #include "common/Check_Csv.h"
+#include "common/FocusColours.h"
 #include "common/FormLock.h"
 #include "common/frm_Wait.h"
 #include "main/FormParts.h"
@@ -44,6 +45,8 @@ StockPage::StockPage(frmMain& form) : MainPage(form, 2) {
     optZNormal = named(new QRadioButton(QStringLiteral(" 標準情報 を表示")), "optZNormal");
     optZDetail = named(new QRadioButton(QStringLiteral(" 詳細情報 を表示")), "optZDetail");
     optZNormal->setChecked(true);
+    // A filter's ticked look is larger: its place is kept for it.
+    for (QCheckBox* box : {chkStock_Low, chkStock_Zero}) FocusColours::KeepSize(box);
     cmdRptZList = button("cmdRptZList", QStringLiteral("一覧印刷"));
     lblZToday = named(new QLabel, "lblZToday");
     for (QWidget* w :

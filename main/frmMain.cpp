@@ -17,6 +17,7 @@
 
 #include "common/Barcode.h"
 #include "common/Check_Csv.h"
+#include "common/FocusColours.h"
 #include "common/FormLock.h"
 #include "common/FormStyle.h"
 #include "common/KeyFilter.h"
@@ -198,18 +199,7 @@ QColor frmMain::ReferenceColour() const {
 }
 
 void frmMain::ShowCheckState(QCheckBox* box) {
-    QFont f = box->font();
-    if (box->isChecked()) {
-        box->setAutoFillBackground(true);
-        paint(box, QPalette::Window, QColor(255, 255, 0));
-        paint(box, QPalette::WindowText, QColor(255, 0, 0));
-        f.setPointSize(12);
-    } else {
-        paint(box, QPalette::Window, lblBCReference->palette().color(QPalette::Window));
-        paint(box, QPalette::WindowText, QColor(0, 0, 0));
-        f.setPointSize(11);
-    }
-    box->setFont(f);
+    FocusColours::ShowCheckState(box, ReferenceColour());
 }
 
 void frmMain::CmdEnd_GotFocus() { paint(CmdEnd, QPalette::Button, Cyan); }
@@ -532,7 +522,7 @@ bool frmMain::eventFilter(QObject* watched, QEvent* event) {
                 QTimer::singleShot(0, box, [box] { box->selectAll(); });
                 paint(box, QPalette::Base, Cyan);
             } else if (auto* b = qobject_cast<QAbstractButton*>(w)) {
-                paint(b, QPalette::Button, Cyan);
+                FocusColours::Enter(b);  // a check box shows it on its fill
             }
             break;
         case QEvent::FocusOut:
@@ -542,7 +532,7 @@ bool frmMain::eventFilter(QObject* watched, QEvent* event) {
             } else if (auto* chk = qobject_cast<QCheckBox*>(w)) {
                 ShowCheckState(chk);
             } else if (auto* b = qobject_cast<QAbstractButton*>(w)) {
-                paint(b, QPalette::Button, ReferenceColour());
+                FocusColours::PaintBack(b, ReferenceColour());
             }
             break;
         default:

@@ -9,9 +9,10 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QTimer>
 
 #include "common/Check_Csv.h"
+#include "common/FocusColours.h"
+#include "common/FormFonts.h"
 #include "common/FormLock.h"
 #include "common/FormStyle.h"
 #include "master/MasterMain.h"
@@ -30,21 +31,15 @@ constexpr int Cols = 6;
 const QString Search = QStringLiteral("元商品検索");
 const QString Touroku = QStringLiteral("商品の関連付け");
 
+// A source-product box: a long text is clipped inside it and never widens it.
 QLabel* framedLabel(const char* name) {
     auto* l = new QLabel;
     l->setObjectName(QString::fromLatin1(name));
     l->setFrameShape(QFrame::Panel);
     l->setFrameShadow(QFrame::Sunken);
     l->setMinimumWidth(120);
+    l->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     return l;
-}
-
-void setLook(QWidget* w, int pt, const QColor& colour) {
-    QFont f = w->font();
-    f.setPointSize(pt);
-    w->setFont(f);
-    FormStyle::Paint(w, QPalette::WindowText, colour);
-    FormStyle::Paint(w, QPalette::ButtonText, colour);
 }
 
 }  // namespace
@@ -80,6 +75,7 @@ void HanPage::build() {
                   QStringLiteral(" 一覧の表示 ： 「バーコード入力位置」 に入力されたコードの "
                                  "「商品」 で検索します"));
     grid->addWidget(cmdHanKensaku, 0, 2, 3, 1);
+    grid->setColumnStretch(1, 1);
     top->addWidget(fraKansei, 1);
     fraOptMode = new QGroupBox(QStringLiteral(" 視点切り替え "));
     fraOptMode->setObjectName(QStringLiteral("fraOptMode"));
@@ -98,6 +94,7 @@ void HanPage::build() {
         connect(OptMode[i], &QRadioButton::clicked, this, [this, i] { OptMode_Click(i); });
     }
     OptMode[0]->setChecked(true);
+    for (QRadioButton* o : OptMode) FocusColours::KeepSize(o);
     top->addWidget(fraOptMode);
     lay->addLayout(top);
 
@@ -106,6 +103,7 @@ void HanPage::build() {
     Frame_title->setProperty("Index", 1);
     Sprd_Han = new SpreadGrid;
     Sprd_Han->setObjectName(QStringLiteral("Sprd_Han"));
+    FormFonts::Set(Sprd_Han, FormFonts::PGothic, 9);  // the grid's own font, not the form's bold
     (new QVBoxLayout(Frame_title))->addWidget(Sprd_Han);
     lay->addWidget(Frame_title, 1);
 
@@ -119,6 +117,7 @@ void HanPage::build() {
     chkKanren->setObjectName(QStringLiteral("chkKanren"));
     chkKanren->setAutoFillBackground(true);
     chkKanren->installEventFilter(this);
+    FocusColours::KeepSize(chkKanren);
     barLay->addWidget(txtbarhan, 0, 0);
     barLay->addWidget(chkKanren, 0, 1);
     auto* ruler = new QLabel(QStringLiteral(" １  ２  ３  ４  ５  ６  ７  ８　９　０　１　２　３"));
@@ -146,7 +145,10 @@ void HanPage::build() {
     connect(cmdHanTouroku, &QPushButton::clicked, this, &HanPage::cmdHanTouroku_Click);
     connect(cmdHanUpdate, &QPushButton::clicked, this, &HanPage::cmdHanUpdate_Click);
     connect(cmdHanDelete, &QPushButton::clicked, this, &HanPage::cmdHanDelete_Click);
-    connect(chkKanren, &QCheckBox::clicked, this, [this] { txtbarhan->setFocus(); });
+    connect(chkKanren, &QCheckBox::clicked, this, [this] {
+        txtbarhan->setFocus();
+        chkKanren_LostFocus();  // also when the click came without the focus
+    });
     connect(Sprd_Han, &SpreadGrid::Change, this, &HanPage::Sprd_Han_Change);
     connect(Sprd_Han, &SpreadGrid::LeaveCell, this,
             [this](int, int row, int newCol, int newRow, bool&) {
@@ -295,23 +297,13 @@ bool HanPage::Kinou(QChar letter) {
 
 bool HanPage::eventFilter(QObject* watched, QEvent* event) {
     if (FilterCodeBoxKey(watched, event)) return true;
-    auto* w = qobject_cast<QWidget*>(watched);
-    if (w && w != Sprd_Han && event->type() == QEvent::FocusIn) {
-        FormStyle::Paint(w, w == txtbarhan ? QPalette::Base : QPalette::Button,
-                         FormStyle::FocusColour());
-        FormStyle::Paint(w, QPalette::Window, FormStyle::FocusColour());
-        if (w == txtbarhan) QTimer::singleShot(0, txtbarhan, [this] { txtbarhan->selectAll(); });
-    }
-    if (w && w != Sprd_Han && event->type() == QEvent::FocusOut) {
-        if (w == txtbarhan) {
-            FormStyle::Paint(w, QPalette::Base, White);
-        } else if (w == chkKanren) {
+    // The window gives every control its focus colours; the options and the toggle then
+    // show their state.
+    if (event->type() == QEvent::FocusOut) {
+        if (watched == chkKanren)
             chkKanren_LostFocus();
-        } else if (w == OptMode[0] || w == OptMode[1]) {
+        else if (watched == OptMode[0] || watched == OptMode[1])
             OptMode_LostFocus(0);
-        } else {
-            shell().ButtonLostFocus(w);
-        }
     }
     return MasterPage::eventFilter(watched, event);
 }
@@ -440,25 +432,24 @@ void HanPage::OptMode_Click(int Index) {
     fraKansei->setTitle(QStringLiteral(" ") + OptMode[Index]->text() + QStringLiteral(" "));
     setFrameTitle();
     fill();
-    setLook(OptMode[Index], 12, QColor(255, 0, 0));
-    setLook(OptMode[1 - Index], 11, QColor(0, 0, 0));
+    FocusColours::ShowChoice(OptMode[Index], true);
+    FocusColours::ShowChoice(OptMode[1 - Index], false);
     FormUnlock();
     txtbarhan->setFocus();
+    OptMode_LostFocus(Index);  // also when the click came without the focus
 }
 
 void HanPage::OptMode_LostFocus(int) {
     const int chosen = OptMode[1]->isChecked() ? 1 : 0;
-    FormStyle::Paint(OptMode[chosen], QPalette::Window, QColor(255, 255, 0));
-    FormStyle::Paint(OptMode[1 - chosen], QPalette::Window,
-                     shell().lblBCReference->palette().color(QPalette::Window));
+    for (int i = 0; i < 2; ++i)
+        if (!OptMode[i]->hasFocus())
+            FocusColours::PaintBack(
+                OptMode[i], i == chosen ? FocusColours::Yellow() : shell().ReferenceColour());
 }
 
 void HanPage::chkKanren_LostFocus() {
     const bool on = chkKanren->isChecked();
-    FormStyle::Paint(
-        chkKanren, QPalette::Window,
-        on ? QColor(255, 255, 0) : shell().lblBCReference->palette().color(QPalette::Window));
-    setLook(chkKanren, on ? 12 : 11, on ? QColor(255, 0, 0) : QColor(0, 0, 0));
+    if (!chkKanren->hasFocus()) FocusColours::ShowCheckState(chkKanren, shell().ReferenceColour());
     fram_Brc_Han->setTitle(on ? QStringLiteral(" バーコード入力位置　　　 （一覧） ")
                               : QStringLiteral(" バーコード入力位置　　　（元商品） "));
 }

@@ -11,6 +11,7 @@
 #include <QValidator>
 
 #include "common/Check_Csv.h"
+#include "common/FormFonts.h"
 #include "common/FormLock.h"
 #include "common/FormStyle.h"
 #include "common/frm_Wait.h"
@@ -73,6 +74,7 @@ void ListPage::build() {
     Frame_title->setProperty("Index", m_spec.page);
     Sprd = new SpreadGrid;
     Sprd->setObjectName(QString::fromLatin1(m_spec.gridName));
+    FormFonts::Set(Sprd, FormFonts::PGothic, 9);  // the grid's own font, not the form's bold
     (new QVBoxLayout(Frame_title))->addWidget(Sprd);
     lay->addWidget(Frame_title, 1);
 

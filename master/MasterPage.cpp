@@ -6,11 +6,17 @@
 #include <QPushButton>
 
 #include "common/Check_Csv.h"
+#include "common/FormFonts.h"
 #include "platform/SpreadGrid.h"
 
 namespace {
 constexpr int CodeBoxLength = 14;  // what a code box holds; 14 or more makes Enter do nothing
 }  // namespace
+
+MasterPage::MasterPage(frmMaster& shell, int index) : m_shell(shell), m_index(index) {
+    // Set before the controls are made, so that the grids measure their columns in it.
+    FormFonts::Set(this, FormFonts::PGothic, 9, true);
+}
 
 bool MasterPage::FilterCodeBoxKey(QObject* watched, QEvent* event) {
     if (watched != CodeBox() || event->type() != QEvent::KeyPress) return false;
@@ -30,10 +36,7 @@ QLineEdit* MasterPage::NewCodeBox(const QString& name) {
     auto* box = new QLineEdit;
     box->setObjectName(name);
     box->setMaxLength(CodeBoxLength);
-    QFont f(QStringLiteral("ＭＳ 明朝"));
-    f.setPointSize(18);
-    f.setBold(true);
-    box->setFont(f);
+    FormFonts::Set(box, FormFonts::Mincho, 18, true);
     box->installEventFilter(this);
     return box;
 }

@@ -16,7 +16,7 @@ class frmMaster;
 class MasterPage : public QWidget {
     Q_OBJECT
 public:
-    MasterPage(frmMaster& shell, int index) : m_shell(shell), m_index(index) {}
+    MasterPage(frmMaster& shell, int index);
 
     int index() const { return m_index; }
     frmMaster& shell() const { return m_shell; }

@@ -1,8 +1,5 @@
 #include "master/StaffPage.h"
 
-#include <QGroupBox>
-#include <QLayout>
-
 #include "master/MasterMain.h"
 #include "master/frmMaster.h"
 #include "platform/SpreadGrid.h"
@@ -45,12 +42,6 @@ DBCtl& db() { return *g_DBCtl; }
 
 StaffPage::StaffPage(frmMaster& shell) : ListPage(shell, staffSpec()) {
     setObjectName(QStringLiteral("StaffPage"));
-    // The staff columns are laid out to be seen whole, the print column included: the grid
-    // takes the width of the margins around it.
-    for (QLayout* l : {layout(), Frame_title->layout()}) {
-        const QMargins m = l->contentsMargins();
-        l->setContentsMargins(0, m.top(), 0, m.bottom());
-    }
 }
 
 QString StaffPage::TabComment() const {

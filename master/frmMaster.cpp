@@ -11,6 +11,8 @@
 #include <QTimer>
 
 #include "common/Barcode.h"
+#include "common/FocusColours.h"
+#include "common/FormFonts.h"
 #include "common/FormLock.h"
 #include "common/FormStyle.h"
 #include "common/ScreenPlace.h"
@@ -32,7 +34,6 @@
 
 namespace {
 
-const QColor White(255, 255, 255);
 const QColor Background(0xCC, 0xFF, 0xCC);
 
 template <class W>
@@ -44,10 +45,7 @@ W* named(W* widget, const char* name) {
 QPushButton* button(const char* name, const QString& caption, const QString& tip, double pt) {
     auto* b = named(new QPushButton(caption), name);
     b->setToolTip(tip);
-    QFont f = b->font();
-    f.setPointSizeF(pt);
-    f.setBold(true);
-    b->setFont(f);
+    FormFonts::Set(b, FormFonts::PGothic, pt, true);
     b->setAutoFillBackground(true);
     return b;
 }
@@ -77,6 +75,8 @@ frmMaster::frmMaster(QWidget* parent) : UnloadableForm(parent) {
     setWindowFlags(windowFlags() & ~Qt::WindowMaximizeButtonHint);
     setAutoFillBackground(true);
     FormStyle::Paint(this, QPalette::Window, Background);
+    // The window's controls and pages are bold unless they name a font of their own.
+    FormFonts::Set(this, FormFonts::PGothic, 9, true);
 
     auto* outer = new QVBoxLayout(this);
     // The tab control stands 8 pixels from the left edge and 7 from the right (120 and 105
@@ -122,10 +122,7 @@ void frmMaster::buildTop(QBoxLayout* outer) {
         lblTitle[k] = named(new QLabel(QString::fromUtf8(Titles[k].designTitle)), "lblTitle");
         lblTitle[k]->setAlignment(Qt::AlignCenter);
         lblTitle[k]->setMinimumWidth(233);
-        QFont f = lblTitle[k]->font();
-        f.setPointSizeF(14.25);
-        f.setBold(true);
-        lblTitle[k]->setFont(f);
+        FormFonts::Set(lblTitle[k], FormFonts::PMincho, 14.25, true);
         for (QLabel* l : {lbltlfram[k], lblTitle[k]}) {
             l->setAutoFillBackground(true);
             FormStyle::Paint(l, QPalette::Window, Titles[k].back);
@@ -144,6 +141,7 @@ void frmMaster::buildTop(QBoxLayout* outer) {
     }
     row->addWidget(strip);
     lblTabComment = named(new QLabel, "lblTabComment");
+    FormFonts::Set(lblTabComment, FormFonts::Gothic, 9);
     lblHan = named(new QLabel, "lblHan");
     lblHan->setVisible(false);
     row->addWidget(lblTabComment, 1);
@@ -317,9 +315,11 @@ bool frmMaster::CellInputChk(int col, int row, SpreadGrid* grid) {
 
 // ----- buttons ------------------------------------------------------------------------------
 
-void frmMaster::ButtonLostFocus(QWidget* b) {
-    FormStyle::Paint(b, QPalette::Button, lblBCReference->palette().color(QPalette::Button));
+QColor frmMaster::ReferenceColour() const {
+    return lblBCReference->palette().color(QPalette::Button);
 }
+
+void frmMaster::ButtonLostFocus(QWidget* b) { FocusColours::PaintBack(b, ReferenceColour()); }
 
 void frmMaster::CmdVer_Click() { frmVer::ShowModal(this); }
 
@@ -373,15 +373,10 @@ bool frmMaster::eventFilter(QObject* watched, QEvent* event) {
                 box->setCursorPosition(0);
                 box->selectAll();
             });
-            FormStyle::Paint(box, QPalette::Base, FormStyle::FocusColour());
-        } else if (auto* b = qobject_cast<QPushButton*>(w)) {
-            FormStyle::Paint(b, QPalette::Button, FormStyle::FocusColour());
         }
+        FocusColours::Enter(w);
     } else if (event->type() == QEvent::FocusOut) {
-        if (auto* box = qobject_cast<QLineEdit*>(w))
-            FormStyle::Paint(box, QPalette::Base, White);
-        else if (auto* b = qobject_cast<QPushButton*>(w))
-            ButtonLostFocus(b);
+        FocusColours::Leave(w, ReferenceColour());
     }
     return QWidget::eventFilter(watched, event);
 }

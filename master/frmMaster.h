@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QColor>
 #include <QString>
 #include <QWidget>
 #include <array>
@@ -52,6 +53,8 @@ public:
     void Form_Unload(bool& Cancel) override;
     // A button's colour when it does not have the focus.
     void ButtonLostFocus(QWidget* button);
+    // The normal button face, held by the hidden reference label.
+    QColor ReferenceColour() const;
 
     int CurrentPage() const;
     MasterPage* page(int index) const { return m_pages[static_cast<size_t>(index)]; }

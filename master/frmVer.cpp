@@ -6,12 +6,10 @@
 #include <QLabel>
 #include <QPushButton>
 
+#include "common/FocusColours.h"
+#include "common/FormFonts.h"
 #include "common/FormStyle.h"
 #include "common/ScreenPlace.h"
-
-#ifndef ORV_VERSION
-#define ORV_VERSION "1.0"
-#endif
 
 namespace {
 
@@ -22,10 +20,7 @@ QLabel* notice(const QString& text) {
     auto* label = new QLabel(text);
     label->setAlignment(Qt::AlignCenter);
     label->setWordWrap(true);
-    QFont f(QStringLiteral("ＭＳ Ｐゴシック"));
-    f.setPointSizeF(11.25);
-    f.setBold(true);
-    label->setFont(f);
+    FormFonts::Set(label, FormFonts::PGothic, 11.25, true);
     return label;
 }
 
@@ -40,6 +35,7 @@ frmVer::frmVer(QWidget* parent) : QDialog(parent) {
                    Qt::WindowCloseButtonHint);
     setAutoFillBackground(true);
     FormStyle::Paint(this, QPalette::Window, White);
+    setFont(FormFonts::Default());
     setFixedSize(533, 358);  // 7995 x 5370 twips
 
     auto* lay = new QVBoxLayout(this);
@@ -50,13 +46,11 @@ frmVer::frmVer(QWidget* parent) : QDialog(parent) {
     auto* inner = new QVBoxLayout(frame);
     auto* product = new QLabel(QStringLiteral("ミルカＱＺ　入出荷／在庫管理ソフト"));
     product->setAlignment(Qt::AlignCenter);
-    QFont big = product->font();
-    big.setPointSize(16);
-    big.setBold(true);
-    product->setFont(big);
+    FormFonts::Set(product, FormFonts::PGothic, 16, true);
     lblVersion = new QLabel(QStringLiteral("Version ") + Version());
     lblVersion->setObjectName(QStringLiteral("lblVersion"));
     lblVersion->setAlignment(Qt::AlignCenter);
+    FormFonts::Set(lblVersion, FormFonts::PGothic, 12, true);
     inner->addWidget(product);
     inner->addWidget(lblVersion);
     inner->addStretch();
@@ -98,9 +92,7 @@ void frmVer::BarEtc(const QString& P_Data) {
 }
 
 bool frmVer::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == CmdEnd && event->type() == QEvent::FocusIn)
-        FormStyle::Paint(CmdEnd, QPalette::Button, FormStyle::FocusColour());
-    if (watched == CmdEnd && event->type() == QEvent::FocusOut)
-        FormStyle::Paint(CmdEnd, QPalette::Button, White);
+    if (watched == CmdEnd && event->type() == QEvent::FocusIn) FocusColours::Enter(CmdEnd);
+    if (watched == CmdEnd && event->type() == QEvent::FocusOut) FocusColours::Leave(CmdEnd, White);
     return QDialog::eventFilter(watched, event);
 }

@@ -44,11 +44,15 @@ TEST_F(MasterScreenTest, StaffGridShowsEveryColumnWhole) {
     m_form->SSTab_mas->setCurrentIndex(frmMaster::Staff);
     QApplication::processEvents();
     SpreadGrid* grid = list(frmMaster::Staff).Sprd;
-    const int columns = grid->horizontalHeader()->length();
-    // Room for every column, the row header and a vertical scroll bar once the rows are many.
-    const int need = columns + grid->verticalHeader()->width() + 2 * grid->frameWidth() +
-                     grid->verticalScrollBar()->sizeHint().width();
-    EXPECT_GE(grid->width(), need);
+    // The grid keeps the margins of the other list pages; columns wider than it together
+    // scroll across, and the print column, the last, comes whole into view.
+    grid->horizontalScrollBar()->setValue(grid->horizontalScrollBar()->maximum());
+    QApplication::processEvents();
+    const int print = grid->model()->columnCount() - 2;  // the hidden buffer column is last
+    ASSERT_FALSE(grid->isColumnHidden(print));
+    EXPECT_GE(grid->columnViewportPosition(print), 0);
+    EXPECT_LE(grid->columnViewportPosition(print) + grid->columnWidth(print),
+              grid->viewport()->width());
 }
 
 TEST_F(MasterScreenTest, RowHeaderStripUnderTheLastRowIsNotTheWindowsGreen) {

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QColor>
+
+class QAbstractButton;
+class QWidget;
+
+// The focus colours the forms give their controls, one rule for every program: only the
+// control with the focus is cyan. On leaving, a text box turns white, a button or option
+// button takes the reference colour (the normal button face), and a check box shows its
+// state. Grids paint their own rows.
+namespace FocusColours {
+
+const QColor& Cyan();    // RGB 0, 255, 255
+const QColor& Yellow();  // RGB 255, 255, 0
+
+// The control has taken the focus.
+void Enter(QWidget* control);
+// The control has lost the focus.
+void Leave(QWidget* control, const QColor& reference);
+
+// A control's background (its face and the area around it), whatever its kind.
+void PaintBack(QWidget* control, const QColor& colour);
+// A control's text colour.
+void PaintText(QWidget* control, const QColor& colour);
+
+// A check box off the focus: ticked, yellow back, red text, 12 pt; clear, the reference
+// colour, black text, 11 pt.
+void ShowCheckState(QAbstractButton* box, const QColor& reference);
+// An option's text by choice: the chosen one red at 12 pt, the other black at 11 pt.
+void ShowChoice(QAbstractButton* option, bool chosen);
+// Fixes a check box or option at the size its largest look (12 pt) needs, so that a change
+// of look never moves it or its neighbours.
+void KeepSize(QAbstractButton* box);
+
+}  // namespace FocusColours
