@@ -39,8 +39,8 @@ StockPage::StockPage(frmMain& form) : MainPage(form, 2) {
     txtZBarCode = named(new QLineEdit, "txtZBarCode");
     txtZBarCode->setFixedWidth(200);
     cmdZKensaku = button("cmdZKensaku", QStringLiteral("検　索"));
-    chkStock_Low = named(new QCheckBox(QStringLiteral("最低在庫数未満のみ表示")), "chkStock_Low");
-    chkStock_Zero = named(new QCheckBox(QStringLiteral("在庫数０も表示")), "chkStock_Zero");
+    chkStock_Low = FormParts::checkBox("chkStock_Low", QStringLiteral("最低在庫数未満のみ表示"));
+    chkStock_Zero = FormParts::checkBox("chkStock_Zero", QStringLiteral("在庫数０も表示"));
     optZNormal = named(new QRadioButton(QStringLiteral(" 標準情報 を表示")), "optZNormal");
     optZDetail = named(new QRadioButton(QStringLiteral(" 詳細情報 を表示")), "optZDetail");
     optZNormal->setChecked(true);
@@ -55,7 +55,7 @@ StockPage::StockPage(frmMain& form) : MainPage(form, 2) {
     lay->addWidget(fraZWhere);
 
     fraStockData = named(new QGroupBox(QStringLiteral(" 在庫商品数 ")), "fraStockData");
-    Sprd_Zai = named(new SpreadGrid, "Sprd_Zai");
+    Sprd_Zai = FormParts::grid("Sprd_Zai");
     (new QVBoxLayout(fraStockData))->addWidget(Sprd_Zai);
     lay->addWidget(fraStockData, 1);
     buildGrid();
