@@ -78,7 +78,9 @@ private:
     void check(QWidget* window) {
         if (!window->isVisible()) return;
         const QMargins actual = marginsOf(window);
-        if (actual == m_assumed) return;
+        // No frame yet: the window manager has still to frame the window, and the one
+        // assumed stands until it has.
+        if (actual == m_assumed || actual.isNull()) return;
         m_assumed = actual;
         place(window, actual);
     }
@@ -100,7 +102,8 @@ void ScreenPlace::Centre(QWidget* window) {
     // The size it will show with: what its layout needs, or what it was given.
     if (QLayout* layout = window->layout()) layout->activate();
     if (!window->testAttribute(Qt::WA_Resized)) window->adjustSize();
-    const QMargins frame = window->isVisible() ? marginsOf(window) : guessedFrameOf(window);
+    const QMargins own = window->isVisible() ? marginsOf(window) : QMargins();
+    const QMargins frame = own.isNull() ? guessedFrameOf(window) : own;
     place(window, frame);
     auto* watch = window->findChild<FrameWatch*>(QStringLiteral("ScreenPlaceFrameWatch"),
                                                  Qt::FindDirectChildrenOnly);
