@@ -35,7 +35,11 @@ StockPage::StockPage(frmMain& form) : MainPage(form, 2) {
     auto* lay = new QVBoxLayout(this);
 
     fraZWhere = named(new QGroupBox(QStringLiteral(" 在庫商品 状況の確認 ")), "fraZWhere");
-    auto* where = new QHBoxLayout(fraZWhere);
+    // Two rows: the code and today's date, then the filters and views, so that the page
+    // fits the window's width with the filters in their larger font.
+    auto* where = new QVBoxLayout(fraZWhere);
+    auto* codeRow = new QHBoxLayout;
+    auto* filterRow = new QHBoxLayout;
     txtZBarCode = named(new QLineEdit, "txtZBarCode");
     txtZBarCode->setFixedWidth(200);
     cmdZKensaku = button("cmdZKensaku", QStringLiteral("検　索"));
@@ -46,12 +50,17 @@ StockPage::StockPage(frmMain& form) : MainPage(form, 2) {
     optZNormal->setChecked(true);
     cmdRptZList = button("cmdRptZList", QStringLiteral("一覧印刷"));
     lblZToday = named(new QLabel, "lblZToday");
+    codeRow->addWidget(txtZBarCode);
+    codeRow->addWidget(cmdZKensaku);
+    codeRow->addStretch();
+    codeRow->addWidget(lblZToday);
     for (QWidget* w :
-         std::initializer_list<QWidget*>{txtZBarCode, cmdZKensaku, chkStock_Low, chkStock_Zero,
-                                         optZNormal, optZDetail, cmdRptZList})
-        where->addWidget(w);
-    where->addStretch();
-    where->addWidget(lblZToday);
+         std::initializer_list<QWidget*>{chkStock_Low, chkStock_Zero, optZNormal, optZDetail})
+        filterRow->addWidget(w);
+    filterRow->addStretch();
+    filterRow->addWidget(cmdRptZList);
+    where->addLayout(codeRow);
+    where->addLayout(filterRow);
     lay->addWidget(fraZWhere);
 
     fraStockData = named(new QGroupBox(QStringLiteral(" 在庫商品数 ")), "fraStockData");

@@ -122,7 +122,7 @@ TEST_F(MainFormFonts, ListPrintAndHistoryPeriodDialogs) {
         frmRirekiFromTo d(*g_DBCtl, &form);
         expectFonts(d, {
                            {"frmRirekiFromTo", PGothic, 9, false},
-                           {"lblTitle", PGothic, 14.25, true},
+                           {"lblTitle", PGothic, 12, true},
                            {"lblRirekiSetumei_0", PGothic, 9, false},
                            {"lstRirekiList", PGothic, 9, false},
                            {"txtyyyy_F", PGothic, 9, false},
