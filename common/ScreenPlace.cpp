@@ -1,9 +1,12 @@
 #include "common/ScreenPlace.h"
 
 #include <QApplication>
+#include <QEvent>
 #include <QLayout>
 #include <QMargins>
+#include <QPointer>
 #include <QScreen>
+#include <QTimer>
 #include <QWidget>
 #include <algorithm>
 
@@ -13,21 +16,77 @@ const QWidget* parentWindow(const QWidget* window) {
     return window->parentWidget() ? window->parentWidget()->window() : nullptr;
 }
 
-// The window manager's frame is known only once a window shows: a window takes that of its
-// parent, else that of another shown window of the program.
-QMargins frameOf(const QWidget* window) {
+QMargins marginsOf(const QWidget* shown) {
+    const QRect outer = shown->frameGeometry();
+    const QRect inner = shown->geometry();
+    return {inner.left() - outer.left(), inner.top() - outer.top(), outer.right() - inner.right(),
+            outer.bottom() - inner.bottom()};
+}
+
+// The window manager's frame is known only once a window shows: before that, a window takes
+// that of its parent, else that of another shown window of the program.
+QMargins guessedFrameOf(const QWidget* window) {
     const QWidget* shown = parentWindow(window);
     if (!shown || !shown->isVisible()) {
         shown = nullptr;
         for (const QWidget* w : QApplication::topLevelWidgets())
             if (w != window && w->isVisible() && !w->isMinimized()) shown = w;
     }
-    if (!shown) return {};
-    const QRect outer = shown->frameGeometry();
-    const QRect inner = shown->geometry();
-    return {inner.left() - outer.left(), inner.top() - outer.top(), outer.right() - inner.right(),
-            outer.bottom() - inner.bottom()};
+    return shown ? marginsOf(shown) : QMargins();
 }
+
+void place(QWidget* window, const QMargins& frame) {
+    const QWidget* parent = parentWindow(window);
+    const QScreen* screen = parent ? parent->screen() : window->screen();
+    if (!screen) return;
+    const QSize outer = window->size().grownBy(frame);
+    // A window's position is that of its frame.
+    window->move(ScreenPlace::Centred(outer, screen->availableGeometry()).topLeft());
+}
+
+// Places its window again when the frame the window manager gave it differs from the one it
+// was placed with: a guessed frame is right for every window but the program's first, whose
+// title bar would otherwise push it below the centre. A move by the user keeps the frame, so
+// it is left alone.
+class FrameWatch : public QObject {
+public:
+    FrameWatch(QWidget* window, const QMargins& assumed) : QObject(window), m_assumed(assumed) {
+        setObjectName(QStringLiteral("ScreenPlaceFrameWatch"));
+        window->installEventFilter(this);
+    }
+    void setAssumed(const QMargins& m) { m_assumed = m; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        switch (event->type()) {
+            case QEvent::Show:
+            case QEvent::Move:
+            case QEvent::Resize:
+                // The frame is reported after the event that announces it.
+                QTimer::singleShot(0, this,
+                                   [this, w = QPointer<QWidget>(static_cast<QWidget*>(watched))] {
+                                       if (w) check(w);
+                                   });
+                break;
+            default:
+                break;
+        }
+        return false;
+    }
+
+private:
+    void check(QWidget* window) {
+        if (!window->isVisible()) return;
+        const QMargins actual = marginsOf(window);
+        // No frame yet: the window manager has still to frame the window, and the one
+        // assumed stands until it has.
+        if (actual == m_assumed || actual.isNull()) return;
+        m_assumed = actual;
+        place(window, actual);
+    }
+
+    QMargins m_assumed;
+};
 
 }  // namespace
 
@@ -43,10 +102,13 @@ void ScreenPlace::Centre(QWidget* window) {
     // The size it will show with: what its layout needs, or what it was given.
     if (QLayout* layout = window->layout()) layout->activate();
     if (!window->testAttribute(Qt::WA_Resized)) window->adjustSize();
-    const QWidget* parent = parentWindow(window);
-    const QScreen* screen = parent ? parent->screen() : window->screen();
-    if (!screen) return;
-    const QSize frame = window->size().grownBy(frameOf(window));
-    // A window's position is that of its frame.
-    window->move(Centred(frame, screen->availableGeometry()).topLeft());
+    const QMargins own = window->isVisible() ? marginsOf(window) : QMargins();
+    const QMargins frame = own.isNull() ? guessedFrameOf(window) : own;
+    place(window, frame);
+    auto* watch = window->findChild<FrameWatch*>(QStringLiteral("ScreenPlaceFrameWatch"),
+                                                 Qt::FindDirectChildrenOnly);
+    if (watch)
+        watch->setAssumed(frame);
+    else
+        new FrameWatch(window, frame);
 }

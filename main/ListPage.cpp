@@ -55,15 +55,15 @@ ListPage::ListPage(frmMain& form, bool shipping)
     lblSyouhin_M =
         named(new QLabel(QStringLiteral("商品名")), shipping ? "lblSLSyouhin_M" : "lblNLSyouhin_M");
     lblSyouhin =
-        named(new QLabel(ScanInterpreter::All()), shipping ? "lblSLSyouhin" : "lblNLSyouhin");
+        FormParts::dataLabel(shipping ? "lblSLSyouhin" : "lblNLSyouhin", ScanInterpreter::All());
     lblSaki = named(new QLabel(shipping ? QStringLiteral("出荷先") : QStringLiteral("入荷先")),
                     shipping ? "lblSLSaki" : "lblNLSaki");
     cmbSaki = named(new QComboBox, shipping ? "cmbSLSaki" : "cmbNLSaki");
     lblTantou =
         named(new QLabel(QStringLiteral("担当者")), shipping ? "lblSLTantou" : "lblNLTantou");
     cmbTantou = named(new QComboBox, shipping ? "cmbSLTantou" : "cmbNLTantou");
-    chkSum = named(new QCheckBox(QStringLiteral("商品で集計して表示")),
-                   shipping ? "chkSLSum" : "chkNLSum");
+    chkSum = FormParts::checkBox(shipping ? "chkSLSum" : "chkNLSum",
+                                 QStringLiteral("商品で集計して表示"));
     period = new PeriodBoxes(shipping ? QStringLiteral("SL") : QStringLiteral("NL"), this);
     cmdKensaku = button(shipping ? "cmdSLKensaku" : "cmdNLKensaku", QStringLiteral("検　索"));
     period->setSuccessor(cmdKensaku);
@@ -93,7 +93,7 @@ ListPage::ListPage(frmMain& form, bool shipping)
     fraList = named(new QGroupBox(shipping ? QStringLiteral(" 出荷商品明細 ")
                                            : QStringLiteral(" 入荷商品明細 ")),
                     shipping ? "fraOutList" : "fraInpList");
-    Sprd = named(new SpreadGrid, shipping ? "Sprd_OutHyou" : "Sprd_InHyou");
+    Sprd = FormParts::grid(shipping ? "Sprd_OutHyou" : "Sprd_InHyou");
     (new QVBoxLayout(fraList))->addWidget(Sprd);
     lay->addWidget(fraList, 1);
 

@@ -78,7 +78,7 @@ MovementPage::MovementPage(frmMain& form, bool shipping)
         codeRow->addWidget(w);
     dataLay->addLayout(codeRow);
     new MovementLabelPrint(form, *this);
-    Sprd = named(new SpreadGrid, shipping ? "Sprd_Out" : "Sprd_Inp");
+    Sprd = FormParts::grid(shipping ? "Sprd_Out" : "Sprd_Inp");
     dataLay->addWidget(Sprd, 1);
     lay->addWidget(fraData, 1);
     buildGrid();

@@ -36,12 +36,16 @@ StockPage::StockPage(frmMain& form) : MainPage(form, 2) {
     auto* lay = new QVBoxLayout(this);
 
     fraZWhere = named(new QGroupBox(QStringLiteral(" 在庫商品 状況の確認 ")), "fraZWhere");
-    auto* where = new QHBoxLayout(fraZWhere);
+    // Two rows: the code and today's date, then the filters and views, so that the page
+    // fits the window's width with the filters in their larger font.
+    auto* where = new QVBoxLayout(fraZWhere);
+    auto* codeRow = new QHBoxLayout;
+    auto* filterRow = new QHBoxLayout;
     txtZBarCode = named(new QLineEdit, "txtZBarCode");
     txtZBarCode->setFixedWidth(200);
     cmdZKensaku = button("cmdZKensaku", QStringLiteral("検　索"));
-    chkStock_Low = named(new QCheckBox(QStringLiteral("最低在庫数未満のみ表示")), "chkStock_Low");
-    chkStock_Zero = named(new QCheckBox(QStringLiteral("在庫数０も表示")), "chkStock_Zero");
+    chkStock_Low = FormParts::checkBox("chkStock_Low", QStringLiteral("最低在庫数未満のみ表示"));
+    chkStock_Zero = FormParts::checkBox("chkStock_Zero", QStringLiteral("在庫数０も表示"));
     optZNormal = named(new QRadioButton(QStringLiteral(" 標準情報 を表示")), "optZNormal");
     optZDetail = named(new QRadioButton(QStringLiteral(" 詳細情報 を表示")), "optZDetail");
     optZNormal->setChecked(true);
@@ -49,16 +53,21 @@ StockPage::StockPage(frmMain& form) : MainPage(form, 2) {
     for (QCheckBox* box : {chkStock_Low, chkStock_Zero}) FocusColours::KeepSize(box);
     cmdRptZList = button("cmdRptZList", QStringLiteral("一覧印刷"));
     lblZToday = named(new QLabel, "lblZToday");
+    codeRow->addWidget(txtZBarCode);
+    codeRow->addWidget(cmdZKensaku);
+    codeRow->addStretch();
+    codeRow->addWidget(lblZToday);
     for (QWidget* w :
-         std::initializer_list<QWidget*>{txtZBarCode, cmdZKensaku, chkStock_Low, chkStock_Zero,
-                                         optZNormal, optZDetail, cmdRptZList})
-        where->addWidget(w);
-    where->addStretch();
-    where->addWidget(lblZToday);
+         std::initializer_list<QWidget*>{chkStock_Low, chkStock_Zero, optZNormal, optZDetail})
+        filterRow->addWidget(w);
+    filterRow->addStretch();
+    filterRow->addWidget(cmdRptZList);
+    where->addLayout(codeRow);
+    where->addLayout(filterRow);
     lay->addWidget(fraZWhere);
 
     fraStockData = named(new QGroupBox(QStringLiteral(" 在庫商品数 ")), "fraStockData");
-    Sprd_Zai = named(new SpreadGrid, "Sprd_Zai");
+    Sprd_Zai = FormParts::grid("Sprd_Zai");
     (new QVBoxLayout(fraStockData))->addWidget(Sprd_Zai);
     lay->addWidget(fraStockData, 1);
     buildGrid();

@@ -18,6 +18,7 @@
 #include "common/Barcode.h"
 #include "common/Check_Csv.h"
 #include "common/FocusColours.h"
+#include "common/FormFont.h"
 #include "common/FormLock.h"
 #include "common/FormStyle.h"
 #include "common/KeyFilter.h"
@@ -60,6 +61,7 @@ const QString& frmMain::Caption() { return WindowCaptions::Main(); }
 frmMain::frmMain(QWidget* parent) : UnloadableForm(parent) {
     setObjectName(QStringLiteral("frmMain"));
     setWindowTitle(Caption());
+    FormFont::Set(this);
     // Master finds this window by its caption for as long as the window exists.
     m_captionLock = new WindowCaptionLock(Caption(), this);
 
@@ -78,8 +80,7 @@ frmMain::frmMain(QWidget* parent) : UnloadableForm(parent) {
     connect(cmdRirekiIn, &QPushButton::clicked, this,
             [this] { RirekiCommand::cmdRirekiIn_Click(*this); });
     qApp->installEventFilter(this);  // the window previews every key (Form_KeyPress)
-    resize(1024, 720);
-    ScreenPlace::Centre(this);
+    keepOneSize();
 }
 
 frmMain::~frmMain() { qApp->removeEventFilter(this); }
@@ -102,10 +103,7 @@ void frmMain::buildTitles(QBoxLayout* outer) {
         for (QWidget* w : {static_cast<QWidget*>(imgTitle[k]), static_cast<QWidget*>(lbltlfram[k]),
                            static_cast<QWidget*>(lblTitle[k])})
             w->setProperty("Index", k);
-        QFont f = lblTitle[k]->font();
-        f.setPointSize(16);
-        f.setBold(true);
-        lblTitle[k]->setFont(f);
+        FormFont::Set(lblTitle[k], 16, true);
         lay->addWidget(imgTitle[k]);
         lay->addWidget(lbltlfram[k]);
         lay->addWidget(lblTitle[k]);
@@ -143,6 +141,19 @@ void frmMain::buildTabs(QBoxLayout* outer) {
         SSTab->addTab(holder, QString::fromUtf8(ownCaptions[k]));
     }
     outer->addWidget(SSTab, 1);
+}
+
+// The window's one size: the form's, or more where a page needs it, whatever page shows. Taken
+// with every page's layout brought up to date (a hidden page's is not), and fixed, so that no
+// text or font that changes later resizes the window; it is centred again at that size.
+void frmMain::keepOneSize() {
+    for (QWidget* w : findChildren<QWidget*>()) w->updateGeometry();
+    for (QLayout* l : findChildren<QLayout*>()) l->invalidate();
+    const QSize need = layout()->totalMinimumSize().expandedTo(QSize(FormWidth, FormHeight));
+    if (need != size() || minimumSize() != maximumSize()) {
+        setFixedSize(need);
+        ScreenPlace::Centre(this);
+    }
 }
 
 MainPage* frmMain::Page(int page) const {
@@ -222,8 +233,8 @@ void frmMain::Form_Load() {
     }
     DateInit();
     // A layout file without grid headers leaves the window's own texts.
-    if (g_ListIniFileIO->SprdMainInp(1).isEmpty()) return;
-    setCaptions();
+    if (!g_ListIniFileIO->SprdMainInp(1).isEmpty()) setCaptions();
+    keepOneSize();
 }
 
 void frmMain::noDataMessage(const QString& title, const QString& what, const QString& tail) {

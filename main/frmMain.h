@@ -42,6 +42,8 @@ class frmMain : public UnloadableForm {
 public:
     static const QString& Caption();  // by which Master finds this window
     static constexpr int PageCount = 5;
+    static constexpr int FormWidth = 1024;  // the form's size, the least the window has
+    static constexpr int FormHeight = 720;
 
     explicit frmMain(QWidget* parent = nullptr);
     ~frmMain() override;
@@ -130,6 +132,7 @@ private:
     void buildTitles(QBoxLayout* outer);
     void buildTabs(QBoxLayout* outer);
     void buildBottom(QBoxLayout* outer);
+    void keepOneSize();
 
     // loading
     bool loadPartners(bool suppliers);

@@ -11,6 +11,7 @@
 #include <QRadioButton>
 
 #include "common/Check_Csv.h"
+#include "common/FormFont.h"
 #include "common/FormPlace.h"
 #include "common/FormStyle.h"
 #include "common/KeyFilter.h"
@@ -33,18 +34,10 @@ using FormPlace::tw;
 
 namespace {
 
-void applyFont(QWidget* w, double points, bool bold, const QString& family = QString()) {
-    QFont f = w->font();
-    if (!family.isEmpty()) f.setFamily(family);
-    f.setPointSizeF(points);
-    f.setBold(bold);
-    w->setFont(f);
-}
-
 QLabel* fixedLabel(QWidget* parent, const QString& name, const QString& text, const QRect& where) {
     QLabel* l = place<QLabel>(parent, name, where);
     l->setText(text);
-    applyFont(l, 12, true);
+    FormFont::Set(l, 12, true);
     return l;
 }
 
@@ -68,6 +61,7 @@ frmPriCheck_List::~frmPriCheck_List() {
 void frmPriCheck_List::buildControls() {
     setObjectName(QStringLiteral("frmPriCheck_List"));
     setWindowTitle(QStringLiteral(" 一覧印刷"));
+    FormFont::Set(this);
     setModal(true);
     setFixedSize(6915 / 15, 5205 / 15);
 
@@ -75,14 +69,14 @@ void frmPriCheck_List::buildControls() {
     lblTitle = place<QLabel>(fraForm, QStringLiteral("lblTitle"), tw(150, 330, 6735, 480));
     lblTitle->setText(QStringLiteral("一覧印刷の条件を指定します。"));
     lblTitle->setAlignment(Qt::AlignCenter);
-    applyFont(lblTitle, 14.25, true);
+    FormFont::Set(lblTitle, 14.25, true);
     lblSyori = place<QLabel>(fraForm, QStringLiteral("lblSyori"), tw(195, 1065, 3405, 375));
     lblSyori->setText(QStringLiteral("【  】"));
     lblSyori->setAlignment(Qt::AlignCenter);
-    applyFont(lblSyori, 14.25, true);
+    FormFont::Set(lblSyori, 14.25, true);
     lblListName = place<QLabel>(fraForm, QStringLiteral("lblListName"), tw(480, 1560, 2805, 765));
     lblListName->setAlignment(Qt::AlignCenter);
-    applyFont(lblListName, 11.25, false, QStringLiteral("ＭＳ Ｐ明朝"));
+    FormFont::Set(lblListName, 11.25, false, FormFont::Mincho());
 
     fraPage = place<QGroupBox>(fraForm, QStringLiteral("fraPage"), tw(495, 2520, 2805, 1455));
     fraPage->setTitle(QStringLiteral(" ページ指定 "));
@@ -92,7 +86,7 @@ void frmPriCheck_List::buildControls() {
     for (int k = 0; k < 2; ++k) {
         QLineEdit* box = place<QLineEdit>(fraPage, QStringLiteral("txtPage_%1").arg(k),
                                           tw(405, 375 + 450 * k, 795, 360));
-        applyFont(box, 12, true);
+        FormFont::Set(box, 12, true);
         box->setToolTip(tips[k]);
         box->setAlignment(Qt::AlignRight);
         KeyFilter::install(box, KeyChkNum);
@@ -128,7 +122,7 @@ void frmPriCheck_List::buildControls() {
     CmdEnd->setText(QStringLiteral("戻る"));
     CmdEnd->setToolTip(QStringLiteral("印刷せずに元の画面に戻ります"));
     for (QPushButton* b : {CmdOK, CmdEnd}) {
-        applyFont(b, 14.25, true);
+        FormFont::Set(b, 14.25, true);
         b->setAutoDefault(true);
         b->installEventFilter(this);
     }

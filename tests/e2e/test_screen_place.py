@@ -21,20 +21,28 @@ class PlacementTest(unittest.TestCase):
 
     def assert_centred(self, display, proc, caption):
         window = display.wait_window(proc, caption)
-        x, y, w, h = display.frame(window.wid)
-        cx, cy, _cw, _ch = window.rect
+        placed = {}
+
+        def centred():
+            # The frame, and with it the place, is settled shortly after the window shows.
+            x, y, w, h = placed["frame"] = display.frame(window.wid)
+            return (abs(2 * x + w - display.width) <= 2 and abs(2 * y + h - display.height) <= 2)
+
+        try:
+            orve2e.wait_until(centred, 5, "%r centred with its frame" % caption)
+        except TimeoutError:
+            pass  # reported below with the place it has
+        x, y, w, h = placed["frame"]
         what = "%r framed at %s on %dx%d" % (caption, (x, y, w, h), display.width,
                                              display.height)
         self.assertGreaterEqual(x, 0, what)
         self.assertGreaterEqual(y, 0, what)
         self.assertLessEqual(x + w, display.width, what)
         self.assertLessEqual(y + h, display.height, what)
-        # The frame's size is known only once the window is shown: allow half its margins.
-        slack_x = (w - window.rect[2]) / 2 + 1
-        slack_y = (h - window.rect[3]) / 2 + 1
-        self.assertLessEqual(abs(x + w / 2 - display.width / 2), slack_x, what)
-        self.assertLessEqual(abs(y + h / 2 - display.height / 2), slack_y, what)
-        self.assertGreaterEqual(cy, 0, what)  # the title bar's contents below the top
+        # The frame, title bar included, centred to the pixel (odd sizes round).
+        self.assertLessEqual(abs(2 * x + w - display.width), 2, what)
+        self.assertLessEqual(abs(2 * y + h - display.height), 2, what)
+        self.assertGreaterEqual(window.rect[1], 0, what)  # the title bar's contents below the top
         return window
 
     def check_programs(self, display):
@@ -56,9 +64,19 @@ class PlacementTest(unittest.TestCase):
         self.assertEqual(inst.wait_exit(master), 0)
 
         main = inst.start_main(display.env)
-        self.assert_centred(display, main, orve2e.MAIN_CAPTION)
+        window = self.assert_centred(display, main, orve2e.MAIN_CAPTION)
+        placed = display.frame(window.wid)
+        self.assertGreaterEqual(display.geometry(window.wid)[2], 1024)
         inst.wait_reader_open(main)
-        self.assertEqual(inst.quit_main(main), 0)
+        # Every page, both stock filters ticked and cleared (each then shows its state in a
+        # larger font), then the quit dialog, which opens once all of it has been done.
+        for scan in ["[1]", "[2]", "[C]", "[D]", "[3]", "[4]", "[2]", "[D]", "[C]", "[0]",
+                     "[U]"]:
+            inst.scan(scan)
+        display.wait_window(main, QUIT_CAPTION)
+        self.assertEqual(display.frame(window.wid), placed, "Main's window kept its place")
+        inst.scan("[P]")
+        self.assertEqual(inst.wait_exit(main), 0)
 
         write_handoff(inst, [TITLES] + LINES)
         invoxa = inst.start("Invoxa", display.env)
