@@ -12,7 +12,9 @@ const char* const Mincho = "ＭＳ 明朝";
 QFont Font(const char* family, double points, bool bold) {
     QFont f(QString::fromUtf8(family));
     f.setPointSizeF(points);
-    f.setBold(bold);
+    // Weight and slant set outright, so nothing of the font is left to what a widget inherits.
+    f.setWeight(bold ? QFont::Bold : QFont::Normal);
+    f.setItalic(false);
     return f;
 }
 

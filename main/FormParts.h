@@ -5,7 +5,7 @@
 #include <QPushButton>
 #include <QString>
 
-#include "common/FormFont.h"
+#include "common/FormFonts.h"
 #include "platform/SpreadGrid.h"
 
 // Small helpers for building the main window's controls: every control carries its name as
@@ -26,9 +26,9 @@ inline QPushButton* button(const char* name, const QString& caption) {
 // size of the larger from the start, so neither its neighbours nor the window ever move.
 inline QCheckBox* checkBox(const char* name, const QString& caption) {
     auto* box = named(new QCheckBox(caption), name);
-    FormFont::Set(box, 12);
+    FormFonts::Set(box, FormFonts::PGothic, 12);
     box->setFixedSize(box->sizeHint());
-    FormFont::Set(box, 11);
+    FormFonts::Set(box, FormFonts::PGothic, 11);
     return box;
 }
 
@@ -43,7 +43,7 @@ inline QLabel* dataLabel(const char* name, const QString& text = QString()) {
 // A page's grid, in the form's font before its columns are measured in it.
 inline SpreadGrid* grid(const char* name) {
     auto* g = named(new SpreadGrid, name);
-    FormFont::Set(g);
+    FormFonts::Set(g, FormFonts::PGothic, 9);
     return g;
 }
 

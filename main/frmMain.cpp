@@ -18,7 +18,7 @@
 #include "common/Barcode.h"
 #include "common/Check_Csv.h"
 #include "common/FocusColours.h"
-#include "common/FormFont.h"
+#include "common/FormFonts.h"
 #include "common/FormLock.h"
 #include "common/FormStyle.h"
 #include "common/KeyFilter.h"
@@ -61,7 +61,7 @@ const QString& frmMain::Caption() { return WindowCaptions::Main(); }
 frmMain::frmMain(QWidget* parent) : UnloadableForm(parent) {
     setObjectName(QStringLiteral("frmMain"));
     setWindowTitle(Caption());
-    FormFont::Set(this);
+    FormFonts::Set(this, FormFonts::PGothic, 9);
     // Master finds this window by its caption for as long as the window exists.
     m_captionLock = new WindowCaptionLock(Caption(), this);
 
@@ -103,7 +103,7 @@ void frmMain::buildTitles(QBoxLayout* outer) {
         for (QWidget* w : {static_cast<QWidget*>(imgTitle[k]), static_cast<QWidget*>(lbltlfram[k]),
                            static_cast<QWidget*>(lblTitle[k])})
             w->setProperty("Index", k);
-        FormFont::Set(lblTitle[k], 16, true);
+        FormFonts::Set(lblTitle[k], FormFonts::PGothic, 16, true);
         lay->addWidget(imgTitle[k]);
         lay->addWidget(lbltlfram[k]);
         lay->addWidget(lblTitle[k]);

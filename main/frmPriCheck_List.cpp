@@ -11,7 +11,7 @@
 #include <QRadioButton>
 
 #include "common/Check_Csv.h"
-#include "common/FormFont.h"
+#include "common/FormFonts.h"
 #include "common/FormPlace.h"
 #include "common/FormStyle.h"
 #include "common/KeyFilter.h"
@@ -37,7 +37,7 @@ namespace {
 QLabel* fixedLabel(QWidget* parent, const QString& name, const QString& text, const QRect& where) {
     QLabel* l = place<QLabel>(parent, name, where);
     l->setText(text);
-    FormFont::Set(l, 12, true);
+    FormFonts::Set(l, FormFonts::PGothic, 12, true);
     return l;
 }
 
@@ -61,7 +61,7 @@ frmPriCheck_List::~frmPriCheck_List() {
 void frmPriCheck_List::buildControls() {
     setObjectName(QStringLiteral("frmPriCheck_List"));
     setWindowTitle(QStringLiteral(" 一覧印刷"));
-    FormFont::Set(this);
+    FormFonts::Set(this, FormFonts::PGothic, 9);
     setModal(true);
     setFixedSize(6915 / 15, 5205 / 15);
 
@@ -69,14 +69,14 @@ void frmPriCheck_List::buildControls() {
     lblTitle = place<QLabel>(fraForm, QStringLiteral("lblTitle"), tw(150, 330, 6735, 480));
     lblTitle->setText(QStringLiteral("一覧印刷の条件を指定します。"));
     lblTitle->setAlignment(Qt::AlignCenter);
-    FormFont::Set(lblTitle, 14.25, true);
+    FormFonts::Set(lblTitle, FormFonts::PGothic, 14.25, true);
     lblSyori = place<QLabel>(fraForm, QStringLiteral("lblSyori"), tw(195, 1065, 3405, 375));
     lblSyori->setText(QStringLiteral("【  】"));
     lblSyori->setAlignment(Qt::AlignCenter);
-    FormFont::Set(lblSyori, 14.25, true);
+    FormFonts::Set(lblSyori, FormFonts::PGothic, 14.25, true);
     lblListName = place<QLabel>(fraForm, QStringLiteral("lblListName"), tw(480, 1560, 2805, 765));
     lblListName->setAlignment(Qt::AlignCenter);
-    FormFont::Set(lblListName, 11.25, false, FormFont::Mincho());
+    FormFonts::Set(lblListName, FormFonts::PMincho, 11.25, false);
 
     fraPage = place<QGroupBox>(fraForm, QStringLiteral("fraPage"), tw(495, 2520, 2805, 1455));
     fraPage->setTitle(QStringLiteral(" ページ指定 "));
@@ -86,7 +86,7 @@ void frmPriCheck_List::buildControls() {
     for (int k = 0; k < 2; ++k) {
         QLineEdit* box = place<QLineEdit>(fraPage, QStringLiteral("txtPage_%1").arg(k),
                                           tw(405, 375 + 450 * k, 795, 360));
-        FormFont::Set(box, 12, true);
+        FormFonts::Set(box, FormFonts::PGothic, 12, true);
         box->setToolTip(tips[k]);
         box->setAlignment(Qt::AlignRight);
         KeyFilter::install(box, KeyChkNum);
@@ -122,7 +122,7 @@ void frmPriCheck_List::buildControls() {
     CmdEnd->setText(QStringLiteral("戻る"));
     CmdEnd->setToolTip(QStringLiteral("印刷せずに元の画面に戻ります"));
     for (QPushButton* b : {CmdOK, CmdEnd}) {
-        FormFont::Set(b, 14.25, true);
+        FormFonts::Set(b, FormFonts::PGothic, 14.25, true);
         b->setAutoDefault(true);
         b->installEventFilter(this);
     }

@@ -8,7 +8,7 @@
 #include <QVBoxLayout>
 
 #include "common/DialogFocus.h"
-#include "common/FormFont.h"
+#include "common/FormFonts.h"
 #include "common/ScreenPlace.h"
 #include "main/PeriodBoxes.h"
 #include "main/RirekiDB.h"
@@ -45,7 +45,7 @@ frmRirekiFromTo::frmRirekiFromTo(DBCtl& live, QWidget* parent) : QDialog(parent)
 void frmRirekiFromTo::buildControls() {
     setObjectName(QStringLiteral("frmRirekiFromTo"));
     setWindowTitle(QStringLiteral(" 履歴の保存期間"));
-    FormFont::Set(this);
+    FormFonts::Set(this, FormFonts::PGothic, 9);
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowCloseButtonHint);
     setFixedSize(573, 450);  // 8595 x 6750 twips
