@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopeGuard>
 #include <QTimer>
 #include <functional>
 #include <memory>
@@ -317,6 +318,8 @@ TEST_F(frmBackUpTest, AFullDiskKeepsTheOlderBackupAndShowsItsHint) {
 TEST_F(frmBackUpTest, LeavingTheChooserWithoutConfirmingWritesNothingAndChangesNoKey) {
     // A name no other test uses, so that a save into the root folder would be seen.
     const QString name = QStringLiteral("orv-cancel-%1").arg(QCoreApplication::applicationPid());
+    const QString atRoot = "/" + name + ".orv";
+    const auto removeStray = qScopeGuard([&] { QFile::remove(atRoot); });
     listIni->setBackUpPath(bk);
     listIni->setBackFileName(name);
     const QString iniFile = orv + "/Ini/OrvList.ini";
@@ -355,8 +358,7 @@ TEST_F(frmBackUpTest, LeavingTheChooserWithoutConfirmingWritesNothingAndChangesN
         }
     }
     EXPECT_EQ(driver.shown, 6);
-    EXPECT_FALSE(QFile::exists("/" + name + ".orv"));
-    QFile::remove("/" + name + ".orv");
+    EXPECT_FALSE(QFile::exists(atRoot));
     EXPECT_TRUE(QDir(bk).entryList(QDir::Files).isEmpty());
     EXPECT_EQ(bytes(iniFile), iniBefore);
     EXPECT_EQ(bytes(live), liveBefore);
