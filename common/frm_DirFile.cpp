@@ -14,6 +14,7 @@
 #include <algorithm>
 
 #include "common/DialogFocus.h"
+#include "common/FormFont.h"
 #include "common/FormStyle.h"
 #include "common/ScreenPlace.h"
 #include "platform/MsgBox.h"
@@ -121,6 +122,7 @@ frm_DirFile::frm_DirFile(c_IniFileIO* sysIni, c_ListIniFileIO* listIni, QWidget*
 
 void frm_DirFile::buildControls() {
     setObjectName(QStringLiteral("frm_DirFile"));
+    setFont(FormFont::Default());
     setWindowTitle(QStringLiteral(" ファイルの保存場所"));
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowCloseButtonHint);
@@ -366,13 +368,17 @@ void frm_DirFile::FileList_Click(QListWidgetItem* item) {
     txtFileName->setText(dot < 0 ? name : name.left(dot));
 }
 
-void frm_DirFile::CmdEnd_Click() {
+void frm_DirFile::CmdEnd_Click() { reject(); }
+
+void frm_DirFile::reject() {
     g_DirName.clear();
     g_FileName.clear();
     g_FullFileName.clear();
     setScanning(false);
-    reject();
+    QDialog::reject();
 }
+
+bool frm_DirFile::choose() { return exec() == QDialog::Accepted && !g_DirName.isEmpty(); }
 
 void frm_DirFile::stayOpen() { setScanning(true); }
 

@@ -52,6 +52,12 @@ public:
 
     void BarEtc(const QString& P_Data) override;
 
+    // Shows the dialog modally. True only when confirmed (決定, then Yes); Esc, the close box
+    // and 戻る all cancel and leave the three results empty.
+    bool choose();
+    // Every way of leaving without confirming empties the results first.
+    void reject() override;
+
     // What a file name (or a part of one) may not hold: the eleven half-width characters
     // \ / : , ; * ? " < > | and control characters.
     static bool HasRefusedChars(const QString& text);

@@ -6,7 +6,7 @@
 bool PrintIniBatch::write(const QString& fileName) const {
     return IniFile(fileName).rewrite([this](QByteArray content) -> std::optional<QByteArray> {
         for (const Entry& e : m_entries) {
-            if (!IniText::isStorable(e.section, e.key, e.value)) return std::nullopt;
+            if (!IniText::isStorableIn(content, e.section, e.key, e.value)) return std::nullopt;
             content = IniText::withValue(content, e.section, e.key, e.value);
         }
         return content;

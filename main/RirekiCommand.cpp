@@ -70,8 +70,7 @@ bool settingsRow(QWidget* parent, bool* failed) {
         return true;
     }
     frmRirekiFileExt ext(parent);
-    ext.exec();
-    if (g_RrkKakuTyo.isEmpty()) return false;
+    if (ext.exec() != QDialog::Accepted || g_RrkKakuTyo.isEmpty()) return false;
     rrk.DataClear();
     rrk.AddRecode(1);
     rrk.setRec_DateFrom(1, QStringLiteral("Orv"));
@@ -105,9 +104,8 @@ int RirekiSave(QWidget* parent) {
         frm_DirFile chooser(&g_IniFileIO.get(), &g_ListIniFileIO.get(), parent);
         prepareChooser(chooser, QStringLiteral("履歴ファイルを保存する場所を選択して下さい。"));
         chooser.txtFileName->setText(RirekiDB::FileName(s_from, s_to, g_RrkKakuTyo));
-        chooser.exec();
+        if (!chooser.choose()) return RirekiDB::NothingDone;
     }
-    if (frm_DirFile::g_DirName.isEmpty()) return RirekiDB::NothingDone;
 
     showWait(QStringLiteral("履歴保存"));
     class RirekiSave job(*g_DBCtl, g_ListIniFileIO.get(), {RirekiDB::Pump, setProgress});
@@ -125,9 +123,8 @@ int RirekiLoad(QWidget* parent) {
         frm_DirFile::g_Write = false;
         frm_DirFile chooser(&g_IniFileIO.get(), &g_ListIniFileIO.get(), parent);
         prepareChooser(chooser, QStringLiteral("読み込む履歴ファイルを選択して下さい。"));
-        chooser.exec();
+        if (!chooser.choose()) return RirekiDB::NothingDone;
     }
-    if (frm_DirFile::g_DirName.isEmpty()) return RirekiDB::NothingDone;
     class RirekiLoad job(*g_DBCtl, g_ListIniFileIO.get(), {RirekiDB::Pump, setProgress});
     if (!job.FindRegistered(frm_DirFile::g_FileName, g_RrkKakuTyo)) return RirekiDB::NothingDone;
     showWait(QStringLiteral("履歴読込"));

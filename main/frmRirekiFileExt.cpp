@@ -8,6 +8,7 @@
 #include <QVBoxLayout>
 
 #include "common/DialogFocus.h"
+#include "common/FormFont.h"
 #include "common/ScreenPlace.h"
 #include "common/frm_DirFile.h"
 #include "main/RirekiDB.h"
@@ -22,6 +23,7 @@ const QString CrLf = QStringLiteral("\r\n");
 
 frmRirekiFileExt::frmRirekiFileExt(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("frmRirekiFileExt"));
+    setFont(FormFont::Default());  // before the parts that measure their texts in it
     setWindowTitle(QStringLiteral(" 履歴ファイルの拡張子"));
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowCloseButtonHint);
@@ -97,10 +99,12 @@ void frmRirekiFileExt::CmdOK_Click() {
     accept();
 }
 
-void frmRirekiFileExt::CmdEnd_Click() {
+void frmRirekiFileExt::CmdEnd_Click() { reject(); }
+
+void frmRirekiFileExt::reject() {
     g_RrkKakuTyo.clear();
     setScanning(false);
-    reject();
+    QDialog::reject();
 }
 
 void frmRirekiFileExt::BarEtc(const QString& P_Data) {

@@ -17,6 +17,8 @@ public:
     explicit frmRirekiFileExt(QWidget* parent = nullptr);
 
     void BarEtc(const QString& P_Data) override;
+    // Esc, the close box and 戻る: no extension.
+    void reject() override;
 
     QLabel* lblTitle = nullptr;
     std::array<QLabel*, 4> lblSetumei{};

@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 
+#include "common/FormFont.h"
 #include "common/FormStyle.h"
 #include "common/ScreenPlace.h"
 #include "common/frm_DirFile.h"
@@ -41,6 +42,7 @@ frmBackUp::frmBackUp(std::unique_ptr<DBCtl>& db, c_IniFileIO* sysIni, c_ListIniF
                      QWidget* parent)
     : QDialog(parent), m_db(db), m_sysIni(sysIni), m_listIni(listIni) {
     setObjectName(QStringLiteral("frmBackUp"));
+    setFont(FormFont::Default());
     setWindowTitle(QStringLiteral(" ファイル管理　（情報の保存・読込）"));
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowCloseButtonHint);
@@ -61,10 +63,6 @@ void frmBackUp::buildControls() {
     lblTitle =
         label(this, "lblTitle", QStringLiteral("ファイル管理 （情報の保存・読込） を行います。"),
               QRect(60, 16, 520, 28));
-    QFont big = lblTitle->font();
-    big.setPointSize(12);
-    big.setBold(true);
-    lblTitle->setFont(big);
     const QString explain[4] = {
         QStringLiteral("システムの全ての情報"),
         QStringLiteral("・ 【基本情報 登録】 の マスタ情報"),
@@ -240,15 +238,15 @@ frmBackUp::Step frmBackUp::saveStep() {
     CmdEnd->setEnabled(false);
     frm_DirFile::g_Syori = kBackUp;
     frm_DirFile::g_Write = true;
+    bool chosen = false;
     {
         frm_DirFile chooser(m_sysIni, m_listIni, this);
         chooser.lblTitle->setText(QStringLiteral("保存場所とファイル名を入力して下さい。"));
         chooser.setPattern(QStringLiteral("*.orv"));
-        frm_DirFile::g_FileName = m_listIni ? m_listIni->BackFileName() : QString();
-        chooser.txtFileName->setText(frm_DirFile::g_FileName);
-        chooser.exec();
+        chooser.txtFileName->setText(m_listIni ? m_listIni->BackFileName() : QString());
+        chosen = chooser.choose();
     }
-    if (frm_DirFile::g_FileName.isEmpty()) {
+    if (!chosen || frm_DirFile::g_FileName.isEmpty()) {
         backToIdle(false);
         return Step::Stopped;
     }
@@ -282,13 +280,14 @@ frmBackUp::Step frmBackUp::saveStep() {
 bool frmBackUp::ReadFileSelect() {
     frm_DirFile::g_Syori = kBackUp;
     frm_DirFile::g_Write = false;
+    bool chosen = false;
     {
         frm_DirFile chooser(m_sysIni, m_listIni, this);
         chooser.lblTitle->setText(QStringLiteral("読み込むファイルを選択して下さい。"));
         chooser.setPattern(QStringLiteral("*.orv"));
-        chooser.exec();
+        chosen = chooser.choose();
     }
-    if (frm_DirFile::g_FileName.isEmpty()) {
+    if (!chosen || frm_DirFile::g_FileName.isEmpty()) {
         CmdOK->setEnabled(true);
         CmdEnd->setEnabled(true);
         return false;

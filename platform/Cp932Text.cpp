@@ -1,5 +1,6 @@
 #include "platform/Cp932Text.h"
 
+#include <QStringDecoder>
 #include <QStringEncoder>
 #include <limits>
 
@@ -44,4 +45,16 @@ int Cp932Text::byteLength(const QString& text) {
     int used = 0;
     takeBytes(text, std::numeric_limits<int>::max(), &used);
     return used;
+}
+
+QString Cp932Text::decode(QByteArrayView bytes) {
+    QStringDecoder decoder("windows-31j");
+    return decoder.decode(bytes);
+}
+
+std::optional<QByteArray> Cp932Text::encode(const QString& text) {
+    QStringEncoder encoder("windows-31j", QStringConverter::Flag::Stateless);
+    QByteArray bytes = encoder.encode(text);
+    if (encoder.hasError()) return std::nullopt;
+    return bytes;
 }

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
+#include <optional>
 
 // Lengths of text in the Japanese Windows code page, where the old limits (ini values,
 // grid cells) were counted.
@@ -12,4 +14,9 @@ public:
 
     // Bytes of `text` in code page 932.
     static int byteLength(const QString& text);
+
+    // Text of code-page-932 bytes.
+    static QString decode(QByteArrayView bytes);
+    // `text` in code page 932; nullopt when a character has no code there.
+    static std::optional<QByteArray> encode(const QString& text);
 };

@@ -2,9 +2,9 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include "platform/Cp932Text.h"
+#include "platform/KeptFileReplace.h"
 #include "platform/WinPaths.h"
 #include "settings/IniText.h"
 
@@ -47,8 +47,9 @@ QString IniFile::getIniString(const QString& section, const QString& key,
 short IniFile::putIniString(const QString& section, const QString& key,
                             const QString& value) const {
     if (!IniText::isStorable(section, key, value)) return 0;
-    const bool written = rewrite([&](const QByteArray& content) {
-        return std::optional(IniText::withValue(content, section, key, value));
+    const bool written = rewrite([&](const QByteArray& content) -> std::optional<QByteArray> {
+        if (!IniText::isStorableIn(content, section, key, value)) return std::nullopt;
+        return IniText::withValue(content, section, key, value);
     });
     return written ? 1 : 0;
 }
@@ -67,10 +68,7 @@ bool IniFile::rewrite(const Change& change) const {
     }
     const std::optional<QByteArray> changed = change(content);
     if (!changed) return false;
-    QSaveFile out(path);
-    if (!out.open(QIODevice::WriteOnly)) return false;
-    out.write(*changed);
-    return out.commit();
+    return KeptFileReplace::write(path, *changed);
 }
 
 QString IniFile::expandIniVar(const QString& text) const {

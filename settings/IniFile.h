@@ -6,8 +6,9 @@
 #include <optional>
 
 // Access to one ini file, value by value, as the settings classes need it. Every read opens
-// and reads the file; every write replaces the file through a temporary file and a rename.
-// Nothing stays open between calls.
+// and reads the file; every write replaces the file through a temporary file and a rename,
+// keeping its owner, group and mode, its encoding (UTF-8, or code page 932 for a file carried
+// over from the old system) and its line ends. Nothing stays open between calls.
 //
 // A file counts as read-only, whoever runs, when its owner's write permission is off (as the
 // Windows read-only attribute would): root is refused like everyone else. A folder the same

@@ -1,5 +1,9 @@
 #include "settings/IniText.h"
 
+#include <QStringDecoder>
+
+#include "platform/Cp932Text.h"
+
 namespace {
 
 // One line of the text: [begin, end) without its line end, `next` the start of the next line.
@@ -9,18 +13,21 @@ struct Line {
     qsizetype next = 0;
 };
 
+// Lines end in CR LF, LF or a lone CR (files from older systems); neither byte is ever part
+// of a character in the two encodings.
 Line lineAt(const QByteArray& text, qsizetype pos) {
-    Line line{pos, pos, pos};
-    qsizetype nl = text.indexOf('\n', pos);
-    if (nl < 0) {
-        line.end = line.next = text.size();
-    } else {
-        line.end = nl;
-        line.next = nl + 1;
+    Line line{pos, text.size(), text.size()};
+    for (qsizetype i = pos; i < text.size(); ++i) {
+        const char c = text.at(i);
+        if (c != '\n' && c != '\r') continue;
+        line.end = i;
+        line.next = c == '\r' && i + 1 < text.size() && text.at(i + 1) == '\n' ? i + 2 : i + 1;
+        break;
     }
-    if (line.end > line.begin && text.at(line.end - 1) == '\r') --line.end;
     return line;
 }
+
+bool endsWithLineEnd(const QByteArray& text) { return text.endsWith('\n') || text.endsWith('\r'); }
 
 bool isBlank(char c) { return c == ' ' || c == '\t'; }
 
@@ -30,13 +37,21 @@ QByteArrayView trimmed(QByteArrayView v) {
     return v;
 }
 
-// Compares a name as stored (UTF-8) with a wanted name already trimmed.
-bool sameName(QByteArrayView stored, const QString& wanted) {
+QString decoded(QByteArrayView bytes, IniText::Encoding encoding) {
+    return encoding == IniText::Encoding::Cp932 ? Cp932Text::decode(bytes)
+                                                : QString::fromUtf8(bytes);
+}
+
+// Compares a name as stored with a wanted name already trimmed.
+bool sameName(QByteArrayView stored, const QString& wanted, IniText::Encoding encoding) {
     stored = trimmed(stored);
     bool ascii = true;
     for (char c : stored) ascii = ascii && static_cast<unsigned char>(c) < 0x80;
-    if (ascii && stored.size() != wanted.size()) return false;
-    return QString::fromUtf8(stored).compare(wanted, Qt::CaseInsensitive) == 0;
+    if (ascii) {
+        return stored.size() == wanted.size() &&
+               QString::fromLatin1(stored).compare(wanted, Qt::CaseInsensitive) == 0;
+    }
+    return decoded(stored, encoding).compare(wanted, Qt::CaseInsensitive) == 0;
 }
 
 // The name inside "[name]" when the line is a section line.
@@ -64,7 +79,8 @@ struct Position {
 
 qsizetype skipBom(const QByteArray& text) { return text.startsWith("\xEF\xBB\xBF") ? 3 : 0; }
 
-Position locate(const QByteArray& text, const QString& section, const QString& key) {
+Position locate(const QByteArray& text, const QString& section, const QString& key,
+                IniText::Encoding encoding) {
     const QString wantSection = trimmedName(section);
     const QString wantKey = trimmedName(key);
     Position pos;
@@ -75,7 +91,7 @@ Position locate(const QByteArray& text, const QString& section, const QString& k
         const QByteArrayView view(text.constData() + line.begin, line.end - line.begin);
         if (const auto name = sectionName(view)) {
             if (inSection) return pos;  // the first matching section is the one used
-            inSection = sameName(*name, wantSection);
+            inSection = sameName(*name, wantSection, encoding);
             if (inSection) {
                 pos.sectionFound = true;
                 pos.insertAt = line.next;
@@ -86,7 +102,7 @@ Position locate(const QByteArray& text, const QString& section, const QString& k
         if (!trimmed(view).isEmpty()) pos.insertAt = line.next;
         const qsizetype eq = view.indexOf('=');
         if (eq < 0 || trimmed(view).startsWith(';')) continue;
-        if (sameName(view.first(eq), wantKey)) {
+        if (sameName(view.first(eq), wantKey, encoding)) {
             pos.keyLine = line;
             return pos;
         }
@@ -94,44 +110,60 @@ Position locate(const QByteArray& text, const QString& section, const QString& k
     return pos;
 }
 
+// The line end the text uses (its first one); CR LF for a text without any.
 QByteArray lineEnd(const QByteArray& text) {
-    const qsizetype nl = text.indexOf('\n');
-    if (nl > 0 && text.at(nl - 1) == '\r') return "\r\n";
-    if (nl >= 0) return "\n";
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text.at(i) == '\n') return "\n";
+        if (text.at(i) == '\r')
+            return i + 1 < text.size() && text.at(i + 1) == '\n' ? "\r\n" : "\r";
+    }
     return "\r\n";
+}
+
+QByteArray encoded(const QString& text, IniText::Encoding encoding) {
+    if (encoding == IniText::Encoding::Utf8) return text.toUtf8();
+    return Cp932Text::encode(text).value_or(QByteArray());
 }
 
 }  // namespace
 
+IniText::Encoding IniText::encodingOf(const QByteArray& content) {
+    QStringDecoder utf8(QStringDecoder::Utf8);
+    const QString text = utf8.decode(content);  // the check runs as the text is made
+    return utf8.hasError() ? Encoding::Cp932 : Encoding::Utf8;
+}
+
 std::optional<QString> IniText::find(const QByteArray& content, const QString& section,
                                      const QString& key) {
-    const Position pos = locate(content, section, key);
+    const Encoding encoding = encodingOf(content);
+    const Position pos = locate(content, section, key, encoding);
     if (!pos.keyLine) return std::nullopt;
     const QByteArrayView line(content.constData() + pos.keyLine->begin,
                               pos.keyLine->end - pos.keyLine->begin);
-    return QString::fromUtf8(trimmed(line.sliced(line.indexOf('=') + 1)));
+    return decoded(trimmed(line.sliced(line.indexOf('=') + 1)), encoding);
 }
 
 QByteArray IniText::withValue(const QByteArray& content, const QString& section, const QString& key,
                               const QString& value) {
-    const Position pos = locate(content, section, key);
-    const QByteArray v = value.toUtf8();
+    const Encoding encoding = encodingOf(content);
+    const Position pos = locate(content, section, key, encoding);
+    const QByteArray v = encoded(value, encoding);
     QByteArray out = content;
     if (pos.keyLine) {
         const qsizetype valueAt = content.indexOf('=', pos.keyLine->begin) + 1;
         return out.replace(valueAt, pos.keyLine->end - valueAt, v);
     }
     const QByteArray nl = lineEnd(content);
-    const QByteArray keyLine = key.toUtf8() + '=' + v + nl;
+    const QByteArray keyLine = encoded(key, encoding) + '=' + v + nl;
     if (pos.sectionFound) {
         // A section that ends the text without a line end gets one before the new line.
         QByteArray insert = keyLine;
-        if (pos.insertAt == content.size() && !content.endsWith('\n')) insert.prepend(nl);
+        if (pos.insertAt == content.size() && !endsWithLineEnd(content)) insert.prepend(nl);
         return out.insert(pos.insertAt, insert);
     }
-    if (!out.isEmpty() && !out.endsWith('\n')) out += nl;
+    if (!out.isEmpty() && !endsWithLineEnd(out)) out += nl;
     if (out.size() > skipBom(out)) out += nl;
-    return out + '[' + section.toUtf8() + ']' + nl + keyLine;
+    return out + '[' + encoded(section, encoding) + ']' + nl + keyLine;
 }
 
 bool IniText::isStorable(const QString& section, const QString& key, const QString& value) {
@@ -141,4 +173,11 @@ bool IniText::isStorable(const QString& section, const QString& key, const QStri
     const QString k = trimmedName(key);
     return !trimmedName(section).isEmpty() && !k.isEmpty() && !k.startsWith(u'[') &&
            !k.startsWith(u';');
+}
+
+bool IniText::isStorableIn(const QByteArray& content, const QString& section, const QString& key,
+                           const QString& value) {
+    if (!isStorable(section, key, value)) return false;
+    if (encodingOf(content) == Encoding::Utf8) return true;
+    return Cp932Text::encode(section + key + value).has_value();
 }

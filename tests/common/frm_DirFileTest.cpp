@@ -18,6 +18,8 @@
 #include "settings/layoutcfg/c_ListIniFileIO.h"
 #include "settings/syscfg/c_IniFileIO.h"
 #include "tests/common/CommonTestSupport.h"
+#include "tests/common/DialogLeave.h"
+#include "tests/common/FormFontCheck.h"
 
 namespace {
 
@@ -467,6 +469,46 @@ TEST_F(frm_DirFileTest, OnlyVolumesAUserKeepsFilesOnAreDrives) {
         EXPECT_EQ(frm_DirFile::IsUserVolume(QString::fromLatin1(c.root), c.type), c.user)
             << c.root << " " << c.type;
     }
+}
+
+TEST_F(frm_DirFileTest, EscCloseBoxAndBackCancelWithEmptyResultsWhateverWasPreset) {
+    frm_DirFile::g_Syori = kBackUp;
+    frm_DirFile::g_Write = true;
+    for (LeaveBy how : kAllLeaves) {
+        SCOPED_TRACE(LeaveByName(how));
+        auto dialog = make();
+        dialog->setDirPath(path("hist"));
+        dialog->txtFileName->setText(QStringLiteral("data1"));
+        // A caller that put a proposed name into the results must still see a cancel.
+        frm_DirFile::g_FileName = QStringLiteral("data1");
+        frm_DirFile::g_DirName = path("hist");
+        QTimer::singleShot(0, dialog.get(), [&] {
+            QApplication::setActiveWindow(dialog.get());
+            dialog->txtFileName->setFocus();
+            ASSERT_TRUE(dialog->clickFile(QStringLiteral("RRK20250101-20250131.rrk")));
+            Leave(*dialog, how);
+        });
+        QTimer::singleShot(10000, dialog.get(), [&] {
+            ADD_FAILURE() << "dialog still open";
+            dialog->done(QDialog::Accepted);
+        });
+        EXPECT_FALSE(dialog->choose());
+        EXPECT_FALSE(dialog->isVisible());
+        EXPECT_FALSE(dialog->isScanning());
+        EXPECT_EQ(frm_DirFile::g_DirName, QString());
+        EXPECT_EQ(frm_DirFile::g_FileName, QString());
+        EXPECT_EQ(frm_DirFile::g_FullFileName, QString());
+    }
+    EXPECT_TRUE(env.boxes().isEmpty());
+}
+
+TEST_F(frm_DirFileTest, EveryControlDrawsInTheFormsFont) {
+    auto dialog = make();
+    dialog->show();
+    for (const QWidget* w : std::initializer_list<const QWidget*>{
+             dialog->lblTitle, dialog->lblDir, dialog->txtFileName, dialog->DirList,
+             dialog->DrvList, dialog->CmdOK, dialog->cmdMyDoc})
+        ExpectDrawnIn(w, kFormDefaultFont);
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "main/frmRirekiFileExt.h"
 #include "main/frmRirekiFromTo.h"
 #include "platform/Clock.h"
+#include "tests/common/FormFontCheck.h"
 #include "tests/storekeep/HistoryTestSupport.h"
 
 namespace {
@@ -211,6 +212,16 @@ TEST_F(RirekiDialogTest, TheExtensionIsCheckedBeforeItIsTaken) {
     frmRirekiFileExt back;
     back.BarCodeChk("[T]");
     EXPECT_EQ(g_RrkKakuTyo, QString());
+}
+
+TEST_F(RirekiDialogTest, EveryControlOfTheExtensionDialogDrawsInTheFormsFont) {
+    frmRirekiFileExt dialog;
+    dialog.show();
+    for (const QWidget* w : std::initializer_list<const QWidget*>{
+             dialog.lblTitle, dialog.lblSetumei[0], dialog.lblRirekiSetumei[2],
+             dialog.lblFileName[1], dialog.lblFileNameExt, dialog.txtFileExt, dialog.CmdOK,
+             dialog.CmdEnd})
+        ExpectDrawnIn(w, kFormDefaultFont);
 }
 
 }  // namespace

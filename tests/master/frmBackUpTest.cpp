@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopeGuard>
 #include <QTimer>
 #include <functional>
 #include <memory>
@@ -21,6 +22,8 @@
 #include "storekeep/DBCtl.h"
 #include "storekeep/SqlText.h"
 #include "tests/common/CommonTestSupport.h"
+#include "tests/common/DialogLeave.h"
+#include "tests/common/FormFontCheck.h"
 
 namespace {}  // namespace
 
@@ -310,6 +313,64 @@ TEST_F(frmBackUpTest, AFullDiskKeepsTheOlderBackupAndShowsItsHint) {
               "　　　準備 ・ 確認した後に、再度、実行して下さい。");
     EXPECT_EQ(bytes(bk + "/data1.orv"), "older");
     EXPECT_EQ(listIni->BackFileName(), "");
+}
+
+TEST_F(frmBackUpTest, LeavingTheChooserWithoutConfirmingWritesNothingAndChangesNoKey) {
+    // A name no other test uses, so that a save into the root folder would be seen.
+    const QString name = QStringLiteral("orv-cancel-%1").arg(QCoreApplication::applicationPid());
+    const QString atRoot = "/" + name + ".orv";
+    const auto removeStray = qScopeGuard([&] { QFile::remove(atRoot); });
+    listIni->setBackUpPath(bk);
+    listIni->setBackFileName(name);
+    const QString iniFile = orv + "/Ini/OrvList.ini";
+    const QByteArray iniBefore = bytes(iniFile);
+    const QByteArray liveBefore = bytes(live);
+    struct Case {
+        const char* what;
+        bool load;
+    };
+    for (const Case& c : {Case{"save", false}, Case{"load", true}}) {
+        for (LeaveBy how : kAllLeaves) {
+            SCOPED_TRACE(std::string(c.what) + " / " + LeaveByName(how));
+            QFile::remove(env.logPath());
+            frmBackUp dialog(db, sysIni.get(), listIni.get());
+            (c.load ? dialog.optRead : dialog.optSave)->setChecked(true);
+            driver.act = [&](frm_DirFile& chooser) {
+                if (!c.load) {
+                    EXPECT_EQ(chooser.txtFileName->text(), name);
+                }
+                Leave(chooser, how);
+            };
+            answers("no");  // the load's question: go straight to the chooser
+            run(dialog, [&] {
+                dialog.CmdOK->click();
+                // The dialog stays as it was, ready to run again.
+                EXPECT_TRUE(dialog.isVisible());
+                EXPECT_TRUE(dialog.CmdOK->isEnabled());
+                EXPECT_TRUE(dialog.CmdEnd->isEnabled());
+                EXPECT_TRUE(dialog.isScanning());
+                dialog.CmdEnd->click();
+            });
+            EXPECT_EQ(titles(), c.load ? QStringList{"保存の確認"} : QStringList{});
+            EXPECT_TRUE(frmBackUp::g_Cancel);
+            ASSERT_NE(db, nullptr);
+            EXPECT_TRUE(db->isOpen());
+        }
+    }
+    EXPECT_EQ(driver.shown, 6);
+    EXPECT_FALSE(QFile::exists(atRoot));
+    EXPECT_TRUE(QDir(bk).entryList(QDir::Files).isEmpty());
+    EXPECT_EQ(bytes(iniFile), iniBefore);
+    EXPECT_EQ(bytes(live), liveBefore);
+}
+
+TEST_F(frmBackUpTest, EveryControlDrawsInTheFormsFont) {
+    frmBackUp dialog(db, sysIni.get(), listIni.get());
+    dialog.show();
+    for (const QWidget* w : std::initializer_list<const QWidget*>{
+             dialog.lblTitle, dialog.lblSetumei[1], dialog.lblNowFileName, dialog.optRead,
+             dialog.CmdOK, dialog.CmdEnd})
+        ExpectDrawnIn(w, kFormDefaultFont);
 }
 
 TEST(frmBackUpHints, HintsByErrorNumber) {

@@ -1,0 +1,81 @@
+#include "platform/KeptFileReplace.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QFile>
+#include <QFileInfo>
+#include <QRandomGenerator>
+#include <cerrno>
+
+namespace {
+
+bool writeAll(int fd, const QByteArray& content) {
+    qsizetype done = 0;
+    while (done < content.size()) {
+        const ssize_t n = ::write(fd, content.constData() + done, size_t(content.size() - done));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        done += n;
+    }
+    return true;
+}
+
+// A new file beside `info`, made with the mode new files get (0666 less the process's mask).
+int createBeside(const QFileInfo& info, QByteArray* temp) {
+    for (int attempt = 0; attempt < 16; ++attempt) {
+        *temp =
+            QFile::encodeName(info.absolutePath() + QStringLiteral("/.") + info.fileName() +
+                              QStringLiteral(".%1.tmp").arg(QRandomGenerator::global()->generate(),
+                                                            8, 16, QLatin1Char('0')));
+        const int fd = ::open(temp->constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd >= 0 || errno != EEXIST) return fd;
+    }
+    return -1;
+}
+
+// Writes over the file itself: what is left when a new file cannot be given the old one's
+// owner (only root may give a file away), so that the owner stays.
+bool writeInPlace(const QByteArray& name, const QByteArray& content) {
+    const int fd = ::open(name.constData(), O_WRONLY | O_TRUNC);
+    if (fd < 0) return false;
+    const bool ok = writeAll(fd, content) && ::fsync(fd) == 0;
+    return ::close(fd) == 0 && ok;
+}
+
+}  // namespace
+
+void KeptFileReplace::syncFolder(const QString& folder) {
+    const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY);
+    if (fd < 0) return;
+    ::fsync(fd);
+    ::close(fd);
+}
+
+bool KeptFileReplace::write(const QString& path, const QByteArray& content) {
+    const QFileInfo link(path);
+    const QString target = link.isSymLink() ? link.symLinkTarget() : link.absoluteFilePath();
+    const QFileInfo info(target);
+    const QByteArray name = QFile::encodeName(info.absoluteFilePath());
+    struct stat old {};
+    const bool existed = ::stat(name.constData(), &old) == 0;
+    if (existed && !S_ISREG(old.st_mode)) return false;
+
+    QByteArray temp;
+    const int fd = createBeside(info, &temp);
+    if (fd < 0) return false;
+    if (existed && ::fchown(fd, old.st_uid, old.st_gid) != 0) {
+        ::close(fd);
+        ::unlink(temp.constData());
+        return writeInPlace(name, content);
+    }
+    const bool ok = writeAll(fd, content) && (!existed || ::fchmod(fd, old.st_mode & 07777) == 0) &&
+                    ::fsync(fd) == 0;
+    if (::close(fd) != 0 || !ok || ::rename(temp.constData(), name.constData()) != 0) {
+        ::unlink(temp.constData());
+        return false;
+    }
+    syncFolder(info.absolutePath());
+    return true;
+}

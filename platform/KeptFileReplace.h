@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+// Replaces a small file's whole content the safe way: written beside it, flushed, renamed
+// over it, and the folder flushed, so a crash leaves the old file or the new one, never a
+// part. The new file keeps the old one's owner, group and mode (a rewrite by root must not
+// take a file from its owner); a file that did not exist gets the mode new files get.
+class KeptFileReplace {
+public:
+    // False, and the file as it was, when anything fails. A symbolic link is followed and
+    // the file it names replaced.
+    static bool write(const QString& path, const QByteArray& content);
+
+    // Flushes a folder's entries (a rename in it) to the disk.
+    static void syncFolder(const QString& folder);
+};
