@@ -14,7 +14,7 @@
 #include <algorithm>
 
 #include "common/DialogFocus.h"
-#include "common/FormFont.h"
+#include "common/FormFonts.h"
 #include "common/FormStyle.h"
 #include "common/ScreenPlace.h"
 #include "platform/MsgBox.h"
@@ -122,7 +122,7 @@ frm_DirFile::frm_DirFile(c_IniFileIO* sysIni, c_ListIniFileIO* listIni, QWidget*
 
 void frm_DirFile::buildControls() {
     setObjectName(QStringLiteral("frm_DirFile"));
-    setFont(FormFont::Default());
+    setFont(FormFonts::Default());
     setWindowTitle(QStringLiteral(" ファイルの保存場所"));
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowCloseButtonHint);

@@ -5,7 +5,6 @@
 #include <QLabel>
 #include <QPushButton>
 
-#include "common/FormFonts.h"
 #include "common/FormStyle.h"
 
 namespace RirekiFormParts {
@@ -18,7 +17,6 @@ QLabel* Label(QWidget* form, const QString& name, const QString& text) {
 
 QLabel* TitleBand(QWidget* form, QBoxLayout* lay, const QString& text) {
     QLabel* title = Label(form, QStringLiteral("lblTitle"), text);
-    FormFonts::Set(title, FormFonts::PGothic, 12, true);
     title->setAutoFillBackground(true);
     FormStyle::Paint(title, QPalette::Window, QColor(255, 0, 255));
     lay->addWidget(title);

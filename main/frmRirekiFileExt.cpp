@@ -8,7 +8,7 @@
 #include <QVBoxLayout>
 
 #include "common/DialogFocus.h"
-#include "common/FormFont.h"
+#include "common/FormFonts.h"
 #include "common/ScreenPlace.h"
 #include "common/frm_DirFile.h"
 #include "main/RirekiDB.h"
@@ -23,7 +23,7 @@ const QString CrLf = QStringLiteral("\r\n");
 
 frmRirekiFileExt::frmRirekiFileExt(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("frmRirekiFileExt"));
-    setFont(FormFont::Default());  // before the parts that measure their texts in it
+    setFont(FormFonts::Default());  // before the parts that measure their texts in it
     setWindowTitle(QStringLiteral(" 履歴ファイルの拡張子"));
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowCloseButtonHint);

@@ -53,6 +53,7 @@ void frmRirekiFromTo::buildControls() {
     auto* lay = new QVBoxLayout(this);
     lblTitle = RirekiFormParts::TitleBand(
         this, lay, QStringLiteral("履歴に保存する情報の 「期間」 を指定します。"));
+    FormFonts::Set(lblTitle, FormFonts::PGothic, 12, true);  // the title stands out on its band
     RirekiFormParts::Explanation(this, lay, lblRirekiSetumei);
     lblRirekiList = RirekiFormParts::Label(this, QStringLiteral("lblRirekiList"),
                                            QStringLiteral("過去の保存期間"));

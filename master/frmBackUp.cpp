@@ -8,7 +8,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 
-#include "common/FormFont.h"
+#include "common/FormFonts.h"
 #include "common/FormStyle.h"
 #include "common/ScreenPlace.h"
 #include "common/frm_DirFile.h"
@@ -42,7 +42,7 @@ frmBackUp::frmBackUp(std::unique_ptr<DBCtl>& db, c_IniFileIO* sysIni, c_ListIniF
                      QWidget* parent)
     : QDialog(parent), m_db(db), m_sysIni(sysIni), m_listIni(listIni) {
     setObjectName(QStringLiteral("frmBackUp"));
-    setFont(FormFont::Default());
+    setFont(FormFonts::Default());
     setWindowTitle(QStringLiteral(" ファイル管理　（情報の保存・読込）"));
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowCloseButtonHint);
