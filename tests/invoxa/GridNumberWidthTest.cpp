@@ -2,6 +2,7 @@
 // amount with tax, and the negative discount line.
 #include <gtest/gtest.h>
 
+
 #include "invoxa/frmVoucher.h"
 #include "platform/SpreadGrid.h"
 #include "tests/common/CommonTestSupport.h"
