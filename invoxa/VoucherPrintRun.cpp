@@ -48,10 +48,13 @@ void VoucherPrintRun::repairRange(QString& first, QString& last, int pageCount) 
     PrintRun::repairRange(first, last, pageCount);
 }
 
-QString VoucherPrintRun::nextVoucherNumber(const QString& stored) {
+std::optional<QString> VoucherPrintRun::nextVoucherNumber(const QString& stored) {
+    if (stored.isEmpty()) return QStringLiteral("1");
+    for (QChar c : stored)
+        if (c < u'0' || c > u'9') return std::nullopt;
     bool ok = false;
-    long long n = stored.trimmed().toLongLong(&ok);
-    if (!ok) n = 0;
+    const int n = stored.toInt(&ok);
+    if (!ok) return std::nullopt;
     return n < 9999 ? QString::number(n + 1) : QStringLiteral("0000");
 }
 
@@ -70,7 +73,13 @@ VoucherPrintRun::Outcome VoucherPrintRun::run(QWidget* owner, const Choice& choi
     // The number is stored and read back before anything is printed: a number that cannot
     // be kept would be printed again by the next run. Once stored it is used up, even when
     // the run fails later.
-    snapshot.denpyouNum = nextVoucherNumber(rpt.DenpyouNum());
+    const auto next = nextVoucherNumber(rpt.DenpyouNum());
+    if (!next) {
+        qWarning("print run stopped: the stored voucher number is no whole number");
+        showPrintError();
+        return Outcome::Failed;
+    }
+    snapshot.denpyouNum = *next;
     rpt.setDenpyouNum(snapshot.denpyouNum);
     if (rpt.DenpyouNum() != snapshot.denpyouNum) {
         qWarning("print run stopped: the voucher number could not be stored in %s",

@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <optional>
 
 #include "invoxa/PrintIniBatch.h"
 #include "invoxa/VoucherSnapshot.h"
@@ -28,9 +29,10 @@ public:
     static int pageCount(int rows, bool continuous);
     // The page boxes repaired in place, as the run takes them.
     static void repairRange(QString& first, QString& last, int pageCount);
-    // The voucher number a run stores after `stored` (empty or no whole number counts as
-    // empty): 1, 2 ... 9999, then "0000".
-    static QString nextVoucherNumber(const QString& stored);
+    // The voucher number a run stores after `stored`: 1, 2 ... 9999, then "0000"; empty
+    // counts as "0000". Anything but digits, or more than a 32-bit number, is no voucher
+    // number: nullopt, and the run fails rather than start again from 0001.
+    static std::optional<QString> nextVoucherNumber(const QString& stored);
 
     // Runs the job. `owner` parents the printer dialog; `rpt` keeps the voucher number;
     // `printIni` is the print ini file that gets `values` after a completed run.

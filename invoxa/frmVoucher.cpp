@@ -57,20 +57,13 @@ short KeyChkZip(short& KeyAscii) {
     return KeyChkNum(KeyAscii);
 }
 
-// The screen's design font: fixed pitch, 12 pixels (9 points on the designer's screen).
-QFont designFont() {
-    QFont f;
-    f.setFamilies({QStringLiteral("ＭＳ ゴシック"), QStringLiteral("IPAGothic")});
-    f.setPixelSize(12);
-    return f;
-}
-
 }  // namespace
 
 frmVoucher::frmVoucher(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("frmVoucher"));
     setWindowTitle(QStringLiteral(" 「伝票」 印刷"));
     setFixedSize(11910 / 15, 8400 / 15);
+    setFont(FormParts::DefaultFont());  // the form names no font of its own
     buildControls();
     buildGrid();
     wireEvents();
@@ -177,9 +170,11 @@ void frmVoucher::buildControls() {
     auto* fraOutData = frame(this, "fraOutData", QStringLiteral(" 【 出荷商品 】 情報 "),
                              tw(90, top + 3375, 9375, 3495));
     Spr_Print = place<SpreadGrid>(fraOutData, QStringLiteral("Spr_Print"), tw(90, 810, 9180, 2190));
-    // The column widths count characters of this font; in the window's wider one the amount
-    // column would end under the scroll bar.
-    Spr_Print->setFont(designFont());
+    // The cells draw in the fixed-pitch alias of the same size: the installed proportional
+    // font has wide digits, which would push 備考 out of sight beside the scroll bar.
+    QFont cells = FormParts::DefaultFont();
+    cells.setFamilies({QStringLiteral("ＭＳ ゴシック"), QStringLiteral("IPAGothic")});
+    Spr_Print->setFont(cells);
     lblSprMaxLength =
         place<QLabel>(fraOutData, QStringLiteral("lblSprMaxLength"), tw(90, 250, 2600, 540));
     cmdInsert =
@@ -230,7 +225,6 @@ void frmVoucher::buildControls() {
     // The hint wraps to four lines in the frame's width.
     lblFontComment =
         place<QLabel>(fraPrint, QStringLiteral("lblFontComment"), tw(90, 2640, 2010, 930));
-    lblFontComment->setFont(designFont());
     lblFontComment->setWordWrap(true);
     lblFontComment->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     cmdPrint = place<QPushButton>(fraPrint, QStringLiteral("cmdPrint"), tw(150, 3600, 1850, 480));
@@ -264,6 +258,53 @@ void frmVoucher::buildControls() {
 
     m_fullWidth = {txtOnes_Name, txtOnes_Usr, txtOnes_Address, txtOnes_Account1, txtOnes_Account2,
                    txtKyk_Name,  txtKyk_Usr,  txtKyk_Title,    txtKyk_Address,   txtRemarks};
+    setTabChain();
+}
+
+// Tab follows the Enter chain of the boxes: from the tax rule to the remarks, then label
+// printing, the print frame and 戻る; the item grid and its buttons come last.
+void frmVoucher::setTabChain() {
+    const QList<QWidget*> chain = {txtYYYY,
+                                   txtMM,
+                                   txtDD,
+                                   txtOnes_Name,
+                                   txtOnes_Usr,
+                                   txtOnes_Tel,
+                                   txtOnes_Zip,
+                                   txtOnes_Address,
+                                   txtOnes_Fax,
+                                   cmbAccount[1],
+                                   txtOnes_Account1,
+                                   cmbAccount[2],
+                                   txtOnes_Account2,
+                                   txtKyk_Name,
+                                   txtKyk_Usr,
+                                   txtKyk_Title,
+                                   txtKyk_Tel,
+                                   txtKyk_Zip,
+                                   txtKyk_Address,
+                                   txtKyk_Fax,
+                                   txtTax_Rate,
+                                   optTax_Cal[0],
+                                   optTax_Cal[1],
+                                   optTax_Cal[2],
+                                   txtRemarks,
+                                   optBarCodePrint1,
+                                   optBarCodePrint2,
+                                   cmdBarCodePrint,
+                                   optPrint[0],
+                                   optPrint[1],
+                                   chkPriCheck[0],
+                                   chkPriCheck[1],
+                                   chkPriCheck[2],
+                                   cmbFont,
+                                   cmdPrint,
+                                   CmdEnd,
+                                   Spr_Print,
+                                   cmdInsert,
+                                   cmdDelete,
+                                   cmdCalTaxGoukei};
+    for (qsizetype i = 1; i < chain.size(); ++i) setTabOrder(chain[i - 1], chain[i]);
 }
 
 void frmVoucher::buildGrid() {
@@ -384,7 +425,6 @@ void frmVoucher::wireEvents() {
     connect(cmbFont, &QComboBox::activated, this, [this] { cmbFont_Click(); });
     for (int k : {0, 1})
         connect(optPrint[k], &QRadioButton::clicked, this, [this, k] { optPrint_Click(k); });
-    connect(txtTax_Rate, &QLineEdit::textEdited, this, [this] { m_rateAwaited = false; });
     connect(txtTax_Rate, &QLineEdit::editingFinished, this, [this] {
         if (txtTax_Rate->text().isEmpty() && !m_rateAwaited)
             txtTax_Rate->setText(QStringLiteral("0"));
@@ -397,6 +437,28 @@ void frmVoucher::wireEvents() {
             [this] { paintRow(Spr_Print->ActiveRow(), FormStyle::FocusColour()); });
     connect(Spr_Print, &SpreadGrid::LostFocus, this,
             [this] { paintRow(Spr_Print->ActiveRow(), FormStyle::CurrentRowColour()); });
+}
+
+// Tab into an option group lands on its selected option, as the desktop the form was drawn
+// for does; Qt would stop on the first one of the group.
+bool frmVoucher::focusCheckedOption(QWidget* w, Qt::FocusReason reason) {
+    auto* option = qobject_cast<QRadioButton*>(w);
+    if (!option || option->isChecked()) return false;
+    if (reason != Qt::TabFocusReason && reason != Qt::BacktabFocusReason) return false;
+    const QList<QList<QRadioButton*>> groups = {{optTax_Cal[0], optTax_Cal[1], optTax_Cal[2]},
+                                                {optPrint[0], optPrint[1]},
+                                                {optBarCodePrint1, optBarCodePrint2}};
+    for (const auto& group : groups) {
+        if (!group.contains(option)) continue;
+        for (QRadioButton* other : group) {
+            if (other->isChecked() && other->isEnabled()) {
+                QMetaObject::invokeMethod(
+                    other, [other, reason] { other->setFocus(reason); }, Qt::QueuedConnection);
+                return true;
+            }
+        }
+    }
+    return false;
 }
 
 bool frmVoucher::eventFilter(QObject* watched, QEvent* event) {
@@ -416,6 +478,7 @@ bool frmVoucher::eventFilter(QObject* watched, QEvent* event) {
         if (key->text() == QLatin1String("\\") && m_fullWidth.contains(qobject_cast<QLineEdit*>(w)))
             return true;  // the backslash is refused in the full-width boxes
     } else if (w && event->type() == QEvent::FocusIn) {
+        if (focusCheckedOption(w, static_cast<QFocusEvent*>(event)->reason())) return false;
         if (m_boxes.contains(w)) {
             FormStyle::Paint(w, QPalette::Base, FormStyle::FocusColour());
             if (auto* edit = qobject_cast<QLineEdit*>(w)) {
@@ -564,13 +627,15 @@ bool frmVoucher::Set_CsvData() {
         handoffError(QString());
         return false;
     }
-    // A number the grid cannot hold refuses the whole file: half a voucher is worse than none.
-    if (const auto& bad = handoff->outOfRange) {
+    // A number the grid cannot take refuses the whole file: half a voucher is worse than none.
+    if (const auto& bad = handoff->badNumber) {
         QString name = handoff->titles.value(bad->field - 1);
         if (name.isEmpty()) name = Spr_Print->GetText(bad->field, 0);
-        handoffError(QStringLiteral("　　 %1 行目の 「 %2 」 %3 は 範囲外の値です。")
+        const QString what = bad->beyondRange ? QStringLiteral("範囲外の値です。")
+                                              : QStringLiteral("数値ではありません。");
+        handoffError(QStringLiteral("　　 %1 行目の 「 %2 」 %3 は %4")
                          .arg(bad->line)
-                         .arg(name, bad->value));
+                         .arg(name, bad->value, what));
         return false;
     }
     SpreadGrid* g = Spr_Print;
@@ -607,15 +672,27 @@ bool frmVoucher::Set_CsvData() {
     g->setReDraw(true);
 
     c_RptIniFileIO& rpt = g_RptIniFileIO();
+    // The customer carried in the file is the one Main could not store in the print ini.
+    const auto& handed = handoff->customer;
+    const QString youCode = handed ? handed->code : rpt.YouCode();
+    const bool otherCustomer = handed && handed->code != rpt.YouCode();
     const QList<std::pair<QLineEdit*, QString>> saved = {
-        {txtOnes_Name, rpt.MyCompany()},     {txtOnes_Usr, rpt.MyTan()},
-        {txtOnes_Tel, rpt.MyTel()},          {txtOnes_Fax, rpt.MyFax()},
-        {txtOnes_Zip, rpt.MyPos()},          {txtOnes_Address, rpt.MyAddress()},
-        {txtOnes_Account1, rpt.Furisaki1()}, {txtOnes_Account2, rpt.Furisaki2()},
-        {txtKyk_Name, rpt.YouCompany()},     {txtKyk_Usr, rpt.YouTan()},
-        {txtKyk_Title, rpt.YouKeisyou()},    {txtKyk_Tel, rpt.YouTel()},
-        {txtKyk_Fax, rpt.YouFax()},          {txtKyk_Zip, rpt.YouPos()},
-        {txtKyk_Address, rpt.YouAddress()},  {txtRemarks, rpt.Tekiyou()},
+        {txtOnes_Name, rpt.MyCompany()},
+        {txtOnes_Usr, handed ? handed->staff : rpt.MyTan()},
+        {txtOnes_Tel, rpt.MyTel()},
+        {txtOnes_Fax, rpt.MyFax()},
+        {txtOnes_Zip, rpt.MyPos()},
+        {txtOnes_Address, rpt.MyAddress()},
+        {txtOnes_Account1, rpt.Furisaki1()},
+        {txtOnes_Account2, rpt.Furisaki2()},
+        {txtKyk_Name, handed ? handed->company : rpt.YouCompany()},
+        {txtKyk_Usr, otherCustomer ? QString() : rpt.YouTan()},
+        {txtKyk_Title, rpt.YouKeisyou()},
+        {txtKyk_Tel, handed ? handed->tel : rpt.YouTel()},
+        {txtKyk_Fax, handed ? handed->fax : rpt.YouFax()},
+        {txtKyk_Zip, handed ? handed->zip : rpt.YouPos()},
+        {txtKyk_Address, handed ? handed->address : rpt.YouAddress()},
+        {txtRemarks, rpt.Tekiyou()},
     };
     for (const auto& [box, value] : saved) {
         // Half-width text handed over from the partner record is widened, not dropped.
@@ -623,7 +700,7 @@ bool frmVoucher::Set_CsvData() {
         box->setText(text.left(box->maxLength()));
     }
     // The customer of this hand-off; a later hand-off must not change this voucher's code.
-    m_youCode = rpt.YouCode();
+    m_youCode = youCode;
     return true;
 }
 
@@ -643,8 +720,10 @@ int frmVoucher::selectedTaxRule() const {
 }
 
 void frmVoucher::Cal_TaxGoukei() {
-    // A refused stored rate stays unfilled until the user types one.
+    // A refused stored rate stays unfilled until the user types one; the amounts count as
+    // taxed only once computed with it.
     if (txtTax_Rate->text().isEmpty() && !m_rateAwaited) txtTax_Rate->setText(QStringLiteral("0"));
+    if (!txtTax_Rate->text().isEmpty()) m_rateAwaited = false;
     const int rate = VoucherTax::rateOf(txtTax_Rate->text());
     const int selected = selectedTaxRule();
     const auto rule = static_cast<VoucherTax::Rounding>(selected < 0 ? 0 : selected);
@@ -855,6 +934,20 @@ void frmVoucher::cmdPrint_Click() {
         return;
     }
     const QString title = QStringLiteral(" 「伝票」 印刷");
+    if (m_rateAwaited) {
+        // The amounts stand without tax since the stored rate was refused.
+        MsgBox(QStringLiteral("税率 が 入力されていません。\r\n\r\n") +
+                   QStringLiteral("　「 税率 」 （ ０ ～ ９９ ） を 入力して　　　\r\n") +
+                   QStringLiteral("　「 合計(税込)の再計算 」 を した後に\r\n") +
+                   QStringLiteral("　再度、印刷して下さい。"),
+               vbOKOnly | vbExclamation, title);
+        FormUnlock();
+        if (txtTax_Rate->text().isEmpty())
+            txtTax_Rate->setFocus();
+        else
+            cmdCalTaxGoukei->setFocus();
+        return;
+    }
     if (Spr_Print->MaxRows() < 1) {
         MsgBox(QStringLiteral("印刷する情報がありません。\r\n\r\n") +
                    QStringLiteral("　【 出荷商品 】 情報 を 入力（設定）した後に　　　\r\n") +

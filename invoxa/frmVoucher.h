@@ -81,6 +81,8 @@ protected:
 
 private:
     void buildControls();
+    void setTabChain();
+    bool focusCheckedOption(QWidget* w, Qt::FocusReason reason);
     void buildGrid();
     void wireEvents();
     void setCellLimits(int row);

@@ -1,5 +1,7 @@
 #include "main/VoucherHandoff.h"
 
+#include <QFileInfo>
+
 #include "common/HandoffCsv.h"
 #include "common/ProgramStart.h"
 #include "main/ListMessages.h"
@@ -45,21 +47,53 @@ QList<QStringList> VoucherHandoff::lines(const std::vector<GridRowData>& rows,
     return out;
 }
 
-void VoucherHandoff::writeCustomer(DBCtl& db, c_RptIniFileIO& ini, const QString& code,
-                                   const QString& staff) {
+bool VoucherHandoff::writeCustomer(DBCtl& db, c_RptIniFileIO& ini, const QString& code,
+                                   const QString& staff, HandoffCustomer* handed) {
     const bool changed = ini.YouCode() != code;
-    ini.setYouCode(code);
     TBKokyaku& t = db.TblKokyaku_w();
     const DBResult n = t.SelectTB(whereCode(code));
     const bool found = n > 0;
-    ini.setYouCompany(found ? t.rec_Name(n) : QString());
-    ini.setYouPos(found ? t.rec_Zip(n) : QString());
-    ini.setYouAddress(found ? t.rec_Address(n) : QString());
-    ini.setYouTel(found ? t.rec_Tel(n) : QString());
-    ini.setYouFax(found ? t.rec_Fax(n) : QString());
+    HandoffCustomer c{code,
+                      found ? t.rec_Name(n) : QString(),
+                      found ? t.rec_Zip(n) : QString(),
+                      found ? t.rec_Address(n) : QString(),
+                      found ? t.rec_Tel(n) : QString(),
+                      found ? t.rec_Fax(n) : QString(),
+                      staff};
     t.DataClear();
+    ini.setYouCode(c.code);
+    ini.setYouCompany(c.company);
+    ini.setYouPos(c.zip);
+    ini.setYouAddress(c.address);
+    ini.setYouTel(c.tel);
+    ini.setYouFax(c.fax);
     if (changed) ini.setYouTan(QString());
-    ini.setMyTan(staff);
+    ini.setMyTan(c.staff);
+    if (handed) *handed = c;
+    // Read back: a read-only ini keeps the previous customer without a word.
+    const HandoffCustomer kept{ini.YouCode(), ini.YouCompany(), ini.YouPos(), ini.YouAddress(),
+                               ini.YouTel(),  ini.YouFax(),     ini.MyTan()};
+    return kept == c && (!changed || ini.YouTan().isEmpty());
+}
+
+void VoucherHandoff::customerNotStored(const QString& orvPath, const HandoffCustomer& c) {
+    const QString file = WinPaths::nativePath(orvPath + QStringLiteral("\\Ini\\OrvPrint.ini"));
+    const QFileInfo info(file);
+    const QFileInfo folder(info.absolutePath());
+    const QString why =
+        info.exists() && !(info.permissions() & QFile::WriteOwner)
+            ? QStringLiteral("「") + file + QStringLiteral("」 が 読み取り専用 です。")
+        : folder.exists() && !(folder.permissions() & QFile::WriteOwner)
+            ? QStringLiteral("「") + folder.filePath() +
+                  QStringLiteral("」 フォルダ が 読み取り専用 です。")
+            : QStringLiteral("「") + file + QStringLiteral("」 に 書き込めませんでした。");
+    const QString crlf = QStringLiteral("\r\n");
+    MsgBox(QStringLiteral("得意先 「 ") + c.code + QStringLiteral(" ") + c.company +
+               QStringLiteral(" 」 を 印刷設定 に 保存できませんでした。　　　") + crlf + crlf +
+               QStringLiteral("　") + why + crlf + crlf +
+               QStringLiteral("　伝票 には この 得意先 を 表示しますが、") + crlf +
+               QStringLiteral("　書き込めるように なるまで 印刷 は できません。"),
+           vbOKOnly | vbExclamation, Title());
 }
 
 const QString& VoucherHandoff::Title() {
@@ -105,7 +139,14 @@ VoucherHandoff::Outcome VoucherHandoff::handOff(DBCtl& db, c_RptIniFileIO& ini,
         MsgBox(text, vbOKOnly | vbCritical, Title());
         return Outcome::NotWritten;
     }
-    writeCustomer(db, ini, customer, staff);
+    HandoffCustomer handed;
+    if (!writeCustomer(db, ini, customer, staff, &handed)) {
+        // Invoxa takes the customer from the file then; without it, it would show the last one.
+        auto withCustomer = lines(rows, titles);
+        withCustomer.append(handed.fields());
+        HandoffCsv::write(path, withCustomer);
+        customerNotStored(orvPath, handed);
+    }
     return ProgramStart::Start(orvPath, QStringLiteral("Invoxa"), Title()) ? Outcome::Started
                                                                            : Outcome::NotStarted;
 }

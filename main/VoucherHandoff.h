@@ -5,6 +5,7 @@
 #include <QStringList>
 #include <vector>
 
+#include "common/HandoffCustomer.h"
 #include "main/GridRowData.h"
 
 class DBCtl;
@@ -40,7 +41,9 @@ public:
     // Writes the customer block for partner `code` and the sender's person in charge. A
     // partner that no longer exists leaves its keys empty rather than the previous
     // customer's; the contact person kept for the previous customer is cleared when the
-    // customer changes.
-    static void writeCustomer(DBCtl& db, c_RptIniFileIO& ini, const QString& code,
-                              const QString& staff);
+    // customer changes. Returns the block as handed over, and whether the ini now holds it.
+    static bool writeCustomer(DBCtl& db, c_RptIniFileIO& ini, const QString& code,
+                              const QString& staff, HandoffCustomer* handed = nullptr);
+    // The box for a customer block the print ini did not take, with the reason.
+    static void customerNotStored(const QString& orvPath, const HandoffCustomer& c);
 };

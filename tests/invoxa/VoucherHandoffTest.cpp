@@ -55,57 +55,109 @@ TEST(VoucherHandoffTest, ReadRules) {
     }
 }
 
-// A price, quantity or discount beyond its cell's range names the first such line of the
-// file; the amount, which the voucher computes itself, and the title line are not checked.
-TEST(VoucherHandoffTest, NumbersBeyondTheirCellsAreFound) {
+// Every number field of an item line is a plain decimal within its cell, or the file is
+// refused naming the first such field; anything else (an exponent, grouping, blanks, a name
+// shifted by a comma) would show as 0 and print a total that leaves the line out.
+TEST(VoucherHandoffTest, NumberFieldsAreReadStrictly) {
     const QString title = "品番,商品名,単価,個数,単位,値引,合計(税込),備考,";
+    const QString digits201 = "1" + QString(200, '0');
+    enum { Ok, NoNumber, Beyond };
     const struct {
         const char* name;
         QStringList lines;
-        int line, field;
+        int kind, line, field;
         QString value;
     } cases[] = {
-        {"all within", {title, "A1,x,999999999,-999999999,個,999999999,0,,"}, 0, 0, ""},
+        {"all within", {title, "A1,x,999999999,-999999999,個,+999999999,0,,"}, Ok, 0, 0, ""},
+        {"empty fields and decimals",
+         {title, "A1,x,,1.5,個,-0.25,,,", "A2,x,12.,,,,,,"},
+         NoNumber,
+         3,
+         3,
+         "12."},
+        {"201 digits", {title, "A1,x," + digits201 + ",1,個,0,0,,"}, Beyond, 2, 3, digits201},
+        {"an exponent", {title, "A1,x,5E+2,1,個,0,0,,"}, NoNumber, 2, 3, "5E+2"},
+        {"a huge exponent", {title, "A1,x,1,1e101,個,0,0,,"}, NoNumber, 2, 4, "1e101"},
+        {"a name shifted by a comma", {title, "A1,ボルト,M6,100,2,個,0,0,,"}, NoNumber, 2, 3, "M6"},
+        {"grouping", {title, "A1,x,\"1,000\",1,個,0,0,,"}, NoNumber, 2, 3, "1,000"},
+        {"blanks", {title, "A1,x, 5,1,個,0,0,,"}, NoNumber, 2, 3, " 5"},
+        {"a lone point", {title, "A1,x,.5,1,個,0,0,,"}, NoNumber, 2, 3, ".5"},
+        {"hex", {title, "A1,x,0x10,1,個,0,0,,"}, NoNumber, 2, 3, "0x10"},
+        {"full-width digits", {title, "A1,x,１０,1,個,0,0,,"}, NoNumber, 2, 3, "１０"},
+        {"a discount that is no number", {title, "A1,x,1,1,個,値引,0,,"}, NoNumber, 2, 6, "値引"},
+        {"an amount that is no number", {title, "A1,x,1,1,個,0,1e3,,"}, NoNumber, 2, 7, "1e3"},
+        {"an amount beyond is computed anew, not refused",
+         {title, "A1,x,1,1,個,0,99999999999999999999,,"},
+         Ok,
+         0,
+         0,
+         ""},
         {"a price beyond",
          {title, "A1,x,100,1,個,0,0,,", "A2,x,10000000000000,1,個,0,0,,"},
+         Beyond,
          3,
          3,
          "10000000000000"},
         {"a quantity beyond, after skipped lines",
          {"", title, ",小計,,,,,,,", "A1,x,1,-1000000000,個,0,0,,"},
+         Beyond,
          4,
          4,
          "-1000000000"},
-        {"two discounts beyond: the first is named",
-         {title, "A1,x,1,1,個,9000000000000000000,0,,", "A2,x,1,1,個,9000000000000000000,0,,"},
+        {"two bad lines: the first is named",
+         {title, "A1,x,1,1,個,9000000000000000000,0,,", "A2,x,1e3,1,個,0,0,,"},
+         Beyond,
          2,
          6,
          "9000000000000000000"},
         {"a fraction that rounds beyond",
          {title, "A1,x,999999999.5,1,個,0,0,,"},
+         Beyond,
          2,
          3,
          "999999999.5"},
-        {"an amount beyond is not taken",
-         {title, "A1,x,1,1,個,0,99999999999999999999,,"},
-         0,
-         0,
-         ""},
-        {"the title line is not an item",
-         {"品番,,10000000000,,,,,,", "A1,x,1,1,個,0,0,,"},
-         0,
-         0,
-         ""},
-        {"no number is not beyond", {title, "A1,x,abc,,個,値引,0,,"}, 0, 0, ""},
+        {"titles are text", {"品番,,1e3,abc,,5E+2,,,", "A1,x,1,1,個,0,0,,"}, Ok, 0, 0, ""},
+        {"a numeric title discount beyond its cell",
+         {"品番,,,,,1000000000,,,", "A1,x,1,1,個,0,0,,"},
+         Beyond,
+         1,
+         6,
+         "1000000000"},
     };
     for (const auto& c : cases) {
         const VoucherHandoff h = VoucherHandoff::fromLines(c.lines);
-        EXPECT_EQ(h.outOfRange.has_value(), c.line > 0) << c.name;
-        if (!h.outOfRange || c.line == 0) continue;
-        EXPECT_EQ(h.outOfRange->line, c.line) << c.name;
-        EXPECT_EQ(h.outOfRange->field, c.field) << c.name;
-        EXPECT_EQ(h.outOfRange->value, c.value) << c.name;
+        ASSERT_EQ(h.badNumber.has_value(), c.kind != Ok) << c.name;
+        if (c.kind == Ok) continue;
+        EXPECT_EQ(h.badNumber->line, c.line) << c.name;
+        EXPECT_EQ(h.badNumber->field, c.field) << c.name;
+        EXPECT_EQ(h.badNumber->value, c.value) << c.name;
+        EXPECT_EQ(h.badNumber->beyondRange, c.kind == Beyond) << c.name;
     }
+    EXPECT_EQ(VoucherHandoff::fromLines({title, "A1,x,1,1,個,-0.25,0,,", "A2,x,1,1,個,+3,0,,"})
+                  .discountSum.toText(),
+              "2.75");
+}
+
+// The customer line Main adds when the print ini would not take the customer: skipped as
+// an item, taken as the customer; any other line with an empty code is no customer.
+TEST(VoucherHandoffTest, CustomerCarriedInTheFile) {
+    const HandoffCustomer c{"C1", "甲商事", "100-0001", "東京都,千代田区", "03-1", "03-2", "担当"};
+    QTemporaryDir dir;
+    const QString path = dir.filePath("FileCsv.csv");
+    ASSERT_TRUE(
+        HandoffCsv::write(path, {{"品番", "商品名", "単価", "個数", "単位", "値引", "合計", "備考"},
+                                 {"A1", "ボルト", "100", "2", "個", "0", "200", ""},
+                                 c.fields()})
+            .ok());
+    const auto h = VoucherHandoff::read(path);
+    ASSERT_TRUE(h);
+    EXPECT_EQ(h->rows.size(), 1);
+    ASSERT_TRUE(h->customer);
+    EXPECT_EQ(*h->customer, c);
+    EXPECT_FALSE(h->badNumber);
+    for (const QStringList& other : {QStringList{"", "　　小計", "", "3", "", "0", "0", "", ""},
+                                     QStringList{"", "[得意先]", "C1"}})
+        EXPECT_FALSE(HandoffCustomer::fromFields(other)) << other.join(',').toStdString();
 }
 
 TEST(VoucherHandoffTest, NineFieldsAndQuotedNamesFromTheFile) {

@@ -44,11 +44,32 @@ TEST(VoucherPrintRunRules, VoucherNumbers) {
     const struct {
         const char *stored, *next;
     } cases[] = {
-        {"", "1"},        {"0000", "1"}, {"12", "13"},  {"9998", "9999"},
-        {"9999", "0000"}, {"abc", "1"},  {"12.5", "1"},  // no whole number: as if empty
+        {"", "1"},
+        {"0000", "1"},
+        {"12", "13"},
+        {"9998", "9999"},
+        {"9999", "0000"},
+        {"12345", "0000"},
+        {"2147483647", "0000"},
+        // No whole number: the run fails rather than start again from 0001.
+        {"abc", nullptr},
+        {"12.5", nullptr},
+        {"41 ;c", nullptr},
+        {"1e3", nullptr},
+        {"-5", nullptr},
+        {"+5", nullptr},
+        {" 41", nullptr},
+        {"４１", nullptr},
+        {"2147483648", nullptr},
+        {"12345678901234567890", nullptr},
     };
-    for (const auto& c : cases)
-        EXPECT_EQ(VoucherPrintRun::nextVoucherNumber(c.stored), c.next) << c.stored;
+    for (const auto& c : cases) {
+        const auto next = VoucherPrintRun::nextVoucherNumber(c.stored);
+        EXPECT_EQ(next.has_value(), c.next != nullptr) << c.stored;
+        if (next && c.next) {
+            EXPECT_EQ(*next, c.next) << c.stored;
+        }
+    }
 }
 
 class VoucherPrintRunTest : public ::testing::Test {
@@ -168,6 +189,24 @@ TEST_F(VoucherPrintRunTest, NumberThatCannotBeStoredPrintsNothing) {
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(f.readAll(), before) << "neither the number nor the entry values";
     EXPECT_FALSE(QFileInfo(ini).permissions() & QFile::WriteOwner) << "still read-only";
+}
+
+// A stored number that is no whole number stops the run with the print-error box: nothing
+// is printed and the number stays, so no voucher number is ever given twice.
+TEST_F(VoucherPrintRunTest, StoredNumberThatIsNoWholeNumberPrintsNothing) {
+    for (const char* stored : {"41 ;c", "1e3", "12345678901234567890"}) {
+        SCOPED_TRACE(stored);
+        QFile::remove(env.logPath());
+        dev().documents.clear();
+        rpt.setDenpyouNum(stored);
+        EXPECT_EQ(run(), Outcome::Failed);
+        EXPECT_TRUE(dev().documents.isEmpty());
+        EXPECT_EQ(key("Rpt_Date", "DenpyouNum"), stored);
+        EXPECT_EQ(key("Company", "MyCompany"), "old");
+        const auto boxes = env.boxes();
+        ASSERT_EQ(boxes.size(), 1);
+        EXPECT_EQ(boxes[0]["title"].toString(), " 印刷エラー");
+    }
 }
 
 TEST_F(VoucherPrintRunTest, EveryDeviceFailureIsAPrintError) {

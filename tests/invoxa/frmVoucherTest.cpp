@@ -1,9 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QDialog>
 #include <QDir>
 #include <QFile>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -11,6 +15,7 @@
 #include <QScrollBar>
 
 #include "common/HandoffCsv.h"
+#include "common/HandoffCustomer.h"
 #include "invoxa/PrintMain.h"
 #include "invoxa/frmVoucher.h"
 #include "platform/SpreadGrid.h"
@@ -66,16 +71,45 @@ TEST_F(frmVoucherTest, SavedValuesWithFaultsLoadSafely) {
     EXPECT_EQ(form->snapshot().youCode, "C001");
 }
 
+// Closes the print dialog as soon as it shows, noting that it did.
+class DialogCloser : public QObject {
+public:
+    bool shown = false;
+    bool eventFilter(QObject* o, QEvent* e) override {
+        if (e->type() == QEvent::Show && o->objectName() == "frmPriCheck_Voucher") {
+            shown = true;
+            QMetaObject::invokeMethod(static_cast<QDialog*>(o), &QDialog::reject,
+                                      Qt::QueuedConnection);
+        }
+        return false;
+    }
+};
+
+// Presses 印刷; true when the print dialog was shown (it is closed at once).
+bool pressPrint(frmVoucher& form) {
+    DialogCloser closer;
+    qApp->installEventFilter(&closer);
+    form.cmdPrint_Click();
+    qApp->removeEventFilter(&closer);
+    return closer.shown;
+}
+
 // A stored rate the box cannot hold is said once at the start; the box stays empty until the
-// user types a rate, and only a rate the user typed is stored back.
+// user types a rate, and only a rate the user typed is stored back. Until the amounts are
+// computed with the user's rate, 印刷 asks for it and prints nothing at 0 %.
 TEST_F(frmVoucherTest, AStoredRateTheBoxCannotHoldIsBoxedAndNotStoredBack) {
     const QString file = orv + "/Ini/OrvPrint.ini";
-    for (const char* stored : {"8.5", "100", "-5", "abc"}) {
+    const QString askRate =
+        "税率 が 入力されていません。\r\n\r\n"
+        "　「 税率 」 （ ０ ～ ９９ ） を 入力して　　　\r\n"
+        "　「 合計(税込)の再計算 」 を した後に\r\n"
+        "　再度、印刷して下さい。";
+    for (const char* stored : {"１０", "5.5", "8.5", "100", "-5", "010", "abc"}) {
         SCOPED_TRACE(stored);
         QFile::remove(env.logPath());
-        setIni({{"Rpt_Tax", "ParTax", stored}});
+        setIni({{"Rpt_Tax", "ParTax", stored}, {"Rpt_Opt", "PrinterOpt", "0"}});
         ASSERT_TRUE(load());
-        const auto boxes = env.boxes();
+        auto boxes = env.boxes();
         ASSERT_EQ(boxes.size(), 1);
         EXPECT_EQ(boxes[0]["title"].toString(), " 「伝票」 印刷");
         EXPECT_EQ(boxes[0]["icon"].toString(), "exclamation");
@@ -85,25 +119,39 @@ TEST_F(frmVoucherTest, AStoredRateTheBoxCannotHoldIsBoxedAndNotStoredBack) {
                       .arg(stored));
         EXPECT_EQ(form->txtTax_Rate->text(), "");
         EXPECT_EQ(cell(7, 1), "2,010") << "amounts without tax until a rate is given";
+        form->show();
+        form->activateWindow();
+
+        // 印刷 names the box to fill and opens no print dialog.
+        EXPECT_FALSE(pressPrint(*form));
+        boxes = env.boxes();
+        ASSERT_EQ(boxes.size(), 2);
+        EXPECT_EQ(boxes[1]["title"].toString(), " 「伝票」 印刷");
+        EXPECT_EQ(boxes[1]["text"].toString(), askRate);
+        EXPECT_TRUE(form->isEnabled());
 
         // Recomputing or reloading does not invent a rate.
-        form->show();
         answers("yes,yes,yes");
         form->cmdCalTaxGoukei_Click();
         form->cmbFont->setCurrentText("小");
         form->cmbFont_Click();
         EXPECT_EQ(form->txtTax_Rate->text(), "");
-        EXPECT_EQ(env.boxes().size(), 3) << "the rate box is not shown again";
+        EXPECT_EQ(env.boxes().size(), 4) << "the rate box is not shown again";
         ASSERT_TRUE(form->entryValues().write(file));
         EXPECT_EQ(IniFile(file).getIniString("Rpt_Tax", "ParTax", ""), stored);
 
-        // The user's own rate is taken and stored.
+        // A typed rate counts once the amounts are computed with it.
         form->txtTax_Rate->setFocus();
-        form->txtTax_Rate->insert("8");
+        form->txtTax_Rate->insert("10");
+        EXPECT_FALSE(pressPrint(*form)) << "the amounts are still without tax";
+        EXPECT_EQ(env.boxes().size(), 5);
+        answers("yes");
         form->cmdCalTaxGoukei_Click();
-        EXPECT_EQ(cell(7, 1), "2,170");
+        EXPECT_EQ(cell(7, 1), "2,210");
+        EXPECT_TRUE(pressPrint(*form));
+        EXPECT_EQ(env.boxes().size(), 6) << "only the recompute question";
         ASSERT_TRUE(form->entryValues().write(file));
-        EXPECT_EQ(IniFile(file).getIniString("Rpt_Tax", "ParTax", ""), "8");
+        EXPECT_EQ(IniFile(file).getIniString("Rpt_Tax", "ParTax", ""), "10");
     }
 }
 
@@ -346,6 +394,110 @@ TEST_F(frmVoucherTest, EntryValuesAreStoredInOneWrite) {
     bad.add("Company", "MyTel", "line\nbreak\n");
     EXPECT_FALSE(bad.write(file));
     EXPECT_EQ(ini.getIniString("Company", "MyCompany", ""), "オルベイン") << "all or nothing";
+}
+
+// A hand-off that carries its customer (Main could not store it) shows that customer, not
+// the one the print ini still holds; the previous customer's contact person is not kept.
+TEST_F(frmVoucherTest, CustomerCarriedInTheFileIsShown) {
+    setIni({{"Custom", "YouCode", "C1"},
+            {"Custom", "YouCompany", "前回商事"},
+            {"Custom", "YouTan ", "佐藤"},
+            {"Custom", "YouAddress", "大阪府"},
+            {"Company", "MyTan ", "前任"}});
+    const HandoffCustomer handed{"C2", "今回商事", "100-0001", "東京都1-2", "03-1", "03-2", "山田"};
+    writeHandoff({kTitles, {"A001", "ボルト", "1005", "2", "個", "0", "0", ""}, handed.fields()});
+    ASSERT_TRUE(load());
+    EXPECT_TRUE(env.boxes().isEmpty());
+    EXPECT_EQ(form->Spr_Print->MaxRows(), 1) << "the customer line is no item";
+    EXPECT_EQ(form->txtKyk_Name->text(), "今回商事");
+    EXPECT_EQ(form->txtKyk_Zip->text(), "100-0001");
+    EXPECT_EQ(form->txtKyk_Address->text(), "東京都１－２");
+    EXPECT_EQ(form->txtKyk_Tel->text(), "03-1");
+    EXPECT_EQ(form->txtKyk_Fax->text(), "03-2");
+    EXPECT_EQ(form->txtKyk_Usr->text(), "");
+    EXPECT_EQ(form->txtOnes_Usr->text(), "山田");
+    EXPECT_EQ(form->snapshot().youCode, "C2");
+
+    // Without the line the print ini's customer is shown, as always.
+    writeHandoff({kTitles, {"A001", "ボルト", "1005", "2", "個", "0", "0", ""}});
+    ASSERT_TRUE(load());
+    EXPECT_EQ(form->txtKyk_Name->text(), "前回商事");
+    EXPECT_EQ(form->txtKyk_Usr->text(), "佐藤");
+    EXPECT_EQ(form->snapshot().youCode, "C1");
+}
+
+// Tab follows the form's chain: from the tax rule on to 摘要, the label and print controls,
+// 印刷 and 戻る; the grid and its buttons come after.
+TEST_F(frmVoucherTest, TabFollowsTheFormsChain) {
+    setIni({{"Rpt_Opt", "PrinterOpt", "1"},
+            {"Rpt_Opt", "FontPich", "小"},
+            {"Rpt_Tax", "MathTax", "2"}});
+    ASSERT_TRUE(load());
+    form->show();
+    form->activateWindow();
+    QApplication::setActiveWindow(form.get());
+    frmVoucher& f = *form;
+    const QList<QWidget*> chain = {static_cast<QWidget*>(f.txtKyk_Fax),
+                                   f.txtTax_Rate,
+                                   f.optTax_Cal[2],
+                                   f.txtRemarks,
+                                   f.optBarCodePrint1,
+                                   f.cmdBarCodePrint,
+                                   f.optPrint[1],
+                                   f.chkPriCheck[0],
+                                   f.chkPriCheck[1],
+                                   f.chkPriCheck[2],
+                                   f.cmbFont,
+                                   f.cmdPrint,
+                                   f.CmdEnd,
+                                   f.Spr_Print};
+    auto owner = [](QWidget* w) -> QWidget* {
+        if (w && w->parentWidget() && qobject_cast<QComboBox*>(w->parentWidget()))
+            return w->parentWidget();
+        return w;
+    };
+    chain[0]->setFocus(Qt::TabFocusReason);
+    for (qsizetype i = 1; i < chain.size(); ++i) {
+        QWidget* from = QApplication::focusWidget();
+        ASSERT_TRUE(from);
+        QKeyEvent tab(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier);
+        QApplication::sendEvent(from, &tab);
+        QCoreApplication::processEvents();  // a group passes the focus to its selected option
+        EXPECT_EQ(owner(QApplication::focusWidget()), chain[i])
+            << "Tab from " << owner(from)->objectName().toStdString() << " reached "
+            << (QApplication::focusWidget() ? owner(QApplication::focusWidget())->objectName()
+                                            : QString("nothing"))
+                   .toStdString();
+        chain[i]->setFocus(Qt::TabFocusReason);  // one wrong step does not hide the others
+    }
+
+    // The sender block in its Enter order, the second bank line included with "小".
+    const QList<QWidget*> top = {static_cast<QWidget*>(f.txtYYYY),
+                                 f.txtMM,
+                                 f.txtDD,
+                                 f.txtOnes_Name,
+                                 f.txtOnes_Usr,
+                                 f.txtOnes_Tel,
+                                 f.txtOnes_Zip,
+                                 f.txtOnes_Address,
+                                 f.txtOnes_Fax,
+                                 f.cmbAccount[1],
+                                 f.txtOnes_Account1,
+                                 f.cmbAccount[2],
+                                 f.txtOnes_Account2,
+                                 f.txtKyk_Name,
+                                 f.txtKyk_Usr,
+                                 f.txtKyk_Title,
+                                 f.txtKyk_Tel,
+                                 f.txtKyk_Zip,
+                                 f.txtKyk_Address};
+    for (qsizetype i = 1; i < top.size(); ++i) {
+        top[i - 1]->setFocus(Qt::TabFocusReason);
+        QKeyEvent tab(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier);
+        QApplication::sendEvent(QApplication::focusWidget(), &tab);
+        EXPECT_EQ(owner(QApplication::focusWidget()), top[i])
+            << "after " << top[i - 1]->objectName().toStdString();
+    }
 }
 
 }  // namespace

@@ -1,0 +1,71 @@
+"""A hand-off beside a read-only OrvPrint.ini: Main says that the customer could not be stored
+and why, and the voucher shows and prints the customer handed over, not the previous one."""
+
+import os
+import unittest
+
+import mainrun
+import orve2e
+from test_handoff import TODAY, shipment
+from test_invoxa import pdf_text, set_print_ini
+
+
+@unittest.skipUnless(orve2e.built_program("Main") and orve2e.built_program("Invoxa"),
+                     "Main or Invoxa is not built")
+class InvoxaCustomerTest(mainrun.MainRunTest):
+
+    def setUp(self):
+        self.inst = orve2e.Installation(now=TODAY + "120000")
+        inst = self.inst
+        inst.add_partner("S001", "仕入先一", supplier=True)
+        inst.add_partner("C001", "得意先一", customer=True, Zip="100-0001", Address="東京都")
+        inst.add_staff("T001", "担当一")
+        inst.add_product("P001", "ボルト")
+        inst.insert("OutTB", [shipment("P001", "ボルト", "0000002", "0000100", "C001", "000001")])
+        set_print_ini(inst, {("Custom", "YouCode"): "C999", ("Custom", "YouCompany"): "前回商事",
+                             ("Rpt_Tax", "ParTax"): "0", ("Rpt_Opt", "PrinterOpt"): "1",
+                             ("Rpt_Opt", "Sheet1Opt"): "1", ("Rpt_Opt", "OutLine"): "1"})
+        self.ini = os.path.join(inst.orvpath, "Ini", "OrvPrint.ini")
+        self.started = inst.add_stub("Invoxa")
+        os.chmod(self.ini, 0o444)
+        self.run_main()
+
+    def test_customer_not_stored_is_said_and_still_printed(self):
+        inst = self.inst
+        inst.scan("[4]")
+        inst.scan("#C001#")
+        inst.scan("[E]")
+        inst.scan("[G]")
+        inst.wait_for(lambda: len(orve2e.read_lines(self.started)) == 1, what="Invoxa started")
+        boxes = inst.boxes()
+        self.assertEqual(len(boxes), 1, boxes)
+        self.assertEqual(boxes[0]["title"], " 「伝票」 印刷")
+        self.assertEqual(boxes[0]["icon"], "exclamation")
+        self.assertIn("得意先 「 C001 得意先一 」 を 印刷設定 に 保存できませんでした。",
+                      boxes[0]["text"])
+        self.assertIn("「%s」 が 読み取り専用 です。" % self.ini, boxes[0]["text"])
+        self.assertEqual(inst.read_ini(self.ini, "Custom", "YouCompany"), "前回商事")
+        inst.quit_main(self.main)
+
+        # The user makes the file writable and opens the voucher: the handed-over customer.
+        os.chmod(self.ini, 0o644)
+        exe = os.path.join(inst.orvpath, "exe", "Invoxa")
+        os.remove(exe)
+        os.symlink(orve2e.built_program("Invoxa"), exe)
+        script = os.path.join(inst.tmp, "script.txt")
+        with open(script, "w", encoding="utf-8") as f:
+            f.write("click cmdPrint\nclick CmdOK\nclick CmdEnd\n")
+        pdfs = os.path.join(inst.tmp, "pdf")
+        os.makedirs(pdfs)
+        proc = inst.start("Invoxa", {"ORV_UI_SCRIPT": script, "ORV_PRINT_DIR": pdfs})
+        self.assertEqual(inst.wait_exit(proc), 0, inst.output(proc))
+        self.assertEqual(os.listdir(pdfs), ["Invoxa-0001.pdf"])
+        text = pdf_text(os.path.join(pdfs, "Invoxa-0001.pdf"))
+        self.assertEqual(text.count("得意先一"), 2, text)
+        self.assertNotIn("前回商事", text)
+        self.assertEqual(text.count("C001"), 2, text)
+        self.assertEqual(inst.read_ini(self.ini, "Custom", "YouCompany"), "得意先一")
+
+
+if __name__ == "__main__":
+    unittest.main()

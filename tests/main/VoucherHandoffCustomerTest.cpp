@@ -1,0 +1,92 @@
+// A customer block the print ini will not take is said at the hand-off, with the reason, and
+// carried in the hand-off file, so the voucher shows the customer handed over.
+#include <QDir>
+#include <QFile>
+
+#include "common/HandoffCsv.h"
+#include "common/HandoffCustomer.h"
+#include "main/VoucherHandoff.h"
+#include "settings/printcfg/c_RptIniFileIO.h"
+#include "tests/main/ListTestSupport.h"
+
+namespace {
+
+class VoucherHandoffCustomerTest : public listtest::ListDb {
+protected:
+    void SetUp() override {
+        listtest::ListDb::SetUp();
+        m_orv = m_dir.filePath("orv");
+        QDir().mkpath(m_orv + "/exe");
+        QDir().mkpath(m_orv + "/Ini");
+        m_ini.setPath(m_orv + "/Ini");
+        m_ini.setYouCode("C0");
+        m_ini.setYouCompany("前回商事");
+        raw().insert("KokyakuTB", {{"Code", "C1"}, {"Name", "甲商事"}, {"Zip", "100-0001"}});
+    }
+    VoucherHandoff::Outcome run() {
+        return VoucherHandoff::handOff(db(), m_ini, m_orv, {}, QStringList(15, "t"), "C1", "担当");
+    }
+    QStringList csvLines() const {
+        return HandoffCsv::readLines(m_orv + "/exe/FileCsv.csv").value_or(QStringList());
+    }
+    QString iniFile() const { return m_orv + "/Ini/OrvPrint.ini"; }
+
+    QString m_orv;
+    c_RptIniFileIO m_ini;
+};
+
+TEST_F(VoucherHandoffCustomerTest, ReadOnlyIniOrFolderIsSaidAndTheCustomerCarried) {
+    const QFile::Permissions readOnly = QFile::ReadOwner | QFile::ExeOwner | QFile::ReadGroup;
+    const struct {
+        const char* name;
+        bool fileReadOnly;
+        QString reason;
+    } cases[] = {
+        {"read-only file", true, "「" + iniFile() + "」 が 読み取り専用 です。"},
+        {"read-only folder", false, "「" + m_orv + "/Ini」 フォルダ が 読み取り専用 です。"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(m_log);
+        const QString locked = c.fileReadOnly ? iniFile() : m_orv + "/Ini";
+        const auto before = QFile::permissions(locked);
+        ASSERT_TRUE(QFile::setPermissions(locked, c.fileReadOnly ? QFile::ReadOwner : readOnly));
+        EXPECT_EQ(run(), VoucherHandoff::Outcome::NotStarted);  // no Invoxa in this folder
+        QFile::setPermissions(locked, before);
+
+        EXPECT_EQ(m_ini.YouCode(), "C0") << "the ini kept the previous customer";
+        const auto b = boxes();
+        ASSERT_GE(b.size(), 1);
+        EXPECT_EQ(b[0]["title"].toString(), " 「伝票」 印刷");
+        EXPECT_EQ(b[0]["icon"].toString(), "exclamation");
+        EXPECT_EQ(b[0]["text"].toString(),
+                  "得意先 「 C1 甲商事 」 を 印刷設定 に 保存できませんでした。　　　\r\n\r\n"
+                  "　" +
+                      c.reason +
+                      "\r\n\r\n"
+                      "　伝票 には この 得意先 を 表示しますが、\r\n"
+                      "　書き込めるように なるまで 印刷 は できません。");
+        const QStringList lines = csvLines();
+        ASSERT_EQ(lines.size(), 2) << "the titles and the customer line";
+        QString last = lines.last();
+        QStringList fields;
+        CsvSplit(last, fields);
+        const auto carried = HandoffCustomer::fromFields(fields);
+        ASSERT_TRUE(carried);
+        EXPECT_EQ(carried->code, "C1");
+        EXPECT_EQ(carried->company, "甲商事");
+        EXPECT_EQ(carried->zip, "100-0001");
+        EXPECT_EQ(carried->staff, "担当");
+    }
+
+    // A writable ini takes the customer; the file stays as it always was.
+    QFile::remove(m_log);
+    run();
+    EXPECT_EQ(m_ini.YouCode(), "C1");
+    EXPECT_EQ(m_ini.YouCompany(), "甲商事");
+    EXPECT_EQ(csvLines().size(), 1);
+    for (const auto& box : boxes())
+        EXPECT_NE(box["icon"].toString(), "exclamation") << box["text"].toString().toStdString();
+}
+
+}  // namespace
