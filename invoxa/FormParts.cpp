@@ -1,6 +1,5 @@
 #include "invoxa/FormParts.h"
 
-#include <QFont>
 #include <QLineEdit>
 
 #include "invoxa/MojiCheck.h"
@@ -12,11 +11,4 @@ void FormParts::KeepFullWidth(QLineEdit* box) {
     const int caret = box->cursorPosition();
     box->setText(kept);
     box->setCursorPosition(qMin(caret, static_cast<int>(kept.size())));
-}
-
-QFont FormParts::DefaultFont() {
-    QFont f(QStringLiteral("ＭＳ Ｐゴシック"));
-    f.setPointSize(9);
-    f.setWeight(QFont::Normal);
-    return f;
 }

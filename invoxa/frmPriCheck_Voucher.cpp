@@ -9,6 +9,7 @@
 #include <QPushButton>
 
 #include "common/Check_Csv.h"
+#include "common/FormFonts.h"
 #include "common/FormStyle.h"
 #include "common/KeyFilter.h"
 #include "common/ScreenPlace.h"
@@ -27,7 +28,7 @@ frmPriCheck_Voucher::frmPriCheck_Voucher(frmVoucher* voucher)
     setWindowTitle(QStringLiteral(" 伝票印刷"));
     setModal(true);
     setFixedSize(7200 / 15, 5400 / 15);
-    setFont(FormParts::DefaultFont());  // the form names no font of its own
+    setFont(FormFonts::Default());  // the form names no font of its own
     auto* heading = new QLabel(QStringLiteral("伝票印刷の条件を指定します。"), this);
     heading->setGeometry(tw(120, 60, 5000, 300));
     lblYousi = place<QLabel>(this, QStringLiteral("lblYousi"), tw(120, 420, 3300, 300));

@@ -14,6 +14,7 @@
 #include <QRadioButton>
 
 #include "common/Check_Csv.h"
+#include "common/FormFonts.h"
 #include "common/FormLock.h"
 #include "common/FormStyle.h"
 #include "common/KeyFilter.h"
@@ -63,7 +64,7 @@ frmVoucher::frmVoucher(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("frmVoucher"));
     setWindowTitle(QStringLiteral(" 「伝票」 印刷"));
     setFixedSize(11910 / 15, 8400 / 15);
-    setFont(FormParts::DefaultFont());  // the form names no font of its own
+    setFont(FormFonts::Default());  // the form names no font of its own
     buildControls();
     buildGrid();
     wireEvents();
@@ -172,9 +173,7 @@ void frmVoucher::buildControls() {
     Spr_Print = place<SpreadGrid>(fraOutData, QStringLiteral("Spr_Print"), tw(90, 810, 9180, 2190));
     // The cells draw in the fixed-pitch alias of the same size: the installed proportional
     // font has wide digits, which would push 備考 out of sight beside the scroll bar.
-    QFont cells = FormParts::DefaultFont();
-    cells.setFamilies({QStringLiteral("ＭＳ ゴシック"), QStringLiteral("IPAGothic")});
-    Spr_Print->setFont(cells);
+    Spr_Print->setFont(FormFonts::Font(FormFonts::Gothic, 9));
     lblSprMaxLength =
         place<QLabel>(fraOutData, QStringLiteral("lblSprMaxLength"), tw(90, 250, 2600, 540));
     cmdInsert =

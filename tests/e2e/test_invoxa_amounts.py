@@ -87,20 +87,23 @@ class InvoxaAmountsTest(unittest.TestCase):
                 self.assertEqual(text.count("-999,999,999"), 2, text)
                 self.assertNotIn(OVER, text)
 
-    def test_a_stored_rate_the_box_cannot_hold_is_said_and_kept(self):
+    def test_a_stored_rate_the_box_cannot_hold_is_said_kept_and_not_printed_with(self):
         for stored in ["8.5", "100", "-5"]:
             with self.subTest(stored), self.installation(stored) as inst:
                 write_handoff(inst, [TITLES, SMALL])
-                pdfs = self.run_invoxa(inst, ["click cmdPrint", "click CmdOK", "click CmdEnd"])
-                self.assertEqual(inst.boxes(), [{
+                pdfs = self.run_invoxa(inst, ["click cmdPrint", "click CmdEnd"])
+                boxes = inst.boxes()
+                self.assertEqual(boxes[0], {
                     "title": " 「伝票」 印刷",
                     "text": "保存されている 税率 「 %s 」 は 使用できません。　　　\r\n\r\n"
                             "　　 税率 （ ０ ～ ９９ ） を 入力して下さい。" % stored,
-                    "icon": "exclamation", "buttons": "ok", "answer": "ok"}])
-                self.assertIn("2,010", self.printed(pdfs))
-                # The print stored the other values, not a rate the user never gave.
+                    "icon": "exclamation", "buttons": "ok", "answer": "ok"})
+                # 印刷 asks for the rate instead of printing at 0 %.
+                self.assertEqual(len(boxes), 2, boxes)
+                self.assertIn("「 税率 」", boxes[1]["text"])
+                self.assertEqual(os.listdir(pdfs), [])
                 self.assertEqual(print_ini(inst, "Rpt_Tax", "ParTax"), stored)
-                self.assertEqual(print_ini(inst, "Rpt_Date", "DenpyouNum"), "1")
+                self.assertEqual(print_ini(inst, "Rpt_Date", "DenpyouNum"), "")
 
     def test_the_rate_the_user_types_is_stored(self):
         with self.installation("8.5", answers=["ok", "yes"]) as inst:
