@@ -23,11 +23,11 @@ MOST_OF_IT = 0.97
 
 def commonest_share(shot):
     """The share of the window's pixels taken by its commonest colour."""
-    x, y, w, h = shot.rect
+    _x, _y, w, h = shot.rect
+    bpp = shot.image.bpp
     counts = collections.Counter()
-    for yy in range(h):
-        row = shot.row(yy)
-        bpp = shot.image.bpp
+    for y in range(h):
+        row = shot.row(y)
         counts.update(row[i:i + 3] for i in range(0, w * bpp, bpp))
     return max(counts.values()) / (w * h)
 
