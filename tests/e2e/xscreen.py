@@ -428,3 +428,84 @@ class Display:
                       % (what, len(stale), w, h, x, y, self.keep(shown, "shown"),
                          self.keep(repaint, "repainted")))
         return repaint
+
+
+# ----- grabs of the screen as it is ---------------------------------------------------------
+#
+# `xwd -root` reads the screen window by window whenever windows use colormaps of their own
+# (every Qt window does) and then leaves a window that lies wholly over another one black.
+# The screen itself is right: one GetImage of the root window reads it as shown.
+
+import ctypes
+import ctypes.util
+
+
+class _XImage(ctypes.Structure):
+    _fields_ = [("width", ctypes.c_int), ("height", ctypes.c_int), ("xoffset", ctypes.c_int),
+                ("format", ctypes.c_int), ("data", ctypes.c_void_p),
+                ("byte_order", ctypes.c_int), ("bitmap_unit", ctypes.c_int),
+                ("bitmap_bit_order", ctypes.c_int), ("bitmap_pad", ctypes.c_int),
+                ("depth", ctypes.c_int), ("bytes_per_line", ctypes.c_int),
+                ("bits_per_pixel", ctypes.c_int)]
+
+
+_XLIB = None
+_IGNORE_ERRORS = None
+
+
+def _xlib():
+    """libX11, with the calls used here typed; an X error is returned, not fatal."""
+    global _XLIB, _IGNORE_ERRORS
+    if _XLIB is None:
+        name = ctypes.util.find_library("X11")
+        if not name:
+            raise RuntimeError("libX11 is not installed")
+        x = ctypes.CDLL(name)
+        x.XOpenDisplay.restype = ctypes.c_void_p
+        x.XOpenDisplay.argtypes = [ctypes.c_char_p]
+        x.XCloseDisplay.argtypes = [ctypes.c_void_p]
+        x.XDefaultRootWindow.restype = ctypes.c_ulong
+        x.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
+        x.XGetImage.restype = ctypes.POINTER(_XImage)
+        x.XGetImage.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_int,
+                                ctypes.c_uint, ctypes.c_uint, ctypes.c_ulong, ctypes.c_int]
+        x.XDestroyImage.argtypes = [ctypes.POINTER(_XImage)]
+        handler = ctypes.CFUNCTYPE(ctypes.c_int, ctypes.c_void_p, ctypes.c_void_p)
+        _IGNORE_ERRORS = handler(lambda _display, _event: 0)
+        x.XSetErrorHandler.argtypes = [handler]
+        x.XSetErrorHandler(_IGNORE_ERRORS)
+        _XLIB = x
+    return _XLIB
+
+
+def grab_root(display_name, width, height):
+    """The screen of X display `display_name` as one image, read in one GetImage request."""
+    x = _xlib()
+    dpy = x.XOpenDisplay(display_name.encode())
+    if not dpy:
+        raise RuntimeError("cannot open display " + display_name)
+    try:
+        image = x.XGetImage(dpy, x.XDefaultRootWindow(dpy), 0, 0, width, height, 0xFFFFFFFF,
+                            2)  # ZPixmap
+        if not image:
+            raise RuntimeError("cannot read the screen of " + display_name)
+        try:
+            im = image.contents
+            if im.depth < 24 or im.bits_per_pixel not in (24, 32):
+                raise ValueError("unexpected screen image: %d bits a pixel, depth %d"
+                                 % (im.bits_per_pixel, im.depth))
+            data = ctypes.string_at(im.data, im.bytes_per_line * im.height)
+            return Image(im.width, im.height, im.bytes_per_line, im.bits_per_pixel // 8, data,
+                         im.byte_order == 0)
+        finally:
+            x.XDestroyImage(image)
+    finally:
+        x.XCloseDisplay(dpy)
+
+
+def _grab_screen(self):
+    return grab_root(self.name, self.width, self.height)
+
+
+# Every grab reads the screen as shown.
+Display.grab = _grab_screen
