@@ -17,7 +17,7 @@ changing, and takes a second shot: the two must agree, a text caret's few pixels
 the first must differ from the shot taken before the step. On a failure the shots are kept as
 PNG files, named in the message.
 
-Tools used: Xvfb, openbox, xwd (grabs), xrefresh (forced repaint), xdotool, xwininfo and
+Tools used: Xvfb, openbox, libX11 (grabs), xrefresh (forced repaint), xdotool, xwininfo and
 xprop (a program's windows, their place and their frame). Every wait is bounded; polls are at
 most 0.2 s apart.
 """
@@ -91,23 +91,6 @@ class Image:
             f.write(chunk(b"IHDR", struct.pack(">IIBBBBB", w, h, 8, 2, 0, 0, 0)))
             f.write(chunk(b"IDAT", zlib.compress(bytes(raw), 6)))
             f.write(chunk(b"IEND", b""))
-
-
-def parse_xwd(blob):
-    """An Image from the bytes of an XWD file of a 24-bit screen (pixels of 24 or 32 bits)."""
-    fields = struct.unpack(">25I", blob[:100])
-    header_size, version = fields[0], fields[1]
-    depth, width, height = fields[3], fields[4], fields[5]
-    byte_order, bits_per_pixel, stride, ncolors = fields[7], fields[11], fields[12], fields[19]
-    if version != 7 or depth < 24 or bits_per_pixel not in (24, 32) or \
-            stride < width * bits_per_pixel // 8:
-        raise ValueError("unexpected XWD image: version %d, %d bits a pixel, depth %d, "
-                         "%d bytes a row" % (version, bits_per_pixel, depth, stride))
-    start = header_size + ncolors * 12
-    data = blob[start:start + stride * height]
-    if len(data) != stride * height:
-        raise ValueError("short XWD image")
-    return Image(width, height, stride, bits_per_pixel // 8, data, byte_order == 0)
 
 
 class Shot:
@@ -358,7 +341,9 @@ class Display:
     # ----- grabs ------------------------------------------------------------------------
 
     def grab(self):
-        return parse_xwd(self.run("xwd", "-root", "-silent"))
+        # One GetImage of the root: xwd -root reads window by window once a window has a
+        # colormap of its own, and leaves a window lying wholly over another black.
+        return grab_root(self.name, self.width, self.height)
 
     def shot(self, window):
         """A grab of the window where it is now (it may have been moved)."""
@@ -501,11 +486,3 @@ def grab_root(display_name, width, height):
             x.XDestroyImage(image)
     finally:
         x.XCloseDisplay(dpy)
-
-
-def _grab_screen(self):
-    return grab_root(self.name, self.width, self.height)
-
-
-# Every grab reads the screen as shown.
-Display.grab = _grab_screen
