@@ -36,10 +36,19 @@ class BoxScreenTest(unittest.TestCase):
     def wait_box(self, title_part):
         return orve2e.wait_until(lambda: self.box_ids(title_part), what="box " + title_part)
 
+    def focused(self):
+        done = subprocess.run(["xdotool", "getwindowfocus"], env=self.display.tool_env(),
+                              capture_output=True, timeout=orve2e.DEFAULT_TIMEOUT)
+        return done.stdout.strip()
+
+    def key(self, key, window_ids):
+        """Types key on the keyboard once one of the windows has the focus."""
+        orve2e.wait_until(lambda: self.focused() in window_ids, what="the focus for " + key)
+        self.display.run("xdotool", "key", key)
+
     def answer(self, title_part, key):
         """Types key into the open box and waits until it has gone."""
-        self.display.run("xdotool", "key", "--window", self.wait_box(title_part)[0].decode(),
-                         key)
+        self.key(key, self.wait_box(title_part))
         orve2e.wait_until(lambda: not self.box_ids(title_part), what=title_part + " closed")
 
     def receipt(self, inst, code, rows):
@@ -69,20 +78,24 @@ class BoxScreenTest(unittest.TestCase):
         self.answer("未登録エラー", "Return")
         self.assertEqual(inst.count("InpTB"), 2)
 
-        # The cancellation question of the current row: N keeps it, Y cancels it.
+        # The cancellation question of the current row: N keeps it, Y cancels it (and a box
+        # says so).
         for key, rows in (("n", 2), ("y", 1)):
             inst.scan("[J]")
             self.answer("削除の確認", key)
             inst.wait_for(lambda: inst.count("InpTB") == rows, what="%d receipts" % rows)
             self.assertEqual(inst.count("InpTB"), rows)
+        shot = self.display.assert_repainted(self, window, shot, "the cancellation done box")
+        self.answer("削除の完了", "Return")
 
         # The receiving list: Enter on the empty code box moves to 検索, Enter there searches
         # and the receipt left shows.
         inst.scan("[3]")
         shot = self.display.settle(window)
-        self.display.run("xdotool", "key", "--window", str(window.wid), "Return")
+        main_ids = [str(window.wid).encode()]
+        self.key("Return", main_ids)
         shot = self.display.settle(window)
-        self.display.run("xdotool", "key", "--window", str(window.wid), "Return")
+        self.key("Return", main_ids)
         self.display.assert_repainted(self, window, shot, "Enter on 検索")
         self.assertIsNone(main.poll())
         inst.terminate(main)
