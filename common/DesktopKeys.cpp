@@ -26,7 +26,8 @@ QLineEdit* formBox(QObject* o) {
     return box && !inGrid(box) ? box : nullptr;
 }
 
-// Ctrl+A, Ctrl+C, Home and End (with or without Shift) done at once; false for other keys.
+// Ctrl+A, Ctrl+C, Ctrl+X, Home and End (with or without Shift) done at once; false for other
+// keys. Cutting only removes text, as Backspace does, which every filter lets through.
 bool editKey(QLineEdit* box, const QKeyEvent* key) {
     if (key->matches(QKeySequence::SelectAll)) {
         box->selectAll();
@@ -34,6 +35,10 @@ bool editKey(QLineEdit* box, const QKeyEvent* key) {
     }
     if (key->matches(QKeySequence::Copy)) {
         box->copy();
+        return true;
+    }
+    if (key->matches(QKeySequence::Cut) && !box->isReadOnly()) {
+        box->cut();
         return true;
     }
     const Qt::KeyboardModifiers mods = key->modifiers() & ~Qt::KeypadModifier;

@@ -14,8 +14,8 @@ class QLineEdit;
 //   own took the key (a dialog's default button is not pressed instead);
 // - a text box selects its whole text on entry, by Tab, by code (Enter chains, the reader) and
 //   by a click, whose press would otherwise drop the selection;
-// - Ctrl+A, Ctrl+C, Home and End always do their work in a text box: they change no text, so
-//   no key filter has a say in them.
+// - Ctrl+A, Ctrl+C, Ctrl+X, Home and End always do their work in a text box: they put no text
+//   into it, so no key filter has a say in them (a paste is left to the box's filters).
 // Boxes and buttons inside grids (cell editors) keep the grid's own rules.
 class DesktopKeys : public QObject {
     Q_OBJECT

@@ -178,6 +178,7 @@ struct CodeForm {
     QLineEdit* before = new QLineEdit(QStringLiteral("x"));
     QLineEdit* code = new QLineEdit;
     QLineEdit* number = new QLineEdit;
+    QLineEdit* copies = new QLineEdit;  // guarded by a filter that refuses every control key
     QPushButton* search = new QPushButton(QStringLiteral("検索"));
 
     struct Preview : QObject {
@@ -192,11 +193,13 @@ struct CodeForm {
     CodeForm() {
         auto* lay = new QVBoxLayout(&window);
         for (QWidget* w : {static_cast<QWidget*>(before), static_cast<QWidget*>(code),
-                           static_cast<QWidget*>(number), static_cast<QWidget*>(search)})
+                           static_cast<QWidget*>(number), static_cast<QWidget*>(copies),
+                           static_cast<QWidget*>(search)})
             lay->addWidget(w);
         code->setMaxLength(5);
         number->setMaxLength(4);
         KeyFilter::install(number, KeyChkNum);
+        KeyFilter::install(copies, [](short& k) -> short { return k < 32 ? (k = 0) : k; });
         preview.box = code;
         qApp->installEventFilter(&preview);
         window.show();
@@ -295,6 +298,16 @@ TEST(DesktopKeys, EditingKeysWorkInAFullCodeBoxAndANumberBox) {
     QTest::keyClick(f.number, Qt::Key_X, Qt::ControlModifier);
     EXPECT_EQ(f.number->text(), QString());
     EXPECT_EQ(clip->text(), QStringLiteral("2024"));
+
+    // A filter that refuses the control keys has no say in selecting, copying and cutting.
+    ASSERT_TRUE(focusOn(f.copies));
+    f.copies->setText(QStringLiteral("123"));
+    f.copies->deselect();
+    QTest::keyClick(f.copies, Qt::Key_A, Qt::ControlModifier);
+    EXPECT_EQ(f.copies->selectedText(), QStringLiteral("123"));
+    QTest::keyClick(f.copies, Qt::Key_X, Qt::ControlModifier);
+    EXPECT_EQ(f.copies->text(), QString());
+    EXPECT_EQ(clip->text(), QStringLiteral("123"));
 }
 
 TEST(DesktopLook, DefaultFontIsMsPGothic9DrawnWithTheIpaFontForLatinToo) {
