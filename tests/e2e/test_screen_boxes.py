@@ -46,6 +46,13 @@ class BoxScreenTest(unittest.TestCase):
         orve2e.wait_until(lambda: self.focused() in window_ids, what="the focus for " + key)
         self.display.run("xdotool", "key", key)
 
+    def painted_pixels(self, wid):
+        """The pixels of a window's own contents that are not black (xwd of the window
+        itself: a grab of the screen shows a box over its program's window black here)."""
+        image = xscreen.parse_xwd(self.display.run("xwd", "-id", wid.decode(), "-silent"))
+        return sum(1 for y in range(image.height) for x in range(image.width)
+                   if image.pixel(x, y) != (0, 0, 0))
+
     def answer(self, title_part, key):
         """Types key into the open box and waits until it has gone."""
         self.key(key, self.wait_box(title_part))
@@ -73,7 +80,8 @@ class BoxScreenTest(unittest.TestCase):
         # A code that is not registered: while its box is open the window behind shows the
         # code and the locked look that a repaint shows.
         inst.scan("NOPE1")
-        self.wait_box("未登録エラー")
+        box = self.wait_box("未登録エラー")[0]
+        orve2e.wait_until(lambda: self.painted_pixels(box) > 1000, what="the box painted")
         self.display.assert_repainted(self, window, shot, "the not-registered box opening")
         self.answer("未登録エラー", "Return")
         self.assertEqual(inst.count("InpTB"), 2)
