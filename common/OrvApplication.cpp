@@ -19,12 +19,12 @@ void report(int number, const QString& description) {
 
 }  // namespace
 
-OrvApplication::OrvApplication(int& argc, char** argv) : QApplication(argc, argv) {}
+OrvApplication::OrvApplication(int& argc, char** argv) : DesktopApplication(argc, argv) {}
 
 bool OrvApplication::notify(QObject* receiver, QEvent* event) {
     // Counted, so that scans reach a window only from its own event loop.
     const ScanDispatcher::EventScope scope;
-    return guarded([&] { return QApplication::notify(receiver, event); });
+    return guarded([&] { return DesktopApplication::notify(receiver, event); });
 }
 
 bool OrvApplication::guarded(const std::function<bool()>& dispatch) {

@@ -1,13 +1,14 @@
 #pragma once
 
-#include <QApplication>
 #include <functional>
 
-// The programs' application object. An error that no handler caught stops at the event
+#include "common/DesktopApplication.h"
+
+// The application object of Main and Master. An error that no handler caught stops at the event
 // dispatch instead of ending the program: it is shown with its number and text in a critical
 // box, the busy lock is released, and the event loop goes on. It also counts its event
 // dispatch for the scan dispatcher (a scan reaches a window only from that window's loop).
-class OrvApplication : public QApplication {
+class OrvApplication : public DesktopApplication {
 public:
     OrvApplication(int& argc, char** argv);
 

@@ -1,6 +1,5 @@
 // Invoxa, the voucher program: prints invoices and delivery notes from Main's hand-off.
-#include <QApplication>
-
+#include "common/DesktopApplication.h"
 #include "invoxa/PrintMain.h"
 #include "platform/InstalledFonts.h"
 #include "settings/syscfg/c_IniFileIO.h"
@@ -8,6 +7,6 @@
 int main(int argc, char** argv) {
     // Before the application exists: fontconfig reads its configuration once.
     InstalledFonts::use(c_IniFileIO().OrvPath());
-    QApplication app(argc, argv);
+    DesktopApplication app(argc, argv);
     return PrintMain::Main();
 }

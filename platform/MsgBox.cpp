@@ -157,13 +157,45 @@ QMessageBox::StandardButton qtButton(int answer) {
     }
 }
 
+// The texts a Japanese desktop gives the buttons, with their access keys.
+QString buttonText(int answer) {
+    switch (answer) {
+        case vbOK:
+            return QStringLiteral("OK");
+        case vbCancel:
+            return QStringLiteral("キャンセル");
+        case vbAbort:
+            return QStringLiteral("中止(&A)");
+        case vbRetry:
+            return QStringLiteral("再試行(&R)");
+        case vbIgnore:
+            return QStringLiteral("無視(&I)");
+        case vbYes:
+            return QStringLiteral("はい(&Y)");
+        default:
+            return QStringLiteral("いいえ(&N)");
+    }
+}
+
+// The box runs its own event loop; the windows behind it are painted first as they stand now,
+// so none shows a state that the handler opening the box has already changed.
+void paintWindowsBehind() {
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->isVisible() && !w->isMinimized()) w->repaint();
+}
+
 int showBox(const QString& prompt, int buttons, const QString& title) {
+    paintWindowsBehind();
     // Plain text always: a scanned "<b>" in a message stays as it was typed.
     QMessageBox box(qtIcon(buttons), title, MsgBoxDisplayText(prompt));
     box.setTextFormat(Qt::PlainText);
     const ButtonSet set = buttonSet(buttons);
     QList<QPair<QAbstractButton*, int>> map;
-    for (int a : set.answers) map.append({box.addButton(qtButton(a)), a});
+    for (int a : set.answers) {
+        QAbstractButton* button = box.addButton(qtButton(a));
+        button->setText(buttonText(a));
+        map.append({button, a});
+    }
     const int def = defaultAnswer(buttons);
     for (const auto& [button, answer] : map)
         if (answer == def) box.setDefaultButton(static_cast<QPushButton*>(button));

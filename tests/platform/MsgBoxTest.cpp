@@ -2,13 +2,16 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMessageBox>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <algorithm>
 
 #include "platform/MsgBox.h"
 
@@ -117,4 +120,103 @@ TEST(MsgBoxShown, ShowsPlainTextAndBreaksAtEveryCrLfAndLoneCr) {
         EXPECT_EQ(shown, c.shown);
         EXPECT_EQ(format, Qt::PlainText);
     }
+}
+
+namespace {
+
+// The shown box's buttons, left to right, while it is open; then `answerKey` typed into it.
+QStringList shownButtons(int style, int answerKey, int& answer) {
+    QStringList texts;
+    QTimer::singleShot(0, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        ASSERT_NE(box, nullptr);
+        QList<QAbstractButton*> buttons = box->buttons();
+        std::sort(buttons.begin(), buttons.end(),
+                  [](QAbstractButton* a, QAbstractButton* b) { return a->x() < b->x(); });
+        for (QAbstractButton* b : buttons) texts << b->text();
+        const QString text = answerKey < 0x80 ? QString(QChar(answerKey)).toLower() : QString();
+        QKeyEvent press(QEvent::KeyPress, answerKey, Qt::NoModifier, text);
+        QApplication::sendEvent(box, &press);
+        QElapsedTimer t;  // a button pressed by its key shows its press first
+        t.start();
+        while (box->isVisible() && t.elapsed() < 5000)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
+        if (box->isVisible()) box->reject();
+    });
+    answer = MsgBox(QStringLiteral("よろしいですか？（ 戻る ： キャンセル ）"), style, "t");
+    return texts;
+}
+
+}  // namespace
+
+TEST(MsgBoxShown, ButtonsSpeakJapaneseWithTheDesktopsAccessKeys) {
+    qunsetenv("ORV_MSGBOX_LOG");
+    struct Case {
+        int style;
+        QStringList buttons;
+        int key;     // typed into the box
+        int answer;  // what it answers
+    };
+    const QString yes = QStringLiteral("はい(&Y)"), no = QStringLiteral("いいえ(&N)");
+    const QString cancel = QStringLiteral("キャンセル");
+    const QList<Case> cases = {
+        {vbOKOnly, {"OK"}, Qt::Key_Escape, vbOK},
+        {vbOKCancel, {"OK", cancel}, Qt::Key_Escape, vbCancel},
+        {vbYesNo | vbQuestion | vbDefaultButton2, {yes, no}, Qt::Key_Y, vbYes},
+        {vbYesNo | vbQuestion, {yes, no}, Qt::Key_N, vbNo},
+        {vbYesNoCancel | vbExclamation, {yes, no, cancel}, Qt::Key_N, vbNo},
+        {vbRetryCancel | vbCritical, {QStringLiteral("再試行(&R)"), cancel}, Qt::Key_R, vbRetry},
+        {vbAbortRetryIgnore,
+         {QStringLiteral("中止(&A)"), QStringLiteral("再試行(&R)"), QStringLiteral("無視(&I)")},
+         Qt::Key_I,
+         vbIgnore},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.style);
+        int answer = 0;
+        const QStringList shown = shownButtons(c.style, c.key, answer);
+        EXPECT_EQ(shown.size(), c.buttons.size());
+        for (const QString& text : c.buttons)
+            EXPECT_TRUE(shown.contains(text)) << text.toStdString();
+        EXPECT_EQ(answer, c.answer);
+    }
+}
+
+namespace {
+
+// A window that remembers what its code box held when it was last painted.
+class PaintedWindow : public QWidget {
+public:
+    QLabel* code = new QLabel(QStringLiteral("A0009"), this);
+    QString painted;
+
+protected:
+    void paintEvent(QPaintEvent*) override { painted = code->text(); }
+};
+
+}  // namespace
+
+TEST(MsgBoxShown, TheWindowBehindIsPaintedAsItStandsBeforeTheBoxShows) {
+    qunsetenv("ORV_MSGBOX_LOG");
+    PaintedWindow window;
+    window.resize(200, 80);
+    window.show();
+    QElapsedTimer t;
+    t.start();
+    while (window.painted.isEmpty() && t.elapsed() < 5000)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
+    ASSERT_EQ(window.painted, QStringLiteral("A0009"));
+    // A handler changes the window and opens a box before the event loop turns again.
+    window.code->setText(QStringLiteral("B0001"));
+    window.setEnabled(false);
+    window.update();
+    QString paintedWhenShown;
+    QTimer::singleShot(0, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        ASSERT_NE(box, nullptr);
+        paintedWhenShown = window.painted;
+        box->accept();
+    });
+    MsgBox(QStringLiteral("未登録です"), vbOKOnly | vbCritical, "t");
+    EXPECT_EQ(paintedWhenShown, QStringLiteral("B0001"));
 }

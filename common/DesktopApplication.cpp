@@ -1,0 +1,31 @@
+#include "common/DesktopApplication.h"
+
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QTranslator>
+
+#include "common/DesktopKeys.h"
+
+DesktopApplication::DesktopApplication(int& argc, char** argv) : QApplication(argc, argv) {
+    m_keys = new DesktopKeys(this);
+    loadQtTranslation();
+    setFont(DefaultFont());
+}
+
+bool DesktopApplication::notify(QObject* receiver, QEvent* event) {
+    if (!m_keys) return QApplication::notify(receiver, event);
+    return m_keys->notify(receiver, event);
+}
+
+QFont DesktopApplication::DefaultFont() { return QFont(QStringLiteral("ＭＳ Ｐゴシック"), 9); }
+
+// Whatever the system's language, the programs are Japanese. Without the translation files
+// (package qt6-translations-l10n) Qt's dialogs stay English and nothing else changes.
+void DesktopApplication::loadQtTranslation() {
+    auto* qt = new QTranslator(this);
+    if (qt->load(QLocale(QLocale::Japanese, QLocale::Japan), QStringLiteral("qt"),
+                 QStringLiteral("_"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        installTranslator(qt);
+    else
+        delete qt;
+}

@@ -1,0 +1,131 @@
+#include "common/DesktopKeys.h"
+
+#include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QFocusEvent>
+#include <QKeyEvent>
+#include <QLineEdit>
+
+namespace {
+
+bool isEnter(const QKeyEvent* key) {
+    const Qt::KeyboardModifiers mods = key->modifiers() & ~Qt::KeypadModifier;
+    return (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && mods == 0;
+}
+
+bool inGrid(const QWidget* w) {
+    for (const QWidget* p = w->parentWidget(); p && !p->isWindow(); p = p->parentWidget())
+        if (qobject_cast<const QAbstractItemView*>(p)) return true;
+    return false;
+}
+
+// A text box of a form (not a grid's cell editor).
+QLineEdit* formBox(QObject* o) {
+    auto* box = qobject_cast<QLineEdit*>(o);
+    return box && !inGrid(box) ? box : nullptr;
+}
+
+// Ctrl+A, Ctrl+C, Ctrl+X, Home and End (with or without Shift) done at once; false for other
+// keys. Cutting only removes text, as Backspace does, which every filter lets through.
+bool editKey(QLineEdit* box, const QKeyEvent* key) {
+    if (key->matches(QKeySequence::SelectAll)) {
+        box->selectAll();
+        return true;
+    }
+    if (key->matches(QKeySequence::Copy)) {
+        box->copy();
+        return true;
+    }
+    if (key->matches(QKeySequence::Cut) && !box->isReadOnly()) {
+        box->cut();
+        return true;
+    }
+    const Qt::KeyboardModifiers mods = key->modifiers() & ~Qt::KeypadModifier;
+    if ((mods & ~Qt::ShiftModifier) != 0) return false;
+    const bool mark = mods & Qt::ShiftModifier;
+    if (key->key() == Qt::Key_Home) {
+        box->home(mark);
+        return true;
+    }
+    if (key->key() == Qt::Key_End) {
+        box->end(mark);
+        return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+DesktopKeys::DesktopKeys(QApplication* app) : QObject(app), m_app(app) {}
+
+bool DesktopKeys::notify(QObject* receiver, QEvent* event) {
+    switch (event->type()) {
+        case QEvent::KeyPress: {
+            auto* key = static_cast<QKeyEvent*>(event);
+            if (auto* box = formBox(receiver); box && editKey(box, key)) return true;
+            auto* button = qobject_cast<QAbstractButton*>(receiver);
+            if (button && isEnter(key) && button->isEnabled() && !inGrid(button))
+                return deliverEnter(button, key);
+            break;
+        }
+        case QEvent::FocusIn:
+            if (auto* box = formBox(receiver)) return deliverFocusIn(box, event);
+            break;
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+            if (auto* box = formBox(receiver)) return deliverMouse(box, event);
+            break;
+        default:
+            break;
+    }
+    return deliver(receiver, event);
+}
+
+bool DesktopKeys::deliver(QObject* receiver, QEvent* event) {
+    return m_app->QApplication::notify(receiver, event);
+}
+
+// The button and its filters see the key first. What they let go travels up to the parents;
+// the first parent it reaches is where the button is pressed instead (a dialog would press its
+// default button there).
+bool DesktopKeys::deliverEnter(QAbstractButton* button, QKeyEvent* key) {
+    const Enter outer = m_enter;
+    m_enter = {key, button, false};
+    m_app->installEventFilter(this);  // the newest filter runs first
+    const bool handled = deliver(button, key);
+    m_app->removeEventFilter(this);
+    const bool pressed = m_enter.pressed;
+    m_enter = outer;
+    if (outer.event) m_app->installEventFilter(this);
+    return handled || pressed;
+}
+
+bool DesktopKeys::eventFilter(QObject* watched, QEvent* event) {
+    if (event != m_enter.event || watched == m_enter.button || m_enter.pressed) return false;
+    m_enter.pressed = true;
+    event->accept();
+    QPointer<QAbstractButton> button = m_enter.button;
+    if (button && button->isEnabled()) button->click();
+    return true;
+}
+
+bool DesktopKeys::deliverFocusIn(QLineEdit* box, QEvent* event) {
+    QPointer<QLineEdit> guard = box;
+    const bool handled = deliver(box, event);
+    if (!guard) return handled;
+    box->selectAll();
+    if (static_cast<QFocusEvent*>(event)->reason() == Qt::MouseFocusReason) m_clickedBox = box;
+    return handled;
+}
+
+// The press of the click that gave the focus places the cursor; the whole text is selected
+// again once the press and once the release have been handled.
+bool DesktopKeys::deliverMouse(QLineEdit* box, QEvent* event) {
+    QPointer<QLineEdit> guard = box;
+    const bool handled = deliver(box, event);
+    if (!guard || box != m_clickedBox) return handled;
+    box->selectAll();
+    if (event->type() == QEvent::MouseButtonRelease) m_clickedBox.clear();
+    return handled;
+}

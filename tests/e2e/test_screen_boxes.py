@@ -1,0 +1,113 @@
+"""Boxes and keys on a real X display with a window manager, in one run of Main whose boxes
+are really shown (no box log): the window behind a box that a scan opens shows what a full
+repaint shows while the box is open; a question box takes the access keys Y and N of its
+はい(Y) and いいえ(N); Enter on a focused button presses it (the receiving list's Enter chain
+ends on 検索, and Enter there runs the search)."""
+
+import datetime
+import subprocess
+import unittest
+
+import orve2e
+import xscreen
+
+
+def stamp_passed(inst, table):
+    """True once the clock is past the second of the newest movement's stamp (the window takes
+    the next scan from then on)."""
+    stamp = inst.query("SELECT MAX(InpDate) FROM %s" % table)[0][0]
+    due = datetime.datetime.strptime(stamp, "%Y%m%d%H%M%S") + datetime.timedelta(seconds=1.3)
+    return datetime.datetime.now() >= due
+
+
+class BoxScreenTest(unittest.TestCase):
+
+    def setUp(self):
+        self.display = xscreen.Display()
+        self.addCleanup(self.display.close)
+
+    def box_ids(self, title_part):
+        """The visible windows whose caption holds title_part."""
+        found = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", title_part],
+                               env=self.display.tool_env(), capture_output=True,
+                               timeout=orve2e.DEFAULT_TIMEOUT)
+        return found.stdout.split()
+
+    def wait_box(self, title_part):
+        return orve2e.wait_until(lambda: self.box_ids(title_part), what="box " + title_part)
+
+    def focused(self):
+        done = subprocess.run(["xdotool", "getwindowfocus"], env=self.display.tool_env(),
+                              capture_output=True, timeout=orve2e.DEFAULT_TIMEOUT)
+        return done.stdout.strip()
+
+    def key(self, key, window_ids):
+        """Types key on the keyboard once one of the windows has the focus."""
+        orve2e.wait_until(lambda: self.focused() in window_ids, what="the focus for " + key)
+        self.display.run("xdotool", "key", key)
+
+    def painted_pixels(self, wid):
+        """The pixels of a window's own contents that are not black (xwd of the window
+        itself: a grab of the screen shows a box over its program's window black here)."""
+        image = xscreen.parse_xwd(self.display.run("xwd", "-id", wid.decode(), "-silent"))
+        return sum(1 for y in range(image.height) for x in range(image.width)
+                   if image.pixel(x, y) != (0, 0, 0))
+
+    def answer(self, title_part, key):
+        """Types key into the open box and waits until it has gone."""
+        self.key(key, self.wait_box(title_part))
+        orve2e.wait_until(lambda: not self.box_ids(title_part), what=title_part + " closed")
+
+    def receipt(self, inst, code, rows):
+        inst.scan(code)
+        inst.wait_for(lambda: inst.count("InpTB") == rows, what="receipt %d" % rows)
+        inst.wait_for(lambda: stamp_passed(inst, "InpTB"), what="the next second")
+
+    @unittest.skipUnless(orve2e.built_program("Main"), "Main is not built")
+    def test_boxes_and_enter_in_main(self):
+        inst = orve2e.Installation()
+        self.addCleanup(inst.close)
+        inst.add_base_data()
+        inst.add_product("A0009", "商品九")
+        main = inst.start_main(dict(self.display.env, ORV_MSGBOX_LOG=""))
+        window = self.display.wait_window(main, orve2e.MAIN_CAPTION)
+        inst.wait_reader_open(main)
+        self.display.settle(window)
+        self.receipt(inst, "A0009", 1)
+        self.receipt(inst, "A0009", 2)
+        shot = self.display.settle(window)
+
+        # A code that is not registered: while its box is open the window behind shows the
+        # code and the locked look that a repaint shows.
+        inst.scan("NOPE1")
+        box = self.wait_box("未登録エラー")[0]
+        orve2e.wait_until(lambda: self.painted_pixels(box) > 1000, what="the box painted")
+        self.display.assert_repainted(self, window, shot, "the not-registered box opening")
+        self.answer("未登録エラー", "Return")
+        self.assertEqual(inst.count("InpTB"), 2)
+
+        # The cancellation question of the current row: N keeps it, Y cancels it (and a box
+        # says so).
+        for key, rows in (("n", 2), ("y", 1)):
+            inst.scan("[J]")
+            self.answer("削除の確認", key)
+            inst.wait_for(lambda: inst.count("InpTB") == rows, what="%d receipts" % rows)
+            self.assertEqual(inst.count("InpTB"), rows)
+        shot = self.display.assert_repainted(self, window, shot, "the cancellation done box")
+        self.answer("削除の完了", "Return")
+
+        # The receiving list: Enter on the empty code box moves to 検索, Enter there searches
+        # and the receipt left shows.
+        inst.scan("[3]")
+        shot = self.display.settle(window)
+        main_ids = [str(window.wid).encode()]
+        self.key("Return", main_ids)
+        shot = self.display.settle(window)
+        self.key("Return", main_ids)
+        self.display.assert_repainted(self, window, shot, "Enter on 検索")
+        self.assertIsNone(main.poll())
+        inst.terminate(main)
+
+
+if __name__ == "__main__":
+    unittest.main()
