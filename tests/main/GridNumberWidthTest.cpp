@@ -8,6 +8,7 @@
 #include "main/StockPage.h"
 #include "platform/SpreadGrid.h"
 #include "tests/main/MainWindowFixture.h"
+#include "tests/platform/SpreadGridDesignFit.h"
 #include "tests/platform/SpreadGridShownText.h"
 
 namespace {
@@ -71,6 +72,35 @@ TEST_F(GridNumberWidthTest, ReceivingPageShowsALargeUnitPriceWhole) {
     g.SetActiveCell(1, 1);
     EXPECT_TRUE(fitsItsColumn(g, 3, 1, "1,234,567"));
     EXPECT_TRUE(fitsItsColumn(g, 6, 1, "6,172,835"));
+}
+
+}  // namespace
+
+namespace {
+
+using SpreadGridDesignFit::designWidth;
+using SpreadGridDesignFit::fillDesignValues;
+using SpreadGridDesignFit::showsAllColumns;
+
+// At the window's own size each grid shows every column, with values as wide as designed and
+// a vertical scroll bar, and no horizontal one.
+TEST_F(GridNumberWidthTest, EachGridShowsAllItsColumnsAtTheWindowSize) {
+    const QList<QPair<const char*, int>> pages = {
+        {"receiving", 0},      {"shipping", 1},      {"stock", 2},
+        {"receiving list", 3}, {"shipping list", 4},
+    };
+    frmMain& f = loadForm();
+    showForm();
+    for (const auto& [what, page] : pages) {
+        SCOPED_TRACE(what);
+        f.SSTab->setCurrentIndex(page);
+        QApplication::processEvents();
+        SpreadGrid* g = f.Page(page)->Grid();
+        ASSERT_NE(g, nullptr);
+        fillDesignValues(*g, 80);
+        EXPECT_LE(designWidth(*g), g->viewport()->width());
+        EXPECT_TRUE(showsAllColumns(*g));
+    }
 }
 
 }  // namespace
