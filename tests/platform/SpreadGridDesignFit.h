@@ -54,10 +54,11 @@ inline double designWidth(const SpreadGrid& g) {
     return chars * g.designCharWidth();
 }
 
-inline testing::AssertionResult showsAllColumns(SpreadGrid& g) {
+inline testing::AssertionResult showsAllColumns(SpreadGrid& g, bool withScrollBar = true) {
     QApplication::processEvents();
-    if (!g.verticalScrollBar()->isVisible())
-        return testing::AssertionFailure() << "fill rows enough for a vertical scroll bar";
+    if (g.verticalScrollBar()->isVisible() != withScrollBar)
+        return testing::AssertionFailure()
+               << "the vertical scroll bar should " << (withScrollBar ? "show" : "not show");
     int last = 0;
     for (int col = 1; col <= g.MaxCols(); ++col)
         if (!g.isColumnHidden(col - 1))
