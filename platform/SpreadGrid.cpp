@@ -8,6 +8,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QScrollBar>
 #include <QtMath>
 #include <algorithm>
 #include <numeric>
@@ -851,6 +852,28 @@ void SpreadGrid::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint
     const int col = m_refusedCol, row = m_refusedRow;
     m_refusedCol = m_refusedRow = -1;
     refuseEdit(col, row);
+}
+
+// Scrolled to its end, the view would lay its last column against the right edge and cut
+// the first one shown, whose text (at its left) then vanishes and leaves a blank sliver. The
+// first column shown always starts whole, as at every other step of the scroll bar.
+void SpreadGrid::keepFirstColumnWhole() {
+    if (horizontalScrollMode() != ScrollPerItem) return;
+    const QScrollBar* bar = horizontalScrollBar();
+    if (bar->maximum() <= 0 || bar->value() != bar->maximum()) return;
+    const int offset = horizontalHeader()->offset();
+    horizontalHeader()->setOffsetToSectionPosition(bar->value());
+    if (horizontalHeader()->offset() != offset) viewport()->update();
+}
+
+void SpreadGrid::scrollContentsBy(int dx, int dy) {
+    QTableView::scrollContentsBy(dx, dy);
+    if (dx != 0) keepFirstColumnWhole();
+}
+
+void SpreadGrid::updateGeometries() {
+    QTableView::updateGeometries();
+    keepFirstColumnWhole();
 }
 
 void SpreadGrid::currentChanged(const QModelIndex& current, const QModelIndex& previous) {

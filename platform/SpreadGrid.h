@@ -174,6 +174,8 @@ protected:
     void inputMethodEvent(QInputMethodEvent* event) override;
     void changeEvent(QEvent* event) override;
     void closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) override;
+    void scrollContentsBy(int dx, int dy) override;
+    void updateGeometries() override;
 
 private:
     struct Range {
@@ -201,6 +203,7 @@ private:
     void moveTo(int col, int row);
     bool moveNext(bool forward);
     void tabOn(bool forward);
+    void keepFirstColumnWhole();
     bool typedCharFits(QLineEdit* editor, QChar c) const;
     void refuseEdit(int col, int row);
     void moveByEnter();

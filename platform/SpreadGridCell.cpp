@@ -295,6 +295,7 @@ QString SpreadGridCell::refusalText(const SpreadGridCellFormat& f) {
         case CellTypeTime:
             return head + QStringLiteral("00:00:00 ～ 23:59:59 の時刻を入力して下さい。");
         default:
+            if (f.maxEditLen <= 0) return head.trimmed();
             return head + QString::number(f.maxEditLen) +
                    (f.lenInBytes ? QStringLiteral(" バイト") : QStringLiteral(" 文字")) +
                    QStringLiteral("以内で入力して下さい。");

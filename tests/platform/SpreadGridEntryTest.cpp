@@ -12,6 +12,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <functional>
 #include <memory>
@@ -331,6 +332,37 @@ TEST_F(SpreadGridEntryTest, ColumnsAreMeasuredInTheDesignFont) {
     grid->setDesignFont(wide);
     EXPECT_GT(grid->columnWidth(0), col) << "a form's own design font";
     EXPECT_EQ(grid->ColWidth(1), 10);
+}
+
+}  // namespace
+
+namespace {
+
+// A grid wider than its place, scrolled to its end: the first column shown starts whole
+// (a wide text column cut at its left would show as a blank sliver), and the last one ends
+// in view.
+TEST_F(SpreadGridEntryTest, ScrolledToItsEndTheFirstColumnShownIsWhole) {
+    grid->setMaxCols(6);
+    grid->setColWidth(1, 14.5);
+    grid->setColWidth(2, 32);
+    for (int c = 3; c <= 6; ++c) grid->setColWidth(c, 9.5);
+    grid->setFixedWidth(grid->columnWidth(1) + grid->columnWidth(2) + 60);
+    grid->SetText(2, 1, QStringLiteral("株式会社テスト"));
+    QApplication::processEvents();
+    QScrollBar* bar = grid->horizontalScrollBar();
+    ASSERT_GT(bar->maximum(), 0);
+    for (int v = 0; v <= bar->maximum(); ++v) {
+        SCOPED_TRACE(v);
+        bar->setValue(v);
+        QApplication::processEvents();
+        const int first = grid->columnAt(0);
+        EXPECT_EQ(grid->columnViewportPosition(first), 0);
+    }
+    const int last = grid->columnViewportPosition(5) + grid->columnWidth(5);
+    EXPECT_LE(last, grid->viewport()->width()) << "the last column ends in view";
+    grid->resize(grid->width(), grid->height() + 20);
+    QApplication::processEvents();
+    EXPECT_EQ(grid->columnViewportPosition(grid->columnAt(0)), 0) << "also after a resize";
 }
 
 }  // namespace
