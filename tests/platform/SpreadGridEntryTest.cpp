@@ -19,12 +19,7 @@
 
 #include "platform/MsgBox.h"
 #include "platform/SpreadGrid.h"
-
-// QEvent lets this class mark an event as the window system's own, as a key the user types.
-class QSpontaneKeyEvent {
-public:
-    static void mark(QEvent* e) { e->setSpontaneous(); }
-};
+#include "tests/platform/SpreadGridKeys.h"
 
 namespace {
 
@@ -69,18 +64,9 @@ protected:
     // keystroke scan sends it.
     void key(int k, const QString& text, Qt::KeyboardModifiers mods = Qt::NoModifier,
              bool byHand = true) {
-        QKeyEvent press(QEvent::KeyPress, k, mods, text);
-        if (byHand) {  // as the window system delivers it (sendEvent would clear the mark)
-            QSpontaneKeyEvent::mark(&press);
-            qApp->notify(QApplication::focusWidget(), &press);
-        } else {
-            QApplication::sendEvent(QApplication::focusWidget(), &press);
-        }
-        QApplication::processEvents();
+        SpreadGridKeys::key(k, text, mods, byHand);
     }
-    void type(const QString& text, bool byHand = true) {
-        for (QChar c : text) key(0, QString(c), Qt::NoModifier, byHand);
-    }
+    void type(const QString& text, bool byHand = true) { SpreadGridKeys::type(text, byHand); }
     void tab() { key(Qt::Key_Tab, QStringLiteral("\t")); }
     void backtab() { key(Qt::Key_Backtab, QString(), Qt::ShiftModifier); }
     void enter(bool byHand = true) {
