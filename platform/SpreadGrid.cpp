@@ -87,6 +87,8 @@ SpreadGrid::SpreadGrid(QWidget* parent)
         connect(corner, &QAbstractButton::clicked, this, [this] { emit Click(0, 0); });
     connect(qApp, &QApplication::focusChanged, this, &SpreadGrid::onFocusChanged);
     connect(m_model, &SpreadGridModel::numberShapesChanged, this, &SpreadGrid::fitColumn);
+    connect(m_model, &QAbstractItemModel::rowsInserted, this, &SpreadGrid::fitRowHeader);
+    connect(m_model, &QAbstractItemModel::rowsRemoved, this, &SpreadGrid::fitRowHeader);
 }
 
 SpreadGrid::~SpreadGrid() {
@@ -408,8 +410,9 @@ void SpreadGrid::setColWidth(int col, double chars) {
     const int px = widthInPixels(chars);
     size = ColumnSize{chars, px, 0};
     if (col == 0) {
+        m_rowHeaderSet = true;
         verticalHeader()->setVisible(px > 0);
-        if (px > 0) verticalHeader()->setFixedWidth(px);
+        fitRowHeader();
         return;
     }
     if (px == 0) {
@@ -433,6 +436,19 @@ void SpreadGrid::fitColumn(int col) {
     if (px == size.shownPx) return;
     size.shownPx = px;
     setColumnWidth(col - 1, px);
+}
+
+// The row-number column is as wide as set, and wider while its largest row number would not
+// fit: a row number is never shown cut.
+void SpreadGrid::fitRowHeader() {
+    const int least = m_sizes.isEmpty() ? 0 : m_sizes[0].leastPx;
+    if (!m_rowHeaderSet || least <= 0) return;
+    const QFontMetrics fm(verticalHeader()->font());
+    const int margin = 2 * style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, verticalHeader());
+    const int need = fm.horizontalAdvance(QString::number(std::max(1, rowCount()))) + margin + 2;
+    const int px = std::max(least, need);
+    if (verticalHeader()->width() != px || verticalHeader()->minimumWidth() != px)
+        verticalHeader()->setFixedWidth(px);
 }
 
 void SpreadGrid::fitColumns() {
@@ -468,6 +484,7 @@ void SpreadGrid::changeEvent(QEvent* e) {
     m_numberPx.clear();
     for (int col = 1; col < m_sizes.size(); ++col) m_sizes[col].shownPx = 0;
     fitColumns();
+    fitRowHeader();
 }
 
 // ---- active cell and operations

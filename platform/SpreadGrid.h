@@ -213,6 +213,7 @@ private:
     void sortRows(int c1, int c2, int r1, int r2, const QList<int>& keys, const QList<int>& orders);
     int widthInPixels(double chars) const;
     void fitColumn(int col);
+    void fitRowHeader();
     void fitColumns();
     int numberTextWidth(quint64 shape);
 
@@ -239,6 +240,7 @@ private:
     bool m_keyFiltered = false;  // the key being handed to a new editor went through KeyPress
     bool m_keyByHand = false;    // ... and came from the keyboard, not from a scan
     QFont m_designFont;
+    bool m_rowHeaderSet = false;               // the form gave the row-number column its width
     int m_refusedCol = -1, m_refusedRow = -1;  // an edit refused as the editor lost the focus
     int m_pendingCol = -1, m_pendingRow = -1;
 };

@@ -37,6 +37,12 @@ class GridScreenTest(unittest.TestCase):
         self.addCleanup(inst.close)
         return inst
 
+    def settled_change(self, window, before, what):
+        """The window's shot once it has changed from `before` and settled."""
+        return self.display.settle(
+            window, accept=lambda s: not xscreen.only_caret(xscreen.difference(before, s)),
+            what="the window after " + what)
+
     @unittest.skipUnless(orve2e.built_program("Main"), "Main is not built")
     def test_tab_leaves_an_empty_list_grid(self):
         inst = self.installation()
@@ -46,7 +52,7 @@ class GridScreenTest(unittest.TestCase):
         inst.wait_reader_open(main)
         shot = self.display.settle(window)
         inst.scan("[3]")
-        shot = self.display.assert_repainted(self, window, shot, "page 3")
+        shot = self.settled_change(window, shot, "page 3")
         # 一覧印刷 on the empty list gives a box; then a click puts the focus into the grid,
         # in the middle of the window.
         inst.scan("[F]")
@@ -54,16 +60,16 @@ class GridScreenTest(unittest.TestCase):
         shot = self.display.settle(window)
         x, y, w, h = window.rect
         self.display.run("xdotool", "mousemove", str(x + w // 2), str(y + h // 2), "click", "1")
-        shot = self.display.assert_repainted(self, window, shot, "the click into the grid")
+        shot = self.settled_change(window, shot, "the click into the grid")
         self.assertEqual(cyan_pixels(shot), 0, "the code box has lost the focus")
         # Tab and Shift+Tab each show the focus on the next or previous control.
-        for key in ("Tab", "shift+Tab"):
-            self.display.run("xdotool", "key", key)
-            shot = self.display.assert_repainted(self, window, shot, key + " from the grid")
-            self.display.run("xdotool", "key", "shift+Tab" if key == "Tab" else "Tab")
-            shot = self.display.assert_repainted(self, window, shot, "back into the grid")
+        self.display.run("xdotool", "key", "Tab")
+        shot = self.display.assert_repainted(self, window, shot, "Tab from the grid")
+        self.display.run("xdotool", "key", "shift+Tab")
+        shot = self.settled_change(window, shot, "Shift+Tab back into the grid")
+        self.display.run("xdotool", "key", "shift+Tab")
+        self.display.assert_repainted(self, window, shot, "Shift+Tab from the grid")
         self.assertEqual(inst.quit_main(main), 0)
-
 
     @unittest.skipUnless(orve2e.built_program("Master"), "Master is not built")
     def test_product_list_shows_every_column(self):

@@ -351,4 +351,19 @@ TEST_F(SpreadGridEntryTest, ScrolledToItsEndTheFirstColumnShownIsWhole) {
     EXPECT_EQ(grid->columnViewportPosition(grid->columnAt(0)), 0) << "also after a resize";
 }
 
+// The row-number column keeps the width set, and widens while a row number would not fit.
+TEST_F(SpreadGridEntryTest, RowNumbersAreNeverCut) {
+    grid->setColWidth(0, 5.25);
+    QApplication::processEvents();
+    const int set = grid->verticalHeader()->width();
+    EXPECT_EQ(set, qRound(5.25 * grid->designCharWidth()));
+    const QFontMetrics fm(grid->verticalHeader()->font());
+    grid->setMaxRows(200000);
+    QApplication::processEvents();
+    EXPECT_GT(grid->verticalHeader()->width(), fm.horizontalAdvance(QStringLiteral("200000")));
+    grid->setMaxRows(3);
+    QApplication::processEvents();
+    EXPECT_EQ(grid->verticalHeader()->width(), set);
+}
+
 }  // namespace
