@@ -8,10 +8,12 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QScrollBar>
 #include <QtMath>
 #include <algorithm>
 #include <numeric>
 
+#include "platform/MsgBox.h"
 #include "platform/SpreadGridDelegate.h"
 #include "platform/SpreadGridModel.h"
 
@@ -19,6 +21,11 @@ namespace {
 
 const QColor kDefaultBack(255, 255, 255);
 const QColor kDefaultFore(0, 0, 0);
+
+std::function<void()>& beepHook() {
+    static std::function<void()> hook;
+    return hook;
+}
 
 // One sort key of one row.
 struct SortValue {
@@ -39,7 +46,11 @@ int compareValues(const SortValue& a, const SortValue& b) {
 SpreadGrid::SpreadGrid(QWidget* parent)
     : QTableView(parent),
       m_model(new SpreadGridModel(this)),
-      m_delegate(new SpreadGridDelegate(this)) {
+      m_delegate(new SpreadGridDelegate(this)),
+      m_designFont(QStringLiteral("ＭＳ Ｐゴシック"), 9) {
+    // The installed equivalent stands behind the name, so that the widths never follow the
+    // desktop's Latin default where the font aliases are not loaded.
+    m_designFont.setFamilies({QStringLiteral("ＭＳ Ｐゴシック"), QStringLiteral("IPAPGothic")});
     setModel(m_model);
     setItemDelegate(m_delegate);
     // Single selection of items keeps a click on a caption from moving the active cell.
@@ -54,7 +65,9 @@ SpreadGrid::SpreadGrid(QWidget* parent)
     setPalette(p);
     horizontalHeader()->setSectionsClickable(true);
     horizontalHeader()->setHighlightSections(false);
-    horizontalHeader()->setDefaultSectionSize(qRound(8.5 * charWidth()) + 6);
+    // Narrow columns keep their width whatever the captions' font.
+    horizontalHeader()->setMinimumSectionSize(1);
+    horizontalHeader()->setDefaultSectionSize(widthInPixels(8.5));
     m_sizes.append(ColumnSize{8.5, horizontalHeader()->defaultSectionSize(), 0});
     verticalHeader()->setSectionsClickable(true);
     verticalHeader()->setHighlightSections(false);
@@ -74,6 +87,8 @@ SpreadGrid::SpreadGrid(QWidget* parent)
         connect(corner, &QAbstractButton::clicked, this, [this] { emit Click(0, 0); });
     connect(qApp, &QApplication::focusChanged, this, &SpreadGrid::onFocusChanged);
     connect(m_model, &SpreadGridModel::numberShapesChanged, this, &SpreadGrid::fitColumn);
+    connect(m_model, &QAbstractItemModel::rowsInserted, this, &SpreadGrid::fitRowHeader);
+    connect(m_model, &QAbstractItemModel::rowsRemoved, this, &SpreadGrid::fitRowHeader);
 }
 
 SpreadGrid::~SpreadGrid() {
@@ -357,9 +372,32 @@ void SpreadGrid::setColHidden(bool hidden) {
     if (m_col >= 1 && m_col <= columnCount()) setColumnHidden(m_col - 1, hidden);
 }
 
-int SpreadGrid::charWidth() const {
-    return std::max(1, fontMetrics().horizontalAdvance(QLatin1Char('0')));
+// A character of width is the average character of the design font, as the control the
+// forms were drawn with counts it; the width of "0" would make a Japanese proportional font's
+// columns a third too wide.
+double SpreadGrid::designCharWidth() const {
+    return std::max(1.0, QFontMetricsF(m_designFont, this).averageCharWidth());
 }
+
+int SpreadGrid::widthInPixels(double chars) const {
+    return chars > 0 ? qRound(chars * designCharWidth()) : 0;
+}
+
+void SpreadGrid::setDesignFont(const QFont& font) {
+    m_designFont = font;
+    horizontalHeader()->setDefaultSectionSize(widthInPixels(8.5));
+    for (int col = 0; col < m_sizes.size(); ++col)
+        if (m_sizes[col].chars > 0) setColWidth(col, m_sizes[col].chars);
+}
+
+void SpreadGrid::beep() {
+    if (beepHook())
+        beepHook()();
+    else
+        QApplication::beep();
+}
+
+void SpreadGrid::setBeepHook(std::function<void()> hook) { beepHook() = std::move(hook); }
 
 double SpreadGrid::ColWidth(int col) const {
     return col >= 0 && col < m_sizes.size() ? m_sizes.at(col).chars : 0;
@@ -369,11 +407,12 @@ void SpreadGrid::setColWidth(int col, double chars) {
     if (col < 0 || col >= m_sizes.size()) return;
     ColumnSize& size = m_sizes[col];
     const double old = size.chars;
-    const int px = chars > 0 ? qRound(chars * charWidth()) + 6 : 0;
+    const int px = widthInPixels(chars);
     size = ColumnSize{chars, px, 0};
     if (col == 0) {
+        m_rowHeaderSet = true;
         verticalHeader()->setVisible(px > 0);
-        if (px > 0) verticalHeader()->setFixedWidth(px);
+        fitRowHeader();
         return;
     }
     if (px == 0) {
@@ -397,6 +436,19 @@ void SpreadGrid::fitColumn(int col) {
     if (px == size.shownPx) return;
     size.shownPx = px;
     setColumnWidth(col - 1, px);
+}
+
+// The row-number column is as wide as set, and wider while its largest row number would not
+// fit: a row number is never shown cut.
+void SpreadGrid::fitRowHeader() {
+    const int least = m_sizes.isEmpty() ? 0 : m_sizes[0].leastPx;
+    if (!m_rowHeaderSet || least <= 0) return;
+    const QFontMetrics fm(verticalHeader()->font());
+    const int margin = 2 * style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, verticalHeader());
+    const int need = fm.horizontalAdvance(QString::number(std::max(1, rowCount()))) + margin + 2;
+    const int px = std::max(least, need);
+    if (verticalHeader()->width() != px || verticalHeader()->minimumWidth() != px)
+        verticalHeader()->setFixedWidth(px);
 }
 
 void SpreadGrid::fitColumns() {
@@ -432,6 +484,7 @@ void SpreadGrid::changeEvent(QEvent* e) {
     m_numberPx.clear();
     for (int col = 1; col < m_sizes.size(); ++col) m_sizes[col].shownPx = 0;
     fitColumns();
+    fitRowHeader();
 }
 
 // ---- active cell and operations
@@ -593,8 +646,9 @@ void SpreadGrid::applyUserEdit(const QModelIndex& index, QLineEdit* editor) {
     const int col = index.column() + 1, row = index.row() + 1;
     const std::optional<QString> v =
         SpreadGridCell::userValueOf(formatAt(col, row), editor->text());
-    if (!v) {  // refused: the cell keeps what it held
-        QApplication::beep();
+    if (!v) {  // refused: the cell keeps what it held, and a box says why once it is closed
+        m_refusedCol = col;
+        m_refusedRow = row;
         return;
     }
     m_model->setValue(col, row, *v);
@@ -623,7 +677,9 @@ bool SpreadGrid::editorKey(QLineEdit* editor, QKeyEvent* e) {
     }
     if (leaving) {
         if (!acceptsEditor(editor)) {
-            QApplication::beep();
+            // Never a trap: the entry goes, the cell keeps its value and the box says why.
+            closeEditor(editor, QAbstractItemDelegate::RevertModelCache);
+            refuseEdit(m_activeCol, m_activeRow);
             return true;
         }
         commitData(editor);
@@ -635,7 +691,7 @@ bool SpreadGrid::editorKey(QLineEdit* editor, QKeyEvent* e) {
         else if (key == Qt::Key_Down)
             moveTo(m_activeCol, m_activeRow + 1);
         else
-            moveNext(key == Qt::Key_Tab && !(e->modifiers() & Qt::ShiftModifier));
+            tabOn(key == Qt::Key_Tab && !(e->modifiers() & Qt::ShiftModifier));
         return true;
     }
     if (key == Qt::Key_Escape) {
@@ -645,21 +701,49 @@ bool SpreadGrid::editorKey(QLineEdit* editor, QKeyEvent* e) {
     const QString text = e->text();
     if (text.size() != 1 || !(text[0].isPrint() || text[0] == QLatin1Char('\b'))) return false;
     QChar c = text[0];
+    bool byHand = e->spontaneous();
     if (m_keyFiltered) {
         m_keyFiltered = false;
+        byHand = m_keyByHand;
     } else {
         int k = c.unicode();
         emit KeyPress(k);
         if (k <= 0 || k > 0xFFFF) return true;
         if (k != c.unicode()) {
             c = QChar(k);
-            if (SpreadGridCell::acceptsChar(formatAt(m_activeCol, m_activeRow), c) && c.isPrint())
+            if (SpreadGridCell::acceptsChar(formatAt(m_activeCol, m_activeRow), c) && c.isPrint() &&
+                (!byHand || typedCharFits(editor, c)))
                 editor->insert(QString(c));
             return true;
         }
     }
     if (c == QLatin1Char('\b')) return false;
-    return !SpreadGridCell::acceptsChar(formatAt(m_activeCol, m_activeRow), c);
+    if (!SpreadGridCell::acceptsChar(formatAt(m_activeCol, m_activeRow), c)) {
+        if (byHand) beep();
+        return true;
+    }
+    // A key typed by hand is refused at once when it would take the number out of its cell's
+    // range. A scan's keys all go in, so that a scanned number is never cut: one out of range
+    // gets the box as it is entered.
+    return byHand && !typedCharFits(editor, c);
+}
+
+bool SpreadGrid::typedCharFits(QLineEdit* editor, QChar c) const {
+    const SpreadGridCellFormat& f = formatAt(m_activeCol, m_activeRow);
+    if (f.type != CellTypeNumber) return true;
+    QString after = editor->text();
+    if (editor->hasSelectedText())
+        after.replace(editor->selectionStart(), editor->selectedText().size(), c);
+    else
+        after.insert(editor->cursorPosition(), c);
+    if (SpreadGridCell::typedNumberFits(f, after)) return true;
+    beep();
+    return false;
+}
+
+void SpreadGrid::refuseEdit(int col, int row) {
+    MsgBox(SpreadGridCell::refusalText(formatAt(col, row)), vbOKOnly | vbExclamation,
+           QStringLiteral("入力エラー"));
 }
 
 // Text committed by an input method: each character goes through KeyPress and the kind's
@@ -691,10 +775,10 @@ void SpreadGrid::keyPressEvent(QKeyEvent* e) {
             return;
         }
         case Qt::Key_Tab:
-            moveNext(!(e->modifiers() & Qt::ShiftModifier));
+            tabOn(!(e->modifiers() & Qt::ShiftModifier));
             return;
         case Qt::Key_Backtab:
-            moveNext(false);
+            tabOn(false);
             return;
         default:
             break;
@@ -715,10 +799,14 @@ void SpreadGrid::keyPressEvent(QKeyEvent* e) {
         if (c == QLatin1Char(' ') && !isCellLocked(col, row)) toggleCheck(col, row);
         return;
     }
-    if (c != QLatin1Char('\b') && !SpreadGridCell::acceptsChar(f, c)) return;
+    if (c != QLatin1Char('\b') && !SpreadGridCell::acceptsChar(f, c)) {
+        if (e->spontaneous()) beep();
+        return;
+    }
     QKeyEvent typed(QEvent::KeyPress, k == text[0].unicode() ? e->key() : 0, e->modifiers(),
                     QString(c));
     m_keyFiltered = true;
+    m_keyByHand = e->spontaneous();
     if (!edit(cur, AnyKeyPressed, &typed)) m_keyFiltered = false;
     m_keyFiltered = false;
 }
@@ -777,6 +865,32 @@ bool SpreadGrid::edit(const QModelIndex& index, EditTrigger trigger, QEvent* eve
 void SpreadGrid::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) {
     QTableView::closeEditor(editor, hint);
     flushChange();
+    if (m_refusedCol < 0) return;
+    const int col = m_refusedCol, row = m_refusedRow;
+    m_refusedCol = m_refusedRow = -1;
+    refuseEdit(col, row);
+}
+
+// Scrolled to its end, the view would lay its last column against the right edge and cut
+// the first one shown, whose text (at its left) then vanishes and leaves a blank sliver. The
+// first column shown always starts whole, as at every other step of the scroll bar.
+void SpreadGrid::keepFirstColumnWhole() {
+    if (horizontalScrollMode() != ScrollPerItem) return;
+    const QScrollBar* bar = horizontalScrollBar();
+    if (bar->maximum() <= 0 || bar->value() != bar->maximum()) return;
+    const int offset = horizontalHeader()->offset();
+    horizontalHeader()->setOffsetToSectionPosition(bar->value());
+    if (horizontalHeader()->offset() != offset) viewport()->update();
+}
+
+void SpreadGrid::scrollContentsBy(int dx, int dy) {
+    QTableView::scrollContentsBy(dx, dy);
+    if (dx != 0) keepFirstColumnWhole();
+}
+
+void SpreadGrid::updateGeometries() {
+    QTableView::updateGeometries();
+    keepFirstColumnWhole();
 }
 
 void SpreadGrid::currentChanged(const QModelIndex& current, const QModelIndex& previous) {
@@ -817,8 +931,10 @@ void SpreadGrid::moveTo(int col, int row) {
     scrollTo(i);
 }
 
-void SpreadGrid::moveNext(bool forward) {
-    if (rowCount() < 1 || columnCount() < 1) return;
+// The next visible cell, or Advance past the first or last one. False when there was no
+// cell to move to.
+bool SpreadGrid::moveNext(bool forward) {
+    if (rowCount() < 1 || columnCount() < 1) return false;
     int col = m_activeCol, row = m_activeRow;
     for (int step = 0; step <= columnCount(); ++step) {
         col += forward ? 1 : -1;
@@ -831,11 +947,24 @@ void SpreadGrid::moveNext(bool forward) {
         }
         if (row > rowCount() || row < 1) {
             emit Advance(forward);
-            return;
+            return false;
         }
         if (!isColumnHidden(col - 1)) break;
     }
     moveTo(col, row);
+    return true;
+}
+
+// Tab and Shift+Tab walk the cells; an empty grid, and the last or first cell, pass them on
+// to the window's next or previous control, so the focus never sinks into a grid. When the
+// Advance handler moved the user elsewhere (a new entry row), the grid keeps the focus.
+void SpreadGrid::tabOn(bool forward) {
+    const int col = m_activeCol, row = m_activeRow;
+    if (moveNext(forward)) return;
+    const QWidget* focus = QApplication::focusWidget();
+    const bool stillHere = focus && (focus == this || isAncestorOf(focus));
+    if (!stillHere || col != m_activeCol || row != m_activeRow) return;
+    QAbstractScrollArea::focusNextPrevChild(forward);
 }
 
 void SpreadGrid::moveByEnter() {

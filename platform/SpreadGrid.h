@@ -2,6 +2,7 @@
 
 #include <QColor>
 #include <QDate>
+#include <QFont>
 #include <QHash>
 #include <QMap>
 #include <QTableView>
@@ -106,6 +107,16 @@ public:
     // wider while it holds a number that would not fit: a number is never shown cut.
     double ColWidth(int col) const;
     void setColWidth(int col, double chars);
+    // The font the forms' widths were drawn in: a character of width is its average
+    // character, whatever font the cells are shown in. "ＭＳ Ｐゴシック" 9 pt unless a form
+    // says otherwise.
+    QFont DesignFont() const { return m_designFont; }
+    void setDesignFont(const QFont& font);
+    double designCharWidth() const;
+
+    // The platform's beep for a refused key or edit; a test may count them through a hook.
+    static void beep();
+    static void setBeepHook(std::function<void()> hook);
 
     // The active cell: the one the user works in.
     int ActiveRow() const { return m_activeRow; }
@@ -163,6 +174,8 @@ protected:
     void inputMethodEvent(QInputMethodEvent* event) override;
     void changeEvent(QEvent* event) override;
     void closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) override;
+    void scrollContentsBy(int dx, int dy) override;
+    void updateGeometries() override;
 
 private:
     struct Range {
@@ -188,14 +201,19 @@ private:
     void insertRows(int row, int count);
     void syncCurrent();
     void moveTo(int col, int row);
-    void moveNext(bool forward);
+    bool moveNext(bool forward);
+    void tabOn(bool forward);
+    void keepFirstColumnWhole();
+    bool typedCharFits(QLineEdit* editor, QChar c) const;
+    void refuseEdit(int col, int row);
     void moveByEnter();
     void toggleCheck(int col, int row);
     QLineEdit* openEditor() const;
     void onFocusChanged(QWidget* old, QWidget* now);
     void sortRows(int c1, int c2, int r1, int r2, const QList<int>& keys, const QList<int>& orders);
-    int charWidth() const;
+    int widthInPixels(double chars) const;
     void fitColumn(int col);
+    void fitRowHeader();
     void fitColumns();
     int numberTextWidth(quint64 shape);
 
@@ -220,5 +238,9 @@ private:
     int m_enterAction = EditEnterActionNone;
     int m_programMove = 0;
     bool m_keyFiltered = false;  // the key being handed to a new editor went through KeyPress
+    bool m_keyByHand = false;    // ... and came from the keyboard, not from a scan
+    QFont m_designFont;
+    bool m_rowHeaderSet = false;               // the form gave the row-number column its width
+    int m_refusedCol = -1, m_refusedRow = -1;  // an edit refused as the editor lost the focus
     int m_pendingCol = -1, m_pendingRow = -1;
 };

@@ -249,3 +249,55 @@ bool SpreadGridCell::acceptsChar(const SpreadGridCellFormat& f, QChar c) {
             return true;
     }
 }
+
+bool SpreadGridCell::typedNumberFits(const SpreadGridCellFormat& f, const QString& text) {
+    QString t = text.trimmed();
+    t.remove(QLatin1Char(','));
+    const bool negative = t.startsWith(QLatin1Char('-'));
+    if (negative) {
+        if (f.numberMin >= 0) return false;
+        t.remove(0, 1);
+    }
+    const qsizetype point = t.indexOf(QLatin1Char('.'));
+    if (point >= 0 && (f.decPlaces == 0 || t.size() - point - 1 > f.decPlaces)) return false;
+    bool digits = false;
+    for (qsizetype i = 0; i < t.size(); ++i) {
+        if (i == point) continue;
+        if (!isAsciiDigit(t[i])) return false;
+        digits = true;
+    }
+    if (!digits) return true;  // a sign or a point alone: the number is still to come
+    const std::optional<double> v = parseNumber(t);
+    if (!v) return false;
+    return negative ? -*v >= f.numberMin : *v <= f.numberMax;
+}
+
+namespace {
+
+QString boundText(double bound, int places) {
+    const QString plain = QString::number(bound, 'f', places);
+    return SpreadGridDecimal::textOf(plain, places, true);
+}
+
+}  // namespace
+
+QString SpreadGridCell::refusalText(const SpreadGridCellFormat& f) {
+    const QString head = QStringLiteral("入力された値は、受け付けられません。\r\n\r\n");
+    switch (f.type) {
+        case CellTypeNumber:
+            return head + boundText(f.numberMin, f.decPlaces) + QStringLiteral(" ～ ") +
+                   boundText(f.numberMax, f.decPlaces) +
+                   QStringLiteral(" の数値を入力して下さい。");
+        case CellTypeDate:
+            return head + f.dateMin.toString(QStringLiteral("yyyy/MM/dd")) +
+                   QStringLiteral(" ～ ") + f.dateMax.toString(QStringLiteral("yyyy/MM/dd")) +
+                   QStringLiteral(" の日付を入力して下さい。");
+        case CellTypeTime:
+            return head + QStringLiteral("00:00:00 ～ 23:59:59 の時刻を入力して下さい。");
+        default:
+            if (f.maxEditLen <= 0) return head.trimmed();
+            return head + QString::number(f.maxEditLen) +
+                   (f.lenInBytes ? QStringLiteral(" バイト") : QStringLiteral(" 文字")) +
+                   QStringLiteral("以内で入力して下さい。");
+    }
+}

@@ -46,6 +46,14 @@ public:
     // Whether a typed character may go into an editor of this kind at all.
     static bool acceptsChar(const SpreadGridCellFormat& f, QChar c);
 
+    // Whether `text` may stand in a number cell's editor as typed so far: a sign only where
+    // the range has negatives, no more decimals than the cell keeps, digits within the range.
+    // A typed key that would break this is refused, so Enter and Tab always leave the cell.
+    static bool typedNumberFits(const SpreadGridCellFormat& f, const QString& text);
+
+    // The box text for input the cell refuses: what the cell takes, for numbers its range.
+    static QString refusalText(const SpreadGridCellFormat& f);
+
     // A number as a double, for comparing and range checks; the cell keeps its exact digits.
     static std::optional<double> parseNumber(const QString& text);
 

@@ -27,7 +27,7 @@ void fitBytes(QLineEdit* editor, int maxBytes) {
     editor->setText(t);
     editor->setModified(true);
     editor->setCursorPosition(static_cast<int>(std::min(pos, t.size())));
-    QApplication::beep();
+    SpreadGrid::beep();
 }
 
 }  // namespace

@@ -2,11 +2,11 @@
 // amount with tax, and the negative discount line.
 #include <gtest/gtest.h>
 
-
 #include "invoxa/frmVoucher.h"
 #include "platform/SpreadGrid.h"
 #include "tests/common/CommonTestSupport.h"
 #include "tests/invoxa/VoucherFormTest.h"
+#include "tests/platform/SpreadGridDesignFit.h"
 #include "tests/platform/SpreadGridShownText.h"
 
 namespace {
@@ -27,6 +27,18 @@ TEST_F(GridNumberWidthTest, VoucherGridShowsWideNumbersWhole) {
     EXPECT_TRUE(fitsItsColumn(g, 7, 1)) << "the amount with tax";
     EXPECT_TRUE(g.GetText(7, 2).startsWith('-')) << g.GetText(7, 2).toStdString();
     EXPECT_TRUE(fitsItsColumn(g, 7, 2)) << "the discount line";
+}
+
+// At the window's own size the voucher grid shows every column, with a vertical scroll bar.
+TEST_F(GridNumberWidthTest, VoucherGridShowsAllItsColumnsAtTheWindowSize) {
+    writeHandoff({kTitles, {"A001", "ボルト", "1", "3", "個", "0", "0", ""}});
+    ASSERT_TRUE(load());
+    form->show();
+    QApplication::processEvents();
+    SpreadGrid& g = *form->Spr_Print;
+    SpreadGridDesignFit::fillDesignValues(g, 40);
+    EXPECT_LE(SpreadGridDesignFit::designWidth(g), g.viewport()->width());
+    EXPECT_TRUE(SpreadGridDesignFit::showsAllColumns(g));
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "main/StockPage.h"
 #include "platform/SpreadGrid.h"
 #include "tests/main/MainWindowFixture.h"
+#include "tests/platform/SpreadGridDesignFit.h"
 #include "tests/platform/SpreadGridShownText.h"
 
 namespace {
@@ -71,6 +72,40 @@ TEST_F(GridNumberWidthTest, ReceivingPageShowsALargeUnitPriceWhole) {
     g.SetActiveCell(1, 1);
     EXPECT_TRUE(fitsItsColumn(g, 3, 1, "1,234,567"));
     EXPECT_TRUE(fitsItsColumn(g, 6, 1, "6,172,835"));
+}
+
+}  // namespace
+
+namespace {
+
+using SpreadGridDesignFit::designWidth;
+using SpreadGridDesignFit::fillDesignValues;
+using SpreadGridDesignFit::showsAllColumns;
+
+// At the window's own size each grid shows every column, with values as wide as designed and
+// rows enough for a vertical scroll bar, and no horizontal one. The shipping grid's design
+// (163.8 characters) fits the room the window gives it only while no vertical bar shows.
+TEST_F(GridNumberWidthTest, EachGridShowsAllItsColumnsAtTheWindowSize) {
+    struct Case {
+        const char* what;
+        int page, rows;
+    };
+    const QList<Case> cases = {
+        {"receiving", 0, 80},      {"shipping", 1, 3},       {"stock", 2, 80},
+        {"receiving list", 3, 80}, {"shipping list", 4, 80},
+    };
+    frmMain& f = loadForm();
+    showForm();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        f.SSTab->setCurrentIndex(c.page);
+        QApplication::processEvents();
+        SpreadGrid* g = f.Page(c.page)->Grid();
+        ASSERT_NE(g, nullptr);
+        fillDesignValues(*g, c.rows);
+        EXPECT_LE(designWidth(*g), g->viewport()->width());
+        EXPECT_TRUE(showsAllColumns(*g, c.rows > 10));
+    }
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QFile>
 #include <QHeaderView>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
@@ -8,6 +9,7 @@
 #include <QMouseEvent>
 #include <QScrollBar>
 #include <QStringEncoder>
+#include <QTemporaryDir>
 #include <memory>
 
 #include "platform/SpreadGrid.h"
@@ -262,13 +264,18 @@ TEST_F(SpreadGridTest, NumberCellRefusesInputOutsideItsRange) {
         g.setTypeNumberMax(9999999);
         g.setTypeNumberShowSep(true);
     });
+    QTemporaryDir boxes;
+    qputenv("ORV_MSGBOX_LOG", boxes.filePath("boxes.jsonl").toUtf8());
     grid->SetText(3, 1, QStringLiteral("0000012"));
     grid->SetActiveCell(3, 1);
     type(QStringLiteral("12345678"));
     enter();
-    EXPECT_NE(editor(), nullptr) << "out of range: the edit stays open";
+    qunsetenv("ORV_MSGBOX_LOG");
+    EXPECT_EQ(editor(), nullptr) << "out of range: a box, and the edit is dropped";
+    EXPECT_TRUE(QFile::exists(boxes.filePath("boxes.jsonl")));
     EXPECT_EQ(value(3, 1), QStringLiteral("12"));
     EXPECT_TRUE(changes.isEmpty());
+    type(QStringLiteral("5"));
     key(Qt::Key_Escape);
     EXPECT_EQ(editor(), nullptr);
     EXPECT_EQ(value(3, 1), QStringLiteral("12"));
@@ -675,12 +682,16 @@ TEST_F(SpreadGridTest, DateCellTakesOnlyDaysInItsRange) {
         g.setTypeDateMin(QDate(1990, 1, 1));
         g.setTypeDateMax(QDate(2100, 12, 31));
     });
+    QTemporaryDir boxes;
+    qputenv("ORV_MSGBOX_LOG", boxes.filePath("boxes.jsonl").toUtf8());
     grid->SetText(2, 1, QStringLiteral("2005/04/01"));
     grid->SetActiveCell(2, 1);
     type(QStringLiteral("1989/12/31"));
     enter();
-    EXPECT_NE(editor(), nullptr);
-    key(Qt::Key_Escape);
+    qunsetenv("ORV_MSGBOX_LOG");
+    EXPECT_EQ(editor(), nullptr) << "a box, and the edit is dropped";
+    EXPECT_TRUE(QFile::exists(boxes.filePath("boxes.jsonl")));
+    EXPECT_EQ(cell(2, 1), QStringLiteral("2005/04/01"));
     type(QStringLiteral("20050402"));
     enter();
     EXPECT_EQ(cell(2, 1), QStringLiteral("2005/04/02"));

@@ -130,7 +130,7 @@ TEST_F(SpreadGridWidthTest, AWiderNumberWidensItsColumnByEveryRoad) {
 }
 
 TEST_F(SpreadGridWidthTest, ANumberThatFitsLeavesTheColumnAlone) {
-    grid->SetText(2, 1, QStringLiteral("12"));
+    grid->SetText(2, 1, QStringLiteral("7"));
     grid->SetText(1, 1, QStringLiteral("a text much longer than its column"));
     EXPECT_EQ(width(2), least);
     EXPECT_EQ(width(1), least) << "text columns may still clip";

@@ -1,0 +1,93 @@
+"""Grids on a real X display: Tab leaves an empty grid for the next control, and Master's
+product list shows all its columns, 印刷 included, without scrolling."""
+
+import unittest
+
+import orve2e
+import xscreen
+
+FOCUS = (0, 255, 255)  # the colour of the field or button that has the focus
+ROW = (192, 192, 192)  # the current row of a grid without the focus
+
+
+def cyan_pixels(shot):
+    return shot.image.count_colour(shot.rect, FOCUS)
+
+
+def current_row(shot):
+    """The window rows (y) of the grid's current row: mostly the current-row grey."""
+    x, y, w, h = shot.rect
+    return [yy for yy in range(h) if shot.image.count_colour((x, y + yy, w, 1), ROW) > w // 3]
+
+
+def dark_pixels(shot, rows, from_x):
+    """Pixels of ink (dark) in those window rows from x = from_x to the right edge."""
+    return sum(1 for yy in rows for xx in range(from_x, shot.rect[2])
+               if sum(shot.pixel(xx, yy)) < 200)
+
+
+class GridScreenTest(unittest.TestCase):
+
+    def setUp(self):
+        self.display = xscreen.Display()
+        self.addCleanup(self.display.close)
+
+    def installation(self, **kw):
+        inst = orve2e.Installation(**kw)
+        self.addCleanup(inst.close)
+        return inst
+
+    def settled_change(self, window, before, what):
+        """The window's shot once it has changed from `before` and settled."""
+        return self.display.settle(
+            window, accept=lambda s: not xscreen.only_caret(xscreen.difference(before, s)),
+            what="the window after " + what)
+
+    @unittest.skipUnless(orve2e.built_program("Main"), "Main is not built")
+    def test_tab_leaves_an_empty_list_grid(self):
+        inst = self.installation()
+        inst.add_base_data()
+        main = inst.start_main(self.display.env)
+        window = self.display.wait_window(main, orve2e.MAIN_CAPTION)
+        inst.wait_reader_open(main)
+        shot = self.display.settle(window)
+        inst.scan("[3]")
+        shot = self.settled_change(window, shot, "page 3")
+        # 一覧印刷 on the empty list gives a box; then a click puts the focus into the grid,
+        # in the middle of the window.
+        inst.scan("[F]")
+        inst.wait_box("一覧印刷")
+        shot = self.display.settle(window)
+        x, y, w, h = window.rect
+        self.display.run("xdotool", "mousemove", str(x + w // 2), str(y + h // 2), "click", "1")
+        shot = self.settled_change(window, shot, "the click into the grid")
+        self.assertEqual(cyan_pixels(shot), 0, "the code box has lost the focus")
+        # Tab and Shift+Tab each show the focus on the next or previous control.
+        self.display.run("xdotool", "key", "Tab")
+        shot = self.display.assert_repainted(self, window, shot, "Tab from the grid")
+        self.display.run("xdotool", "key", "shift+Tab")
+        shot = self.settled_change(window, shot, "Shift+Tab back into the grid")
+        self.display.run("xdotool", "key", "shift+Tab")
+        self.display.assert_repainted(self, window, shot, "Shift+Tab from the grid")
+        self.assertEqual(inst.quit_main(main), 0)
+
+    @unittest.skipUnless(orve2e.built_program("Master"), "Master is not built")
+    def test_product_list_shows_every_column(self):
+        inst = self.installation()
+        master = inst.start("Master", self.display.env)
+        window = self.display.wait_window(master, orve2e.MASTER_CAPTION)
+        inst.wait_reader_open(master)
+        shot = self.display.settle(window)
+        # The design's entry row is the current row (grey) and its print box, the last column,
+        # is ticked: the tick stands in the right half of that row, with no scrolling.
+        band = current_row(shot)
+        self.assertTrue(band, "no current row in the list")
+        self.assertGreater(dark_pixels(shot, band, shot.rect[2] // 2), 10,
+                           "the ticked print box is not in view: " + self.display.keep(shot, "list"))
+        inst.scan("[U]")
+        inst.scan("[P]")
+        self.assertEqual(inst.wait_exit(master), 0)
+
+
+if __name__ == "__main__":
+    unittest.main()
