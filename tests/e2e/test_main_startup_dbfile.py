@@ -43,6 +43,9 @@ class DataFileStartupTest(unittest.TestCase):
             inst.add_base_data()
             main = inst.start_main()
             inst.wait_reader_open(main)
+            # After a committed scan Main's connection is idle: the engine holds no lock.
+            inst.scan("P001")
+            inst.wait_for(lambda: inst.count("InpTB") == 1, what="the first receipt")
             ino = os.stat(inst.db_path).st_ino
 
             # The second user: own Windows folder, runtime folder and box log, same OrvPath,
@@ -63,9 +66,9 @@ class DataFileStartupTest(unittest.TestCase):
             self.assertEqual(os.stat(inst.db_path).st_ino, ino, "the file Main has stays")
 
             inst.scan("P001")
-            inst.wait_for(lambda: inst.count("InpTB") == 1 or inst.boxes(), what="the receipt")
+            inst.wait_for(lambda: inst.count("InpTB") == 2 or inst.boxes(), what="the receipt")
             self.assertEqual(inst.boxes(), [])
-            self.assertEqual(inst.count("InpTB"), 1)
+            self.assertEqual(inst.count("InpTB"), 2)
             inst.terminate(master)
             self.assertEqual(inst.quit_main(main), 0)
 
