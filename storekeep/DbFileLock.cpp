@@ -150,9 +150,3 @@ void DbFileLock::release() {
     }
     m_sharedKey = {};
 }
-
-bool DbFileLock::heldSharedHere(const QString& path) {
-    const std::lock_guard<std::mutex> guard(tableMutex());
-    const Key key = keyOfPath(path);
-    return key.valid && table().count(key) != 0;
-}

@@ -30,11 +30,8 @@ public:
     // 3196 while the file stays held, 3024 when it does not exist, 75 when it cannot be read.
     EngineError take(const QString& path, Mode mode, int waitMs);
     void release();
-    bool held() const { return m_fd >= 0 || m_sharedKey.valid; }
 
-    // Test seam: whether this process holds `path` shared through some connection.
-    static bool heldSharedHere(const QString& path);
-
+    // A file by its device and inode: what the process's table of shared holds is keyed by.
     struct Key {
         bool valid = false;
         unsigned long long dev = 0;
