@@ -1,21 +1,49 @@
 #include "common/LiveDatabase.h"
 
+#include <QFileInfo>
+
 #include "common/frm_ShortWait.h"
 #include "platform/MsgBox.h"
-#include "storekeep/DBCtl.h"
+#include "storekeep/DbFilePlace.h"
 
 namespace LiveDatabase {
 
 namespace {
+
 const QString DatabaseName = QStringLiteral("orvsys.mdb");
+const QString WorkFileName = QStringLiteral("orvtmp.mdb");
+
+// A path as this system writes paths: "/" only, whatever the ini holds.
+QString shown(const QString& path) { return QString(path).replace(u'\\', u'/'); }
+
+QString dbFolder(const QString& orvPath) { return shown(orvPath + QStringLiteral("/DB")); }
+
+QString dataFile(const QString& orvPath) {
+    return dbFolder(orvPath) + QLatin1Char('/') + DatabaseName;
 }
+
+Message missing(const QString& orvPath) {
+    return {QStringLiteral("データベースがありません"), QStringLiteral("データファイル｢") +
+                                                            dataFile(orvPath) +
+                                                            QStringLiteral("｣が見つかりません。")};
+}
+
+// The folder the data file really lies in (a link's target's), for the read-only box.
+QString realFolder(const QString& orvPath, const DBCtl& db) {
+    const QString target = DbFilePlace::target(db.dbName());
+    if (target == db.dbName()) return dbFolder(orvPath);
+    return QFileInfo(target).absolutePath();
+}
+
+}  // namespace
 
 std::unique_ptr<DBCtl> Open(const QString& orvPath) {
     auto db = std::make_unique<DBCtl>();
     db->setDBErrorMsgFlg(false);
     if (db->DBInit(DatabaseName) != 0) {
         frm_ShortWait::Unload();
-        MissingBox(orvPath);
+        const Message m = OpenFailure(orvPath, *db);
+        MsgBox(m.text, vbCritical | vbOKOnly, m.title);
         return nullptr;
     }
     db->setDBErrorMsgFlg(true);
@@ -23,11 +51,44 @@ std::unique_ptr<DBCtl> Open(const QString& orvPath) {
 }
 
 void MissingBox(const QString& orvPath) {
-    // The path as this system writes paths: "/" only, whatever the ini holds.
+    const Message m = missing(orvPath);
+    MsgBox(m.text, vbCritical | vbOKOnly, m.title);
+}
+
+Message OpenFailure(const QString& orvPath, const DBCtl& db) {
     const QString file =
-        QString(orvPath + QStringLiteral("/DB/") + DatabaseName).replace(u'\\', u'/');
-    MsgBox(QStringLiteral("データファイル｢") + file + QStringLiteral("｣が見つかりません。"),
-           vbCritical | vbOKOnly, QStringLiteral("データベースがありません"));
+        QStringLiteral("データファイル｢") + dataFile(orvPath) + QStringLiteral("｣");
+    const QString again = QStringLiteral("\r\n\r\n") + QStringLiteral("もう一度起動して下さい。");
+    switch (db.openFault()) {
+        case DBCtl::OpenFault::Missing:
+            return missing(orvPath);
+        case DBCtl::OpenFault::InUse:
+            return {QStringLiteral("データベースが使用中です"),
+                    file + QStringLiteral("は他のプログラムが使用中です。\r\n\r\n") +
+                        QStringLiteral("そのプログラムを終了してから、もう一度起動して下さい。")};
+        case DBCtl::OpenFault::FolderReadOnly:
+            return {QStringLiteral("データフォルダに書き込めません"),
+                    QStringLiteral("データフォルダ｢") + realFolder(orvPath, db) +
+                        QStringLiteral("｣に書き込めません（読み取り専用です）。\r\n\r\n") +
+                        QStringLiteral("書き込みできるようにしてから、もう一度起動して下さい。")};
+        case DBCtl::OpenFault::NotADatabase:
+            return {QStringLiteral("データベースが壊れています"),
+                    file + QStringLiteral("はデータベースではないか、壊れています。\r\n\r\n") +
+                        QStringLiteral("ファイルは変更せずにそのまま残してあります。")};
+        case DBCtl::OpenFault::WorkFileTaken:
+            return {QStringLiteral("作業ファイルを作成できません"),
+                    QStringLiteral("作業ファイル｢") + dbFolder(orvPath) + QLatin1Char('/') +
+                        WorkFileName +
+                        QStringLiteral("｣と同じ名前のフォルダまたはファイルがあり、削除できません。"
+                                       "\r\n\r\n") +
+                        QStringLiteral("それを移動するか削除してから、もう一度起動して下さい。")};
+        case DBCtl::OpenFault::None:
+        case DBCtl::OpenFault::Other:
+            break;
+    }
+    return {QStringLiteral("データベースを開けません"),
+            file + QStringLiteral("を開けませんでした。（エラー番号 ") + db.DBErrorNo() +
+                QStringLiteral("）") + again};
 }
 
 }  // namespace LiveDatabase

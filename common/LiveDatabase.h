@@ -3,16 +3,25 @@
 #include <QString>
 #include <memory>
 
-class DBCtl;
+#include "storekeep/DBCtl.h"
 
 // The live database of Main and Master: <OrvPath>/DB/orvsys.mdb.
 namespace LiveDatabase {
 
 // Opens it for a program's start-up, the data store's own error boxes off meanwhile. On
-// failure the short wait box goes, the missing-database box is shown and nullptr comes back.
+// failure the short wait box goes, a box says what keeps the database from opening and
+// nullptr comes back.
 std::unique_ptr<DBCtl> Open(const QString& orvPath);
 
 // The box of a live database that cannot be opened.
 void MissingBox(const QString& orvPath);
+
+struct Message {
+    QString title;
+    QString text;
+};
+
+// What the start-up box says for a failed open of `db`, the live database under `orvPath`.
+Message OpenFailure(const QString& orvPath, const DBCtl& db);
 
 }  // namespace LiveDatabase

@@ -6,6 +6,7 @@
 
 #include "common/Barcode.h"
 #include "common/FormLock.h"
+#include "common/LiveDatabase.h"
 #include "common/ProgramStart.h"
 #include "common/WindowCaptions.h"
 #include "common/frm_ShortWait.h"
@@ -42,8 +43,6 @@ namespace MainModule {
 
 namespace {
 
-const QString DatabaseName = QStringLiteral("orvsys.mdb");
-
 void pump() { QCoreApplication::processEvents(); }
 
 bool masterWindowOpen() {
@@ -56,19 +55,8 @@ bool masterWindowOpen() {
 
 // Opens the live database with DBCtl reporting nothing of its own meanwhile.
 bool openDatabase(const QString& orvPath) {
-    g_DBCtl = std::make_unique<DBCtl>();
-    g_DBCtl->setDBErrorMsgFlg(false);
-    if (g_DBCtl->DBInit(DatabaseName) != 0) {
-        frm_ShortWait::Unload();
-        // The path as this system writes paths: "/" only, whatever the ini holds.
-        const QString file =
-            QString(orvPath + QStringLiteral("/DB/") + DatabaseName).replace(u'\\', u'/');
-        MsgBox(QStringLiteral("データファイル｢") + file + QStringLiteral("｣が見つかりません。"),
-               vbCritical | vbOKOnly, QStringLiteral("データベースがありません"));
-        return false;
-    }
-    g_DBCtl->setDBErrorMsgFlg(true);
-    return true;
+    g_DBCtl = LiveDatabase::Open(orvPath);
+    return g_DBCtl != nullptr;
 }
 
 void warnRowCount(RowCountCheck::Table table, qint32 rows) {

@@ -8,6 +8,8 @@
 #include "platform/OrvError.h"
 #include "platform/WinPaths.h"
 #include "settings/syscfg/c_IniFileIO.h"
+#include "storekeep/DbFileLock.h"
+#include "storekeep/DbFilePlace.h"
 #include "storekeep/ExclusiveHold.h"
 #include "storekeep/JetDialect.h"
 #include "storekeep/SafeFileCopy.h"
@@ -15,9 +17,13 @@
 
 namespace {
 
-constexpr int kTries = 301;          // compaction and copy-back tries
-constexpr int kDeleteChecks = 3001;  // checks that the old compaction file has gone
+constexpr int kTries = 301;  // compaction and copy-back tries
 constexpr int kSleepMs = 10;
+// A compaction elsewhere holds the file for its whole run; an open waits that long for it.
+constexpr int kShareWaitMs = 5000;
+// Long enough for another program's own open to pass, short enough that a file held for good
+// is opened as it is at once.
+constexpr int kReplaceWaitMs = 500;
 
 void sleepTick() { QThread::msleep(kSleepMs); }
 
@@ -94,7 +100,7 @@ QString DBCtl::compactionFile() {
 // its name.
 bool DBCtl::copyBack(const QString& tmp, EngineError* err) {
     SafeFileCopy::Failure fail;
-    if (SafeFileCopy::placeCopy(tmp, m_dbName, &fail)) return true;
+    if (SafeFileCopy::placeCopy(tmp, DbFilePlace::target(m_dbName), &fail)) return true;
     if (fail.step == SafeFileCopy::Failure::OpenSource)
         *err =
             EngineError{EngineErr::FileNotFound, QStringLiteral("File not found: '%1'").arg(tmp)};
@@ -136,11 +142,7 @@ DBCtl::Compaction DBCtl::compactFile() {
         return Compaction::Failed;
     }
     const QString tmp = compactionFile();
-    QFile::remove(tmp);
-    for (int check = 0; check < kDeleteChecks && QFileInfo::exists(tmp); ++check) {
-        sleepTick();
-        QFile::remove(tmp);
-    }
+    if (!clearCompactionFile(tmp)) return Compaction::Failed;
 
     // A missing, foreign or damaged file will not get better by trying again: one report.
     // Errors that may pass are tried again, and each different error is shown once, not once
@@ -151,6 +153,17 @@ DBCtl::Compaction DBCtl::compactFile() {
         m_errorNo = QString::number(err.number);
         shown = err;
     };
+    // The suite's own lock first: an idle connection of another program holds only that one.
+    // It is let go after the engine's hold, when this process has nothing of the file open.
+    DbFileLock replacing;
+    EngineError lockErr = replacing.take(m_dbName, DbFileLock::Mode::Exclusive, kReplaceWaitMs);
+    if (lockErr.number == EngineErr::InUse) return Compaction::Held;  // compacted next time
+    if (lockErr.isSet()) {
+        report(lockErr);
+        noteFault(lockErr);
+        m_status = -1;
+        return Compaction::Failed;
+    }
     ExclusiveHold hold;
     DBResult result = -1;
     for (int attempt = 0; attempt < kTries; ++attempt) {
@@ -167,7 +180,10 @@ DBCtl::Compaction DBCtl::compactFile() {
         result = -1;
         if (!SqliteDb::isTransient(err)) break;
     }
-    if (result != 0) return Compaction::Failed;
+    if (result != 0) {
+        noteFault(EngineError{m_errorNo.toInt(), QString()});
+        return Compaction::Failed;
+    }
 
     for (int attempt = 0; attempt < kTries; ++attempt) {
         m_status = 0;
@@ -180,27 +196,85 @@ DBCtl::Compaction DBCtl::compactFile() {
         result = -1;
         if (err.number == EngineErr::FileNotFound) break;
     }
+    if (result != 0) m_openFault = OpenFault::Other;
     return result == 0 ? Compaction::Done : Compaction::Failed;
+}
+
+// The compaction file of an earlier run goes first. Nothing holds a name here the way it did on
+// the desktop the suite was made for: what cannot be removed now (a folder, a file in a folder
+// that may not be written) stays, and waiting would only keep the user without a window.
+bool DBCtl::clearCompactionFile(const QString& tmp) {
+    QFile::remove(tmp);
+    const QFileInfo left(tmp);
+    if (!left.exists() && !left.isSymLink()) return true;
+    m_status = -1;
+    m_openFault = OpenFault::WorkFileTaken;
+    reportError(EngineError{
+        EngineErr::PathFileAccess,
+        QStringLiteral("Path/File access error: the work file '%1' cannot be removed.").arg(tmp)});
+    return false;
+}
+
+void DBCtl::noteFault(const EngineError& err) {
+    switch (err.number) {
+        case 0:
+            m_openFault = OpenFault::None;
+            break;
+        case EngineErr::CannotFindFile:
+        case EngineErr::FileNotFound:
+            m_openFault = OpenFault::Missing;
+            break;
+        case EngineErr::InUse:
+        case EngineErr::Locked:
+            m_openFault = OpenFault::InUse;
+            break;
+        case EngineErr::NotADatabase:
+        case EngineErr::Corrupt:
+            m_openFault = OpenFault::NotADatabase;
+            break;
+        default:
+            m_openFault = OpenFault::Other;
+            break;
+    }
 }
 
 DBResult DBCtl::DBOpen() {
     // A second open of the same object first ends the earlier connection (its uncommitted work
     // is lost, as on any close), so the file is never compacted under an open connection.
     DBClose();
+    m_openFault = OpenFault::None;
+    if (!folderWritable()) return -1;
     // A file that another connection holds is opened as it is, without its compaction.
     if (compactFile() == Compaction::Failed) {
         m_status = -1;
         return -1;
     }
+    EngineError err = m_shareLock.take(m_dbName, DbFileLock::Mode::Shared, kShareWaitMs);
     auto db = std::make_unique<SqliteDb>();
-    EngineError err;
-    if (!db->open(m_dbName, &err) || !db->exec(QStringLiteral("BEGIN"), &err)) {
+    if (err.isSet() || !db->open(m_dbName, &err) || !db->exec(QStringLiteral("BEGIN"), &err)) {
+        db.reset();
+        m_shareLock.release();
         reportError(err);
+        noteFault(err);
         m_status = -100;
         return -1;
     }
     m_db = std::move(db);
     return 0;
+}
+
+// The compaction and the engine's journal write beside the file: a folder that may not be
+// written is said at once, before anything is tried there.
+bool DBCtl::folderWritable() {
+    const QString file = DbFilePlace::target(m_dbName);
+    if (m_dbName.isEmpty() || !QFileInfo::exists(file)) return true;  // the open says what
+    const QString folder = QFileInfo(file).absolutePath();
+    if (DbFilePlace::mayWrite(folder)) return true;
+    reportError(EngineError{EngineErr::NoPermission,
+                            QStringLiteral("The folder '%1' is read-only.").arg(folder)});
+    m_openFault = OpenFault::FolderReadOnly;
+    m_status = -1;
+    return false;
 }
 
 void DBCtl::DBBeginTran() {
@@ -242,6 +316,7 @@ void DBCtl::DBClose() {
         m_db->close();
         m_db.reset();
     }
+    m_shareLock.release();
 }
 
 DBResult DBCtl::CurOpen(const QString& data) {

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "storekeep/DBCursor.h"
+#include "storekeep/DbFileLock.h"
 #include "storekeep/EngineError.h"
 #include "storekeep/SqlText.h"
 #include "storekeep/StoreTypes.h"
@@ -83,7 +84,8 @@ public:
 
     // Opens "orvsys.mdb" as OrvPath\DB\orvsys.mdb; any other name (a full path) unchanged.
     // The file is compacted first, unless another connection holds it: then it is opened as
-    // it is. 0 open, -1 compaction or open failed.
+    // it is. 0 open, -1 compaction or open failed. While open the connection holds the file's
+    // shared lock (DbFileLock), so that nobody replaces it under this connection.
     DBResult DBInit(const QString& dbfname = QStringLiteral("orvsys.mdb"));
     // Commits the open transaction and begins the next. Raises OrvError when no database is
     // open or the commit fails.
@@ -91,6 +93,18 @@ public:
     // Rolls the open transaction back and begins the next; nothing when no database is open.
     void DBRollback();
     void DBBeginTran();
+    // Why the last open failed, for the programs' own box; None after a successful one.
+    enum class OpenFault {
+        None,
+        Missing,
+        InUse,
+        FolderReadOnly,
+        NotADatabase,
+        WorkFileTaken,
+        Other
+    };
+    OpenFault openFault() const { return m_openFault; }
+
     // Compacts the closed file DBName: 0 done, -1 failed (Status -1), also while this
     // connection or another one holds the file.
     DBResult DBCompact();
@@ -129,9 +143,14 @@ private:
     enum class Compaction { Done, Held, Failed };
     Compaction compactFile();
     bool copyBack(const QString& tmp, EngineError* err);
+    bool clearCompactionFile(const QString& tmp);
+    bool folderWritable();
+    void noteFault(const EngineError& err);
     void releaseObjects();
 
     std::unique_ptr<SqliteDb> m_db;
+    DbFileLock m_shareLock;  // held while m_db is open
+    OpenFault m_openFault = OpenFault::None;
     std::shared_ptr<DBCursor> m_cursor;
     std::unique_ptr<c_IniFileIO> m_cIni;
     qint32 m_status = 0;

@@ -7,6 +7,8 @@
 #include <thread>
 
 #include "storekeep/DBCursor.h"
+#include "storekeep/DbFileLock.h"
+#include "storekeep/DbFilePlace.h"
 #include "storekeep/ExclusiveHold.h"
 #include "storekeep/SafeFileCopy.h"
 #include "storekeep/SqlText.h"
@@ -33,6 +35,9 @@ constexpr int PermissionDenied = 70;
 constexpr int PathFileAccess = 75;
 constexpr int PathNotFound = 76;
 }  // namespace Err
+
+// Long enough for another program's own open to pass.
+constexpr int kReplaceWaitMs = 500;
 
 EngineError fromFailure(const SafeFileCopy::Failure& fail) {
     const bool naming =
@@ -138,7 +143,7 @@ int DbFileReplace::fileErrorNumber(int sysErrno, bool naming) {
 }
 
 QString DbFileReplace::stagedName(const QString& live) {
-    return SafeFileCopy::besideName(live, QStringLiteral("restore"));
+    return SafeFileCopy::besideName(DbFilePlace::target(live), QStringLiteral("restore"));
 }
 
 EngineError DbFileReplace::checkDatabase(const QString& path) {
@@ -160,7 +165,9 @@ EngineError DbFileReplace::saveCopy(const QString& live, const QString& target) 
     return {};
 }
 
-EngineError DbFileReplace::replace(const QString& source, const QString& live) {
+EngineError DbFileReplace::replace(const QString& source, const QString& liveName) {
+    // A linked live file is replaced where it lies; the link stays.
+    const QString live = DbFilePlace::target(liveName);
     const QString staged = stagedName(live);
     SafeFileCopy::Failure fail;
     if (!SafeFileCopy::copyStartSync(source, staged, 0600, &fail)) {
@@ -180,8 +187,12 @@ EngineError DbFileReplace::replace(const QString& source, const QString& live) {
     if (!err.isSet()) {
         const QFile::Permissions perms = QFile::permissions(live);
         if (perms != QFile::Permissions()) QFile::setPermissions(staged, perms);
+        // An open connection of the suite holds the file shared even while idle; then the engine's
+        // hold, for a statement of a program that does not take that lock.
+        DbFileLock replacing;
+        err = replacing.take(live, DbFileLock::Mode::Exclusive, kReplaceWaitMs);
         ExclusiveHold hold;
-        err = hold.take(live);
+        if (!err.isSet()) err = hold.take(live);
         // A live file that is missing or no database at all holds nobody: it may be replaced.
         if (err.number == EngineErr::CannotFindFile || err.number == EngineErr::NotADatabase ||
             err.number == EngineErr::Corrupt)

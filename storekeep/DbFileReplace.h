@@ -23,11 +23,12 @@ public:
     // the copy is complete on disk.
     static EngineError saveCopy(const QString& live, const QString& target);
 
-    // Puts a checked copy of `source` in place of `live`. On any failure `live` keeps its
-    // bytes and nothing is left beside it.
+    // Puts a checked copy of `source` in place of `live` (of the file it links to: the link
+    // stays). 3196 while any connection holds it, an idle one of the suite too. On any failure
+    // `live` keeps its bytes and nothing is left beside it.
     static EngineError replace(const QString& source, const QString& live);
 
-    // The staged copy's name beside the live file.
+    // The staged copy's name beside the live file (beside a link's target).
     static QString stagedName(const QString& live);
 
     // The file-management error number for a system error code; `naming` is true when the

@@ -1,11 +1,14 @@
 #include "storekeep/SqliteDb.h"
 
 #include <sqlite3.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <QByteArray>
 #include <QFile>
 #include <QFileInfo>
 #include <cctype>
+#include <cerrno>
 #include <cmath>
 #include <cstring>
 
@@ -62,23 +65,24 @@ bool onlyBlanksOrComments(const char* tail) {
 
 EngineError fileError(int number, const QString& text) { return EngineError{number, text}; }
 
-// A file that exists and starts with SQLite's header; anything else is not a database of ours.
+// A file that exists, may be read and is not empty; the engine itself refuses one that is not
+// a database. The file is only looked at, never opened here: closing a descriptor of a file
+// would drop every lock this process's other connections hold on it.
 bool checkDatabaseFile(const QString& path, EngineError* err) {
-    const QFileInfo info(path);
-    if (!info.exists() || !info.isFile()) {
+    const QByteArray name = QFile::encodeName(path);
+    struct stat st {};
+    if (::stat(name.constData(), &st) != 0 || !S_ISREG(st.st_mode)) {
         *err = fileError(EngineErr::CannotFindFile,
                          QStringLiteral("Could not find file '%1'.").arg(path));
         return false;
     }
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) {
-        *err =
-            fileError(EngineErr::NoPermission,
-                      QStringLiteral("Cannot open the file '%1': %2").arg(path, f.errorString()));
+    if (::access(name.constData(), R_OK) != 0) {
+        *err = fileError(EngineErr::NoPermission,
+                         QStringLiteral("Cannot open the file '%1': %2")
+                             .arg(path, QString::fromLocal8Bit(strerror(errno))));
         return false;
     }
-    const QByteArray head = f.read(16);
-    if (head != QByteArray("SQLite format 3\0", 16)) {
+    if (st.st_size == 0) {
         *err = fileError(EngineErr::NotADatabase,
                          QStringLiteral("Unrecognized database format '%1'.").arg(path));
         return false;

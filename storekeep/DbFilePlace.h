@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QString>
+
+// Where a database file really lies, and whether the suite may write there.
+namespace DbFilePlace {
+
+// The file `path` leads to: a link's target (also a missing one), else `path` itself. A file
+// is replaced in the target's place, so the link stays and leads to the new file.
+QString target(const QString& path);
+
+// Whether a file or folder may be written. Its owner's write bit stands for the read-only
+// attribute, whoever runs, root included (as for the ini files): a read-only data folder
+// means the same to every user.
+bool mayWrite(const QString& path);
+
+}  // namespace DbFilePlace

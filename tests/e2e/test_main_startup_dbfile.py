@@ -1,0 +1,77 @@
+"""The data file at start-up: a stray folder in the work file's place is told at once, and a
+Master started by a second desktop user beside Main leaves Main's open database in place."""
+
+import os
+import time
+import unittest
+
+import orve2e
+
+WORK_FILE_TITLE = "作業ファイルを作成できません"
+
+
+def db_state(inst):
+    with open(inst.db_path, "rb") as f:
+        return f.read(), os.stat(inst.db_path).st_ino
+
+
+@unittest.skipUnless(orve2e.built_program("Main") and orve2e.built_program("Master"),
+                     "Main or Master is not built")
+class DataFileStartupTest(unittest.TestCase):
+
+    def test_stray_folder_at_the_work_file_is_told_at_once(self):
+        with orve2e.Installation() as inst:
+            inst.add_base_data()
+            stray = os.path.join(inst.orvpath, "DB", "orvtmp.mdb")
+            os.makedirs(os.path.join(stray, "inner"))
+            before = db_state(inst)
+            started = time.monotonic()
+            main = inst.start_main()
+            self.assertEqual(inst.wait_exit(main, timeout=20), 0)
+            self.assertLess(time.monotonic() - started, 10, "no half-minute wait")
+            boxes = inst.boxes()
+            self.assertEqual([b["title"] for b in boxes], [WORK_FILE_TITLE])
+            self.assertEqual(boxes[0]["text"], "作業ファイル｢" + inst.orvpath +
+                             "/DB/orvtmp.mdb｣と同じ名前のフォルダまたはファイルがあり、削除できません。"
+                             "\r\n\r\nそれを移動するか削除してから、もう一度起動して下さい。")
+            self.assertEqual(db_state(inst), before)
+            self.assertTrue(os.path.isdir(os.path.join(stray, "inner")))
+            self.assertFalse(inst.holds_reader(main))
+
+    def test_master_of_another_user_leaves_mains_open_database_in_place(self):
+        with orve2e.Installation() as inst:
+            inst.add_base_data()
+            main = inst.start_main()
+            inst.wait_reader_open(main)
+            # After a committed scan Main's connection is idle: the engine holds no lock.
+            inst.scan("P001")
+            inst.wait_for(lambda: inst.count("InpTB") == 1, what="the first receipt")
+            ino = os.stat(inst.db_path).st_ino
+
+            # The second user: own Windows folder, runtime folder and box log, same OrvPath,
+            # and no reader.
+            other = os.path.join(inst.tmp, "user2")
+            windir, rundir = os.path.join(other, "win"), os.path.join(other, "run")
+            os.makedirs(windir)
+            os.makedirs(rundir, mode=0o700)
+            with open(os.path.join(windir, "Orvsys.ini"), "w", encoding="utf-8") as f:
+                f.write("[FileName]\r\nORVPATH=%s\r\n\r\n[Comm]\r\nCommPortNo=1\r\n"
+                        "CommDevice1=%s\r\n" % (inst.orvpath, os.path.join(other, "no-device")))
+            log2 = os.path.join(other, "msgbox.jsonl")
+            master = inst.start("Master", {"ORV_WINDIR": windir, "XDG_RUNTIME_DIR": rundir,
+                                           "ORV_MSGBOX_LOG": log2, "ORV_MSGBOX_ANSWERS": ""})
+            orve2e.wait_until(lambda: os.path.exists(log2) or master.poll() is not None,
+                              what="Master's port box")
+            self.assertIsNone(master.poll(), inst.output(master))
+            self.assertEqual(os.stat(inst.db_path).st_ino, ino, "the file Main has stays")
+
+            inst.scan("P001")
+            inst.wait_for(lambda: inst.count("InpTB") == 2 or inst.boxes(), what="the receipt")
+            self.assertEqual(inst.boxes(), [])
+            self.assertEqual(inst.count("InpTB"), 2)
+            inst.terminate(master)
+            self.assertEqual(inst.quit_main(main), 0)
+
+
+if __name__ == "__main__":
+    unittest.main()
