@@ -5,6 +5,7 @@
 #include <QTranslator>
 
 #include "common/DesktopKeys.h"
+#include "common/FormFonts.h"
 
 DesktopApplication::DesktopApplication(int& argc, char** argv) : QApplication(argc, argv) {
     m_keys = new DesktopKeys(this);
@@ -17,7 +18,7 @@ bool DesktopApplication::notify(QObject* receiver, QEvent* event) {
     return m_keys->notify(receiver, event);
 }
 
-QFont DesktopApplication::DefaultFont() { return QFont(QStringLiteral("ＭＳ Ｐゴシック"), 9); }
+QFont DesktopApplication::DefaultFont() { return FormFonts::Default(); }
 
 // Whatever the system's language, the programs are Japanese. Without the translation files
 // (package qt6-translations-l10n) Qt's dialogs stay English and nothing else changes.
