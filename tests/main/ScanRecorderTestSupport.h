@@ -30,7 +30,11 @@ namespace scantest {
 using Row = std::map<QString, QString>;
 
 inline QString schemaPath() {
+#ifdef ORV_SOURCE_DIR
+    return QStringLiteral(ORV_SOURCE_DIR "/storekeep/schema.sql");  // __FILE__ may be relative
+#else
     return QFileInfo(QStringLiteral(__FILE__)).absoluteDir().filePath("../../storekeep/schema.sql");
+#endif
 }
 
 // Runs SQL on the file through a second connection (seeding before DBCtl opens it, and

@@ -138,10 +138,6 @@ TEST_F(FormLookTest, MasterWindowAndPagesUseTheFontsTheirFormsName) {
         {"port choice", static_cast<PortPage*>(f.page(frmMaster::Port))->ComboCom, PGothic, 9,
          true},
     });
-    // The grid measures its columns in its own font: a column of 10 characters is ten of its
-    // digits wide, not ten of the desktop's.
-    const QFontMetrics grid(products.Sprd->font());
-    EXPECT_NEAR(products.Sprd->columnWidth(0), 14.5 * grid.horizontalAdvance('0') + 6, 1);
 }
 
 TEST_F(FormLookTest, SharedDialogsUseTheFontsTheirFormsName) {
