@@ -50,11 +50,6 @@ std::unique_ptr<DBCtl> Open(const QString& orvPath) {
     return db;
 }
 
-void MissingBox(const QString& orvPath) {
-    const Message m = missing(orvPath);
-    MsgBox(m.text, vbCritical | vbOKOnly, m.title);
-}
-
 Message OpenFailure(const QString& orvPath, const DBCtl& db) {
     const QString file =
         QStringLiteral("データファイル｢") + dataFile(orvPath) + QStringLiteral("｣");

@@ -13,9 +13,6 @@ namespace LiveDatabase {
 // nullptr comes back.
 std::unique_ptr<DBCtl> Open(const QString& orvPath);
 
-// The box of a live database that cannot be opened.
-void MissingBox(const QString& orvPath);
-
 struct Message {
     QString title;
     QString text;

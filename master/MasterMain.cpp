@@ -92,7 +92,6 @@ void showWindow(frmMaster& form) {
 
 }  // namespace
 
-void DatabaseMissingBox(const QString& orvPath) { LiveDatabase::MissingBox(orvPath); }
 
 void EndLoop() {
     g_EndFlg = true;

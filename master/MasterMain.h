@@ -35,7 +35,4 @@ void EndLoop();
 // Tells the progress wait box how many rows the pages' operation words stand for.
 void RegisterWaitWords();
 
-// The text of the box shown when the live database cannot be opened, and the box itself.
-void DatabaseMissingBox(const QString& orvPath);
-
 }  // namespace MasterMain

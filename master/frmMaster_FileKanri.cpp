@@ -3,6 +3,7 @@
 #include <QPushButton>
 #include <QTabWidget>
 
+#include "common/LiveDatabase.h"
 #include "master/MasterMain.h"
 #include "master/MasterPage.h"
 #include "master/frmBackUp.h"
@@ -45,7 +46,9 @@ void frmMaster::CmdBkUp_Click() {
     g_DBCtl = std::make_unique<DBCtl>();
     if (g_DBCtl->DBInit(QStringLiteral("orvsys.mdb")) != 0) {
         QApplication::restoreOverrideCursor();
-        MasterMain::DatabaseMissingBox(g_IniFileIO->OrvPath());
+        // Says why the file cannot be opened, as at start-up.
+        const LiveDatabase::Message m = LiveDatabase::OpenFailure(g_IniFileIO->OrvPath(), *g_DBCtl);
+        MsgBox(m.text, vbCritical | vbOKOnly, m.title);
         MasterMain::EndLoop();
         return;
     }

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Installs the Debian 12 packages the suite needs (qt6-translations-l10n: Qt's own dialogs in
 # Japanese). "test" adds the tools the tests use; the screen tests run the programs on Xvfb
-# under openbox and use xwd (x11-apps), xrefresh (x11-xserver-utils), xwininfo (x11-utils)
-# and xdotool.
+# under openbox and use libX11 (screen grabs), xrefresh (x11-xserver-utils), xwininfo
+# (x11-utils) and xdotool.
 set -euo pipefail
 want=(cmake ninja-build g++ pkg-config qt6-base-dev qt6-serialport-dev libqt6serialport6-dev
       libsqlite3-dev libgl1-mesa-dev fonts-ipafont-gothic fonts-ipafont-mincho fontconfig
@@ -10,7 +10,7 @@ want=(cmake ninja-build g++ pkg-config qt6-base-dev qt6-serialport-dev libqt6ser
 if [ "${1:-}" = test ]; then
     want+=(libgtest-dev libgmock-dev googletest libbenchmark-dev socat zbar-tools poppler-utils
            xvfb sqlite3 python3
-           openbox x11-apps x11-xserver-utils x11-utils xdotool)
+           openbox libx11-6 x11-xserver-utils x11-utils xdotool)
 fi
 missing=()
 for p in "${want[@]}"; do

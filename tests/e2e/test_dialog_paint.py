@@ -32,16 +32,7 @@ def commonest_share(shot):
     return max(counts.values()) / (w * h)
 
 
-class DialogPaintTest(unittest.TestCase):
-
-    def setUp(self):
-        self.display = xscreen.Display()
-        self.addCleanup(self.display.close)
-
-    def installation(self, **kw):
-        inst = orve2e.Installation(**kw)
-        self.addCleanup(inst.close)
-        return inst
+class DialogPaintTest(xscreen.ScreenTestCase):
 
     def assert_drawn(self, proc, caption):
         """The dialog captioned `caption` shows itself drawn, and as a full repaint draws it."""

@@ -26,16 +26,7 @@ def dark_pixels(shot, rows, from_x):
                if sum(shot.pixel(xx, yy)) < 200)
 
 
-class GridScreenTest(unittest.TestCase):
-
-    def setUp(self):
-        self.display = xscreen.Display()
-        self.addCleanup(self.display.close)
-
-    def installation(self, **kw):
-        inst = orve2e.Installation(**kw)
-        self.addCleanup(inst.close)
-        return inst
+class GridScreenTest(xscreen.ScreenTestCase):
 
     def settled_change(self, window, before, what):
         """The window's shot once it has changed from `before` and settled."""

@@ -23,16 +23,7 @@ def stamp_passed(inst, table):
     return datetime.datetime.now() >= due
 
 
-class ScreenTest(unittest.TestCase):
-
-    def setUp(self):
-        self.display = xscreen.Display()
-        self.addCleanup(self.display.close)
-
-    def installation(self, **kw):
-        inst = orve2e.Installation(**kw)
-        self.addCleanup(inst.close)
-        return inst
+class ScreenTest(xscreen.ScreenTestCase):
 
     @unittest.skipUnless(orve2e.built_program("Main"), "Main is not built")
     def test_main_receipts_and_shipments_by_scan(self):

@@ -20,11 +20,7 @@ def stamp_passed(inst, table):
     return datetime.datetime.now() >= due
 
 
-class BoxScreenTest(unittest.TestCase):
-
-    def setUp(self):
-        self.display = xscreen.Display()
-        self.addCleanup(self.display.close)
+class BoxScreenTest(xscreen.ScreenTestCase):
 
     def box_ids(self, title_part):
         """The visible windows whose caption holds title_part."""
@@ -47,10 +43,13 @@ class BoxScreenTest(unittest.TestCase):
         self.display.run("xdotool", "key", key)
 
     def painted_pixels(self, wid):
-        """The pixels of a window's own contents that are not black (xwd of the window
-        itself: a grab of the screen shows a box over its program's window black here)."""
-        image = xscreen.parse_xwd(self.display.run("xwd", "-id", wid.decode(), "-silent"))
-        return sum(1 for y in range(image.height) for x in range(image.width)
+        """The pixels of a window's own contents on the screen that are not black."""
+        rect = self.display.geometry(wid.decode())
+        if rect is None:
+            return 0
+        x0, y0, w, h = rect
+        image = self.display.grab()
+        return sum(1 for y in range(y0, y0 + h) for x in range(x0, x0 + w)
                    if image.pixel(x, y) != (0, 0, 0))
 
     def answer(self, title_part, key):

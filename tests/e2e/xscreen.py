@@ -30,6 +30,7 @@ import subprocess
 import sys
 import tempfile
 import time
+import unittest
 import zlib
 
 import orve2e
@@ -486,3 +487,16 @@ def grab_root(display_name, width, height):
             x.XDestroyImage(image)
     finally:
         x.XCloseDisplay(dpy)
+
+
+class ScreenTestCase(unittest.TestCase):
+    """A test with a display of its own; its installations are closed after it."""
+
+    def setUp(self):
+        self.display = Display()
+        self.addCleanup(self.display.close)
+
+    def installation(self, **kw):
+        inst = orve2e.Installation(**kw)
+        self.addCleanup(inst.close)
+        return inst

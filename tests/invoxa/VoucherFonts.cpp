@@ -116,12 +116,3 @@ TEST_F(VoucherFonts, PrintDialogControls) {
 }
 
 }  // namespace
-
-int main(int argc, char** argv) {
-    // The aliases must be in place before fontconfig starts, as in the program.
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    qputenv("FONTCONFIG_FILE", ORV_SOURCE_DIR "/install/fonts.conf");
-    QApplication app(argc, argv);
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
-}

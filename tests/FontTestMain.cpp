@@ -1,5 +1,5 @@
-// main() for the tests of Main's forms in their fonts: the installed font aliases must be in
-// place before fontconfig starts, as in the program.
+// main() for the tests of forms in their fonts: the installed font aliases must be in place
+// before fontconfig starts, as in the programs.
 #include <gtest/gtest.h>
 
 #include <QApplication>
