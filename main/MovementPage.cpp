@@ -60,6 +60,9 @@ MovementPage::MovementPage(frmMain& form, bool shipping)
                                            : QStringLiteral(" 入荷商品情報 ")),
                     shipping ? "fraOutData" : "fraInpData");
     auto* dataLay = new QVBoxLayout(fraData);
+    // Narrow side margins: the shipping grid's columns just fit beside its scroll bar.
+    const QMargins m = dataLay->contentsMargins();
+    dataLay->setContentsMargins(3, m.top(), 3, m.bottom());
     auto* codeRow = new QHBoxLayout;
     txtBarCode = named(new QLineEdit, shipping ? "txtSBarCode" : "txtNBarCode");
     txtBarCode->setFixedWidth(200);

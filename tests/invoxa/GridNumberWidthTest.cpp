@@ -41,4 +41,20 @@ TEST_F(GridNumberWidthTest, VoucherGridShowsAllItsColumnsAtTheWindowSize) {
     EXPECT_TRUE(SpreadGridDesignFit::showsAllColumns(g));
 }
 
+// Lines enough for the vertical scroll bar, each with an amount of ten digits: 備考 stays whole.
+TEST_F(GridNumberWidthTest, RemarksStayWholeBesideTheScrollBarWithTenDigitAmounts) {
+    QList<QStringList> lines{kTitles};
+    for (int i = 1; i <= 8; ++i)
+        lines << QStringList{
+            QStringLiteral("A%1").arg(i), "ボルト", "999999999", "10", "個", "0", "0", "備考"};
+    writeHandoff(lines);
+    ASSERT_TRUE(load());
+    form->show();
+    QApplication::processEvents();
+    SpreadGrid& g = *form->Spr_Print;
+    ASSERT_GE(g.MaxRows(), 8);
+    EXPECT_TRUE(g.GetText(7, 1).remove(',').length() >= 10) << g.GetText(7, 1).toStdString();
+    EXPECT_TRUE(SpreadGridDesignFit::showsAllColumns(g));
+}
+
 }  // namespace

@@ -91,7 +91,7 @@ TEST_F(GridNumberWidthTest, EachGridShowsAllItsColumnsAtTheWindowSize) {
         int page, rows;
     };
     const QList<Case> cases = {
-        {"receiving", 0, 80},      {"shipping", 1, 3},       {"stock", 2, 80},
+        {"receiving", 0, 80},      {"shipping", 1, 80},      {"stock", 2, 80},
         {"receiving list", 3, 80}, {"shipping list", 4, 80},
     };
     frmMain& f = loadForm();
