@@ -114,8 +114,12 @@ bool DesktopKeys::deliverFocusIn(QLineEdit* box, QEvent* event) {
     QPointer<QLineEdit> guard = box;
     const bool handled = deliver(box, event);
     if (!guard) return handled;
+    // Coming back from a menu or another window is no entry: the user's selection stays, so a
+    // context menu's cut or delete acts on what was selected.
+    const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+    if (reason == Qt::PopupFocusReason || reason == Qt::ActiveWindowFocusReason) return handled;
     box->selectAll();
-    if (static_cast<QFocusEvent*>(event)->reason() == Qt::MouseFocusReason) m_clickedBox = box;
+    if (reason == Qt::MouseFocusReason) m_clickedBox = box;
     return handled;
 }
 

@@ -48,7 +48,8 @@ void VoucherPrintRun::repairRange(QString& first, QString& last, int pageCount) 
     PrintRun::repairRange(first, last, pageCount);
 }
 
-std::optional<QString> VoucherPrintRun::nextVoucherNumber(const QString& stored) {
+std::optional<QString> VoucherPrintRun::nextVoucherNumber(const QString& storedText) {
+    const QString stored = storedText.trimmed();  // blanks around a hand-edited value
     if (stored.isEmpty()) return QStringLiteral("1");
     for (QChar c : stored)
         if (c < u'0' || c > u'9') return std::nullopt;

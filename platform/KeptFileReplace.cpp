@@ -22,14 +22,16 @@ bool writeAll(int fd, const QByteArray& content) {
     return true;
 }
 
-// A new file beside `info`, made with the mode new files get (0666 less the process's mask).
-int createBeside(const QFileInfo& info, QByteArray* temp) {
+// A new file beside `info`: private until its mode is set when it stands for an existing file,
+// else the mode new files get (0666 less the process's mask).
+int createBeside(const QFileInfo& info, bool replacing, QByteArray* temp) {
     for (int attempt = 0; attempt < 16; ++attempt) {
         *temp =
             QFile::encodeName(info.absolutePath() + QStringLiteral("/.") + info.fileName() +
                               QStringLiteral(".%1.tmp").arg(QRandomGenerator::global()->generate(),
                                                             8, 16, QLatin1Char('0')));
-        const int fd = ::open(temp->constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        const int fd = ::open(temp->constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC,
+                              replacing ? 0600 : 0666);
         if (fd >= 0 || errno != EEXIST) return fd;
     }
     return -1;
@@ -37,10 +39,13 @@ int createBeside(const QFileInfo& info, QByteArray* temp) {
 
 // Writes over the file itself: what is left when a new file cannot be given the old one's
 // owner (only root may give a file away), so that the owner stays.
+// The old length is cut only once the new text is written, so a failed write never leaves it
+// empty.
 bool writeInPlace(const QByteArray& name, const QByteArray& content) {
-    const int fd = ::open(name.constData(), O_WRONLY | O_TRUNC);
+    const int fd = ::open(name.constData(), O_WRONLY | O_CLOEXEC);
     if (fd < 0) return false;
-    const bool ok = writeAll(fd, content) && ::fsync(fd) == 0;
+    const bool ok =
+        writeAll(fd, content) && ::ftruncate(fd, content.size()) == 0 && ::fsync(fd) == 0;
     return ::close(fd) == 0 && ok;
 }
 
@@ -55,7 +60,12 @@ void KeptFileReplace::syncFolder(const QString& folder) {
 
 bool KeptFileReplace::write(const QString& path, const QByteArray& content) {
     const QFileInfo link(path);
-    const QString target = link.isSymLink() ? link.symLinkTarget() : link.absoluteFilePath();
+    // A link is followed to the file at the end of its chain (a dangling one to where it
+    // points), so the link itself stays.
+    const QString canonical = link.isSymLink() ? link.canonicalFilePath() : QString();
+    const QString target = !link.isSymLink()     ? link.absoluteFilePath()
+                           : canonical.isEmpty() ? link.symLinkTarget()
+                                                 : canonical;
     const QFileInfo info(target);
     const QByteArray name = QFile::encodeName(info.absoluteFilePath());
     struct stat old {};
@@ -63,7 +73,7 @@ bool KeptFileReplace::write(const QString& path, const QByteArray& content) {
     if (existed && !S_ISREG(old.st_mode)) return false;
 
     QByteArray temp;
-    const int fd = createBeside(info, &temp);
+    const int fd = createBeside(info, existed, &temp);
     if (fd < 0) return false;
     if (existed && ::fchown(fd, old.st_uid, old.st_gid) != 0) {
         ::close(fd);

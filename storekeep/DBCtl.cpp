@@ -142,7 +142,6 @@ DBCtl::Compaction DBCtl::compactFile() {
         return Compaction::Failed;
     }
     const QString tmp = compactionFile();
-    if (!clearCompactionFile(tmp)) return Compaction::Failed;
 
     // A missing, foreign or damaged file will not get better by trying again: one report.
     // Errors that may pass are tried again, and each different error is shown once, not once
@@ -164,6 +163,9 @@ DBCtl::Compaction DBCtl::compactFile() {
         m_status = -1;
         return Compaction::Failed;
     }
+    // The work file is shared by every program of the installation: cleared only by the one
+    // that holds the data file, never under another's compaction.
+    if (!clearCompactionFile(tmp)) return Compaction::Failed;
     ExclusiveHold hold;
     DBResult result = -1;
     for (int attempt = 0; attempt < kTries; ++attempt) {

@@ -95,6 +95,14 @@ EngineError DbFileLock::take(const QString& path, Mode mode, int waitMs) {
     return mode == Mode::Shared ? takeShared(path, waitMs) : takeExclusive(path, waitMs);
 }
 
+int DbFileLock::SharedDescriptor(const QString& path) {
+    const std::lock_guard<std::mutex> guard(tableMutex());
+    const Key known = keyOfPath(path);
+    if (!known.valid) return -1;
+    const auto it = table().find(known);
+    return it == table().end() ? -1 : it->second.fd;
+}
+
 EngineError DbFileLock::takeShared(const QString& path, int waitMs) {
     const std::lock_guard<std::mutex> guard(tableMutex());
     const Key known = keyOfPath(path);

@@ -31,6 +31,10 @@ public:
     EngineError take(const QString& path, Mode mode, int waitMs);
     void release();
 
+    // The descriptor of this process's shared hold on `path`, or -1: for work on the file that
+    // must not open (and so, on closing, drop the engine's locks on) a descriptor of its own.
+    static int SharedDescriptor(const QString& path);
+
     // A file by its device and inode: what the process's table of shared holds is keyed by.
     struct Key {
         bool valid = false;

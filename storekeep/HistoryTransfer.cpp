@@ -15,6 +15,7 @@
 #include <tuple>
 
 #include "storekeep/DBCtl.h"
+#include "storekeep/DbFileLock.h"
 #include "storekeep/SqlText.h"
 #include "storekeep/SqliteDb.h"
 
@@ -454,13 +455,15 @@ bool HistoryTransfer::writeFile(const QString& finalPath) {
 
 void HistoryTransfer::writeOutLive() const {
     if (!m_pump) return;
-    for (const QString& path : {m_live.dbName(), m_live.dbName() + QStringLiteral("-journal")}) {
-        const QByteArray name = QFile::encodeName(path);
-        const int fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC);
-        if (fd < 0) continue;
-        writeOut(fd, m_pump);
-        ::close(fd);
-    }
+    // The data file through the connection's own lock descriptor: closing a descriptor of its
+    // own would drop the engine's locks on the file in the middle of the transaction.
+    const int held = DbFileLock::SharedDescriptor(m_live.dbName());
+    if (held >= 0) writeOut(held, m_pump);
+    const QByteArray journal = QFile::encodeName(m_live.dbName() + QStringLiteral("-journal"));
+    const int fd = ::open(journal.constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return;
+    writeOut(fd, m_pump);
+    ::close(fd);
 }
 
 void HistoryTransfer::removeWrittenFile() {

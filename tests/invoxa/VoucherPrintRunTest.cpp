@@ -51,6 +51,7 @@ TEST(VoucherPrintRunRules, VoucherNumbers) {
         {"9999", "0000"},
         {"12345", "0000"},
         {"2147483647", "0000"},
+        {" 41 ", "42"},  // blanks around a hand-edited value
         // No whole number: the run fails rather than start again from 0001.
         {"abc", nullptr},
         {"12.5", nullptr},
@@ -58,7 +59,6 @@ TEST(VoucherPrintRunRules, VoucherNumbers) {
         {"1e3", nullptr},
         {"-5", nullptr},
         {"+5", nullptr},
-        {" 41", nullptr},
         {"４１", nullptr},
         {"2147483648", nullptr},
         {"12345678901234567890", nullptr},
