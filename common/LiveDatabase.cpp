@@ -3,8 +3,8 @@
 #include <QFileInfo>
 
 #include "common/frm_ShortWait.h"
+#include "platform/FilePlace.h"
 #include "platform/MsgBox.h"
-#include "storekeep/DbFilePlace.h"
 
 namespace LiveDatabase {
 
@@ -30,7 +30,7 @@ Message missing(const QString& orvPath) {
 
 // The folder the data file really lies in (a link's target's), for the read-only box.
 QString realFolder(const QString& orvPath, const DBCtl& db) {
-    const QString target = DbFilePlace::target(db.dbName());
+    const QString target = FilePlace::target(db.dbName());
     if (target == db.dbName()) return dbFolder(orvPath);
     return QFileInfo(target).absolutePath();
 }

@@ -9,6 +9,8 @@
 #include <QRandomGenerator>
 #include <cerrno>
 
+#include "platform/FilePlace.h"
+
 namespace {
 
 bool writeAll(int fd, const QByteArray& content) {
@@ -51,21 +53,9 @@ bool writeInPlace(const QByteArray& name, const QByteArray& content) {
 
 }  // namespace
 
-void KeptFileReplace::syncFolder(const QString& folder) {
-    const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY);
-    if (fd < 0) return;
-    ::fsync(fd);
-    ::close(fd);
-}
-
 bool KeptFileReplace::write(const QString& path, const QByteArray& content) {
-    const QFileInfo link(path);
-    // A link is followed to the file at the end of its chain (a dangling one to where it
-    // points), so the link itself stays.
-    const QString canonical = link.isSymLink() ? link.canonicalFilePath() : QString();
-    const QString target = !link.isSymLink()     ? link.absoluteFilePath()
-                           : canonical.isEmpty() ? link.symLinkTarget()
-                                                 : canonical;
+    // A link is followed to the file at the end of its chain, so the link itself stays.
+    const QString target = FilePlace::target(path);
     const QFileInfo info(target);
     const QByteArray name = QFile::encodeName(info.absoluteFilePath());
     struct stat old {};
@@ -86,6 +76,6 @@ bool KeptFileReplace::write(const QString& path, const QByteArray& content) {
         ::unlink(temp.constData());
         return false;
     }
-    syncFolder(info.absolutePath());
+    FilePlace::syncFolder(info.absolutePath());
     return true;
 }

@@ -12,7 +12,4 @@ public:
     // False, and the file as it was, when anything fails. A symbolic link is followed and
     // the file it names replaced.
     static bool write(const QString& path, const QByteArray& content);
-
-    // Flushes a folder's entries (a rename in it) to the disk.
-    static void syncFolder(const QString& folder);
 };

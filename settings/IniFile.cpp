@@ -4,6 +4,7 @@
 #include <QFileInfo>
 
 #include "platform/Cp932Text.h"
+#include "platform/FilePlace.h"
 #include "platform/KeptFileReplace.h"
 #include "platform/WinPaths.h"
 #include "settings/IniText.h"
@@ -17,12 +18,6 @@ constexpr QLatin1String kFileNameSection("FileName");
 QString localPath(const QString& fileName) {
     if (!fileName.contains(u'\\') && QFileInfo::exists(fileName)) return fileName;
     return WinPaths::nativePath(fileName);
-}
-
-// The owner's write bit stands for the read-only attribute, even for root (who may write
-// anything): a read-only file or folder then means the same to every user.
-bool isWritable(const QFileInfo& info) {
-    return info.isWritable() && (info.permissions() & QFileDevice::WriteOwner);
 }
 
 }  // namespace
@@ -58,10 +53,10 @@ bool IniFile::rewrite(const Change& change) const {
     const QString path = localPath(m_fileName);
     const QFileInfo info(path);
     const QFileInfo folder(info.absolutePath());
-    if (!folder.isDir() || !isWritable(folder)) return false;
+    if (!folder.isDir() || !FilePlace::mayWrite(folder.filePath())) return false;
     QByteArray content;
     if (info.exists()) {
-        if (!info.isFile() || !isWritable(info)) return false;
+        if (!info.isFile() || !FilePlace::mayWrite(info.filePath())) return false;
         QFile file(path);
         if (!file.open(QIODevice::ReadOnly)) return false;
         content = file.readAll();

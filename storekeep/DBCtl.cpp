@@ -4,12 +4,12 @@
 #include <QFileInfo>
 #include <QThread>
 
+#include "platform/FilePlace.h"
 #include "platform/MsgBox.h"
 #include "platform/OrvError.h"
 #include "platform/WinPaths.h"
 #include "settings/syscfg/c_IniFileIO.h"
 #include "storekeep/DbFileLock.h"
-#include "storekeep/DbFilePlace.h"
 #include "storekeep/ExclusiveHold.h"
 #include "storekeep/JetDialect.h"
 #include "storekeep/SafeFileCopy.h"
@@ -100,7 +100,7 @@ QString DBCtl::compactionFile() {
 // its name.
 bool DBCtl::copyBack(const QString& tmp, EngineError* err) {
     SafeFileCopy::Failure fail;
-    if (SafeFileCopy::placeCopy(tmp, DbFilePlace::target(m_dbName), &fail)) return true;
+    if (SafeFileCopy::placeCopy(tmp, FilePlace::target(m_dbName), &fail)) return true;
     if (fail.step == SafeFileCopy::Failure::OpenSource)
         *err =
             EngineError{EngineErr::FileNotFound, QStringLiteral("File not found: '%1'").arg(tmp)};
@@ -268,10 +268,10 @@ DBResult DBCtl::DBOpen() {
 // The compaction and the engine's journal write beside the file: a folder that may not be
 // written is said at once, before anything is tried there.
 bool DBCtl::folderWritable() {
-    const QString file = DbFilePlace::target(m_dbName);
+    const QString file = FilePlace::target(m_dbName);
     if (m_dbName.isEmpty() || !QFileInfo::exists(file)) return true;  // the open says what
     const QString folder = QFileInfo(file).absolutePath();
-    if (DbFilePlace::mayWrite(folder)) return true;
+    if (FilePlace::mayWrite(folder)) return true;
     reportError(EngineError{EngineErr::NoPermission,
                             QStringLiteral("The folder '%1' is read-only.").arg(folder)});
     m_openFault = OpenFault::FolderReadOnly;

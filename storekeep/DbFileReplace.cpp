@@ -6,9 +6,9 @@
 #include <memory>
 #include <thread>
 
+#include "platform/FilePlace.h"
 #include "storekeep/DBCursor.h"
 #include "storekeep/DbFileLock.h"
-#include "storekeep/DbFilePlace.h"
 #include "storekeep/ExclusiveHold.h"
 #include "storekeep/SafeFileCopy.h"
 #include "storekeep/SqlText.h"
@@ -143,7 +143,7 @@ int DbFileReplace::fileErrorNumber(int sysErrno, bool naming) {
 }
 
 QString DbFileReplace::stagedName(const QString& live) {
-    return SafeFileCopy::besideName(DbFilePlace::target(live), QStringLiteral("restore"));
+    return SafeFileCopy::besideName(FilePlace::target(live), QStringLiteral("restore"));
 }
 
 EngineError DbFileReplace::checkDatabase(const QString& path) {
@@ -167,7 +167,7 @@ EngineError DbFileReplace::saveCopy(const QString& live, const QString& target) 
 
 EngineError DbFileReplace::replace(const QString& source, const QString& liveName) {
     // A linked live file is replaced where it lies; the link stays.
-    const QString live = DbFilePlace::target(liveName);
+    const QString live = FilePlace::target(liveName);
     const QString staged = stagedName(live);
     SafeFileCopy::Failure fail;
     if (!SafeFileCopy::copyStartSync(source, staged, 0600, &fail)) {

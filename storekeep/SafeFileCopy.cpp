@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "platform/FilePlace.h"
 #include "platform/WinPaths.h"
 
 namespace SafeFileCopy {
@@ -123,12 +124,6 @@ bool copyStartSync(const QString& from, const QString& to, mode_t mode, Failure*
     return copyFile(from, to, mode, false, fail);
 }
 
-void syncFolder(const QString& folder) {
-    const QByteArray name = QFile::encodeName(folder);
-    const Fd fd(::open(name.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (fd.get() >= 0) ::fsync(fd.get());
-}
-
 bool syncFile(const QString& path, Failure* fail) {
     const QByteArray name = QFile::encodeName(path);
     const Fd fd(::open(name.constData(), O_RDWR | O_CLOEXEC));
@@ -141,7 +136,7 @@ bool renameSynced(const QString& from, const QString& to, Failure* fail) {
     const QByteArray a = QFile::encodeName(from);
     const QByteArray b = QFile::encodeName(to);
     if (::rename(a.constData(), b.constData()) != 0) return failWith(fail, Failure::Rename, to);
-    syncFolder(QFileInfo(to).absolutePath());
+    FilePlace::syncFolder(QFileInfo(to).absolutePath());
     return true;
 }
 

@@ -40,7 +40,4 @@ QString besideName(const QString& target, const QString& suffix);
 // permissions. On failure the temporary copy is removed and `target` is as it was.
 bool placeCopy(const QString& from, const QString& target, Failure* fail);
 
-// Forces the folder's entries to disk; failures are ignored (some file systems refuse it).
-void syncFolder(const QString& folder);
-
 }  // namespace SafeFileCopy

@@ -1,8 +1,12 @@
-#include "storekeep/DbFilePlace.h"
+#include "platform/FilePlace.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <QFile>
 #include <QFileInfo>
 
-namespace DbFilePlace {
+namespace FilePlace {
 
 QString target(const QString& path) {
     const QFileInfo info(path);
@@ -16,4 +20,12 @@ bool mayWrite(const QString& path) {
     return info.exists() && info.isWritable() && (info.permissions() & QFileDevice::WriteOwner);
 }
 
-}  // namespace DbFilePlace
+void syncFolder(const QString& folder) {
+    const int fd =
+        ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;
+    ::fsync(fd);
+    ::close(fd);
+}
+
+}  // namespace FilePlace

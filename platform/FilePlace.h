@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QString>
+
+// Where a file really lies, whether the suite may write there, and putting a folder's entries
+// on disk.
+namespace FilePlace {
+
+// The file `path` leads to, through a chain of links: a link's target (also a missing one), else
+// `path` itself. A file is replaced in the target's place, so the link stays and leads to the new
+// file.
+QString target(const QString& path);
+
+// Whether a file or folder may be written. Its owner's write bit stands for the read-only
+// attribute, whoever runs, root included (as for the ini files): a read-only data folder
+// means the same to every user.
+bool mayWrite(const QString& path);
+
+// Forces the folder's entries to disk; failures are ignored (some file systems refuse it).
+void syncFolder(const QString& folder);
+
+}  // namespace FilePlace
