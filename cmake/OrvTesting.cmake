@@ -1,11 +1,24 @@
-# orv_add_gtest(<name> SOURCES ... LIBS ... [GUI])
+# orv_add_gtest(<name> SOURCES ... LIBS ... [GUI [APP <class>] [FONTS]])
 # One GoogleTest executable registered with CTest. GUI tests run on Qt's offscreen platform
-# (their main() sets it too) and leave leak checks off, since Qt's own caches look like leaks.
+# under tests/TestMain.cpp, with a QApplication or the application class APP names
+# (QGuiApplication, DesktopApplication, OrvApplication); FONTS loads the installed font aliases
+# before fontconfig starts, as the programs do. They leave leak checks off, since Qt's own
+# caches look like leaks.
 function(orv_add_gtest name)
-    cmake_parse_arguments(ARG "GUI" "" "SOURCES;LIBS" ${ARGN})
+    cmake_parse_arguments(ARG "GUI;FONTS" "APP" "SOURCES;LIBS" ${ARGN})
     add_executable(${name} ${ARG_SOURCES})
     target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock)
-    if(NOT ARG_GUI)
+    if(ARG_GUI)
+        if(NOT ARG_APP)
+            set(ARG_APP QApplication)
+        endif()
+        target_sources(${name} PRIVATE ${CMAKE_SOURCE_DIR}/tests/TestMain.cpp)
+        target_compile_definitions(${name} PRIVATE ORV_TEST_APP_${ARG_APP})
+        if(ARG_FONTS)
+            target_compile_definitions(${name} PRIVATE
+                ORV_TEST_FONTCONFIG_FILE="${CMAKE_SOURCE_DIR}/install/fonts.conf")
+        endif()
+    else()
         target_link_libraries(${name} PRIVATE GTest::gtest_main)
     endif()
     gtest_discover_tests(${name}
@@ -47,7 +60,7 @@ function(orv_add_program_tests prefix)
     file(GLOB tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*Test.cpp)
     if(tests)
         orv_add_gtest(${prefix}_tests
-            SOURCES ${tests} ${CMAKE_SOURCE_DIR}/tests/QtTestMain.cpp LIBS ${ARG_LIBS} GUI)
+            SOURCES ${tests} LIBS ${ARG_LIBS} GUI)
         target_compile_definitions(${prefix}_tests PRIVATE ${defines})
     endif()
     file(GLOB benches CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/bench_*.cpp)

@@ -7,10 +7,10 @@
 #include "common/Barcode.h"
 #include "common/FormLock.h"
 #include "common/LiveDatabase.h"
+#include "common/ProgramLoop.h"
 #include "common/ProgramStart.h"
 #include "common/WindowCaptions.h"
 #include "common/frm_ShortWait.h"
-#include "common/frm_Wait.h"
 #include "main/RowCountCheck.h"
 #include "main/ScanInterpreter.h"
 #include "main/frmMain.h"
@@ -19,7 +19,6 @@
 #include "platform/MsgBox.h"
 #include "platform/ScanDispatcher.h"
 #include "platform/WinPaths.h"
-#include "platform/WindowCaptionLock.h"
 #include "settings/layoutcfg/c_ListIniFileIO.h"
 #include "settings/printcfg/c_RptIniFileIO.h"
 #include "settings/syscfg/c_IniFileIO.h"
@@ -43,14 +42,12 @@ namespace MainModule {
 
 namespace {
 
-void pump() { QCoreApplication::processEvents(); }
-
 bool masterWindowOpen() {
-    if (!WindowCaptionLock::WindowExists(MasterCaption())) return false;
-    MsgBox(QStringLiteral("【基本情報 登録】が起動しています。\r\n\r\n") +
-               QStringLiteral("【ミルカＱＺ】の起動はできません。　　　　"),
-           vbCritical | vbOKOnly, QStringLiteral(" 【基本情報 登録】が起動中です"));
-    return true;
+    return ProgramLoop::OtherWindowOpen(
+        MasterCaption(),
+        QStringLiteral("【基本情報 登録】が起動しています。\r\n\r\n") +
+            QStringLiteral("【ミルカＱＺ】の起動はできません。　　　　"),
+        QStringLiteral(" 【基本情報 登録】が起動中です"));
 }
 
 // Opens the live database with DBCtl reporting nothing of its own meanwhile.
@@ -64,7 +61,7 @@ void warnRowCount(RowCountCheck::Table table, qint32 rows) {
     frm_ShortWait::Unload();
     MsgBox(RowCountCheck::text(table, rows), vbExclamation | vbOKOnly, RowCountCheck::title());
     frm_ShortWait::Show();
-    pump();
+    ProgramLoop::Pump();
 }
 
 void warnRowCounts() {
@@ -93,11 +90,6 @@ void releaseSettings() {
     g_RptIniFileIO.reset();
 }
 
-void releaseForms() {
-    frm_ShortWait::Unload();
-    frm_Wait::Unload();
-}
-
 }  // namespace
 
 const QString& MasterCaption() { return WindowCaptions::Master(); }
@@ -107,24 +99,20 @@ QString GetBusiDt() {
     return last.isEmpty() ? Clock::today() : last;
 }
 
-void EndLoop() {
-    g_EndFlg = true;
-    QCoreApplication::exit(0);  // no effect before the loop runs; the flag covers that case
-}
+void EndLoop() { ProgramLoop::EndLoop(g_EndFlg); }
 
 void RegisterWaitWords() {
-    frm_Wait::setMaxResolver([](const QString& word) -> std::optional<int> {
-        if (!g_DBCtl) return std::nullopt;
-        DBCtl& db = *g_DBCtl;
-        if (word == QStringLiteral("入荷検索")) return db.TblInp().Kensu();
-        if (word == QStringLiteral("出荷検索")) return db.TblOutp().Kensu();
-        if (word == QStringLiteral("在庫検索")) return db.ViewZaiko().Kensu();
-        if (word == QStringLiteral("入荷一覧明細")) return db.TblInp_w().Kensu();
-        if (word == QStringLiteral("入荷一覧集計")) return db.ViewIRInp().Kensu();
-        if (word == QStringLiteral("出荷一覧明細")) return db.TblOutp_w().Kensu();
-        if (word == QStringLiteral("出荷一覧集計")) return db.ViewIROut().Kensu();
-        return std::nullopt;
-    });
+    ProgramLoop::RegisterWaitWords(
+        g_DBCtl,
+        {
+            {QStringLiteral("入荷検索"), [](DBCtl& db) { return db.TblInp().Kensu(); }},
+            {QStringLiteral("出荷検索"), [](DBCtl& db) { return db.TblOutp().Kensu(); }},
+            {QStringLiteral("在庫検索"), [](DBCtl& db) { return db.ViewZaiko().Kensu(); }},
+            {QStringLiteral("入荷一覧明細"), [](DBCtl& db) { return db.TblInp_w().Kensu(); }},
+            {QStringLiteral("入荷一覧集計"), [](DBCtl& db) { return db.ViewIRInp().Kensu(); }},
+            {QStringLiteral("出荷一覧明細"), [](DBCtl& db) { return db.TblOutp_w().Kensu(); }},
+            {QStringLiteral("出荷一覧集計"), [](DBCtl& db) { return db.ViewIROut().Kensu(); }},
+        });
 }
 
 int SubMain() {
@@ -137,13 +125,13 @@ int SubMain() {
     g_RptIniFileIO->setPath(orvPath + QStringLiteral("\\Ini"));
 
     frm_ShortWait::Show();
-    pump();
+    ProgramLoop::Pump();
     g_MasterStart = false;
     g_EndFlg = false;
 
     if (!openDatabase(orvPath)) {
         g_DBCtl.reset();
-        releaseForms();
+        ProgramLoop::ReleaseWaitForms();
         releaseSettings();
         return 0;
     }
@@ -155,7 +143,7 @@ int SubMain() {
     SetMainForm(form.get());
     form->Form_Load();
     frm_ShortWait::SetWaiteEnd();
-    pump();
+    ProgramLoop::Pump();
 
     if (form->g_MasterNoData)
         form->cmdMaster_Click();  // the reader is never opened in this case
@@ -164,13 +152,10 @@ int SubMain() {
 
     if (!g_EndFlg) QApplication::exec();
 
-    g_DBCtl->Class_Terminate();
-    g_DBCtl.reset();
-    ScanDispatcher::instance().setMainWindow(nullptr, nullptr);
-    g_Barcode.reset();
+    ProgramLoop::CloseDown(g_DBCtl, g_Barcode);
     SetMainForm(nullptr);
     form.reset();
-    releaseForms();
+    ProgramLoop::ReleaseWaitForms();
 
     if (g_MasterStart) startMaster(orvPath);
     releaseSettings();

@@ -9,13 +9,11 @@
 #include <QRadioButton>
 #include <QTabWidget>
 
-#include "common/ScanGrammar.h"
 #include "main/ListPage.h"
 #include "main/MainModule.h"
 #include "main/MovementPage.h"
 #include "main/StockPage.h"
 #include "main/frmMain.h"
-#include "platform/SendKeys.h"
 #include "platform/SpreadGrid.h"
 
 namespace {
@@ -85,31 +83,7 @@ ScanInterpreter::ScanInterpreter(frmMain& form) : m_form(form) { buildLetters();
 
 int ScanInterpreter::currentPage() const { return m_form.SSTab->currentIndex(); }
 
-void ScanInterpreter::BarCodeSyori(const QString& scan) {
-    const ScanGrammar::Command cmd = ScanGrammar::parse(scan);
-    switch (cmd.kind) {
-        case ScanGrammar::Kind::Nothing:
-            break;
-        case ScanGrammar::Kind::Keys:
-            SendKeys(cmd.text);  // a text the brace notation refuses is not sent
-            break;
-        case ScanGrammar::Kind::Page:
-            m_form.SSTab->setCurrentIndex(cmd.page);
-            break;
-        case ScanGrammar::Kind::Letter:
-            KinouSyori(cmd.text);
-            break;
-        case ScanGrammar::Kind::Partner:
-            SakiSelect(cmd.text);
-            break;
-        case ScanGrammar::Kind::Staff:
-            TantouSelect(cmd.text);
-            break;
-        case ScanGrammar::Kind::Item:
-            BarCodeInput(cmd.text);
-            break;
-    }
-}
+void ScanInterpreter::SwitchPage(int page) { m_form.SSTab->setCurrentIndex(page); }
 
 void ScanInterpreter::KinouSyori(const QString& letter) {
     if (letter.size() != 1) return;

@@ -3,7 +3,7 @@
 #include <QString>
 #include <vector>
 
-#include "platform/ScanConsumer.h"
+#include "common/ScanRouter.h"
 
 class frmMain;
 class QComboBox;
@@ -12,7 +12,7 @@ class QWidget;
 // Hands every scan the main window takes to what it asks for (ScanGrammar): keystrokes, a
 // page switch, a function letter, a partner or staff pick, or an item code for the current
 // page. It acts only on frmMain; the modal dialogs read their scans themselves.
-class ScanInterpreter : public ScanConsumer {
+class ScanInterpreter : public ScanRouter {
 public:
     // What a function letter does to its control.
     enum class Act {
@@ -51,15 +51,18 @@ public:
 
     explicit ScanInterpreter(frmMain& form);
 
-    void BarCodeChk(const QString& P_Data) override { BarCodeSyori(P_Data); }
-
-    void BarCodeSyori(const QString& scan);
-    void KinouSyori(const QString& letter);
+    void KinouSyori(const QString& letter) override;
     void BarCodeInput(const QString& code);
     void TantouSelect(const QString& code);
     void SakiSelect(const QString& code);
 
     static const QString& All();  // "（すべて）"
+
+protected:
+    void SwitchPage(int page) override;
+    void PartnerScan(const QString& code) override { SakiSelect(code); }
+    void StaffScan(const QString& code) override { TantouSelect(code); }
+    void ItemScan(const QString& code) override { BarCodeInput(code); }
 
 private:
     void buildLetters();

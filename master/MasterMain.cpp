@@ -7,18 +7,16 @@
 #include "common/Barcode.h"
 #include "common/FormLock.h"
 #include "common/LiveDatabase.h"
+#include "common/ProgramLoop.h"
 #include "common/ProgramStart.h"
 #include "common/WindowCaptions.h"
 #include "common/frm_ShortWait.h"
-#include "common/frm_Wait.h"
 #include "master/MasterScanInterpreter.h"
 #include "master/frmMaster.h"
 #include "platform/InstanceLock.h"
-#include "platform/MsgBox.h"
 #include "platform/RuntimeFolder.h"
 #include "platform/ScanDispatcher.h"
 #include "platform/WinPaths.h"
-#include "platform/WindowCaptionLock.h"
 #include "settings/layoutcfg/c_ListIniFileIO.h"
 #include "settings/syscfg/c_IniFileIO.h"
 #include "storekeep/DBCtl.h"
@@ -37,8 +35,6 @@ namespace {
 
 const QString ProgramName = QStringLiteral("Master");
 
-void pump() { QCoreApplication::processEvents(); }
-
 // The previous-instance lock, held while Master runs and given up before Main is started, so
 // that a Main which hands straight back finds no Master in its way.
 std::unique_ptr<InstanceLock>& instanceLock() {
@@ -56,21 +52,16 @@ bool anotherCopyRuns() {
 }
 
 bool mainWindowOpen() {
-    if (!WindowCaptionLock::WindowExists(WindowCaptions::Main())) return false;
-    MsgBox(QStringLiteral("【ミルカＱＺ】が起動しています。\r\n\r\n") +
-               QStringLiteral("【基本情報 登録】の起動はできません。　 "),
-           vbCritical | vbOKOnly, QStringLiteral(" 【ミルカＱＺ】が起動中です"));
-    return true;
+    return ProgramLoop::OtherWindowOpen(
+        WindowCaptions::Main(),
+        QStringLiteral("【ミルカＱＺ】が起動しています。\r\n\r\n") +
+            QStringLiteral("【基本情報 登録】の起動はできません。　 "),
+        QStringLiteral(" 【ミルカＱＺ】が起動中です"));
 }
 
 bool openDatabase(const QString& orvPath) {
     g_DBCtl = LiveDatabase::Open(orvPath);
     return g_DBCtl != nullptr;
-}
-
-void releaseForms() {
-    frm_ShortWait::Unload();
-    frm_Wait::Unload();
 }
 
 void releaseSettings() {
@@ -92,21 +83,16 @@ void showWindow(frmMaster& form) {
 
 }  // namespace
 
-
-void EndLoop() {
-    g_EndFlg = true;
-    QCoreApplication::exit(0);  // no effect before the loop runs; the flag covers that case
-}
+void EndLoop() { ProgramLoop::EndLoop(g_EndFlg); }
 
 void RegisterWaitWords() {
-    frm_Wait::setMaxResolver([](const QString& word) -> std::optional<int> {
-        if (!g_DBCtl) return std::nullopt;
-        DBCtl& db = *g_DBCtl;
-        if (word == QStringLiteral("商品登録")) return db.TblMaster().Kensu();
-        if (word == QStringLiteral("顧客登録")) return db.TblKokyaku().Kensu();
-        if (word == QStringLiteral("担当者登録")) return db.TblUsr().Kensu();
-        return std::nullopt;
-    });
+    ProgramLoop::RegisterWaitWords(
+        g_DBCtl,
+        {
+            {QStringLiteral("商品登録"), [](DBCtl& db) { return db.TblMaster().Kensu(); }},
+            {QStringLiteral("顧客登録"), [](DBCtl& db) { return db.TblKokyaku().Kensu(); }},
+            {QStringLiteral("担当者登録"), [](DBCtl& db) { return db.TblUsr().Kensu(); }},
+        });
 }
 
 int StartUp() {
@@ -119,7 +105,7 @@ int StartUp() {
     g_ListIniFileIO->setPath(orvPath + QStringLiteral("\\Ini"));
 
     frm_ShortWait::Show();
-    pump();
+    ProgramLoop::Pump();
 
     auto form = std::make_unique<frmMaster>();
     SetMainForm(form.get());
@@ -131,7 +117,7 @@ int StartUp() {
         g_DBCtl.reset();
         SetMainForm(nullptr);
         form.reset();
-        releaseForms();
+        ProgramLoop::ReleaseWaitForms();
         releaseSettings();
         return 0;
     }
@@ -140,20 +126,15 @@ int StartUp() {
     ScanDispatcher::instance().setMainWindow(form.get(), &form->Interpreter());
     g_Barcode->BarCodeInit(form->MSComm1);
     frm_ShortWait::SetWaiteEnd();
-    pump();
+    ProgramLoop::Pump();
 
     showWindow(*form);
     if (!g_EndFlg) QApplication::exec();
 
-    if (g_DBCtl) {
-        g_DBCtl->Class_Terminate();
-        g_DBCtl.reset();
-    }
-    ScanDispatcher::instance().setMainWindow(nullptr, nullptr);
-    g_Barcode.reset();
+    ProgramLoop::CloseDown(g_DBCtl, g_Barcode);
     SetMainForm(nullptr);
     form.reset();  // its caption lock goes with it
-    releaseForms();
+    ProgramLoop::ReleaseWaitForms();
 
     if (g_MainStart) {
         instanceLock().reset();

@@ -5,36 +5,22 @@
 #include <QTabWidget>
 
 #include "common/FormStyle.h"
-#include "common/ScanGrammar.h"
 #include "master/MasterPage.h"
 #include "master/frmMaster.h"
-#include "platform/SendKeys.h"
 
-void MasterScanInterpreter::BarCodeSyori(const QString& scan) {
-    const ScanGrammar::Command cmd = ScanGrammar::parse(scan);
+void MasterScanInterpreter::SwitchPage(int page) { m_form.SSTab_mas->setCurrentIndex(page); }
+
+void MasterScanInterpreter::PartnerScan(const QString& code) {
+    if (m_form.CurrentPage() == frmMaster::Partners) CodeInput(frmMaster::Partners, code);
+}
+
+void MasterScanInterpreter::StaffScan(const QString& code) {
+    if (m_form.CurrentPage() == frmMaster::Staff) CodeInput(frmMaster::Staff, code);
+}
+
+void MasterScanInterpreter::ItemScan(const QString& code) {
     const int page = m_form.CurrentPage();
-    switch (cmd.kind) {
-        case ScanGrammar::Kind::Nothing:
-            break;
-        case ScanGrammar::Kind::Keys:
-            SendKeys(cmd.text);  // a text the brace notation refuses is not sent
-            break;
-        case ScanGrammar::Kind::Page:
-            m_form.SSTab_mas->setCurrentIndex(cmd.page);
-            break;
-        case ScanGrammar::Kind::Letter:
-            KinouSyori(cmd.text);
-            break;
-        case ScanGrammar::Kind::Partner:
-            if (page == frmMaster::Partners) CodeInput(page, cmd.text);
-            break;
-        case ScanGrammar::Kind::Staff:
-            if (page == frmMaster::Staff) CodeInput(page, cmd.text);
-            break;
-        case ScanGrammar::Kind::Item:
-            if (page == frmMaster::Products || page == frmMaster::Han) CodeInput(page, cmd.text);
-            break;
-    }
+    if (page == frmMaster::Products || page == frmMaster::Han) CodeInput(page, code);
 }
 
 void MasterScanInterpreter::KinouSyori(const QString& letter) {

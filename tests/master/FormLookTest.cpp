@@ -3,6 +3,7 @@
 // and of the staff page's frames, the function-barcode dialog's colours, the version shown.
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFile>
 #include <QFontInfo>
 #include <QGroupBox>
 #include <QLabel>
@@ -202,11 +203,20 @@ TEST_F(FormLookTest, FunctionSheetDialogShowsItsBandAndCaptionColours) {
     EXPECT_EQ(child<QLabel>(&kinou, "lblKinouCode")->palette().color(QPalette::WindowText), Red);
 }
 
+// The number the build gives the suite, read from the build file itself.
+static QString projectVersion() {
+    QFile file(QStringLiteral(ORV_SOURCE_DIR "/CMakeLists.txt"));
+    if (!file.open(QIODevice::ReadOnly)) return QString();
+    const QRegularExpression project(
+        QStringLiteral("project\\(OrvSys VERSION (\\d+\\.\\d+\\.\\d+)"));
+    return project.match(QString::fromUtf8(file.readAll())).captured(1);
+}
+
 TEST_F(FormLookTest, VersionDialogShowsTheVersionNumber) {
     frmVer ver;
-    const QRegularExpression number(QStringLiteral("^Version \\d+\\.\\d+\\.\\d+$"));
-    EXPECT_TRUE(number.match(ver.lblVersion->text()).hasMatch())
-        << ver.lblVersion->text().toStdString();
+    const QString version = projectVersion();
+    ASSERT_FALSE(version.isEmpty());
+    EXPECT_EQ(ver.lblVersion->text(), QStringLiteral("Version ") + version);
 }
 
 TEST_F(FormLookTest, OnlyTheFocusedControlIsCyanAndEachShowsItsColoursOnLeaving) {

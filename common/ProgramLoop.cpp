@@ -1,0 +1,52 @@
+#include "common/ProgramLoop.h"
+
+#include <QCoreApplication>
+
+#include "common/Barcode.h"
+#include "common/frm_ShortWait.h"
+#include "common/frm_Wait.h"
+#include "platform/MsgBox.h"
+#include "platform/ScanDispatcher.h"
+#include "platform/WindowCaptionLock.h"
+#include "storekeep/DBCtl.h"
+
+namespace ProgramLoop {
+
+void Pump() { QCoreApplication::processEvents(); }
+
+bool OtherWindowOpen(const QString& caption, const QString& text, const QString& title) {
+    if (!WindowCaptionLock::WindowExists(caption)) return false;
+    MsgBox(text, vbCritical | vbOKOnly, title);
+    return true;
+}
+
+void EndLoop(bool& endFlag) {
+    endFlag = true;
+    QCoreApplication::exit(0);
+}
+
+void RegisterWaitWords(const std::unique_ptr<DBCtl>& db, std::vector<WaitCount> words) {
+    frm_Wait::setMaxResolver(
+        [&db, words = std::move(words)](const QString& word) -> std::optional<int> {
+            if (!db) return std::nullopt;
+            for (const WaitCount& w : words)
+                if (w.first == word) return w.second(*db);
+            return std::nullopt;
+        });
+}
+
+void ReleaseWaitForms() {
+    frm_ShortWait::Unload();
+    frm_Wait::Unload();
+}
+
+void CloseDown(std::unique_ptr<DBCtl>& db, AutoNew<Barcode>& reader) {
+    if (db) {
+        db->Class_Terminate();
+        db.reset();
+    }
+    ScanDispatcher::instance().setMainWindow(nullptr, nullptr);
+    reader.reset();
+}
+
+}  // namespace ProgramLoop
