@@ -60,6 +60,26 @@ class InvoxaAmountsTest(unittest.TestCase):
                 self.assertEqual(os.listdir(pdfs), [])
                 self.assertEqual(print_ini(inst, "Rpt_Date", "DenpyouNum"), "")
 
+    def test_decimal_figures_print_as_handed_over(self):
+        # 2.5 and 0.4 units at 150 with two discounts of 0.5: no figure rounded on the way.
+        lines = [TITLES, ["D1", "ボルト", "150", "2.5", "個", "0.5", "0", ""],
+                 ["D2", "ナット", "150", "0.4", "個", "0.5", "0", ""]]
+        cases = [  # rate, amounts of the two lines, the total
+            ("0", "375", "60", "434"),
+            ("10", "412.5", "66", "477.5"),  # tax 15 a unit
+        ]
+        for rate, first, second, total in cases:
+            with self.subTest(rate=rate), self.installation(rate) as inst:
+                write_handoff(inst, lines)
+                pdfs = self.run_invoxa(inst, ["click cmdPrint", "click CmdOK", "click CmdEnd"])
+                self.assertEqual(inst.boxes(), [])
+                text = self.printed(pdfs)
+                # Each on the invoice and its copy.
+                for expected in ["2.5", "0.4", first, second, "-1", total]:
+                    self.assertEqual(text.count(expected), 2, "%s in\n%s" % (expected, text))
+                for rounded in ["495", "-2"]:
+                    self.assertNotIn(rounded, text)
+
     def test_amounts_beyond_the_cell_print_as_overflow(self):
         with self.installation("99") as inst:
             write_handoff(inst, [TITLES] + [TOP] * 5 + [SMALL])
