@@ -74,10 +74,12 @@ class InvoxaAmountsTest(unittest.TestCase):
                 pdfs = self.run_invoxa(inst, ["click cmdPrint", "click CmdOK", "click CmdEnd"])
                 self.assertEqual(inst.boxes(), [])
                 text = self.printed(pdfs)
-                # Each on the invoice and its copy.
-                for expected in ["2.5", "0.4", first, second, "-1", total]:
+                # Each row and the total on the invoice and its copy: name, quantity, unit,
+                # price and amount read as one run of text.
+                for expected in ["ボルト2.5個150%s\n" % first, "ナット0.4個150%s\n" % second,
+                                 "（値引き）-1\n", "合計%s\n" % total]:
                     self.assertEqual(text.count(expected), 2, "%s in\n%s" % (expected, text))
-                for rounded in ["495", "-2"]:
+                for rounded in ["495", "-2\n", "ボルト3個"]:
                     self.assertNotIn(rounded, text)
 
     def test_amounts_beyond_the_cell_print_as_overflow(self):
