@@ -48,19 +48,21 @@ class InvoxaStrictTest(unittest.TestCase):
                 bad = list(item)
                 bad[TITLES.index(title)] = value
                 write_handoff(inst, [TITLES] + ([item] if line == 3 else []) + [bad])
-                pdfs, proc = self.run_invoxa(inst, ["click cmdPrint", "click CmdOK",
-                                                    "click CmdEnd"])
-                self.assertEqual(pdfs, [])
-                self.assertNotIn("UI script", inst.output(proc), "no window: the script never ran")
-                boxes = inst.boxes()
-                self.assertEqual(len(boxes), 1, boxes)
-                self.assertEqual(boxes[0]["title"], " 情報の取得エラー")
-                self.assertEqual(boxes[0]["icon"], "critical")
-                self.assertEqual(boxes[0]["text"],
-                                 "出荷情報の取得中に エラーが発生しました。　　　\r\n\r\n"
-                                 "　　 %d 行目の 「 %s 」 %s は %s\r\n\r\n"
-                                 "　　 「伝票」 印刷を中止します。" % (line, title, value, what))
-                self.assertEqual(print_ini(inst, "Rpt_Date", "DenpyouNum"), "41")
+                self.assert_refused(inst, "　　 %d 行目の 「 %s 」 %s は %s" % (line, title, value,
+                                                                            what))
+
+    def assert_refused(self, inst, said):
+        """Invoxa refuses the hand-off with one box saying `said`, before any window."""
+        pdfs, proc = self.run_invoxa(inst, ["click cmdPrint", "click CmdOK", "click CmdEnd"])
+        self.assertEqual(pdfs, [])
+        self.assertNotIn("UI script", inst.output(proc), "no window: the script never ran")
+        boxes = inst.boxes()
+        self.assertEqual(len(boxes), 1, boxes)
+        self.assertEqual(boxes[0]["title"], " 情報の取得エラー")
+        self.assertEqual(boxes[0]["icon"], "critical")
+        self.assertEqual(boxes[0]["text"], "出荷情報の取得中に エラーが発生しました。　　　\r\n\r\n" +
+                         said + "\r\n\r\n　　 「伝票」 印刷を中止します。")
+        self.assertEqual(print_ini(inst, "Rpt_Date", "DenpyouNum"), "41")
 
     def test_malformed_files_refuse_the_handoff_naming_the_line(self):
         title = ",".join(TITLES).encode("cp932") + b",\r\n"
@@ -75,16 +77,7 @@ class InvoxaStrictTest(unittest.TestCase):
             with self.subTest(said=said), self.installation({}) as inst:
                 with open(os.path.join(inst.orvpath, "exe", "FileCsv.csv"), "wb") as f:
                     f.write(body)
-                pdfs, proc = self.run_invoxa(inst, ["click cmdPrint", "click CmdOK",
-                                                    "click CmdEnd"])
-                self.assertEqual(pdfs, [])
-                self.assertNotIn("UI script", inst.output(proc), "no window: the script never ran")
-                boxes = inst.boxes()
-                self.assertEqual(len(boxes), 1, boxes)
-                self.assertEqual(boxes[0]["title"], " 情報の取得エラー")
-                self.assertEqual(boxes[0]["text"],
-                                 "出荷情報の取得中に エラーが発生しました。　　　\r\n\r\n" + said +
-                                 "\r\n\r\n　　 「伝票」 印刷を中止します。")
+                self.assert_refused(inst, said)
 
     def test_a_utf8_file_prints_its_names_whole(self):
         with self.installation({}) as inst:
