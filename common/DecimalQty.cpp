@@ -210,14 +210,24 @@ QString DecimalQty::toSevenDigits() const {
     return QString::fromLatin1(out.data(), static_cast<qsizetype>(out.size()));
 }
 
-QString DecimalQty::toAmount() const {
-    const DecimalQty r = rounded();
-    const std::string whole = r.wholePart();
+namespace {
+
+std::string grouped(const std::string& whole) {
     std::string out;
     for (size_t i = 0; i < whole.size(); ++i) {
         if (i > 0 && (whole.size() - i) % 3 == 0) out.push_back(',');
         out.push_back(whole[i]);
     }
-    if (r.m_negative) out.insert(0, "-");
+    return out;
+}
+
+}  // namespace
+
+QString DecimalQty::toAmount() const { return rounded().toGrouped(); }
+
+QString DecimalQty::toGrouped() const {
+    std::string out = m_negative ? "-" : "";
+    out += grouped(wholePart());
+    if (m_scale > 0) out += "." + fractionPart();
     return QString::fromLatin1(out.data(), static_cast<qsizetype>(out.size()));
 }

@@ -21,6 +21,8 @@ public:
 
     bool isZero() const { return m_digits == "0"; }
     bool isNegative() const { return m_negative; }
+    // Digits after the decimal point, trailing zeros left out: 0 for "2.0", 1 for "2.5".
+    int decimals() const { return m_scale; }
 
     DecimalQty operator-() const;
     friend DecimalQty operator+(const DecimalQty& a, const DecimalQty& b);
@@ -41,6 +43,8 @@ public:
     // Amount as the grids show it, "##,###,###,###,##0": rounded to a whole number,
     // thousands grouped, a minus sign when negative.
     QString toAmount() const;
+    // The exact value with thousands grouped: "-1,234.5", "375", "0.25".
+    QString toGrouped() const;
 
 private:
     DecimalQty(bool negative, std::string digits, int scale);

@@ -2,8 +2,8 @@
 
 #include <QFile>
 #include <QSaveFile>
-#include <QStringDecoder>
-#include <QStringEncoder>
+
+#include "platform/Cp932Text.h"
 
 QString HandoffCsv::quoteField(const QString& field) {
     QString text = field;
@@ -24,71 +24,30 @@ QString HandoffCsv::joinLine(const QStringList& fields) {
     return line;
 }
 
-QString HandoffCsv::mapLookAlikes(const QString& text) {
-    static const struct {
-        char16_t from, to;
-    } map[] = {
-        {0x301C, 0xFF5E},  // wave dash -> full-width tilde
-        {0x2212, 0xFF0D},  // minus sign -> full-width hyphen-minus
-        {0x2016, 0x2225},  // double vertical line -> parallel to
-        {0x2014, 0x2015},  // em dash -> horizontal bar
-        {0x00A2, 0xFFE0},  // cent -> full-width cent
-        {0x00A3, 0xFFE1},  // pound -> full-width pound
-        {0x00AC, 0xFFE2},  // not -> full-width not
-    };
-    QString out = text;
-    for (QChar& c : out) {
-        for (const auto& m : map) {
-            if (c.unicode() == m.from) {
-                c = QChar(m.to);
-                break;
-            }
-        }
-    }
-    return out;
-}
-
-std::optional<QByteArray> HandoffCsv::encode(const QString& text, QString* badChar) {
-    const QString mapped = mapLookAlikes(text);
-    QStringEncoder encoder(CodecName);
-    const QByteArray bytes = encoder.encode(mapped);
-    // A character without a form comes back as a substitute; decoding shows it.
-    QStringDecoder decoder(CodecName);
-    const QString back = decoder.decode(bytes);
-    if (!encoder.hasError() && back == mapped) return bytes;
-    if (badChar) {
-        badChar->clear();
-        for (qsizetype i = 0; i < mapped.size(); ++i) {
-            const qsizetype n = mapped[i].isHighSurrogate() && i + 1 < mapped.size() ? 2 : 1;
-            const QString one = mapped.mid(i, n);
-            QStringEncoder e(CodecName);
-            QStringDecoder d(CodecName);
-            const QByteArray b = e.encode(one);
-            if (e.hasError() || d.decode(b) != one) {
-                *badChar = one;
-                break;
-            }
-            i += n - 1;
-        }
-    }
-    return std::nullopt;
-}
-
-HandoffCsv::WriteResult HandoffCsv::write(const QString& path, const QList<QStringList>& lines) {
+HandoffCsv::WriteResult HandoffCsv::encodeLines(const QList<QStringList>& lines,
+                                                QByteArray* bytes) {
     WriteResult result;
-    QByteArray bytes;
+    QByteArray out;
     for (int i = 0; i < lines.size(); ++i) {
         QString bad;
-        const auto encoded = encode(joinLine(lines[i]), &bad);
+        const auto encoded = Cp932Text::encode(joinLine(lines[i]), &bad);
         if (!encoded) {
             result.status = WriteStatus::Unencodable;
             result.line = i + 1;
             result.detail = bad;
             return result;
         }
-        bytes += *encoded;
-        bytes += "\r\n";
+        out += *encoded;
+        out += "\r\n";
     }
+    if (bytes) *bytes = out;
+    return result;
+}
+
+HandoffCsv::WriteResult HandoffCsv::write(const QString& path, const QList<QStringList>& lines) {
+    QByteArray bytes;
+    WriteResult result = encodeLines(lines, &bytes);
+    if (!result.ok()) return result;
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
         result.status = WriteStatus::WriteFailed;
@@ -97,28 +56,55 @@ HandoffCsv::WriteResult HandoffCsv::write(const QString& path, const QList<QStri
     return result;
 }
 
-std::optional<QStringList> HandoffCsv::readLines(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError) return std::nullopt;
-    QStringDecoder decoder(CodecName);
-    const QString text = decoder.decode(bytes);
-    QStringList lines;
+namespace {
+
+// The byte lines of the file; CR and LF are never part of a character in either encoding.
+QList<QByteArrayView> byteLines(const QByteArray& bytes) {
+    QList<QByteArrayView> lines;
     qsizetype start = 0;
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const QChar c = text[i];
-        if (c != QLatin1Char('\r') && c != QLatin1Char('\n')) continue;
-        lines << text.mid(start, i - start);
-        if (c == QLatin1Char('\r') && i + 1 < text.size() && text[i + 1] == QLatin1Char('\n')) ++i;
+    for (qsizetype i = 0; i < bytes.size(); ++i) {
+        const char c = bytes[i];
+        if (c != '\r' && c != '\n') continue;
+        lines << QByteArrayView(bytes).sliced(start, i - start);
+        if (c == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n') ++i;
         start = i + 1;
     }
-    if (start < text.size()) lines << text.mid(start);
+    if (start < bytes.size()) lines << QByteArrayView(bytes).sliced(start);
     return lines;
 }
 
-short CsvSplit(QString& line, QStringList& fields) {
+}  // namespace
+
+std::optional<HandoffCsv::Text> HandoffCsv::readText(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
+    QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError) return std::nullopt;
+    Text text;
+    const bool utf8 = Cp932Text::isUtf8(bytes);
+    if (utf8 && bytes.startsWith("\xEF\xBB\xBF")) bytes.remove(0, 3);
+    for (const QByteArrayView line : byteLines(bytes)) {
+        if (utf8) {
+            text.lines << QString::fromUtf8(line);
+            continue;
+        }
+        const auto decoded = Cp932Text::decodeStrict(line);
+        if (!decoded && text.undecodableLine == 0)
+            text.undecodableLine = static_cast<int>(text.lines.size() + 1);
+        text.lines << (decoded ? *decoded : Cp932Text::decode(line));
+    }
+    return text;
+}
+
+std::optional<QStringList> HandoffCsv::readLines(const QString& path) {
+    const auto text = readText(path);
+    if (!text) return std::nullopt;
+    return text->lines;
+}
+
+short CsvSplit(QString& line, QStringList& fields, bool* unclosed) {
     fields.clear();
+    if (unclosed) *unclosed = false;
     const QString text = line;
     line.clear();
     qsizetype i = 0;
@@ -127,6 +113,7 @@ short CsvSplit(QString& line, QStringList& fields) {
         QString field;
         if (i < n && text[i] == QLatin1Char('"')) {
             ++i;
+            bool closed = false;
             while (i < n) {
                 if (text[i] == QLatin1Char('"')) {
                     if (i + 1 < n && text[i + 1] == QLatin1Char('"')) {
@@ -135,10 +122,12 @@ short CsvSplit(QString& line, QStringList& fields) {
                         continue;
                     }
                     ++i;  // closing quote
+                    closed = true;
                     break;
                 }
                 field += text[i++];
             }
+            if (!closed && unclosed) *unclosed = true;
         }
         while (i < n && text[i] != QLatin1Char(',')) field += text[i++];
         fields << field;

@@ -3,6 +3,7 @@
 #include "common/FormPlace.h"
 
 class QLineEdit;
+class QWidget;
 
 // What the voucher screen and its print dialog build their controls with.
 namespace FormParts {
@@ -13,5 +14,9 @@ using FormPlace::tw;
 // The change handler of a full-width box: a text holding other than double-byte characters
 // keeps only those, and the caret stays where it was.
 void KeepFullWidth(QLineEdit* box);
+
+// A frame drawn around a control while it has the focus, for the controls whose form gives
+// them no focus colour: a combo box's own focus mark is too faint to find.
+void ShowFocusFrame(QWidget* control, bool shown);
 
 }  // namespace FormParts

@@ -1,6 +1,6 @@
 #include "invoxa/MojiCheck.h"
 
-#include "common/HandoffCsv.h"
+#include "platform/Cp932Text.h"
 
 QString WidenHalfWidth(const QString& text) {
     QString out;
@@ -33,7 +33,7 @@ QString MojiCheck_Zenkaku(const QString& P_Str) {
         const qsizetype n = P_Str[i].isHighSurrogate() && i + 1 < P_Str.size() ? 2 : 1;
         const QString one = P_Str.mid(i, n);
         i += n - 1;
-        const auto bytes = HandoffCsv::encode(one);
+        const auto bytes = Cp932Text::encode(one);
         if (bytes && bytes->size() == 2 && static_cast<unsigned char>(bytes->at(0)) >= 0x81)
             out += one;
     }

@@ -3,13 +3,13 @@
 #include <QList>
 #include <QString>
 
+#include "settings/IniFile.h"
+
 // Several keys of one ini file written in one go: the file is read once, changed key by key
 // and replaced once, under the write rules of IniFile (a read-only file stays as it is).
 class PrintIniBatch {
 public:
-    struct Entry {
-        QString section, key, value;
-    };
+    using Entry = IniFile::Entry;
     void add(const QString& section, const QString& key, const QString& value) {
         m_entries.append({section, key, value});
     }

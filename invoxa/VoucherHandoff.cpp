@@ -15,17 +15,22 @@ struct NumberField {
 constexpr NumberField kNumberFields[] = {
     {3, VoucherTax::kItemLimit}, {4, VoucherTax::kItemLimit}, {6, VoucherTax::kItemLimit}, {7, 0}};
 
-bool within(const DecimalQty& value, long long limit) {
-    if (limit == 0) return true;
-    const DecimalQty shown = value.rounded();
-    return shown <= DecimalQty::fromInt(limit) && shown >= DecimalQty::fromInt(-limit);
-}
-
 bool isDigits(const QString& text, qsizetype from, qsizetype to) {
     if (from >= to) return false;
     for (qsizetype i = from; i < to; ++i)
         if (text[i] < u'0' || text[i] > u'9') return false;
     return true;
+}
+
+// What keeps a plain decimal out of its cell, if anything: too long to take counts as beyond.
+std::optional<VoucherHandoff::Fault> cellFault(const std::optional<DecimalQty>& number,
+                                               long long limit) {
+    if (!number) return VoucherHandoff::Fault::BeyondRange;
+    if (limit == 0) return std::nullopt;
+    if (!VoucherTax::withinLimit(*number, limit)) return VoucherHandoff::Fault::BeyondRange;
+    if (number->decimals() > VoucherTax::kCellDecimals)
+        return VoucherHandoff::Fault::TooManyDecimals;
+    return std::nullopt;
 }
 
 }  // namespace
@@ -43,47 +48,58 @@ std::optional<DecimalQty> VoucherHandoff::plainDecimal(const QString& text) {
 }
 
 std::optional<VoucherHandoff> VoucherHandoff::read(const QString& path) {
-    const auto lines = HandoffCsv::readLines(path);
-    if (!lines) return std::nullopt;
-    return fromLines(*lines);
+    const auto text = HandoffCsv::readText(path);
+    if (!text) return std::nullopt;
+    return fromLines(text->lines, text->undecodableLine);
 }
 
-VoucherHandoff VoucherHandoff::fromLines(const QStringList& lines) {
+void VoucherHandoff::fail(Fault fault, int line, int field, const QString& value) {
+    if (!bad) bad = Bad{fault, line, field, value};
+}
+
+VoucherHandoff VoucherHandoff::fromLines(const QStringList& lines, int undecodableLine) {
     VoucherHandoff h;
     for (qsizetype n = 0; n < lines.size(); ++n) {
+        const int lineNo = static_cast<int>(n + 1);
+        if (lineNo == undecodableLine) h.fail(Fault::Undecodable, lineNo);
         QString line = lines[n];
         QStringList fields;
-        CsvSplit(line, fields);
+        bool unclosed = false;
+        CsvSplit(line, fields, &unclosed);
+        if (unclosed) h.fail(Fault::UnclosedQuote, lineNo);
         if (fields.value(0).isEmpty()) {
             if (const auto c = HandoffCustomer::fromFields(fields)) h.customer = c;
             continue;
         }
-        const int lineNo = static_cast<int>(n + 1);
-        if (!h.hasTitles) {
-            // A title that reads as a number counts toward the discounts, within the cell.
-            h.hasTitles = true;
-            h.titles = fields;
-            const QString discount = fields.value(5);
-            if (isPlainDecimal(discount)) {
-                const auto d = plainDecimal(discount);
-                if (d) h.discountSum = h.discountSum + *d;
-                if (!d || !within(*d, VoucherTax::kItemLimit))
-                    h.badNumber = BadNumber{lineNo, 6, discount, true};
-            }
-            continue;
-        }
-        h.rows << fields;
-        for (const NumberField& f : kNumberFields) {
-            const QString value = fields.value(f.field - 1);
-            if (value.isEmpty()) continue;
-            const auto number = plainDecimal(value);
-            if (number && f.field == 6) h.discountSum = h.discountSum + *number;
-            if (h.badNumber) continue;
-            if (!isPlainDecimal(value))
-                h.badNumber = BadNumber{lineNo, f.field, value, false};
-            else if (!number || !within(*number, f.limit))  // too long to take is beyond too
-                h.badNumber = BadNumber{lineNo, f.field, value, true};
-        }
+        if (!h.hasTitles)
+            h.takeTitles(fields, lineNo);
+        else
+            h.takeRow(fields, lineNo);
     }
     return h;
+}
+
+// A title that reads as a number counts toward the discounts, within the cell.
+void VoucherHandoff::takeTitles(const QStringList& fields, int lineNo) {
+    hasTitles = true;
+    titles = fields;
+    const QString discount = fields.value(5);
+    if (!isPlainDecimal(discount)) return;
+    const auto d = plainDecimal(discount);
+    if (d) discountSum = discountSum + *d;
+    if (const auto f = cellFault(d, VoucherTax::kItemLimit)) fail(*f, lineNo, 6, discount);
+}
+
+void VoucherHandoff::takeRow(const QStringList& fields, int lineNo) {
+    rows << fields;
+    for (const NumberField& f : kNumberFields) {
+        const QString value = fields.value(f.field - 1);
+        if (value.isEmpty()) continue;
+        const auto number = plainDecimal(value);
+        if (number && f.field == 6) discountSum = discountSum + *number;
+        if (!isPlainDecimal(value))
+            fail(Fault::NoNumber, lineNo, f.field, value);
+        else if (const auto fault = cellFault(number, f.limit))
+            fail(*fault, lineNo, f.field, value);
+    }
 }

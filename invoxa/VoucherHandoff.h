@@ -19,16 +19,23 @@ struct VoucherHandoff {
     // The customer the hand-off carries when Main could not store it in the print ini.
     std::optional<HandoffCustomer> customer;
 
-    // The first number field of an item line that is no plain decimal or that its cell
-    // cannot hold. Such a file is refused whole: a line the grid would show as 0 would
-    // print a total that leaves it out.
-    struct BadNumber {
-        int line = 0;   // 1-based line of the file
-        int field = 0;  // 1-based field, the grid column it would fill
-        QString value;
-        bool beyondRange = false;  // a plain decimal beyond the cell, else no plain decimal
+    // The first thing in the file that the voucher cannot take as it stands. Such a file is
+    // refused whole: half a voucher, a line swallowed by a quote or a figure other than the
+    // one handed over is worse than none.
+    enum class Fault {
+        NoNumber,         // a number field that is no plain decimal
+        BeyondRange,      // a plain decimal beyond its cell
+        TooManyDecimals,  // more decimals than a cell shows
+        UnclosedQuote,    // a quote the line never closes
+        Undecodable,      // bytes that are neither UTF-8 nor code page 932
     };
-    std::optional<BadNumber> badNumber;
+    struct Bad {
+        Fault fault = Fault::NoNumber;
+        int line = 0;   // 1-based line of the file
+        int field = 0;  // 1-based field, the grid column it would fill; 0 for a line fault
+        QString value;
+    };
+    std::optional<Bad> bad;
 
     // A number as Main writes it: an optional sign, digits and optional decimals, nothing
     // else (no blanks, no grouping, no exponent).
@@ -38,5 +45,11 @@ struct VoucherHandoff {
 
     // nullopt when the file is missing or cannot be read.
     static std::optional<VoucherHandoff> read(const QString& path);
-    static VoucherHandoff fromLines(const QStringList& lines);
+    // `undecodableLine`: the 1-based line whose bytes could not be read, 0 for none.
+    static VoucherHandoff fromLines(const QStringList& lines, int undecodableLine = 0);
+
+private:
+    void takeTitles(const QStringList& fields, int lineNo);
+    void takeRow(const QStringList& fields, int lineNo);
+    void fail(Fault fault, int line, int field = 0, const QString& value = QString());
 };

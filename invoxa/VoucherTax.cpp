@@ -1,50 +1,41 @@
 #include "invoxa/VoucherTax.h"
 
-#include "common/DecimalQty.h"
-
 namespace {
 
-std::optional<DecimalQty> wholeNumber(const QString& value) {
-    QString text = value.trimmed();
-    text.remove(u',');
-    if (text.isEmpty()) return std::nullopt;
-    const auto number = DecimalQty::parse(text);
-    if (!number) return std::nullopt;
-    return number->rounded();
+DecimalQty awayFromZero(const DecimalQty& whole, bool negative) {
+    return whole + DecimalQty::fromInt(negative ? -1 : 1);
 }
 
 }  // namespace
 
-long long VoucherTax::taxPerUnit(long long price, int ratePercent, Rounding rule) {
-    const Wide product = static_cast<Wide>(price) * ratePercent;
-    const long long whole = static_cast<long long>(product / 100);  // toward zero
-    const long long rest = static_cast<long long>(product % 100);   // same sign as product
-    if (rest == 0) return whole;
-    const long long away = product < 0 ? -1 : 1;
+bool VoucherTax::withinLimit(const DecimalQty& v, long long limit) {
+    return v <= DecimalQty::fromInt(limit) && v >= DecimalQty::fromInt(-limit);
+}
+
+DecimalQty VoucherTax::taxPerUnit(const DecimalQty& price, int ratePercent, Rounding rule) {
+    static const DecimalQty hundredth = *DecimalQty::parse(QStringLiteral("0.01"));
+    const DecimalQty tax = price * DecimalQty::fromInt(ratePercent) * hundredth;
+    const QString text = tax.toText();
+    const qsizetype point = text.indexOf(u'.');
+    if (point < 0) return tax;
+    const DecimalQty whole = *DecimalQty::parse(text.left(point));
+    const int first = text[point + 1].unicode() - u'0';
     switch (rule) {
         case RoundUp:
-            return whole + away;
+            return first == 0 ? whole : awayFromZero(whole, tax.isNegative());
         case HalfUp:
-            return (rest < 0 ? -rest : rest) >= 50 ? whole + away : whole;
+            return first < 5 ? whole : awayFromZero(whole, tax.isNegative());
         case Truncate:
         default:
             return whole;
     }
 }
 
-std::optional<long long> VoucherTax::cellNumber(const QString& value) {
-    const auto number = wholeNumber(value);
-    if (!number) return std::nullopt;
-    bool ok = false;
-    const long long whole = number->toText().toLongLong(&ok);
-    if (!ok) return std::nullopt;
-    return whole;
-}
-
-bool VoucherTax::withinLimit(const QString& value, long long limit) {
-    const auto number = wholeNumber(value);
-    if (!number) return true;
-    return *number <= DecimalQty::fromInt(limit) && *number >= DecimalQty::fromInt(-limit);
+std::optional<DecimalQty> VoucherTax::cellNumber(const QString& value) {
+    QString text = value.trimmed();
+    text.remove(u',');
+    if (text.isEmpty()) return std::nullopt;
+    return DecimalQty::parse(text);
 }
 
 int VoucherTax::rateOf(const QString& box) {
@@ -63,30 +54,31 @@ bool VoucherTax::isRate(const QString& text) {
 QString VoucherTax::LineAmount::cellText() const {
     if (empty) return QString();
     if (!fits(amount)) return overflowText();
-    return QString::number(static_cast<long long>(amount));
+    return amount.toText();
 }
 
 QString VoucherTax::Total::caption() const {
     if (overflow || !fits(value)) return overflowText();
-    return groupDigits(value);
+    return value.toGrouped();
 }
 
 VoucherTax::Result VoucherTax::compute(const QList<Line>& lines, int ratePercent, Rounding rule,
                                        int discountRow) {
     Result result;
-    Wide discounts = 0, running = 0;
+    DecimalQty discounts, running;
     bool overflow = false;
     for (int r = 1; r <= lines.size(); ++r) {
         const Line& line = lines[r - 1];
-        if (const auto d = cellNumber(line.discount)) discounts += *d;
+        if (const auto d = cellNumber(line.discount)) discounts = discounts + *d;
         const bool isDiscount = r == discountRow;
         const auto price = isDiscount ? std::nullopt : cellNumber(line.price);
         const auto quantity = isDiscount ? std::nullopt : cellNumber(line.quantity);
         LineAmount amount;
         if (price && quantity) {
-            const long long tax = *quantity != 0 ? taxPerUnit(*price, ratePercent, rule) : 0;
-            amount.amount = (static_cast<Wide>(*price) + tax) * *quantity;
-            running += amount.amount;
+            const DecimalQty tax =
+                quantity->isZero() ? DecimalQty() : taxPerUnit(*price, ratePercent, rule);
+            amount.amount = (*price + tax) * *quantity;
+            running = running + amount.amount;
             overflow = overflow || !fits(amount.amount);
         } else if (!price && !quantity) {
             amount.empty = true;
@@ -103,26 +95,15 @@ VoucherTax::Result VoucherTax::compute(const QList<Line>& lines, int ratePercent
 }
 
 VoucherTax::Total VoucherTax::sum(const QList<AmountCell>& cells) {
+    static const DecimalQty beyond = DecimalQty::fromInt(kAmountLimit + 1);
     Total total;
     for (const AmountCell& cell : cells) {
         if (cell.value == overflowText()) {
             total.overflow = true;
-            total.value += cell.red ? -(Wide(kAmountLimit) + 1) : Wide(kAmountLimit) + 1;
+            total.value = total.value + (cell.red ? -beyond : beyond);
         } else if (const auto n = cellNumber(cell.value)) {
-            total.value += *n;
+            total.value = total.value + *n;
         }
     }
     return total;
-}
-
-QString VoucherTax::groupDigits(Wide value) {
-    const bool negative = value < 0;
-    QString digits;
-    do {
-        const int digit = static_cast<int>(value % 10);
-        digits.prepend(QChar(u'0' + (digit < 0 ? -digit : digit)));
-        value /= 10;
-    } while (value != 0);
-    for (qsizetype i = digits.size() - 3; i > 0; i -= 3) digits.insert(i, u',');
-    return negative ? QStringLiteral("-") + digits : digits;
 }

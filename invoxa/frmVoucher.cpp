@@ -14,6 +14,7 @@
 #include <QRadioButton>
 
 #include "common/Check_Csv.h"
+#include "common/FocusColours.h"
 #include "common/FormFonts.h"
 #include "common/FormLock.h"
 #include "common/FormStyle.h"
@@ -460,6 +461,13 @@ bool frmVoucher::focusCheckedOption(QWidget* w, Qt::FocusReason reason) {
     return false;
 }
 
+// The combo box a control is or belongs to (an editable one's text box), if any.
+QWidget* frmVoucher::comboOf(QWidget* w) const {
+    for (QComboBox* combo : {cmbAccount[1], cmbAccount[2], cmbFont})
+        if (w == combo || w->parentWidget() == combo) return combo;
+    return nullptr;
+}
+
 bool frmVoucher::eventFilter(QObject* watched, QEvent* event) {
     QWidget* w = qobject_cast<QWidget*>(watched);
     if (w && event->type() == QEvent::KeyPress) {
@@ -485,7 +493,10 @@ bool frmVoucher::eventFilter(QObject* watched, QEvent* event) {
                 QMetaObject::invokeMethod(edit, &QLineEdit::selectAll, Qt::QueuedConnection);
             }
         } else if (m_buttons.contains(w)) {
-            FormStyle::Paint(w, QPalette::Button, FormStyle::FocusColour());
+            // An option or check box shows the colour around its mark, not only on it.
+            FocusColours::PaintBack(w, FocusColours::Cyan());
+        } else if (QWidget* combo = comboOf(w)) {
+            FormParts::ShowFocusFrame(combo, true);
         }
     } else if (w && event->type() == QEvent::FocusOut) {
         if (m_boxes.contains(w)) {
@@ -493,7 +504,9 @@ bool frmVoucher::eventFilter(QObject* watched, QEvent* event) {
             if (auto* edit = qobject_cast<QLineEdit*>(w); edit && m_fullWidth.contains(edit))
                 edit->setCursorPosition(0);
         } else if (m_buttons.contains(w)) {
-            FormStyle::Paint(w, QPalette::Button, palette().color(QPalette::Window));
+            FocusColours::PaintBack(w, palette().color(QPalette::Window));
+        } else if (QWidget* combo = comboOf(w)) {
+            FormParts::ShowFocusFrame(combo, false);
         }
     }
     return QWidget::eventFilter(watched, event);
@@ -620,59 +633,99 @@ void frmVoucher::handoffError(const QString& detail) {
            vbOKOnly | vbCritical, QStringLiteral(" 情報の取得エラー"));
 }
 
-bool frmVoucher::Set_CsvData() {
+// What the box says of a file the voucher refuses: its line, and its field where one is at
+// fault.
+QString frmVoucher::faultText(const VoucherHandoff& handoff) const {
+    const VoucherHandoff::Bad& bad = *handoff.bad;
+    using F = VoucherHandoff::Fault;
+    if (bad.fault == F::UnclosedQuote)
+        return QStringLiteral("　　 %1 行目の 引用符 「 \" 」 が 閉じていません。").arg(bad.line);
+    if (bad.fault == F::Undecodable)
+        return QStringLiteral("　　 %1 行目に 文字として 読めない データ が あります。")
+            .arg(bad.line);
+    QString name = handoff.titles.value(bad.field - 1);
+    if (name.isEmpty()) name = Spr_Print->GetText(bad.field, 0);
+    const QString what =
+        bad.fault == F::BeyondRange ? QStringLiteral("範囲外の値です。")
+        : bad.fault == F::TooManyDecimals
+            ? QStringLiteral("小数点以下 が %1 桁 を 超えています。").arg(VoucherTax::kCellDecimals)
+            : QStringLiteral("数値ではありません。");
+    return QStringLiteral("　　 %1 行目の 「 %2 」 %3 は %4")
+        .arg(bad.line)
+        .arg(name, bad.value, what);
+}
+
+std::optional<VoucherHandoff> frmVoucher::readHandoff() {
     const auto handoff = VoucherHandoff::read(HandoffFile());
     if (!handoff) {
         handoffError(QString());
-        return false;
+        return std::nullopt;
     }
-    // A number the grid cannot take refuses the whole file: half a voucher is worse than none.
-    if (const auto& bad = handoff->badNumber) {
-        QString name = handoff->titles.value(bad->field - 1);
-        if (name.isEmpty()) name = Spr_Print->GetText(bad->field, 0);
-        const QString what = bad->beyondRange ? QStringLiteral("範囲外の値です。")
-                                              : QStringLiteral("数値ではありません。");
-        handoffError(QStringLiteral("　　 %1 行目の 「 %2 」 %3 は %4")
-                         .arg(bad->line)
-                         .arg(name, bad->value, what));
-        return false;
+    // What the grid cannot take as it stands refuses the whole file: half a voucher, or one
+    // billing other figures than were handed over, is worse than none.
+    if (handoff->bad) {
+        handoffError(faultText(*handoff));
+        return std::nullopt;
     }
+    return handoff;
+}
+
+// A figure exactly as handed over or computed: a number cell with as many decimals as the
+// figure has, or read-only text where no number cell shows it whole.
+void frmVoucher::setNumberCell(int col, int row, const QString& value) {
     SpreadGrid* g = Spr_Print;
-    g->setReDraw(false);
-    if (handoff->hasTitles) {
-        g->setMaxRows(0);
-        for (int c = 1; c <= 9; ++c) g->SetText(c, 0, handoff->titles.value(c - 1));
-        g->setMaxRows(static_cast<int>(handoff->rows.size()));
-        for (int r = 1; r <= handoff->rows.size(); ++r) {
-            setCellLimits(r);
-            const QStringList& fields = handoff->rows[r - 1];
-            for (int c = 1; c <= 9 && c <= fields.size(); ++c) g->SetText(c, r, fields[c - 1]);
-            for (int c = 1; c <= 9; ++c) {
-                g->setCol(c);
-                g->setRow(r);
-                g->setForeColor(kBlack);
-            }
-        }
-    }
-    if (!handoff->discountSum.isZero()) {
-        const int r = g->MaxRows() + 1;
-        g->setMaxRows(r);
+    const auto number = VoucherTax::cellNumber(value);
+    const bool overflow = value == VoucherTax::overflowText();
+    const int decimals = number ? number->decimals() : 0;
+    const bool asText = overflow || decimals > VoucherTax::kCellDecimals;
+    g->setCol(col);
+    g->setRow(row);
+    const int type = asText ? CellTypeStaticText : CellTypeNumber;
+    if (g->CellType() != type) g->setCellType(type);
+    if (!asText && g->TypeNumberDecPlaces() != decimals) g->setTypeNumberDecPlaces(decimals);
+    g->SetText(col, row, number && !asText ? number->toText() : value);
+}
+
+void frmVoucher::fillGrid(const VoucherHandoff& handoff) {
+    SpreadGrid* g = Spr_Print;
+    g->setMaxRows(0);
+    for (int c = 1; c <= 9; ++c) g->SetText(c, 0, handoff.titles.value(c - 1));
+    g->setMaxRows(static_cast<int>(handoff.rows.size()));
+    for (int r = 1; r <= handoff.rows.size(); ++r) {
         setCellLimits(r);
-        g->SetText(2, r, QStringLiteral("（値引き）"));
-        const auto amount = VoucherTax::cellNumber((-handoff->discountSum).toText());
-        setAmountCell(r, amount ? VoucherTax::LineAmount{false, *amount}.cellText()
-                                : VoucherTax::overflowText());
-        for (int c : {2, 7}) {
+        const QStringList& fields = handoff.rows[r - 1];
+        for (int c = 1; c <= 9 && c <= fields.size(); ++c) {
+            if (c == 3 || c == 4 || c == 6 || c == 7)
+                setNumberCell(c, r, fields[c - 1]);
+            else
+                g->SetText(c, r, fields[c - 1]);
+        }
+        for (int c = 1; c <= 9; ++c) {
             g->setCol(c);
             g->setRow(r);
-            g->setForeColor(kRed);
+            g->setForeColor(kBlack);
         }
     }
-    g->setReDraw(true);
+}
 
+void frmVoucher::addDiscountRow(const DecimalQty& discountSum) {
+    SpreadGrid* g = Spr_Print;
+    const int r = g->MaxRows() + 1;
+    g->setMaxRows(r);
+    setCellLimits(r);
+    g->SetText(2, r, QStringLiteral("（値引き）"));
+    setAmountCell(r, VoucherTax::LineAmount{false, -discountSum}.cellText());
+    for (int c : {2, 7}) {
+        g->setCol(c);
+        g->setRow(r);
+        g->setForeColor(kRed);
+    }
+}
+
+// The sender, customer and remarks boxes from the print ini, or the customer the file
+// carries when Main could not store it there.
+void frmVoucher::fillSavedValues(const std::optional<HandoffCustomer>& handed) {
     c_RptIniFileIO& rpt = g_RptIniFileIO();
-    // The customer carried in the file is the one Main could not store in the print ini.
-    const auto& handed = handoff->customer;
     const QString youCode = handed ? handed->code : rpt.YouCode();
     const bool otherCustomer = handed && handed->code != rpt.YouCode();
     const QList<std::pair<QLineEdit*, QString>> saved = {
@@ -700,6 +753,16 @@ bool frmVoucher::Set_CsvData() {
     }
     // The customer of this hand-off; a later hand-off must not change this voucher's code.
     m_youCode = youCode;
+}
+
+bool frmVoucher::Set_CsvData() {
+    const auto handoff = readHandoff();
+    if (!handoff) return false;
+    Spr_Print->setReDraw(false);
+    if (handoff->hasTitles) fillGrid(*handoff);
+    if (!handoff->discountSum.isZero()) addDiscountRow(handoff->discountSum);
+    Spr_Print->setReDraw(true);
+    fillSavedValues(handoff->customer);
     return true;
 }
 
@@ -772,15 +835,7 @@ void frmVoucher::showTotal(const VoucherTax::Total& total) {
 
 // An amount the number cell cannot hold is shown as text, which the user cannot edit; the
 // next computation makes the cell a number cell again.
-void frmVoucher::setAmountCell(int row, const QString& text) {
-    SpreadGrid* g = Spr_Print;
-    const bool overflow = text == VoucherTax::overflowText();
-    g->setCol(7);
-    g->setRow(row);
-    const int type = overflow ? CellTypeStaticText : CellTypeNumber;
-    if (g->CellType() != type) g->setCellType(type);
-    g->SetText(7, row, text);
-}
+void frmVoucher::setAmountCell(int row, const QString& text) { setNumberCell(7, row, text); }
 
 void frmVoucher::cmdCalTaxGoukei_Click() {
     if (Spr_Print->MaxRows() < 1) return;
@@ -855,11 +910,11 @@ void frmVoucher::gridChange(int col, int row) {
     g->setCol(col);
     g->setRow(row);
     const auto n = VoucherTax::cellNumber(g->Value());
-    if (n && *n == 0) {
+    if (n && n->isZero()) {
         g->SetText(col, row, QString());
         g->setForeColor(kBlack);
     } else {
-        g->setForeColor(n && *n < 0 ? kRed : kBlack);
+        g->setForeColor(n && n->isNegative() ? kRed : kBlack);
     }
     if (col == 7) Cal_TotalGoukei();
 }

@@ -5,6 +5,7 @@
 #include <functional>
 
 #include "invoxa/PrintIniBatch.h"
+#include "invoxa/VoucherHandoff.h"
 #include "invoxa/VoucherSnapshot.h"
 #include "invoxa/VoucherTax.h"
 
@@ -83,6 +84,7 @@ private:
     void buildControls();
     void setTabChain();
     bool focusCheckedOption(QWidget* w, Qt::FocusReason reason);
+    QWidget* comboOf(QWidget* w) const;
     void buildGrid();
     void wireEvents();
     void setCellLimits(int row);
@@ -92,6 +94,12 @@ private:
     int discountRow() const;
     bool isBig() const;
     void handoffError(const QString& detail);
+    QString faultText(const VoucherHandoff& handoff) const;
+    std::optional<VoucherHandoff> readHandoff();
+    void fillGrid(const VoucherHandoff& handoff);
+    void addDiscountRow(const DecimalQty& discountSum);
+    void fillSavedValues(const std::optional<HandoffCustomer>& handed);
+    void setNumberCell(int col, int row, const QString& value);
     void setAmountCell(int row, const QString& text);
     void showTotal(const VoucherTax::Total& total);
 

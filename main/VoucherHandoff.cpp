@@ -5,6 +5,8 @@
 #include "common/HandoffCsv.h"
 #include "common/ProgramStart.h"
 #include "main/ListMessages.h"
+#include "platform/Cp932Text.h"
+#include "platform/FilePlace.h"
 #include "platform/MsgBox.h"
 #include "platform/WinPaths.h"
 #include "settings/printcfg/c_RptIniFileIO.h"
@@ -61,39 +63,46 @@ bool VoucherHandoff::writeCustomer(DBCtl& db, c_RptIniFileIO& ini, const QString
                       found ? t.rec_Fax(n) : QString(),
                       staff};
     t.DataClear();
-    ini.setYouCode(c.code);
-    ini.setYouCompany(c.company);
-    ini.setYouPos(c.zip);
-    ini.setYouAddress(c.address);
-    ini.setYouTel(c.tel);
-    ini.setYouFax(c.fax);
-    if (changed) ini.setYouTan(QString());
-    ini.setMyTan(c.staff);
     if (handed) *handed = c;
-    // Read back: a read-only ini keeps the previous customer without a word.
-    const HandoffCustomer kept{ini.YouCode(), ini.YouCompany(), ini.YouPos(), ini.YouAddress(),
-                               ini.YouTel(),  ini.YouFax(),     ini.MyTan()};
-    return kept == c && (!changed || ini.YouTan().isEmpty());
+    // One rewrite: a value the file cannot hold leaves the previous customer whole, never
+    // the new code and address under the previous name.
+    return ini.setCustomer({c.code, c.company, c.zip, c.address, c.tel, c.fax, c.staff}, changed);
 }
 
-void VoucherHandoff::customerNotStored(const QString& orvPath, const HandoffCustomer& c) {
-    const QString file = WinPaths::nativePath(orvPath + QStringLiteral("\\Ini\\OrvPrint.ini"));
+QString VoucherHandoff::notStoredReason(const c_RptIniFileIO& ini, const HandoffCustomer& c) {
+    const QString file = WinPaths::nativePath(ini.fileName());
     const QFileInfo info(file);
-    const QFileInfo folder(info.absolutePath());
-    const QString why =
-        info.exists() && !(info.permissions() & QFile::WriteOwner)
-            ? QStringLiteral("「") + file + QStringLiteral("」 が 読み取り専用 です。")
-        : folder.exists() && !(folder.permissions() & QFile::WriteOwner)
-            ? QStringLiteral("「") + folder.filePath() +
-                  QStringLiteral("」 フォルダ が 読み取り専用 です。")
-            : QStringLiteral("「") + file + QStringLiteral("」 に 書き込めませんでした。");
+    const QString folder = info.absolutePath();
+    const QString bad = ini.unstorableChar(c.fields());
+    if (!bad.isEmpty())
+        return QStringLiteral("「 %1 」 は 「%2」 に 書けない 文字 です。").arg(bad, file);
+    if (info.exists() && !FilePlace::mayWrite(file))
+        return QStringLiteral("「") + file + QStringLiteral("」 が 読み取り専用 です。");
+    if (QFileInfo::exists(folder) && !FilePlace::mayWrite(folder))
+        return QStringLiteral("「") + folder + QStringLiteral("」 フォルダ が 読み取り専用 です。");
+    return QStringLiteral("「") + file + QStringLiteral("」 に 書き込めませんでした。");
+}
+
+void VoucherHandoff::customerNotStored(const c_RptIniFileIO& ini, const HandoffCustomer& c) {
     const QString crlf = QStringLiteral("\r\n");
     MsgBox(QStringLiteral("得意先 「 ") + c.code + QStringLiteral(" ") + c.company +
                QStringLiteral(" 」 を 印刷設定 に 保存できませんでした。　　　") + crlf + crlf +
-               QStringLiteral("　") + why + crlf + crlf +
+               QStringLiteral("　") + notStoredReason(ini, c) + crlf + crlf +
                QStringLiteral("　伝票 には この 得意先 を 表示しますが、") + crlf +
                QStringLiteral("　書き込めるように なるまで 印刷 は できません。"),
            vbOKOnly | vbExclamation, Title());
+}
+
+void VoucherHandoff::customerNotHanded(const c_RptIniFileIO& ini, const HandoffCustomer& c,
+                                       const QString& badChar) {
+    const QString crlf = QStringLiteral("\r\n");
+    MsgBox(QStringLiteral("得意先 「 ") + c.code + QStringLiteral(" ") + c.company +
+               QStringLiteral(" 」 を 伝票 に 渡せませんでした。　　　") + crlf + crlf +
+               QStringLiteral("　") + notStoredReason(ini, c) + crlf +
+               QStringLiteral("　「 %1 」 は 出荷情報 の ファイル にも 書けない 文字 です。")
+                   .arg(badChar) +
+               crlf + crlf + QStringLiteral("　伝票 は 起動しません。"),
+           vbOKOnly | vbCritical, Title());
 }
 
 const QString& VoucherHandoff::Title() {
@@ -120,33 +129,60 @@ VoucherHandoff::Outcome VoucherHandoff::refusal(bool emptyList, const QString& c
     return Outcome::NoCustomer;
 }
 
+void VoucherHandoff::notWritten(const QString& path, const HandoffCsv::WriteResult& w) {
+    const QString crlf = QStringLiteral("\r\n");
+    const QString text = w.status == HandoffCsv::WriteStatus::Unencodable
+                             ? QStringLiteral("%1 行目の 「 %2 」 は 伝票 に 渡せない 文字 です。")
+                                   .arg(w.line)
+                                   .arg(w.detail)
+                             : QStringLiteral("「") + path +
+                                   QStringLiteral("」 を 書き込めませんでした。") + crlf + w.detail;
+    MsgBox(text, vbOKOnly | vbCritical, Title());
+}
+
+// Empty when the hand-off file may be written, else why not; asked before anything is stored.
+QString VoucherHandoff::unwritable(const QString& path) {
+    const QFileInfo info(path);
+    if (info.exists() && !FilePlace::mayWrite(path))
+        return QStringLiteral("「") + path + QStringLiteral("」 が 読み取り専用 です。");
+    const QString folder = info.absolutePath();
+    if (!QFileInfo(folder).isDir() || !FilePlace::mayWrite(folder))
+        return QStringLiteral("「") + folder + QStringLiteral("」 フォルダ に 書き込めません。");
+    return QString();
+}
+
 VoucherHandoff::Outcome VoucherHandoff::handOff(DBCtl& db, c_RptIniFileIO& ini,
                                                 const QString& orvPath,
                                                 const std::vector<GridRowData>& rows,
                                                 const QStringList& titles, const QString& customer,
                                                 const QString& staff) {
     const QString path = WinPaths::nativePath(orvPath + QStringLiteral("\\exe\\FileCsv.csv"));
-    const HandoffCsv::WriteResult w = HandoffCsv::write(path, lines(rows, titles));
-    if (!w.ok()) {
-        const QString crlf = QStringLiteral("\r\n");
-        const QString text =
-            w.status == HandoffCsv::WriteStatus::Unencodable
-                ? QStringLiteral("%1 行目の 「 %2 」 は 伝票 に 渡せない 文字 です。")
-                      .arg(w.line)
-                      .arg(w.detail)
-                : QStringLiteral("「") + path + QStringLiteral("」 を 書き込めませんでした。") +
-                      crlf + w.detail;
-        MsgBox(text, vbOKOnly | vbCritical, Title());
+    QList<QStringList> fileLines = lines(rows, titles);
+    // Every line must reach the voucher as it is, or nothing is stored at all.
+    if (const auto w = HandoffCsv::encodeLines(fileLines); !w.ok()) {
+        notWritten(path, w);
+        return Outcome::NotWritten;
+    }
+    if (const QString why = unwritable(path); !why.isEmpty()) {
+        notWritten(path, {HandoffCsv::WriteStatus::WriteFailed, 0, why});
         return Outcome::NotWritten;
     }
     HandoffCustomer handed;
-    if (!writeCustomer(db, ini, customer, staff, &handed)) {
+    const bool stored = writeCustomer(db, ini, customer, staff, &handed);
+    if (!stored) {
         // Invoxa takes the customer from the file then; without it, it would show the last one.
-        auto withCustomer = lines(rows, titles);
-        withCustomer.append(handed.fields());
-        HandoffCsv::write(path, withCustomer);
-        customerNotStored(orvPath, handed);
+        QString bad;
+        if (!Cp932Text::encode(HandoffCsv::joinLine(handed.fields()), &bad)) {
+            customerNotHanded(ini, handed, bad);
+            return Outcome::NotWritten;
+        }
+        fileLines.append(handed.fields());
     }
+    if (const auto w = HandoffCsv::write(path, fileLines); !w.ok()) {
+        notWritten(path, w);
+        return Outcome::NotWritten;
+    }
+    if (!stored) customerNotStored(ini, handed);
     return ProgramStart::Start(orvPath, QStringLiteral("Invoxa"), Title()) ? Outcome::Started
                                                                            : Outcome::NotStarted;
 }

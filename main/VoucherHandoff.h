@@ -5,6 +5,7 @@
 #include <QStringList>
 #include <vector>
 
+#include "common/HandoffCsv.h"
 #include "common/HandoffCustomer.h"
 #include "main/GridRowData.h"
 
@@ -23,9 +24,11 @@ public:
     // searched for all customers. `customerTitle` is the title of the customer column.
     static Outcome refusal(bool emptyList, const QString& customer, const QString& customerTitle);
 
-    // Writes <orvPath>/exe/FileCsv.csv from the rows, then the customer block, then starts
-    // Invoxa detached. A file that cannot be written (a character without a code-page form,
-    // a file error) is reported in a box naming the line, and nothing else happens.
+    // Writes the customer block, then <orvPath>/exe/FileCsv.csv from the rows, then starts
+    // Invoxa detached. A line that cannot be written (a character without a code-page form)
+    // or a file that may not be written is reported in a box naming the line or the file
+    // before anything is stored. A customer the print ini does not take travels in the file;
+    // one that neither can hold is refused with a box, and Invoxa is not started.
     static Outcome handOff(DBCtl& db, c_RptIniFileIO& ini, const QString& orvPath,
                            const std::vector<GridRowData>& rows, const QStringList& titles,
                            const QString& customer, const QString& staff);
@@ -38,12 +41,22 @@ public:
     static QList<QStringList> lines(const std::vector<GridRowData>& rows,
                                     const QStringList& titles);
 
-    // Writes the customer block for partner `code` and the sender's person in charge. A
-    // partner that no longer exists leaves its keys empty rather than the previous
-    // customer's; the contact person kept for the previous customer is cleared when the
-    // customer changes. Returns the block as handed over, and whether the ini now holds it.
+    // Writes the customer block for partner `code` and the sender's person in charge, whole
+    // or not at all. A partner that no longer exists leaves its keys empty rather than the
+    // previous customer's; the contact person kept for the previous customer is cleared when
+    // the customer changes. Returns the block as handed over, and whether the ini now holds it.
     static bool writeCustomer(DBCtl& db, c_RptIniFileIO& ini, const QString& code,
                               const QString& staff, HandoffCustomer* handed = nullptr);
-    // The box for a customer block the print ini did not take, with the reason.
-    static void customerNotStored(const QString& orvPath, const HandoffCustomer& c);
+
+private:
+    // Why the print ini did not take the block: a character its code page lacks, a read-only
+    // file or folder, or a failed write.
+    static QString notStoredReason(const c_RptIniFileIO& ini, const HandoffCustomer& c);
+    // The box for a customer block the print ini did not take, carried in the file.
+    static void customerNotStored(const c_RptIniFileIO& ini, const HandoffCustomer& c);
+    // The box for a customer block neither the print ini nor the file can hold.
+    static void customerNotHanded(const c_RptIniFileIO& ini, const HandoffCustomer& c,
+                                  const QString& badChar);
+    static void notWritten(const QString& path, const HandoffCsv::WriteResult& w);
+    static QString unwritable(const QString& path);
 };

@@ -49,6 +49,18 @@ short IniFile::putIniString(const QString& section, const QString& key,
     return written ? 1 : 0;
 }
 
+bool IniFile::putAll(const QList<Entry>& entries) const {
+    for (const Entry& e : entries)
+        if (!IniText::isStorable(e.section, e.key, e.value)) return false;
+    return rewrite([&entries](QByteArray content) -> std::optional<QByteArray> {
+        for (const Entry& e : entries) {
+            if (!IniText::isStorableIn(content, e.section, e.key, e.value)) return std::nullopt;
+            content = IniText::withValue(content, e.section, e.key, e.value);
+        }
+        return content;
+    });
+}
+
 bool IniFile::rewrite(const Change& change) const {
     const QString path = localPath(m_fileName);
     const QFileInfo info(path);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QList>
 #include <QString>
 #include <functional>
 #include <optional>
@@ -32,6 +33,12 @@ public:
     QString getIniString(const QString& section, const QString& key, const QString& def) const;
     // Non-zero when written. A missing file is created when its folder exists.
     short putIniString(const QString& section, const QString& key, const QString& value) const;
+    // Several values written in one go: all of them, or none and the file untouched (a value
+    // the file's encoding cannot hold, a read-only file or folder, a failed write).
+    struct Entry {
+        QString section, key, value;
+    };
+    bool putAll(const QList<Entry>& entries) const;
     // Replaces the file's text by `change` of it (the empty text when the file is absent);
     // `change` answers nullopt to refuse. False, and the file untouched, when the file or its
     // folder is missing or read-only, `change` refuses or the write fails.

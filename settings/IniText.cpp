@@ -1,7 +1,5 @@
 #include "settings/IniText.h"
 
-#include <QStringDecoder>
-
 #include "platform/Cp932Text.h"
 
 namespace {
@@ -120,6 +118,7 @@ QByteArray lineEnd(const QByteArray& text) {
     return "\r\n";
 }
 
+// A code-page file takes the look-alikes in their code-page forms, as the hand-off does.
 QByteArray encoded(const QString& text, IniText::Encoding encoding) {
     if (encoding == IniText::Encoding::Utf8) return text.toUtf8();
     return Cp932Text::encode(text).value_or(QByteArray());
@@ -128,9 +127,7 @@ QByteArray encoded(const QString& text, IniText::Encoding encoding) {
 }  // namespace
 
 IniText::Encoding IniText::encodingOf(const QByteArray& content) {
-    QStringDecoder utf8(QStringDecoder::Utf8);
-    const QString text = utf8.decode(content);  // the check runs as the text is made
-    return utf8.hasError() ? Encoding::Cp932 : Encoding::Utf8;
+    return Cp932Text::isUtf8(content) ? Encoding::Utf8 : Encoding::Cp932;
 }
 
 std::optional<QString> IniText::find(const QByteArray& content, const QString& section,

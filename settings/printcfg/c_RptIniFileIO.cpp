@@ -1,5 +1,11 @@
 #include "settings/printcfg/c_RptIniFileIO.h"
 
+#include <QFile>
+
+#include "platform/Cp932Text.h"
+#include "platform/WinPaths.h"
+#include "settings/IniText.h"
+
 namespace {
 constexpr QLatin1String kFileName("OrvPrint.ini");
 }  // namespace
@@ -11,6 +17,41 @@ void c_RptIniFileIO::setPath(const QString& folder) {
 }
 
 QString c_RptIniFileIO::OrvPath() { return m_ini.keptRead(m_orvPath, "FileName", "ORVPATH"); }
+
+bool c_RptIniFileIO::setCustomer(const Customer& c, bool clearContact) {
+    const QString custom = QStringLiteral("Custom");
+    QList<IniFile::Entry> entries = {
+        {custom, QStringLiteral("YouCode"), c.code},
+        {custom, QStringLiteral("YouCompany"), c.company},
+        {custom, QStringLiteral("YouPos "), c.zip},
+        {custom, QStringLiteral("YouAddress"), c.address},
+        {custom, QStringLiteral("YouTel"), c.tel},
+        {custom, QStringLiteral("YouFax"), c.fax},
+    };
+    if (clearContact) entries.append({custom, QStringLiteral("YouTan "), QString()});
+    entries.append({QStringLiteral("Company"), QStringLiteral("MyTan "), c.myTan});
+    if (!m_ini.putAll(entries)) return false;
+    m_youCode = c.code;
+    m_youCompany = c.company;
+    m_youPos = c.zip;
+    m_youAddress = c.address;
+    m_youTel = c.tel;
+    m_youFax = c.fax;
+    if (clearContact) m_youTan.clear();
+    m_myTan = c.myTan;
+    return true;
+}
+
+QString c_RptIniFileIO::unstorableChar(const QStringList& texts) const {
+    QFile file(WinPaths::nativePath(m_ini.fileName()));
+    if (!file.open(QIODevice::ReadOnly)) return QString();
+    if (IniText::encodingOf(file.readAll()) == IniText::Encoding::Utf8) return QString();
+    for (const QString& text : texts) {
+        QString bad;
+        if (!Cp932Text::encode(text, &bad)) return bad;
+    }
+    return QString();
+}
 
 QString c_RptIniFileIO::get(QString& copy, const char* section, const char* key) {
     copy = m_ini.iniRead(QLatin1String(section), QLatin1String(key));

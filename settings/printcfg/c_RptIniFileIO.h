@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 #include "settings/IniFile.h"
 
@@ -19,6 +20,19 @@ public:
     void setPath(const QString& folder);
 
     QString OrvPath();  // [FileName] ORVPATH, kept once non-empty
+    QString fileName() const { return m_ini.fileName(); }
+
+    // The customer block a voucher hand-off writes, with the sender's person in charge.
+    struct Customer {
+        QString code, company, zip, address, tel, fax, myTan;
+    };
+    // Stores the block whole, clearing the customer's contact person when `clearContact`, in
+    // one rewrite of the file: all of it or, when the file cannot take a value or cannot be
+    // written, none of it.
+    bool setCustomer(const Customer& c, bool clearContact);
+    // The first character of `texts` that the file's code page cannot hold (a file carried
+    // over in code page 932); empty when the file takes them all.
+    QString unstorableChar(const QStringList& texts) const;
 
     QString ParTax();
     void setParTax(const QString& v);

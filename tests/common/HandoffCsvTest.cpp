@@ -5,6 +5,7 @@
 #include <QTemporaryDir>
 
 #include "common/HandoffCsv.h"
+#include "platform/Cp932Text.h"
 
 namespace {
 
@@ -83,7 +84,7 @@ TEST(HandoffCsvTest, LookAlikesBecomeTheirCodePageForms) {
         {0x00A2, "\x81\x91"}, {0x00A3, "\x81\x92"}, {0x00AC, "\x81\xCA"},
     };
     for (const auto& c : cases) {
-        const auto bytes = HandoffCsv::encode(QString(QChar(c.in)));
+        const auto bytes = Cp932Text::encode(QString(QChar(c.in)));
         ASSERT_TRUE(bytes) << int(c.in);
         EXPECT_EQ(*bytes, c.bytes) << int(c.in);
     }

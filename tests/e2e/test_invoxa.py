@@ -115,7 +115,7 @@ class InvoxaTest(unittest.TestCase):
 
     def test_invoice_for_each_rounding_rule(self):
         cases = [("0", "2,110", "1,051", "3,131"),
-                 ("1", "2,112", "1,052", "3,134"),
+                 ("1", "2,112", "1,051", "3,133"),
                  ("2", "2,110", "1,051", "3,131")]
         for rule, first, second, total in cases:
             with self.subTest(rule=rule), self.installation() as inst:

@@ -60,6 +60,28 @@ class InvoxaAmountsTest(unittest.TestCase):
                 self.assertEqual(os.listdir(pdfs), [])
                 self.assertEqual(print_ini(inst, "Rpt_Date", "DenpyouNum"), "")
 
+    def test_decimal_figures_print_as_handed_over(self):
+        # 2.5 and 0.4 units at 150 with two discounts of 0.5: no figure rounded on the way.
+        lines = [TITLES, ["D1", "ボルト", "150", "2.5", "個", "0.5", "0", ""],
+                 ["D2", "ナット", "150", "0.4", "個", "0.5", "0", ""]]
+        cases = [  # rate, amounts of the two lines, the total
+            ("0", "375", "60", "434"),
+            ("10", "412.5", "66", "477.5"),  # tax 15 a unit
+        ]
+        for rate, first, second, total in cases:
+            with self.subTest(rate=rate), self.installation(rate) as inst:
+                write_handoff(inst, lines)
+                pdfs = self.run_invoxa(inst, ["click cmdPrint", "click CmdOK", "click CmdEnd"])
+                self.assertEqual(inst.boxes(), [])
+                text = self.printed(pdfs)
+                # Each row and the total on the invoice and its copy: name, quantity, unit,
+                # price and amount read as one run of text.
+                for expected in ["ボルト2.5個150%s\n" % first, "ナット0.4個150%s\n" % second,
+                                 "（値引き）-1\n", "合計%s\n" % total]:
+                    self.assertEqual(text.count(expected), 2, "%s in\n%s" % (expected, text))
+                for rounded in ["495", "-2\n", "ボルト3個"]:
+                    self.assertNotIn(rounded, text)
+
     def test_amounts_beyond_the_cell_print_as_overflow(self):
         with self.installation("99") as inst:
             write_handoff(inst, [TITLES] + [TOP] * 5 + [SMALL])

@@ -67,5 +67,79 @@ class InvoxaCustomerTest(mainrun.MainRunTest):
         self.assertEqual(inst.read_ini(self.ini, "Custom", "YouCompany"), "得意先一")
 
 
+@unittest.skipUnless(orve2e.built_program("Main") and orve2e.built_program("Invoxa"),
+                     "Main or Invoxa is not built")
+class InvoxaCustomerCodePageTest(mainrun.MainRunTest):
+    """An OrvPrint.ini carried over in code page 932 beside a customer whose name it cannot
+    hold: the customer is stored whole or not at all, and the box says why."""
+
+    def setUp(self):
+        self.inst = orve2e.Installation(now=TODAY + "120000")
+        inst = self.inst
+        inst.add_partner("S001", "仕入先一", supplier=True)
+        inst.add_partner("C001", "𠮷田商店", customer=True, Zip="100-0001", Address="東京都")
+        inst.add_partner("C002", "波〜商事", customer=True, Zip="200-0002", Address="大阪府")
+        inst.add_staff("T001", "担当一")
+        inst.add_product("P001", "ボルト")
+        inst.insert("OutTB", [shipment("P001", "ボルト", "0000002", "0000100", "C001", "000001"),
+                              shipment("P001", "ボルト", "0000003", "0000100", "C002", "000002")])
+        set_print_ini(inst, {("Custom", "YouCode"): "C999", ("Custom", "YouCompany"): "前回商事",
+                             ("Custom", "YouAddress"): "前回の住所"})
+        self.ini = os.path.join(inst.orvpath, "Ini", "OrvPrint.ini")
+        with open(self.ini, encoding="utf-8") as f:
+            text = f.read()
+        with open(self.ini, "wb") as f:
+            f.write(text.encode("cp932"))
+        self.csv = os.path.join(inst.orvpath, "exe", "FileCsv.csv")
+        self.started = inst.add_stub("Invoxa")
+        self.run_main()
+
+    def ini_value(self, section, key):
+        with open(self.ini, "rb") as f:
+            text = f.read().decode("cp932")
+        current = None
+        for line in text.splitlines():
+            s = line.strip()
+            if s.startswith("[") and s.endswith("]"):
+                current = s[1:-1]
+            elif current == section and "=" in line and line.split("=")[0].strip() == key:
+                return line.split("=", 1)[1].strip()
+        return ""
+
+    def hand_off(self, code):
+        inst = self.inst
+        inst.scan("[4]")
+        inst.scan("#%s#" % code)
+        inst.scan("[E]")
+        inst.scan("[G]")
+
+    def test_a_name_neither_file_can_hold_is_refused_whole(self):
+        inst = self.inst
+        self.hand_off("C001")
+        box = inst.wait_box(" 「伝票」 印刷")
+        self.assertEqual(box["icon"], "critical")
+        self.assertIn("得意先 「 C001 𠮷田商店 」 を 伝票 に 渡せませんでした。", box["text"])
+        self.assertIn("「 𠮷 」 は 「%s」 に 書けない 文字 です。" % self.ini, box["text"])
+        self.assertIn("「 𠮷 」 は 出荷情報 の ファイル にも 書けない 文字 です。", box["text"])
+        # Nothing of the new customer is stored, nothing handed over, no voucher started.
+        self.assertEqual(self.ini_value("Custom", "YouCode"), "C999")
+        self.assertEqual(self.ini_value("Custom", "YouCompany"), "前回商事")
+        self.assertEqual(self.ini_value("Custom", "YouAddress"), "前回の住所")
+        self.assertFalse(os.path.exists(self.csv))
+        self.assertFalse(os.path.exists(self.started))
+        self.assertEqual(len(inst.boxes()), 1, inst.boxes())
+
+        # A look-alike the code page has a form for is stored whole, as the hand-off writes it.
+        self.hand_off("C002")
+        inst.wait_for(lambda: len(orve2e.read_lines(self.started)) == 1, what="Invoxa started")
+        self.assertEqual(len(inst.boxes()), 1, inst.boxes())
+        self.assertEqual(self.ini_value("Custom", "YouCode"), "C002")
+        self.assertEqual(self.ini_value("Custom", "YouCompany"), "波～商事")
+        self.assertEqual(self.ini_value("Custom", "YouAddress"), "大阪府")
+        with open(self.csv, "rb") as f:
+            self.assertNotIn("得意先".encode("cp932"), f.read())
+        inst.quit_main(self.main)
+
+
 if __name__ == "__main__":
     unittest.main()

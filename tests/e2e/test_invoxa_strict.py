@@ -48,19 +48,49 @@ class InvoxaStrictTest(unittest.TestCase):
                 bad = list(item)
                 bad[TITLES.index(title)] = value
                 write_handoff(inst, [TITLES] + ([item] if line == 3 else []) + [bad])
-                pdfs, proc = self.run_invoxa(inst, ["click cmdPrint", "click CmdOK",
-                                                    "click CmdEnd"])
-                self.assertEqual(pdfs, [])
-                self.assertNotIn("UI script", inst.output(proc), "no window: the script never ran")
-                boxes = inst.boxes()
-                self.assertEqual(len(boxes), 1, boxes)
-                self.assertEqual(boxes[0]["title"], " 情報の取得エラー")
-                self.assertEqual(boxes[0]["icon"], "critical")
-                self.assertEqual(boxes[0]["text"],
-                                 "出荷情報の取得中に エラーが発生しました。　　　\r\n\r\n"
-                                 "　　 %d 行目の 「 %s 」 %s は %s\r\n\r\n"
-                                 "　　 「伝票」 印刷を中止します。" % (line, title, value, what))
-                self.assertEqual(print_ini(inst, "Rpt_Date", "DenpyouNum"), "41")
+                self.assert_refused(inst, "　　 %d 行目の 「 %s 」 %s は %s" % (line, title, value,
+                                                                            what))
+
+    def assert_refused(self, inst, said):
+        """Invoxa refuses the hand-off with one box saying `said`, before any window."""
+        pdfs, proc = self.run_invoxa(inst, ["click cmdPrint", "click CmdOK", "click CmdEnd"])
+        self.assertEqual(pdfs, [])
+        self.assertNotIn("UI script", inst.output(proc), "no window: the script never ran")
+        boxes = inst.boxes()
+        self.assertEqual(len(boxes), 1, boxes)
+        self.assertEqual(boxes[0]["title"], " 情報の取得エラー")
+        self.assertEqual(boxes[0]["icon"], "critical")
+        self.assertEqual(boxes[0]["text"], "出荷情報の取得中に エラーが発生しました。　　　\r\n\r\n" +
+                         said + "\r\n\r\n　　 「伝票」 印刷を中止します。")
+        self.assertEqual(print_ini(inst, "Rpt_Date", "DenpyouNum"), "41")
+
+    def test_malformed_files_refuse_the_handoff_naming_the_line(self):
+        title = ",".join(TITLES).encode("cp932") + b",\r\n"
+        item = "A001,ボルト,100,1,個,0,0,,\r\n".encode("cp932")
+        cases = [  # (bytes of the file, what the box says)
+            (title + b'B002,"bolt,100,1,x,0,0,,\r\n' + item,
+             "　　 2 行目の 引用符 「 \" 」 が 閉じていません。"),
+            (title + item + b"B002,\x82\xff,100,1,x,0,0,,\r\n",
+             "　　 3 行目に 文字として 読めない データ が あります。"),
+        ]
+        for body, said in cases:
+            with self.subTest(said=said), self.installation({}) as inst:
+                with open(os.path.join(inst.orvpath, "exe", "FileCsv.csv"), "wb") as f:
+                    f.write(body)
+                self.assert_refused(inst, said)
+
+    def test_a_utf8_file_prints_its_names_whole(self):
+        with self.installation({}) as inst:
+            lines = [TITLES, ["A001", "ボルト長", "100", "1", "個", "0", "0", "急ぎ"]]
+            body = "".join(",".join(line) + ",\r\n" for line in lines)
+            with open(os.path.join(inst.orvpath, "exe", "FileCsv.csv"), "wb") as f:
+                f.write(body.encode("utf-8"))
+            pdfs, _ = self.run_invoxa(inst, ["click cmdPrint", "click CmdOK", "click CmdEnd"])
+            self.assertEqual(inst.boxes(), [])
+            self.assertEqual(pdfs, ["Invoxa-0001.pdf"])
+            text = pdf_text(os.path.join(inst.tmp, "pdf", "Invoxa-0001.pdf"))
+            self.assertEqual(text.count("ボルト長"), 2, text)
+            self.assertEqual(text.count("急ぎ"), 2, text)
 
     def test_voucher_number_that_is_no_whole_number_prints_nothing(self):
         for stored in ["41 ;c", "1e3", "12345678901234567890"]:

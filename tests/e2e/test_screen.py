@@ -108,6 +108,39 @@ class ScreenTest(xscreen.ScreenTestCase):
         self.assertNotIn("UI script", inst.output(second))
         inst.terminate(second)
 
+    @unittest.skipUnless(orve2e.built_program("Invoxa"), "Invoxa is not built")
+    def test_invoxa_focus_marks_after_enter(self):
+        # Enter along the chain on the keyboard: the combo box of the bank line shows a frame,
+        # the tax rule's option the cyan its form gives; each as a full repaint shows it.
+        inst = self.installation(reader=False, with_db=False, now="20260105093000")
+        write_handoff(inst, [TITLES] + LINES)
+        combo_top = (101, 6, 88)  # the frame's top line above cmbAccount_1: y, x0, x1
+        option = (294, 222, 391, 242)  # optTax_Cal_0 in the window
+
+        def framed(shot):
+            y, x0, x1 = combo_top
+            dark = sum(max(shot.pixel(x, y)) < 80 for x in range(x0 + 4, x1 - 4))
+            return dark > 0.9 * (x1 - x0 - 8)
+
+        def cyan(shot):
+            x0, y0, x1, y1 = option
+            return sum(shot.pixel(x, y) == (0, 255, 255)
+                       for x in range(x0, x1) for y in range(y0, y1)) > 500
+
+        proc = inst.start("Invoxa", self.display.env)
+        try:
+            window = self.display.wait_window(proc, VOUCHER_CAPTION)
+            self.display.settle(window)
+            # From 発行日 to the first bank line's caption, then on to the tax rule.
+            for enters, combo, option_marked in [(9, True, False), (10, False, True)]:
+                self.display.run("xdotool", "key", "--delay", "50",
+                                 *(["Return"] * enters))
+                want = lambda s: framed(s) == combo and cyan(s) == option_marked
+                self.display.settle(window, accept=want, what="the focus mark")
+                self.assertTrue(want(self.display.refreshed(window)),
+                                "a full repaint shows the same mark")
+        finally:
+            inst.terminate(proc)
 
 if __name__ == "__main__":
     unittest.main()

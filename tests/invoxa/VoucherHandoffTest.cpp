@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <QTemporaryDir>
 
 #include "common/HandoffCsv.h"
@@ -61,7 +62,7 @@ TEST(VoucherHandoffTest, ReadRules) {
 TEST(VoucherHandoffTest, NumberFieldsAreReadStrictly) {
     const QString title = "品番,商品名,単価,個数,単位,値引,合計(税込),備考,";
     const QString digits201 = "1" + QString(200, '0');
-    enum { Ok, NoNumber, Beyond };
+    enum { Ok, NoNumber, Beyond, Decimals };
     const struct {
         const char* name;
         QStringList lines;
@@ -116,6 +117,25 @@ TEST(VoucherHandoffTest, NumberFieldsAreReadStrictly) {
          2,
          3,
          "999999999.5"},
+        {"a fraction beyond that would round within",
+         {title, "A1,x,1,999999999.4,個,0,0,,"},
+         Beyond,
+         2,
+         4,
+         "999999999.4"},
+        {"nine decimals are taken", {title, "A1,x,0.123456789,1,個,0.5,0,,"}, Ok, 0, 0, ""},
+        {"ten decimals are not",
+         {title, "A1,x,1,0.1234567891,個,0,0,,"},
+         Decimals,
+         2,
+         4,
+         "0.1234567891"},
+        {"a discount with ten decimals",
+         {title, "A1,x,1,1,個,0.0000000001,0,,"},
+         Decimals,
+         2,
+         6,
+         "0.0000000001"},
         {"titles are text", {"品番,,1e3,abc,,5E+2,,,", "A1,x,1,1,個,0,0,,"}, Ok, 0, 0, ""},
         {"a numeric title discount beyond its cell",
          {"品番,,,,,1000000000,,,", "A1,x,1,1,個,0,0,,"},
@@ -124,14 +144,18 @@ TEST(VoucherHandoffTest, NumberFieldsAreReadStrictly) {
          6,
          "1000000000"},
     };
+    using F = VoucherHandoff::Fault;
     for (const auto& c : cases) {
         const VoucherHandoff h = VoucherHandoff::fromLines(c.lines);
-        ASSERT_EQ(h.badNumber.has_value(), c.kind != Ok) << c.name;
+        ASSERT_EQ(h.bad.has_value(), c.kind != Ok) << c.name;
         if (c.kind == Ok) continue;
-        EXPECT_EQ(h.badNumber->line, c.line) << c.name;
-        EXPECT_EQ(h.badNumber->field, c.field) << c.name;
-        EXPECT_EQ(h.badNumber->value, c.value) << c.name;
-        EXPECT_EQ(h.badNumber->beyondRange, c.kind == Beyond) << c.name;
+        EXPECT_EQ(h.bad->line, c.line) << c.name;
+        EXPECT_EQ(h.bad->field, c.field) << c.name;
+        EXPECT_EQ(h.bad->value, c.value) << c.name;
+        const F want = c.kind == Beyond     ? F::BeyondRange
+                       : c.kind == Decimals ? F::TooManyDecimals
+                                            : F::NoNumber;
+        EXPECT_EQ(h.bad->fault, want) << c.name;
     }
     EXPECT_EQ(VoucherHandoff::fromLines({title, "A1,x,1,1,個,-0.25,0,,", "A2,x,1,1,個,+3,0,,"})
                   .discountSum.toText(),
@@ -154,7 +178,7 @@ TEST(VoucherHandoffTest, CustomerCarriedInTheFile) {
     EXPECT_EQ(h->rows.size(), 1);
     ASSERT_TRUE(h->customer);
     EXPECT_EQ(*h->customer, c);
-    EXPECT_FALSE(h->badNumber);
+    EXPECT_FALSE(h->bad);
     for (const QStringList& other : {QStringList{"", "　　小計", "", "3", "", "0", "0", "", ""},
                                      QStringList{"", "[得意先]", "C1"}})
         EXPECT_FALSE(HandoffCustomer::fromFields(other)) << other.join(',').toStdString();
@@ -175,6 +199,59 @@ TEST(VoucherHandoffTest, NineFieldsAndQuotedNamesFromTheFile) {
     EXPECT_EQ(h->rows[0][2], "100");
     EXPECT_EQ(h->rows[0][8], "");
     EXPECT_FALSE(VoucherHandoff::read(dir.filePath("missing.csv")));
+}
+
+// A file is read as UTF-8 when it is valid UTF-8, else as code page 932; a line holding bytes
+// that are neither, or a quote it never closes, refuses the file naming that line.
+TEST(VoucherHandoffTest, MalformedFilesAreRefusedNamingTheLine) {
+    using F = VoucherHandoff::Fault;
+    const QByteArray title = "\x95\x69\x94\xD4,\x8F\xA4\x95\x69\x96\xBC,,,,,,,\r\n";  // 品番,商品名
+    const QByteArray utf8Title = QString::fromUtf8("品番,商品名,,,,,,,\r\n").toUtf8();
+    const struct {
+        const char* name;
+        QByteArray bytes;
+        std::optional<F> fault;
+        int line;
+        QString secondName;  // column 2 of the first item row when taken
+    } cases[] = {
+        {"code page 932", title + "A1,\x83\x7B\x83\x8B\x83\x67,100,1,,,,,\r\n", {}, 0, "ボルト"},
+        {"UTF-8",
+         utf8Title + QString::fromUtf8("A1,ボルト,100,1,,,,,\r\n").toUtf8(),
+         {},
+         0,
+         "ボルト"},
+        {"UTF-8 with a byte-order mark",
+         "\xEF\xBB\xBF" + utf8Title + QString::fromUtf8("A1,ナット,100,1,,,,,").toUtf8(),
+         {},
+         0,
+         "ナット"},
+        {"bytes that are neither", title + "A1,ok,1,1,,,,,\r\nA2,\x82\xFF\xFF,1,1,,,,,\r\n",
+         F::Undecodable, 3, ""},
+        {"a lone lead byte at the end of a line", title + "A1,\x82,1,1,,,,,\r\n", F::Undecodable, 2,
+         ""},
+        {"an unclosed quote swallowing the line",
+         title + "A1,\"bolt,100,1,,,,,\r\nA2,nut,50,1,,,,,\r\n", F::UnclosedQuote, 2, ""},
+        {"a quote closed and doubled", title + "A1,\"a\"\"b\",100,1,,,,,\r\n", {}, 0, "a\"b"},
+    };
+    QTemporaryDir dir;
+    for (const auto& c : cases) {
+        const QString path = dir.filePath("FileCsv.csv");
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(c.bytes);
+        f.close();
+        const auto h = VoucherHandoff::read(path);
+        ASSERT_TRUE(h) << c.name;
+        ASSERT_EQ(h->bad.has_value(), c.fault.has_value()) << c.name;
+        if (c.fault) {
+            EXPECT_EQ(h->bad->fault, *c.fault) << c.name;
+            EXPECT_EQ(h->bad->line, c.line) << c.name;
+            continue;
+        }
+        EXPECT_EQ(h->titles.value(0), QString::fromUtf8("品番")) << c.name;
+        ASSERT_EQ(h->rows.size(), 1) << c.name;
+        EXPECT_EQ(h->rows[0].value(1), c.secondName) << c.name;
+    }
 }
 
 TEST(VoucherHandoffTest, FullWidthBoxesKeepWidenedText) {

@@ -5,32 +5,91 @@
 namespace {
 
 using R = VoucherTax::Rounding;
-using Wide = VoucherTax::Wide;
 
-QString digits(Wide v) { return VoucherTax::groupDigits(v); }
+DecimalQty number(const char* text) { return DecimalQty::parse(QString::fromUtf8(text)).value(); }
+QString digits(const DecimalQty& v) { return v.toGrouped(); }
 
+// The rules look at the first decimal digit of the tax only: 50.05 rounded up is 50.
 TEST(VoucherTaxTest, TaxPerUnitByRule) {
     const struct {
-        long long price;
+        const char* price;
         int rate;
-        long long truncate, up, halfUp;
+        const char *truncate, *up, *halfUp;
     } cases[] = {
-        {1005, 5, 50, 51, 50},  // 50.25
-        {1001, 5, 50, 51, 50},  // 50.05: any fraction rounds up
-        {1000, 8, 80, 80, 80},  // exact
-        {100, 7, 7, 7, 7},      // 7 exactly, not 7.000000000000001
-        {1250, 1, 12, 13, 13},  // 12.5
-        {1249, 1, 12, 13, 12},  // 12.49
-        {-10, 5, 0, -1, -1},    // -0.5 goes away from zero
-        {-1001, 5, -50, -51, -50},
-        {0, 10, 0, 0, 0},
-        {999999999, 99, 989999999, 990000000, 989999999},  // 989,999,999.01
-        {-999999999, 99, -989999999, -990000000, -989999999},
+        {"1005", 5, "50", "51", "50"},  // 50.25
+        {"1001", 5, "50", "50", "50"},  // 50.05: the first decimal digit is 0
+        {"1000", 8, "80", "80", "80"},  // exact
+        {"100", 7, "7", "7", "7"},      // 7 exactly, not 7.000000000000001
+        {"1250", 1, "12", "13", "13"},  // 12.5
+        {"1249", 1, "12", "13", "12"},  // 12.49
+        {"1205", 1, "12", "12", "12"},  // 12.05
+        {"-10", 5, "0", "-1", "-1"},    // -0.5 goes away from zero
+        {"-1001", 5, "-50", "-50", "-50"},
+        {"-1005", 5, "-50", "-51", "-50"},
+        {"0", 10, "0", "0", "0"},
+        {"999999999", 99, "989999999", "989999999", "989999999"},  // 989,999,999.01
+        {"-999999999", 99, "-989999999", "-989999999", "-989999999"},
+        {"150.5", 10, "15", "15", "15"},     // 15.05: a price with decimals
+        {"151.5", 10, "15", "16", "15"},     // 15.15
+        {"0.4", 50, "0", "1", "0"},          // 0.2
+        {"99.99", 5, "4", "5", "5"},         // 4.9995
+        {"0.000000001", 99, "0", "0", "0"},  // 0.00000000099
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(VoucherTax::taxPerUnit(c.price, c.rate, R::Truncate), c.truncate) << c.price;
-        EXPECT_EQ(VoucherTax::taxPerUnit(c.price, c.rate, R::RoundUp), c.up) << c.price;
-        EXPECT_EQ(VoucherTax::taxPerUnit(c.price, c.rate, R::HalfUp), c.halfUp) << c.price;
+        const DecimalQty price = number(c.price);
+        EXPECT_EQ(VoucherTax::taxPerUnit(price, c.rate, R::Truncate).toText(), c.truncate)
+            << c.price;
+        EXPECT_EQ(VoucherTax::taxPerUnit(price, c.rate, R::RoundUp).toText(), c.up) << c.price;
+        EXPECT_EQ(VoucherTax::taxPerUnit(price, c.rate, R::HalfUp).toText(), c.halfUp) << c.price;
+    }
+}
+
+// Figures handed over with decimals are billed exactly: no line, discount or total is
+// rounded to a whole number on the way.
+TEST(VoucherTaxTest, DecimalFiguresAreCarriedExactly) {
+    const struct {
+        const char* name;
+        QList<VoucherTax::Line> lines;
+        int rate;
+        int discountRow;
+        QStringList amounts;
+        const char* total;
+    } cases[] = {
+        {"2.5 x 150", {{"150", "2.5", ""}}, 0, 0, {"375"}, "375"},
+        {"0.4 of a unit", {{"150", "0.4", ""}}, 0, 0, {"60"}, "60"},
+        {"a price with decimals", {{"0.25", "3", ""}}, 0, 0, {"0.75"}, "0.75"},
+        {"two discounts of 0.5",
+         {{"100", "1", "0.5"}, {"100", "1", "0.5"}, {"", "", ""}},
+         0,
+         3,
+         {"100", "100", "-1"},
+         "199"},
+        {"tax on a fractional quantity",
+         {{"150", "2.5", ""}, {"", "", ""}},
+         10,
+         0,
+         {"412.5", ""},
+         "412.5"},
+        {"a fraction in the total",
+         {{"1234.5", "1000", ""}, {"0.01", "1", ""}},
+         0,
+         0,
+         {"1234500", "0.01"},
+         "1,234,500.01"},
+        {"eighteen decimals",
+         {{"0.123456789", "0.123456789", ""}},
+         0,
+         0,
+         {"0.015241578750190521"},
+         "0.015241578750190521"},
+        {"negative decimals", {{"-0.5", "3", ""}}, 0, 0, {"-1.5"}, "-1.5"},
+    };
+    for (const auto& c : cases) {
+        const auto r = VoucherTax::compute(c.lines, c.rate, R::HalfUp, c.discountRow);
+        ASSERT_EQ(r.amounts.size(), c.amounts.size()) << c.name;
+        for (int i = 0; i < c.amounts.size(); ++i)
+            EXPECT_EQ(r.amounts[i].cellText(), c.amounts[i]) << c.name << " line " << i + 1;
+        EXPECT_EQ(r.total.caption(), c.total) << c.name;
     }
 }
 
@@ -65,7 +124,7 @@ TEST(VoucherTaxTest, LineAmountsAndTotal) {
         const auto withDiscount = VoucherTax::compute(lines, 5, c.rule, 4);
         EXPECT_EQ(digits(withDiscount.discountSum), "50");
         EXPECT_EQ(withDiscount.amounts[3].cellText(), "-50");
-        EXPECT_EQ(withDiscount.total.value, noDiscount.total.value - 50);
+        EXPECT_EQ(withDiscount.total.value, noDiscount.total.value - DecimalQty::fromInt(50));
     }
 }
 
@@ -104,7 +163,7 @@ TEST(VoucherTaxTest, AmountsAndTotalsAtAndBeyondTheLimits) {
          99,
          R::RoundUp,
          {kOver},
-         "1,989,999,997,010,000,001",
+         "1,989,999,996,010,000,002",
          kOver,
          false},
         {"five largest lines go beyond 64 bits",
@@ -222,25 +281,28 @@ TEST(VoucherTaxTest, SumOfTheAmountCells) {
 
 TEST(VoucherTaxTest, CaptionsCellsAndRates) {
     const struct {
-        Wide value;
+        const char* value;
         const char* caption;
     } captions[] = {
-        {0, "0"},
-        {999, "999"},
-        {-999, "-999"},
-        {-1234567, "-1,234,567"},
-        {Wide(VoucherTax::kAmountLimit), "99,999,999,999,999"},
-        {Wide(VoucherTax::kAmountLimit) + 1, "（桁落ち）"},
-        {-Wide(VoucherTax::kAmountLimit), "-99,999,999,999,999"},
-        {-Wide(VoucherTax::kAmountLimit) - 1, "（桁落ち）"},
+        {"0", "0"},
+        {"999", "999"},
+        {"-999", "-999"},
+        {"-1234567", "-1,234,567"},
+        {"-1234567.25", "-1,234,567.25"},
+        {"99999999999999", "99,999,999,999,999"},
+        {"99999999999999.5", "（桁落ち）"},
+        {"100000000000000", "（桁落ち）"},
+        {"-99999999999999", "-99,999,999,999,999"},
+        {"-100000000000000", "（桁落ち）"},
     };
     for (const auto& c : captions)
-        EXPECT_EQ(VoucherTax::Total{c.value}.caption(), c.caption) << c.caption;
-    EXPECT_EQ(digits(-(Wide(1) << 100)), "-1,267,650,600,228,229,401,496,703,205,376");
+        EXPECT_EQ(VoucherTax::Total{number(c.value)}.caption(), QString::fromUtf8(c.caption))
+            << c.value;
 
-    EXPECT_EQ(VoucherTax::cellNumber("1,234"), 1234);
-    EXPECT_EQ(VoucherTax::cellNumber("-3500"), -3500);
-    EXPECT_EQ(VoucherTax::cellNumber("2.5"), 3);
+    EXPECT_EQ(VoucherTax::cellNumber("1,234").value(), DecimalQty::fromInt(1234));
+    EXPECT_EQ(VoucherTax::cellNumber("-3500").value(), DecimalQty::fromInt(-3500));
+    EXPECT_EQ(VoucherTax::cellNumber("2.5").value().toText(), "2.5");
+    EXPECT_EQ(VoucherTax::cellNumber("0.4").value().toText(), "0.4");
     EXPECT_FALSE(VoucherTax::cellNumber(""));
     EXPECT_FALSE(VoucherTax::cellNumber("abc"));
     EXPECT_EQ(VoucherTax::rateOf("8"), 8);
@@ -254,12 +316,11 @@ TEST(VoucherTaxTest, CaptionsCellsAndRates) {
 
 TEST(VoucherTaxTest, HandedOverNumbersWithinTheCellRange) {
     const long long limit = VoucherTax::kItemLimit;
-    for (const char* v :
-         {"999999999", "-999999999", "999,999,999", "999999999.4", "0", "", "abc", "個数"})
-        EXPECT_TRUE(VoucherTax::withinLimit(QString::fromUtf8(v), limit)) << v;
-    for (const char* v : {"1000000000", "-1000000000", "999999999.5", "1,000,000,000",
-                          "9000000000000000000", "10000000000000", "1E20"})
-        EXPECT_FALSE(VoucherTax::withinLimit(v, limit)) << v;
+    for (const char* v : {"999999999", "-999999999", "0", "0.000000001"})
+        EXPECT_TRUE(VoucherTax::withinLimit(number(v), limit)) << v;
+    for (const char* v : {"1000000000", "-1000000000", "999999999.4", "-999999999.000000001",
+                          "9000000000000000000", "1E20"})
+        EXPECT_FALSE(VoucherTax::withinLimit(number(v), limit)) << v;
 }
 
 }  // namespace

@@ -7,11 +7,13 @@
 #include <QDialog>
 #include <QDir>
 #include <QFile>
+#include <QFrame>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QScrollBar>
 
 #include "common/HandoffCsv.h"
@@ -248,6 +250,78 @@ TEST_F(frmVoucherTest, AmountsBeyondTheCellReadOverflow) {
     form->cmdCalTaxGoukei_Click();
     EXPECT_EQ(cell(7, 1), "9,999,999");
     EXPECT_EQ(form->lblTotal->text(), "9,999,999");
+}
+
+// Figures handed over with decimals stand on the screen and the voucher exactly as Main
+// handed them over, through the amounts, the discount row and the total.
+TEST_F(frmVoucherTest, DecimalFiguresAreShownAndPrintedExactly) {
+    setIni({{"Rpt_Tax", "ParTax", "0"}});
+    writeHandoff({kTitles,
+                  {"D1", "ボルト", "150", "2.5", "個", "0.5", "0", ""},
+                  {"D2", "ナット", "150", "0.4", "個", "0.5", "0", ""},
+                  {"D3", "座金", "0.25", "3", "個", "", "0", ""}});
+    ASSERT_TRUE(load());
+    SpreadGrid* g = form->Spr_Print;
+    ASSERT_EQ(g->MaxRows(), 4);
+    const struct {
+        int col, row;
+        const char* shown;
+    } cells[] = {
+        {4, 1, "2.5"},  {7, 1, "375"},  {4, 2, "0.4"},        {7, 2, "60"},
+        {3, 3, "0.25"}, {7, 3, "0.75"}, {2, 4, "（値引き）"}, {7, 4, "-1"},
+    };
+    const VoucherSnapshot printed = form->snapshot();
+    for (const auto& c : cells) {
+        EXPECT_EQ(cell(c.col, c.row), QString::fromUtf8(c.shown)) << c.col << "," << c.row;
+        EXPECT_EQ(printed.cell(c.row, c.col), QString::fromUtf8(c.shown)) << c.col << "," << c.row;
+    }
+    EXPECT_EQ(form->lblTotal->text(), "434.75");
+    EXPECT_EQ(printed.total, "434.75");
+
+    // With tax: 15 a unit on 150, none on 0.25 (0.025 truncated).
+    form->txtTax_Rate->setText("10");
+    answers("yes");
+    form->cmdCalTaxGoukei_Click();
+    EXPECT_EQ(cell(7, 1), "412.5");
+    EXPECT_EQ(cell(7, 2), "66");
+    EXPECT_EQ(cell(7, 3), "0.75");
+    EXPECT_EQ(form->lblTotal->text(), "478.25");
+
+    // A hand-typed amount with decimals counts whole in the total.
+    g->setCol(7);
+    g->setRow(3);
+    g->setTypeNumberDecPlaces(2);
+    g->SetText(7, 3, "1.25");
+    form->Cal_TotalGoukei();
+    EXPECT_EQ(form->lblTotal->text(), "478.75");
+}
+
+// A hand-off the screen cannot take as it stands is refused with one box naming its line.
+TEST_F(frmVoucherTest, MalformedHandoffIsRefusedNamingTheLine) {
+    const struct {
+        QByteArray bytes;
+        const char* said;
+    } cases[] = {
+        {",\r\nA1,\"x,1,1,,,,,\r\n", "　　 2 行目の 引用符 「 \" 」 が 閉じていません。"},
+        {"T,\x83\x65,\r\nA1,\x82\xFF,1,1,,,,,\r\n",
+         "　　 2 行目に 文字として 読めない データ が あります。"},
+        {"T,\r\nA1,x,1,0.0000000001,,,,,\r\n",
+         "　　 2 行目の 「 個数 」 0.0000000001 は 小数点以下 が 9 桁 を 超えています。"},
+    };
+    for (const auto& c : cases) {
+        QFile::remove(env.logPath());
+        QFile f(orv + "/exe/FileCsv.csv");
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(c.bytes);
+        f.close();
+        EXPECT_FALSE(load()) << c.said;
+        const auto boxes = env.boxes();
+        ASSERT_EQ(boxes.size(), 1) << c.said;
+        EXPECT_EQ(boxes[0]["title"].toString(), " 情報の取得エラー");
+        EXPECT_EQ(boxes[0]["text"].toString(),
+                  "出荷情報の取得中に エラーが発生しました。　　　\r\n\r\n" +
+                      QString::fromUtf8(c.said) + "\r\n\r\n　　 「伝票」 印刷を中止します。");
+    }
 }
 
 // At the window's own size the grid shows every column up to the amount whole, beside its
@@ -498,6 +572,62 @@ TEST_F(frmVoucherTest, TabFollowsTheFormsChain) {
         EXPECT_EQ(owner(QApplication::focusWidget()), top[i])
             << "after " << top[i - 1]->objectName().toStdString();
     }
+}
+
+// The option buttons, check boxes and combo boxes show that they have the focus: the cyan
+// around them the form gives, or a frame where it gives none; each control an Enter moves to
+// lies within the window, and the window on the screen.
+TEST_F(frmVoucherTest, FocusedOptionsChecksAndCombosShowIt) {
+    setIni({{"Rpt_Opt", "PrinterOpt", "1"}, {"Rpt_Opt", "FontPich", "小"}});
+    ASSERT_TRUE(load());
+    form->show();
+    form->activateWindow();
+    QApplication::setActiveWindow(form.get());
+    frmVoucher& f = *form;
+    const QColor cyan(0, 255, 255);
+    const QColor normal = f.palette().color(QPalette::Window);
+    const QList<QWidget*> marked = {f.optTax_Cal[0], f.optPrint[1], f.chkPriCheck[0],
+                                    f.optBarCodePrint1};
+    for (QWidget* w : marked) {
+        w->setFocus(Qt::OtherFocusReason);
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(w->autoFillBackground()) << w->objectName().toStdString();
+        EXPECT_EQ(w->palette().color(QPalette::Window), cyan) << w->objectName().toStdString();
+        f.txtRemarks->setFocus(Qt::OtherFocusReason);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(w->palette().color(QPalette::Window), normal) << w->objectName().toStdString();
+    }
+    for (QComboBox* combo : {f.cmbAccount[1], f.cmbFont}) {
+        combo->setFocus(Qt::OtherFocusReason);
+        QCoreApplication::processEvents();
+        auto* frame =
+            combo->parentWidget()->findChild<QFrame*>(combo->objectName() + "_focusFrame");
+        ASSERT_TRUE(frame) << combo->objectName().toStdString();
+        EXPECT_TRUE(frame->isVisible());
+        EXPECT_TRUE(frame->geometry().contains(combo->geometry()));
+        f.txtRemarks->setFocus(Qt::OtherFocusReason);
+        QCoreApplication::processEvents();
+        EXPECT_FALSE(frame->isVisible()) << combo->objectName().toStdString();
+    }
+
+    const QRect screen = f.screen()->availableGeometry();
+    EXPECT_TRUE(screen.contains(f.frameGeometry())) << "the window lies on the screen";
+    f.txtYYYY->setFocus(Qt::OtherFocusReason);
+    QList<QWidget*> visited;
+    for (int step = 0; step < 40; ++step) {
+        QWidget* from = QApplication::focusWidget();
+        ASSERT_TRUE(from);
+        QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+        QApplication::sendEvent(from, &enter);
+        QCoreApplication::processEvents();
+        QWidget* now = QApplication::focusWidget();
+        if (now == from || visited.contains(now)) break;
+        visited << now;
+        const QRect inWindow(now->mapTo(&f, QPoint(0, 0)), now->size());
+        EXPECT_TRUE(now->isVisible()) << now->objectName().toStdString();
+        EXPECT_TRUE(f.rect().contains(inWindow)) << now->objectName().toStdString();
+    }
+    EXPECT_GE(visited.size(), 20);
 }
 
 }  // namespace

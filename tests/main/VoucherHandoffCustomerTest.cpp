@@ -89,4 +89,63 @@ TEST_F(VoucherHandoffCustomerTest, ReadOnlyIniOrFolderIsSaidAndTheCustomerCarrie
         EXPECT_NE(box["icon"].toString(), "exclamation") << box["text"].toString().toStdString();
 }
 
+// A customer line that cannot be written is never ignored: a name neither the code-page ini
+// nor the hand-off can hold, or a hand-off file that may not be written, refuses the hand-off
+// with a box before anything is stored, and no voucher is started with another customer.
+TEST_F(VoucherHandoffCustomerTest, CustomerLineThatCannotBeWrittenRefusesTheHandOff) {
+    raw().insert("KokyakuTB", {{"Code", "C2"}, {"Name", "𠮷田商店"}, {"Zip", "200-0002"}});
+    const QByteArray before = "[Custom]\r\nYouCode=C0\r\nYouCompany=\x91\x4F\x89\xF1\r\n";
+    const QString csv = m_orv + "/exe/FileCsv.csv";
+    const struct {
+        const char* name;
+        QString customer;
+        bool csvReadOnly;
+        QStringList said;
+    } cases[] = {
+        {"a name neither can hold",
+         "C2",
+         false,
+         {"得意先 「 C2 𠮷田商店 」 を 伝票 に 渡せませんでした。",
+          "「 𠮷 」 は 「" + iniFile() + "」 に 書けない 文字 です。",
+          "「 𠮷 」 は 出荷情報 の ファイル にも 書けない 文字 です。"}},
+        {"a hand-off file that may not be written",
+         "C1",
+         true,
+         {"「" + csv + "」 を 書き込めませんでした。", "「" + csv + "」 が 読み取り専用 です。"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(m_log);
+        QFile::remove(csv);
+        QFile ini(iniFile());
+        ASSERT_TRUE(ini.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        ini.write(before);
+        ini.close();
+        if (c.csvReadOnly) {
+            QFile f(csv);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write("old\r\n");
+            f.close();
+            QFile::setPermissions(csv, QFile::ReadOwner);
+        }
+        EXPECT_EQ(VoucherHandoff::handOff(db(), m_ini, m_orv, {}, QStringList(15, "t"), c.customer,
+                                          "担当"),
+                  VoucherHandoff::Outcome::NotWritten);
+        QFile::setPermissions(csv, QFile::ReadOwner | QFile::WriteOwner);
+        const auto b = boxes();
+        ASSERT_EQ(b.size(), 1);
+        EXPECT_EQ(b[0]["icon"].toString(), "critical");
+        for (const QString& part : c.said)
+            EXPECT_TRUE(b[0]["text"].toString().contains(part))
+                << b[0]["text"].toString().toStdString();
+        QFile after(iniFile());
+        ASSERT_TRUE(after.open(QIODevice::ReadOnly));
+        EXPECT_EQ(after.readAll(), before) << "nothing of the customer is stored";
+        if (c.csvReadOnly)
+            EXPECT_EQ(csvLines(), QStringList{"old"});
+        else
+            EXPECT_FALSE(QFile::exists(csv));
+    }
+}
+
 }  // namespace

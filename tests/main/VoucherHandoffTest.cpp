@@ -5,6 +5,7 @@
 #include "settings/printcfg/c_RptIniFileIO.h"
 
 #include "common/HandoffCsv.h"
+#include "platform/Cp932Text.h"
 #include "tests/main/ListTestSupport.h"
 
 namespace {
@@ -129,7 +130,7 @@ TEST_F(VoucherHandOffRun, WritesTheFileAndTheCustomerThenStartsInvoxa) {
                                     ",　　（出荷日 計）,,1200,,0,120000,,\r\n"
                                     ",,,1200,,0,120000,,\r\n")
                                     .toUtf8();
-    EXPECT_EQ(f.readAll(), HandoffCsv::encode(QString::fromUtf8(expected)).value());
+    EXPECT_EQ(f.readAll(), Cp932Text::encode(QString::fromUtf8(expected)).value());
     EXPECT_EQ(m_ini.YouCode(), "C1");
     EXPECT_EQ(m_ini.MyTan(), "担当一");
     for (int i = 0; i < 500 && !QFile::exists(mark()); ++i) QThread::msleep(10);

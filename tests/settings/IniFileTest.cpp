@@ -272,3 +272,38 @@ TEST_F(IniFileTest, FileNameWithBackslashesAndOtherCaseFindsTheFile) {
     IniFile windowsStyle(win.path() + "\\ini\\OrvList.ini");
     EXPECT_EQ(windowsStyle.iniRead("MaxData", "MaxData"), "20000");
 }
+
+// A file carried over in code page 932 takes the look-alikes in the forms the hand-off writes,
+// through the one encoder; a character it has no form for refuses the whole batch.
+TEST_F(IniFileTest, CodePageFilesMapLookAlikesAndTakeABatchWhole) {
+    const QByteArray old = "[Custom]\r\nYouCompany=\x91\x4F\x89\xF1\r\n";  // 前回
+    const struct {
+        const char* name;
+        QList<IniFile::Entry> entries;
+        bool stored;
+        QByteArray after;
+    } cases[] = {
+        {"wave dash and minus",
+         {{"Custom", "YouCompany", QString::fromUtf8("波〜商事")},
+          {"Custom", "YouTel", QString::fromUtf8("03−1")}},
+         true,
+         "[Custom]\r\nYouCompany=\x94\x67\x81\x60\x8F\xA4\x8E\x96\r\nYouTel=03\x81\x7C"
+         "1\r\n"},
+        {"a character without a form",
+         {{"Custom", "YouCode", "C1"}, {"Custom", "YouCompany", QString::fromUtf8("𠮷田")}},
+         false,
+         old},
+        {"a value that would break the file",
+         {{"Custom", "YouCode", "C1"}, {"Custom", "YouCompany", "a\nb"}},
+         false,
+         old},
+    };
+    for (const auto& c : cases) {
+        setFile(old);
+        EXPECT_EQ(ini.putAll(c.entries), c.stored) << c.name;
+        EXPECT_EQ(fileBytes(), c.after) << c.name;
+    }
+    // The same bytes as the hand-off's encoder gives.
+    EXPECT_EQ(Cp932Text::encode(QString::fromUtf8("波〜商事")).value(),
+              QByteArray("\x94\x67\x81\x60\x8F\xA4\x8E\x96"));
+}

@@ -123,3 +123,38 @@ TEST_F(PrintCfgTest, OrvPathIsKeptOnceNonEmpty) {
     EXPECT_EQ(obj.OrvPath(), "/opt/a");
     EXPECT_EQ(obj.iRc(), -1);
 }
+
+// The customer block is stored whole or not at all: a name a code-page file cannot hold
+// leaves the previous customer whole, and the character is named.
+TEST_F(PrintCfgTest, CustomerBlockIsStoredWholeOrNotAtAll) {
+    c_RptIniFileIO rpt;
+    rpt.setPath(win.path());
+    const QString file = win.path() + "/OrvPrint.ini";
+    TempWinDir::write(file,
+                      "[Custom]\r\nYouCode=C0\r\nYouCompany=\x91\x4F\x89\xF1\r\n"
+                      "YouTan =\x8D\xB2\x93\xA1\r\n");  // 前回, 佐藤
+    const c_RptIniFileIO::Customer kichi{
+        "C1",  QString::fromUtf8("𠮷田商店"), "100-0001", QString::fromUtf8("東京都"), "03", "04",
+        "担当"};
+    EXPECT_EQ(rpt.unstorableChar({kichi.code, kichi.company}), QString::fromUtf8("𠮷"));
+    EXPECT_FALSE(rpt.setCustomer(kichi, true));
+    EXPECT_EQ(rpt.YouCode(), "C0");
+    EXPECT_EQ(rpt.YouCompany(), QString::fromUtf8("前回"));
+    EXPECT_EQ(rpt.YouPos(), "");
+    EXPECT_EQ(rpt.YouTan(), QString::fromUtf8("佐藤"));
+
+    const c_RptIniFileIO::Customer kou{
+        "C2",  QString::fromUtf8("甲商事"), "100-0002", QString::fromUtf8("大阪府"), "05", "06",
+        "担当"};
+    EXPECT_TRUE(rpt.unstorableChar({kou.code, kou.company}).isEmpty());
+    EXPECT_TRUE(rpt.setCustomer(kou, true));
+    c_RptIniFileIO other;
+    other.setPath(win.path());
+    EXPECT_EQ(other.YouCode(), "C2");
+    EXPECT_EQ(other.YouCompany(), QString::fromUtf8("甲商事"));
+    EXPECT_EQ(other.YouPos(), "100-0002");
+    EXPECT_EQ(other.YouAddress(), QString::fromUtf8("大阪府"));
+    EXPECT_EQ(other.YouFax(), "06");
+    EXPECT_EQ(other.YouTan(), "");
+    EXPECT_EQ(other.MyTan(), QString::fromUtf8("担当"));
+}
