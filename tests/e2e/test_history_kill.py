@@ -1,7 +1,9 @@
 """A history save of 200,000 movements killed (SIGKILL) at several instants: each kill leaves
 the live database whole, either as before the save (every row there, nothing registered) or
-as after it (the rows in a complete, registered history file), never in between; a history
-file left without its register row is refused by the load."""
+as after it (the rows in a complete, registered history file), never in between. What a kill
+left in the history folder (the hidden work file, a named file never registered) blocks
+nothing: the next save of the period clears it and saves. A file the user put there under that
+name is refused by the save and by the load, and stays."""
 
 import glob
 import os
@@ -88,6 +90,7 @@ class HistoryKillTest(unittest.TestCase):
                 ("done", lambda: any(b["title"] == "保存の完了" for b in inst.boxes())),
             ]
             seen = {}
+            saved_again = None
             for name, instant in instants:
                 shutil.copy(pristine, inst.db_path)
                 for f in glob.glob(os.path.join(hist, "*")) + hidden_temp():
@@ -103,11 +106,53 @@ class HistoryKillTest(unittest.TestCase):
                 main.send_signal(signal.SIGKILL)
                 main.wait()
                 seen[name] = self.state(inst, hist)
-                if seen[name] == "before" and os.path.exists(os.path.join(hist, FILE)):
-                    self.refused_by_load(inst, hist)
-            print("states at the kills:", seen)
+                left = os.path.exists(os.path.join(hist, FILE)) or hidden_temp()
+                if seen[name] == "before" and left and not saved_again:
+                    saved_again = name
+                    self.saved_again(inst, hist)
+                    self.assertEqual(hidden_temp(), [])
+            print("states at the kills:", seen, "saved again after:", saved_again)
             self.assertEqual(seen["asked"], "before")
             self.assertEqual(seen["done"], "after")
+            self.assertTrue(saved_again, "no kill left a file behind")
+
+            # The user's own file of that name.
+            shutil.copy(pristine, inst.db_path)
+            for f in glob.glob(os.path.join(hist, "*")) + hidden_temp():
+                os.remove(f)
+            with open(os.path.join(hist, FILE), "wb") as f:
+                f.write(b"mine")
+            self.refused_by_save(inst, hist)
+            self.refused_by_load(inst, hist)
+            with open(os.path.join(hist, FILE), "rb") as f:
+                self.assertEqual(f.read(), b"mine")
+
+    def saved_again(self, inst, hist):
+        """The next run saves the period, as if the killed save had never been."""
+        if os.path.exists(inst.msgbox_log):
+            os.remove(inst.msgbox_log)
+        main = inst.start_main()
+        inst.wait_reader_open(main, timeout=120)
+        for s in ["[Q]", "[P]", "[P]"]:
+            inst.scan(s)
+        inst.wait_box("保存の完了", timeout=180)
+        self.assertNotIn("ファイル 既存エラー", [b["title"] for b in inst.boxes()])
+        main.send_signal(signal.SIGKILL)
+        main.wait()
+        self.assertEqual(self.state(inst, hist), "after")
+
+    def refused_by_save(self, inst, hist):
+        """A save of the period refuses the name the user's file holds, and changes nothing."""
+        if os.path.exists(inst.msgbox_log):
+            os.remove(inst.msgbox_log)
+        main = inst.start_main()
+        inst.wait_reader_open(main, timeout=120)
+        for s in ["[Q]", "[P]", "[P]"]:
+            inst.scan(s)
+        inst.wait_box("ファイル 既存エラー", timeout=60)
+        main.send_signal(signal.SIGKILL)
+        main.wait()
+        self.assertEqual(self.state(inst, hist), "before")
 
     def refused_by_load(self, inst, hist):
         """A history file the register does not know is refused, and stays."""
