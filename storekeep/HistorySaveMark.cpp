@@ -132,6 +132,10 @@ void HistorySaveMark::clearLeft(const QString& liveDb, const Registered& registe
                                      S_ISREG(st.st_mode) && st.st_size == 0;
         if (emptyUnrecorded || (!id.isNull() && stillOurs(temp, id, QByteArray())))
             ::unlink(temp.constData());
+        // The engine's journal of the work file, left by a kill while it was written.
+        const QByteArray journal = temp + "-journal";
+        if (::lstat(journal.constData(), &st) == 0 && S_ISREG(st.st_mode))
+            ::unlink(journal.constData());
     }
     // The history file is this save's only while it is the work file renamed, unchanged.
     const QByteArray content = lines.value("content");

@@ -5,7 +5,8 @@
 
 // The mark a history save keeps beside the live data file from before it creates anything
 // until it is over, so that the next run can clear what a kill cut off: the hidden work file
-// and a history file that got its name but was never registered. It names both files and
+// (with the engine's journal of it) and a history file that got its name but was never
+// registered. It names both files and
 // records their identity (device, inode; size and time once written), and only a file that
 // still matches is ever removed: a file the user put there is never touched.
 //

@@ -17,6 +17,12 @@ import orve2e
 N = 200000
 PRODUCTS = 50
 FILE = "RRK20250101-20250131.rrk"
+SAVE = ["[Q]", "[P]", "[P]"]  # the save, its period and its file as offered
+
+
+def kill(main):
+    main.send_signal(signal.SIGKILL)
+    main.wait()
 
 
 def fill(inst):
@@ -89,32 +95,30 @@ class HistoryKillTest(unittest.TestCase):
                 ("deleting", journal),
                 ("done", lambda: any(b["title"] == "保存の完了" for b in inst.boxes())),
             ]
+            # After a kill that left the data as before, the next run starts from what the kill
+            # left in the history folder: its save must clear that and get as far as the last.
             seen = {}
-            saved_again = None
+            over_leftovers = []
+            state = "after"
             for name, instant in instants:
-                shutil.copy(pristine, inst.db_path)
-                for f in glob.glob(os.path.join(hist, "*")) + hidden_temp():
-                    os.remove(f)
-                if os.path.exists(inst.msgbox_log):
-                    os.remove(inst.msgbox_log)
-                main = inst.start_main()
-                inst.wait_reader_open(main, timeout=120)
-                for s in ["[Q]", "[P]", "[P]"]:
-                    inst.scan(s)
+                if state == "after":
+                    shutil.copy(pristine, inst.db_path)
+                    for f in glob.glob(os.path.join(hist, "*")) + hidden_temp():
+                        os.remove(f)
+                elif os.path.exists(os.path.join(hist, FILE)) or hidden_temp():
+                    over_leftovers.append(name)
+                main = self.main_with(inst, SAVE)
                 inst.wait_for(lambda: instant() or main.poll() is not None, timeout=180,
                               what="instant " + name)
-                main.send_signal(signal.SIGKILL)
-                main.wait()
-                seen[name] = self.state(inst, hist)
-                left = os.path.exists(os.path.join(hist, FILE)) or hidden_temp()
-                if seen[name] == "before" and left and not saved_again:
-                    saved_again = name
-                    self.saved_again(inst, hist)
+                kill(main)
+                self.assertNotIn("ファイル 既存エラー", [b["title"] for b in inst.boxes()])
+                state = seen[name] = self.state(inst, hist)
+                if state == "after":
                     self.assertEqual(hidden_temp(), [])
-            print("states at the kills:", seen, "saved again after:", saved_again)
+            print("states at the kills:", seen, "runs over leftovers:", over_leftovers)
             self.assertEqual(seen["asked"], "before")
             self.assertEqual(seen["done"], "after")
-            self.assertTrue(saved_again, "no kill left a file behind")
+            self.assertTrue(over_leftovers, "no kill left a file behind")
 
             # The user's own file of that name.
             shutil.copy(pristine, inst.db_path)
@@ -127,46 +131,30 @@ class HistoryKillTest(unittest.TestCase):
             with open(os.path.join(hist, FILE), "rb") as f:
                 self.assertEqual(f.read(), b"mine")
 
-    def saved_again(self, inst, hist):
-        """The next run saves the period, as if the killed save had never been."""
+    def main_with(self, inst, scans):
+        """Main started afresh (its box log too), the scans given to it."""
         if os.path.exists(inst.msgbox_log):
             os.remove(inst.msgbox_log)
         main = inst.start_main()
         inst.wait_reader_open(main, timeout=120)
-        for s in ["[Q]", "[P]", "[P]"]:
+        for s in scans:
             inst.scan(s)
-        inst.wait_box("保存の完了", timeout=180)
-        self.assertNotIn("ファイル 既存エラー", [b["title"] for b in inst.boxes()])
-        main.send_signal(signal.SIGKILL)
-        main.wait()
-        self.assertEqual(self.state(inst, hist), "after")
+        return main
 
     def refused_by_save(self, inst, hist):
         """A save of the period refuses the name the user's file holds, and changes nothing."""
-        if os.path.exists(inst.msgbox_log):
-            os.remove(inst.msgbox_log)
-        main = inst.start_main()
-        inst.wait_reader_open(main, timeout=120)
-        for s in ["[Q]", "[P]", "[P]"]:
-            inst.scan(s)
+        main = self.main_with(inst, SAVE)
         inst.wait_box("ファイル 既存エラー", timeout=60)
-        main.send_signal(signal.SIGKILL)
-        main.wait()
+        kill(main)
         self.assertEqual(self.state(inst, hist), "before")
 
     def refused_by_load(self, inst, hist):
         """A history file the register does not know is refused, and stays."""
-        if os.path.exists(inst.msgbox_log):
-            os.remove(inst.msgbox_log)
-        main = inst.start_main()
-        inst.wait_reader_open(main, timeout=120)
-        for s in ["[S]", "{TAB}{TAB}", "[P]"]:
-            inst.scan(s)
+        main = self.main_with(inst, ["[S]", "{TAB}{TAB}", "[P]"])
         box = inst.wait_box(" 履歴ファイル 管理不整合エラー", timeout=60)
         self.assertIn(FILE[:-4], box["text"])
         self.assertTrue(os.path.exists(os.path.join(hist, FILE)))
-        main.send_signal(signal.SIGKILL)
-        main.wait()
+        kill(main)
         self.assertEqual(self.state(inst, hist), "before")
 
 

@@ -369,6 +369,12 @@ TEST_F(RirekiSaveLoadTest, WhatAKilledSaveLeftIsClearedAndThePeriodSavedAgain) {
         QFile::setPermissions(dbPath, QFile::ReadOwner | QFile::WriteOwner);
         ASSERT_EQ(saveKilledWhen(c.now, listIni, folder, kFile), 0);
         EXPECT_TRUE(QFileInfo::exists(mark));
+        // A kill in the middle of the engine's writing leaves its journal of the work file.
+        for (const QString& work :
+             QDir(folder).entryList({"." + kFile + ".*"}, QDir::Files | QDir::Hidden)) {
+            QFile journal(folder + "/" + work + "-journal");
+            ASSERT_TRUE(journal.open(QIODevice::WriteOnly));
+        }
         live = openDb();
         EXPECT_EQ(state() == start, !c.committed);
         RirekiSave::ClearInterrupted(*live);

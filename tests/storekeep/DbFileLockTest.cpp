@@ -4,9 +4,9 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QProcess>
 #include <functional>
 
+#include "AnotherProgram.h"
 #include "OutsideConnection.h"
 #include "StoreFixture.h"
 #include "storekeep/DbFileReplace.h"
@@ -113,20 +113,8 @@ TEST_F(DbFileLockTest, ASecondConnectionInThisProcessLeavesTheFirstOnesLocksInPl
         second.Class_Terminate();
     }
     // Were the first one's locks gone with a descriptor the second one closed, another program
-    // could now write beside it. A fresh process: a forked one would share this one's idea of
-    // the engine's locks.
-    QProcess other;
-    other.start("python3", {"-c",
-                            "import sqlite3, sys\n"
-                            "c = sqlite3.connect(sys.argv[1], timeout=0.3, isolation_level=None)\n"
-                            "try:\n"
-                            "    c.execute(\"INSERT INTO Master (Code, Name) VALUES ('X', 'n')\")\n"
-                            "    print('wrote')\n"
-                            "except sqlite3.OperationalError as e:\n"
-                            "    print(e)\n",
-                            dbPath});
-    ASSERT_TRUE(other.waitForFinished(20000));
-    EXPECT_EQ(other.readAllStandardOutput().trimmed().toStdString(), "database is locked");
+    // could now write beside it.
+    EXPECT_EQ(writeFromAnotherProgram(dbPath), "database is locked");
     first->DBCommite();
     first->Class_Terminate();
     EXPECT_EQ(products(dbPath), "FIRST");

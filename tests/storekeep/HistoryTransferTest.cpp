@@ -1,9 +1,9 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFileInfo>
-#include <QProcess>
 #include <algorithm>
 
+#include "AnotherProgram.h"
 #include "HistoryTestSupport.h"
 #include "storekeep/HistoryTransfer.h"
 
@@ -135,22 +135,6 @@ QStringList openFiles() {
     QDirIterator fds(QStringLiteral("/proc/self/fd"), QDir::System | QDir::Files);
     while (fds.hasNext()) files << QFileInfo(fds.next()).symLinkTarget();
     return files;
-}
-
-// Another program writes one row without waiting: "wrote", or the engine's refusal.
-std::string writeFromAnotherProgram(const QString& db) {
-    QProcess other;
-    other.start("python3", {"-c",
-                            "import sqlite3, sys\n"
-                            "c = sqlite3.connect(sys.argv[1], timeout=0.3, isolation_level=None)\n"
-                            "try:\n"
-                            "    c.execute(\"INSERT INTO Master (Code, Name) VALUES ('X', 'n')\")\n"
-                            "    print('wrote')\n"
-                            "except sqlite3.OperationalError as e:\n"
-                            "    print(e)\n",
-                            db});
-    if (!other.waitForFinished(20000)) return "timed out";
-    return other.readAllStandardOutput().trimmed().toStdString();
 }
 
 // The save's write-out before its commit: the data file through the descriptor of the
