@@ -37,16 +37,21 @@ QString realFolder(const QString& orvPath, const DBCtl& db) {
 
 }  // namespace
 
+bool OpenQuietly(DBCtl& db) {
+    db.setDBErrorMsgFlg(false);
+    if (db.DBInit(DatabaseName) != 0) return false;
+    db.setDBErrorMsgFlg(true);
+    return true;
+}
+
 std::unique_ptr<DBCtl> Open(const QString& orvPath) {
     auto db = std::make_unique<DBCtl>();
-    db->setDBErrorMsgFlg(false);
-    if (db->DBInit(DatabaseName) != 0) {
+    if (!OpenQuietly(*db)) {
         frm_ShortWait::Unload();
         const Message m = OpenFailure(orvPath, *db);
         MsgBox(m.text, vbCritical | vbOKOnly, m.title);
         return nullptr;
     }
-    db->setDBErrorMsgFlg(true);
     return db;
 }
 

@@ -13,6 +13,10 @@ namespace LiveDatabase {
 // nullptr comes back.
 std::unique_ptr<DBCtl> Open(const QString& orvPath);
 
+// Opens it on `db` with the data store's own error boxes off, so that only the caller's box
+// (OpenFailure) says why it failed; they are on again once it is open.
+bool OpenQuietly(DBCtl& db);
+
 struct Message {
     QString title;
     QString text;

@@ -89,6 +89,8 @@ bool settingsRow(QWidget* parent, bool* failed) {
 }  // namespace
 
 int RirekiSave(QWidget* parent) {
+    // Before the chooser, which refuses a name already taken.
+    ::RirekiSave::ClearInterrupted(*g_DBCtl);
     g_DBCtl->TblInp_w().DataClear();
     g_DBCtl->TblOutp_w().DataClear();
     {
@@ -116,6 +118,8 @@ int RirekiSave(QWidget* parent) {
 }
 
 int RirekiLoad(QWidget* parent) {
+    // A history file a killed save left unregistered is no file to choose.
+    ::RirekiSave::ClearInterrupted(*g_DBCtl);
     g_DBCtl->TblInp_w().DataClear();
     g_DBCtl->TblOutp_w().DataClear();
     {

@@ -6,10 +6,26 @@
 #include "platform/WinPaths.h"
 #include "settings/layoutcfg/c_ListIniFileIO.h"
 #include "storekeep/DBCtl.h"
+#include "storekeep/HistorySaveMark.h"
 #include "storekeep/HistoryTransfer.h"
+#include "storekeep/SqlText.h"
 
 RirekiSave::RirekiSave(DBCtl& live, c_ListIniFileIO& listIni, Hooks hooks)
     : m_live(live), m_listIni(listIni), m_hooks(std::move(hooks)) {}
+
+void RirekiSave::ClearInterrupted(DBCtl& live) {
+    HistorySaveMark::clearLeft(live.dbName(), [&](const QString& fileName, qint64 size) {
+        TBRireki& rrk = live.TblRrk_w();
+        const DBResult found = rrk.SelectTB(QStringLiteral("Where FileSize = ") +
+                                            SqlText::literal(QString::number(size)));
+        bool known = found < 0;  // a register that cannot be read keeps the file
+        for (qint32 i = 1; !known && i <= rrk.Kensu(); ++i)
+            known = RirekiDB::FileName(rrk.rec_DateFrom(i), rrk.rec_DateTo(i),
+                                       rrk.rec_KakuTyo(i)) == fileName;
+        rrk.DataClear();
+        return known;
+    });
+}
 
 void RirekiSave::progress(int value) {
     m_progress = value;
@@ -19,6 +35,7 @@ void RirekiSave::progress(int value) {
 int RirekiSave::Save(const QString& templatePath, const QString& from, const QString& to,
                      const QString& dirName, const QString& fileName, const QString& ext) {
     using Table = HistoryTransfer::Table;
+    ClearInterrupted(m_live);
     HistoryTransfer transfer(m_live, m_hooks.pump);
     // Every failure: the live data back as it was, no history file left.
     const auto failed = [&](bool fault) {

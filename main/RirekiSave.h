@@ -26,6 +26,11 @@ public:
     int Save(const QString& templatePath, const QString& from, const QString& to,
              const QString& dirName, const QString& fileName, const QString& ext);
 
+    // What a save of the live data cut off by a kill left beside it and in its folder (the
+    // hidden work file, the history file when the save's commit did not register it) goes,
+    // so the period can be saved again. A file the save did not write stays.
+    static void ClearInterrupted(DBCtl& live);
+
     // Test seams: the live commit fails; the history file's rename fails.
     void failCommitForTest() { m_failCommit = true; }
     void failRenameForTest() { m_failRename = true; }

@@ -18,18 +18,39 @@ struct Figures {
     QList<DecimalQty> kuri;
 };
 
-// Adds sign x count x qty (x perUnit) to the row's figure; false after the box when a text
+// A stored figure as a number: an empty column counts 0 (as the posting reads it).
+std::optional<DecimalQty> figure(const QString& text) {
+    if (text.trimmed().isEmpty()) return DecimalQty();
+    return DecimalQty::parse(text);
+}
+
+// What one movement of the group moved, as its posting did: the quantity less its returns
+// (a receipt's returns go back, and so do its components'). Nullopt after the box when a
+// text is no number.
+std::optional<DecimalQty> netOf(const HistoryTransfer::Movements& m, const QString& code,
+                                const QString& what) {
+    const std::optional<DecimalQty> qty = DecimalQty::parse(m.qty);
+    if (!qty) {
+        ZaikoUpdate::reportNotANumber(code, QString(), what, m.qty);
+        return std::nullopt;
+    }
+    const std::optional<DecimalQty> returned = figure(m.returned);
+    if (!returned) {
+        ZaikoUpdate::reportNotANumber(code, QString(), QStringLiteral("返却数"), m.returned);
+        return std::nullopt;
+    }
+    return *qty - *returned;
+}
+
+// Adds sign x count x net (x perUnit) to the row's figure; false after the box when a text
 // is no number.
 bool apply(Figures& f, const HistoryTransfer::Movements& m, int sign, const QString& what) {
     const auto at = f.index.constFind(m.rowid);
     if (at == f.index.constEnd()) return true;
     const HistoryTransfer::StockRow& row = f.rows[*at];
-    const std::optional<DecimalQty> qty = DecimalQty::parse(m.qty);
-    if (!qty) {
-        ZaikoUpdate::reportNotANumber(row.code, QString(), what, m.qty);
-        return false;
-    }
-    DecimalQty change = DecimalQty::fromInt(m.count) * *qty;
+    const std::optional<DecimalQty> net = netOf(m, row.code, what);
+    if (!net) return false;
+    DecimalQty change = DecimalQty::fromInt(m.count) * *net;
     if (m.component) {
         const std::optional<DecimalQty> per = DecimalQty::parse(m.perUnit);
         if (!per) {

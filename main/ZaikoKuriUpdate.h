@@ -8,11 +8,13 @@ class HistoryTransfer;
 
 // Recomputes the carried-over stock KuriSuu of every ZaikoTB row from the movements the
 // live database still holds:
-//   KuriSuu = ZaikoSuu - its receipts + its shipments
+//   KuriSuu = ZaikoSuu - its receipts' net quantities + its shipments
 //             + for each receipt of a product that lists it as a component,
-//               the receipt's quantity x the component quantity,
+//               the receipt's net quantity x the component quantity,
 // exactly in decimal and written as plain decimal text ("9", "-1.5"); every row gets the
-// run's stamp as UpdDate, also one whose stamp was empty. Returned quantities do not count.
+// run's stamp as UpdDate, also one whose stamp was empty. A receipt's net quantity is its
+// quantity less its returns, as the stock posting moved it; a shipment's returns never moved
+// stock and do not count.
 // Nothing is committed; on a failure the live connection is rolled back and false returned,
 // after the connection's error box or the box naming a figure that is no number.
 class ZaikoKuriUpdate {

@@ -44,9 +44,9 @@ void frmMaster::CmdBkUp_Click() {
         g_DBCtl.reset();
     }
     g_DBCtl = std::make_unique<DBCtl>();
-    if (g_DBCtl->DBInit(QStringLiteral("orvsys.mdb")) != 0) {
+    if (!LiveDatabase::OpenQuietly(*g_DBCtl)) {
         QApplication::restoreOverrideCursor();
-        // Says why the file cannot be opened, as at start-up.
+        // Says why the file cannot be opened, as at start-up, and only that.
         const LiveDatabase::Message m = LiveDatabase::OpenFailure(g_IniFileIO->OrvPath(), *g_DBCtl);
         MsgBox(m.text, vbCritical | vbOKOnly, m.title);
         MasterMain::EndLoop();

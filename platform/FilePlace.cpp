@@ -3,16 +3,47 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <climits>
+
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
 namespace FilePlace {
 
+namespace {
+
+// As many links as the system itself follows before it gives up on a loop.
+constexpr int kMaxLinks = 40;
+
+// What the link `path` holds, made absolute against the link's own folder; empty when `path`
+// is no link.
+QString linkText(const QString& path) {
+    const QByteArray name = QFile::encodeName(path);
+    QByteArray buffer(PATH_MAX, Qt::Uninitialized);
+    const ssize_t n = ::readlink(name.constData(), buffer.data(), size_t(buffer.size()));
+    if (n <= 0) return QString();
+    const QString text = QFile::decodeName(buffer.left(n));
+    return QDir::isAbsolutePath(text)
+               ? QDir::cleanPath(text)
+               : QDir::cleanPath(QFileInfo(path).absolutePath() + QLatin1Char('/') + text);
+}
+
+}  // namespace
+
 QString target(const QString& path) {
     const QFileInfo info(path);
     if (!info.isSymLink()) return path;
     const QString canonical = info.canonicalFilePath();
-    return canonical.isEmpty() ? info.symLinkTarget() : canonical;
+    if (!canonical.isEmpty()) return canonical;
+    // A chain whose end is missing: its last name, never a link on the way.
+    QString at = path;
+    for (int hop = 0; hop < kMaxLinks; ++hop) {
+        const QString next = linkText(at);
+        if (next.isEmpty()) return at;
+        at = next;
+    }
+    return at;
 }
 
 bool mayWrite(const QString& path) {

@@ -6,9 +6,9 @@
 // on disk.
 namespace FilePlace {
 
-// The file `path` leads to, through a chain of links: a link's target (also a missing one), else
-// `path` itself. A file is replaced in the target's place, so the link stays and leads to the new
-// file.
+// The file `path` leads to, through a chain of links: its end (also a missing one, never a link
+// on the way), else `path` itself. A file is replaced in the target's place, so the link stays and
+// leads to the new file.
 QString target(const QString& path);
 
 // Whether a file or folder may be written. Its owner's write bit stands for the read-only

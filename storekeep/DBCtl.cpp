@@ -21,9 +21,6 @@ constexpr int kTries = 301;  // compaction and copy-back tries
 constexpr int kSleepMs = 10;
 // A compaction elsewhere holds the file for its whole run; an open waits that long for it.
 constexpr int kShareWaitMs = 5000;
-// Long enough for another program's own open to pass, short enough that a file held for good
-// is opened as it is at once.
-constexpr int kReplaceWaitMs = 500;
 
 void sleepTick() { QThread::msleep(kSleepMs); }
 
@@ -124,15 +121,30 @@ DBResult DBCtl::DBCompact() {
             return 0;
         case Compaction::Held:
             m_status = -1;
-            reportError(EngineError{
-                EngineErr::InUse,
-                QStringLiteral("The database '%1' is in use by another program.").arg(m_dbName)});
+            reportError(EngineErr::inUse(m_dbName));
             return -1;
         case Compaction::Failed:
             break;
     }
     return -1;
 }
+
+// Shows each different error of a compaction once, not once per try; every one is noted in
+// DBErrorNo.
+class DBCtl::ErrorOnce {
+public:
+    explicit ErrorOnce(DBCtl& db) : m_db(db) {}
+    void operator()(const EngineError& err) {
+        if (err.number != m_shown.number || err.description != m_shown.description)
+            m_db.reportError(err);
+        m_db.m_errorNo = QString::number(err.number);
+        m_shown = err;
+    }
+
+private:
+    DBCtl& m_db;
+    EngineError m_shown;
+};
 
 // Compacts the file while holding it exclusively, so that the compacted copy replaces it only
 // while no other connection has it: one that had would go on writing into the old file.
@@ -142,64 +154,66 @@ DBCtl::Compaction DBCtl::compactFile() {
         return Compaction::Failed;
     }
     const QString tmp = compactionFile();
-
     // A missing, foreign or damaged file will not get better by trying again: one report.
-    // Errors that may pass are tried again, and each different error is shown once, not once
-    // per try.
-    EngineError shown;
-    auto report = [&](const EngineError& err) {
-        if (err.number != shown.number || err.description != shown.description) reportError(err);
-        m_errorNo = QString::number(err.number);
-        shown = err;
-    };
+    ErrorOnce report(*this);
     // The suite's own lock first: an idle connection of another program holds only that one.
     // It is let go after the engine's hold, when this process has nothing of the file open.
     DbFileLock replacing;
-    EngineError lockErr = replacing.take(m_dbName, DbFileLock::Mode::Exclusive, kReplaceWaitMs);
-    if (lockErr.number == EngineErr::InUse) return Compaction::Held;  // compacted next time
-    if (lockErr.isSet()) {
-        report(lockErr);
-        noteFault(lockErr);
-        m_status = -1;
-        return Compaction::Failed;
-    }
+    const Compaction locked = lockForCompaction(replacing, report);
+    if (locked != Compaction::Done) return locked;
     // The work file is shared by every program of the installation: cleared only by the one
     // that holds the data file, never under another's compaction.
     if (!clearCompactionFile(tmp)) return Compaction::Failed;
     ExclusiveHold hold;
-    DBResult result = -1;
+    const Compaction written = writeCompacted(hold, tmp, report);
+    if (written != Compaction::Done) return written;
+    return placeCompacted(tmp, report);
+}
+
+DBCtl::Compaction DBCtl::lockForCompaction(DbFileLock& lock, ErrorOnce& report) {
+    const EngineError err = lock.take(m_dbName, DbFileLock::Mode::Exclusive, EngineErr::HoldWaitMs);
+    if (err.number == EngineErr::InUse) return Compaction::Held;  // compacted next time
+    if (!err.isSet()) return Compaction::Done;
+    report(err);
+    noteFault(err);
+    m_status = -1;
+    return Compaction::Failed;
+}
+
+// The compacted copy in the work file, made under the engine's exclusive hold; errors that may
+// pass are tried again.
+DBCtl::Compaction DBCtl::writeCompacted(ExclusiveHold& hold, const QString& tmp,
+                                        ErrorOnce& report) {
     for (int attempt = 0; attempt < kTries; ++attempt) {
         m_status = 0;
-        result = 0;
         sleepTick();
         EngineError err = hold.take(m_dbName);
         if (err.number == EngineErr::InUse) return Compaction::Held;  // compacted next time
-        if (!err.isSet() && hold.db().vacuumInto(tmp, &err)) break;
+        if (!err.isSet() && hold.db().vacuumInto(tmp, &err)) return Compaction::Done;
         hold.release();
         QFile::remove(tmp);
         report(err);
         m_status = -1;
-        result = -1;
         if (!SqliteDb::isTransient(err)) break;
     }
-    if (result != 0) {
-        noteFault(EngineError{m_errorNo.toInt(), QString()});
-        return Compaction::Failed;
-    }
+    noteFault(EngineError{m_errorNo.toInt(), QString()});
+    return Compaction::Failed;
+}
 
+// The work file in place of the data file, tried again until it passes or the work file is
+// gone.
+DBCtl::Compaction DBCtl::placeCompacted(const QString& tmp, ErrorOnce& report) {
     for (int attempt = 0; attempt < kTries; ++attempt) {
         m_status = 0;
-        result = 0;
         sleepTick();
         EngineError err;
-        if (copyBack(tmp, &err)) break;
+        if (copyBack(tmp, &err)) return Compaction::Done;
         report(err);
         m_status = -1;
-        result = -1;
         if (err.number == EngineErr::FileNotFound) break;
     }
-    if (result != 0) m_openFault = OpenFault::Other;
-    return result == 0 ? Compaction::Done : Compaction::Failed;
+    m_openFault = OpenFault::Other;
+    return Compaction::Failed;
 }
 
 // The compaction file of an earlier run goes first. Nothing holds a name here the way it did on

@@ -23,6 +23,7 @@
 #include "storekeep/VwZaiOutp.h"
 #include "storekeep/VwZaiko.h"
 
+class ExclusiveHold;
 class SqliteDb;
 class c_IniFileIO;
 
@@ -141,7 +142,11 @@ public:
 private:
     friend class HistoryTransfer;  // bound bulk copies on this connection's engine
     enum class Compaction { Done, Held, Failed };
+    class ErrorOnce;
     Compaction compactFile();
+    Compaction lockForCompaction(DbFileLock& lock, ErrorOnce& report);
+    Compaction writeCompacted(ExclusiveHold& hold, const QString& tmp, ErrorOnce& report);
+    Compaction placeCompacted(const QString& tmp, ErrorOnce& report);
     bool copyBack(const QString& tmp, EngineError* err);
     bool clearCompactionFile(const QString& tmp);
     bool folderWritable();

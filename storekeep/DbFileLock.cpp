@@ -43,11 +43,6 @@ DbFileLock::Key keyOfPath(const QString& path) {
     return keyOf(st);
 }
 
-EngineError inUse(const QString& path) {
-    return EngineError{EngineErr::InUse,
-                       QStringLiteral("The database '%1' is in use by another program.").arg(path)};
-}
-
 EngineError openError(const QString& path, int sysErrno) {
     if (sysErrno == ENOENT || sysErrno == ENOTDIR)
         return EngineError{EngineErr::CannotFindFile,
@@ -79,7 +74,7 @@ int openLocked(const QString& path, int operation, int waitMs, DbFileLock::Key* 
         }
         ::close(fd);
         if (waited >= waitMs) {
-            *err = inUse(path);
+            *err = EngineErr::inUse(path);
             return -1;
         }
         QThread::msleep(kTickMs);
@@ -136,7 +131,7 @@ EngineError DbFileLock::takeExclusive(const QString& path, int waitMs) {
         // would drop that connection's engine locks.
         const std::lock_guard<std::mutex> guard(tableMutex());
         const Key known = keyOfPath(path);
-        if (known.valid && table().count(known)) return inUse(path);
+        if (known.valid && table().count(known)) return EngineErr::inUse(path);
     }
     EngineError err;
     Key key;

@@ -36,9 +36,6 @@ constexpr int PathFileAccess = 75;
 constexpr int PathNotFound = 76;
 }  // namespace Err
 
-// Long enough for another program's own open to pass.
-constexpr int kReplaceWaitMs = 500;
-
 EngineError fromFailure(const SafeFileCopy::Failure& fail) {
     const bool naming =
         fail.step == SafeFileCopy::Failure::Create || fail.step == SafeFileCopy::Failure::Rename;
@@ -166,6 +163,13 @@ EngineError DbFileReplace::saveCopy(const QString& live, const QString& target) 
 }
 
 EngineError DbFileReplace::replace(const QString& source, const QString& liveName) {
+    // A link whose chain ends at nothing names a data file that is missing (a drive or share
+    // not there): said so, and nothing made at its end or in place of a link on the way.
+    const QFileInfo named(liveName);
+    if (named.isSymLink() && !named.exists())
+        return EngineError{
+            fileErrorNumber(ENOENT, false),
+            QStringLiteral("File not found: '%1' (its link leads to nothing)").arg(liveName)};
     // A linked live file is replaced where it lies; the link stays.
     const QString live = FilePlace::target(liveName);
     const QString staged = stagedName(live);
@@ -190,7 +194,7 @@ EngineError DbFileReplace::replace(const QString& source, const QString& liveNam
         // An open connection of the suite holds the file shared even while idle; then the engine's
         // hold, for a statement of a program that does not take that lock.
         DbFileLock replacing;
-        err = replacing.take(live, DbFileLock::Mode::Exclusive, kReplaceWaitMs);
+        err = replacing.take(live, DbFileLock::Mode::Exclusive, EngineErr::HoldWaitMs);
         ExclusiveHold hold;
         if (!err.isSet()) err = hold.take(live);
         // A live file that is missing or no database at all holds nobody: it may be replaced.

@@ -23,9 +23,10 @@ public:
     // the copy is complete on disk.
     static EngineError saveCopy(const QString& live, const QString& target);
 
-    // Puts a checked copy of `source` in place of `live` (of the file it links to: the link
-    // stays). 3196 while any connection holds it, an idle one of the suite too. On any failure
-    // `live` keeps its bytes and nothing is left beside it.
+    // Puts a checked copy of `source` in place of `live` (of the file at the end of its chain
+    // of links: the links stay). 3196 while any connection holds it, an idle one of the suite
+    // too; 53 when a link leads to nothing. On any failure `live` keeps its bytes and nothing
+    // is left beside it.
     static EngineError replace(const QString& source, const QString& live);
 
     // The staged copy's name beside the live file (beside a link's target).

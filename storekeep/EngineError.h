@@ -33,4 +33,15 @@ constexpr int Locked = 3218;            // the file is locked by another connect
 constexpr int InvalidOperation = 3219;  // a cursor on a statement that changes data
 constexpr int NotADatabase = 3343;      // the file is not a database
 constexpr int TypeMismatch = 3464;      // a value CDbl cannot convert
+
+// How long a take of a whole file waits for the holders to let go: long enough for another
+// program's own open or single statement to pass, short enough that a file held for good is
+// said to be in use at once.
+constexpr int HoldWaitMs = 500;
+
+// The error of a file that another connection holds.
+inline EngineError inUse(const QString& path) {
+    return EngineError{InUse,
+                       QStringLiteral("The database '%1' is in use by another program.").arg(path)};
+}
 }  // namespace EngineErr

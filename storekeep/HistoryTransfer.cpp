@@ -8,14 +8,17 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QRandomGenerator>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <map>
 #include <tuple>
 
+#include "platform/FilePlace.h"
 #include "storekeep/DBCtl.h"
 #include "storekeep/DbFileLock.h"
+#include "storekeep/HistorySaveMark.h"
 #include "storekeep/SqlText.h"
 #include "storekeep/SqliteDb.h"
 
@@ -409,12 +412,13 @@ bool HistoryTransfer::writeFile(const QString& finalPath) {
     if (::lstat(finalName.constData(), &st) == 0)
         return fileFailure(EEXIST, QStringLiteral("Cannot create"), finalPath);
 
-    // The compacted file goes under a hidden temporary name beside its final one.
-    QByteArray temp =
-        QFile::encodeName(target.absolutePath() + QStringLiteral("/.") + target.fileName()) +
-        ".XXXXXX";
-    const int fd = ::mkstemp(temp.data());
-    if (fd < 0) return fileFailure(errno, QStringLiteral("Cannot create"), finalPath);
+    // The compacted file goes under a hidden temporary name beside its final one, named in the
+    // save's mark before it exists.
+    m_mark = std::make_unique<HistorySaveMark>(m_live.dbName());
+    QByteArray temp;
+    const int fd = createTemp(target, &temp);
+    if (fd < 0) return fileFailure(-fd, QStringLiteral("Cannot create"), finalPath);
+    m_mark->created(fd);
     const mode_t mask = ::umask(0);
     ::umask(mask);
     ::fchmod(fd, 0666 & ~mask);
@@ -438,6 +442,7 @@ bool HistoryTransfer::writeFile(const QString& finalPath) {
     }
     if (!syncPath(tempPath, O_RDWR, m_pump))
         return fail(fileFailure(errno, QStringLiteral("Cannot write"), finalPath));
+    m_mark->written(tempPath);
     if (m_failRename) {
         m_failRename = false;
         return fail(fileFailure(ENOSPC, QStringLiteral("Cannot rename"), finalPath));
@@ -453,13 +458,33 @@ bool HistoryTransfer::writeFile(const QString& finalPath) {
     return true;
 }
 
+// Creates the hidden work file beside `target`, named in the mark first: its descriptor, or
+// -errno.
+int HistoryTransfer::createTemp(const QFileInfo& target, QByteArray* temp) {
+    static const char letters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    const QString stem = target.absolutePath() + QStringLiteral("/.") + target.fileName() + u'.';
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        QString name = stem;
+        for (int i = 0; i < 6; ++i)
+            name += QLatin1Char(letters[QRandomGenerator::global()->bounded(62)]);
+        if (const int err = m_mark->begin(target.absoluteFilePath(), name)) return -err;
+        *temp = QFile::encodeName(name);
+        const int fd = ::open(temp->constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        if (fd >= 0) return fd;
+        if (errno != EEXIST) return -errno;
+    }
+    return -EEXIST;
+}
+
 void HistoryTransfer::writeOutLive() const {
     if (!m_pump) return;
     // The data file through the connection's own lock descriptor: closing a descriptor of its
     // own would drop the engine's locks on the file in the middle of the transaction.
     const int held = DbFileLock::SharedDescriptor(m_live.dbName());
     if (held >= 0) writeOut(held, m_pump);
-    const QByteArray journal = QFile::encodeName(m_live.dbName() + QStringLiteral("-journal"));
+    // The engine keeps its journal beside the file a link names, not beside the link.
+    const QByteArray journal =
+        QFile::encodeName(FilePlace::target(m_live.dbName()) + QStringLiteral("-journal"));
     const int fd = ::open(journal.constData(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) return;
     writeOut(fd, m_pump);
@@ -507,8 +532,8 @@ bool HistoryTransfer::readStock(QList<StockRow>* rows) {
     return rc == SQLITE_DONE || engineFailure(live, rc);
 }
 
-// Counts the rows of `sql` (stock rowid, quantity[, component quantity]) per distinct
-// triple. Counted here rather than by GROUP BY, whose one sorting step would hold the event
+// Counts the rows of `sql` (stock rowid, quantity, returns, component quantity) per distinct
+// quadruple. Counted here rather than by GROUP BY, whose one sorting step would hold the event
 // loop up for the whole table.
 bool HistoryTransfer::countMovements(const QString& sql, bool component, QList<Movements>* groups) {
     m_error = {};
@@ -517,28 +542,30 @@ bool HistoryTransfer::countMovements(const QString& sql, bool component, QList<M
     Statement q(live, sql);
     if (!q.ok()) return engineFailure(live, q.rc());
     const Progress progress(m_pump, {live});
-    std::map<std::tuple<qint64, QString, QString>, qint64> counts;
+    std::map<std::tuple<qint64, QString, QString, QString>, qint64> counts;
     int rc;
     while ((rc = sqlite3_step(q.get())) == SQLITE_ROW)
-        ++counts[{sqlite3_column_int64(q.get(), 0), q.text(1), component ? q.text(2) : QString()}];
+        ++counts[{sqlite3_column_int64(q.get(), 0), q.text(1), q.text(2), q.text(3)}];
     if (rc != SQLITE_DONE) return engineFailure(live, rc);
     groups->reserve(qsizetype(counts.size()));
     for (const auto& [key, count] : counts)
-        groups->append({std::get<0>(key), std::get<1>(key), std::get<2>(key), count, component});
+        groups->append({std::get<0>(key), std::get<1>(key), std::get<2>(key), std::get<3>(key),
+                        count, component});
     return true;
 }
 
 bool HistoryTransfer::readMovements(Table table, QList<Movements>* groups) {
     return countMovements(table == Table::Inp
-                              ? QStringLiteral("SELECT z.rowid, i.NyuSuu FROM InpTB i "
-                                               "JOIN ZaikoTB z ON z.Code = i.Code")
-                              : QStringLiteral("SELECT z.rowid, o.SyuSuu FROM OutTB o "
+                              ? QStringLiteral("SELECT z.rowid, i.NyuSuu, i.Henkyaku, '' "
+                                               "FROM InpTB i JOIN ZaikoTB z ON z.Code = i.Code")
+                              : QStringLiteral("SELECT z.rowid, o.SyuSuu, '', '' FROM OutTB o "
                                                "JOIN ZaikoTB z ON z.Code = o.Code"),
                           false, groups);
 }
 
 bool HistoryTransfer::readComponents(QList<Movements>* groups) {
-    return countMovements(QStringLiteral("SELECT z.rowid, i.NyuSuu, h.Suuryou FROM InpTB i "
+    return countMovements(QStringLiteral("SELECT z.rowid, i.NyuSuu, i.Henkyaku, h.Suuryou "
+                                         "FROM InpTB i "
                                          "JOIN HSeihinTB h ON h.Code = i.Code "
                                          "JOIN ZaikoTB z ON z.Code = h.HSeihinCD "
                                          "WHERE h.HSeihinCD IS NOT NULL"),

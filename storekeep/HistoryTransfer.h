@@ -4,10 +4,13 @@
 #include <QList>
 #include <QString>
 #include <functional>
+#include <memory>
 
 #include "storekeep/EngineError.h"
 
 class DBCtl;
+class HistorySaveMark;
+class QFileInfo;
 struct sqlite3;
 
 // Moves receipt and shipment rows between the live database and a history file, row for
@@ -17,8 +20,10 @@ struct sqlite3;
 //
 // Saving builds the history file in memory from the template, writes it compacted under a
 // temporary name created exclusively in the target folder, syncs it and renames it to its
-// final name without ever replacing a file there. Loading reads a history file and writes
-// its rows into the live tables.
+// final name without ever replacing a file there. From before the temporary file exists until
+// this object ends, a mark beside the live data file names both (HistorySaveMark): a save
+// killed meanwhile leaves what the next run needs to clear them. Loading reads a history file
+// and writes its rows into the live tables.
 //
 // Long statements call `pump` at least every few tens of milliseconds, so the wait box
 // keeps painting; the pump must not touch the databases.
@@ -39,7 +44,8 @@ public:
     // included) into the history file. The number of rows copied, or -1.
     qint64 copyOut(Table table, const QString& from, const QString& to);
     // Writes the history file, compacted, to `finalPath` (see above). False, and nothing
-    // left under either name, when any step fails, also when `finalPath` exists.
+    // left under either name, when any step fails, also when `finalPath` exists. The save's
+    // mark stays until this object ends: end it once the save is committed or undone.
     bool writeFile(const QString& finalPath);
     // Size in bytes and last-write time of the file writeFile wrote.
     qint64 fileSize() const { return m_fileSize; }
@@ -73,19 +79,21 @@ public:
         QString code;
         QString zaikoSuu;
     };
-    // `count` movements of `qty` each (components: `qty` x `perUnit`) that change the stock
-    // row `rowid`.
+    // `count` movements of `qty` less `returned` each (components: that x `perUnit`) that
+    // change the stock row `rowid`.
     struct Movements {
         qint64 rowid = 0;
         QString qty;
-        QString perUnit;  // component quantity; used when `component`
+        QString returned;  // receipts' returns; empty for shipments, whose returns move nothing
+        QString perUnit;   // component quantity; used when `component`
         qint64 count = 0;
         bool component = false;
     };
     bool readStock(QList<StockRow>* rows);
-    // Live receipts / shipments per stock row and quantity text.
+    // Live receipts / shipments per stock row, quantity and returns texts.
     bool readMovements(Table table, QList<Movements>* groups);
-    // Live receipts of products per component stock row, quantity and component quantity.
+    // Live receipts of products per component stock row, quantity, returns and component
+    // quantity.
     bool readComponents(QList<Movements>* groups);
     // Sets KuriSuu and UpdDate of the given ZaikoTB rows (by rowid).
     bool writeKuriSuu(const QList<std::pair<qint64, QString>>& figures, const QString& stamp);
@@ -111,6 +119,7 @@ private:
     bool attachToLive();
     bool countMovements(const QString& sql, bool component, QList<Movements>* groups);
     qint64 scalar(sqlite3* db, const QString& sql, const QByteArray& bind = QByteArray());
+    int createTemp(const QFileInfo& target, QByteArray* temp);
 
     DBCtl& m_live;
     Pump m_pump;
@@ -123,4 +132,5 @@ private:
     EngineError m_error;
     bool m_fileError = false;
     bool m_failRename = false;
+    std::unique_ptr<HistorySaveMark> m_mark;
 };

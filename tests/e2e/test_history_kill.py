@@ -1,7 +1,9 @@
 """A history save of 200,000 movements killed (SIGKILL) at several instants: each kill leaves
 the live database whole, either as before the save (every row there, nothing registered) or
-as after it (the rows in a complete, registered history file), never in between; a history
-file left without its register row is refused by the load."""
+as after it (the rows in a complete, registered history file), never in between. What a kill
+left in the history folder (the hidden work file, a named file never registered) blocks
+nothing: the next save of the period clears it and saves. A file the user put there under that
+name is refused by the save and by the load, and stays."""
 
 import glob
 import os
@@ -15,6 +17,12 @@ import orve2e
 N = 200000
 PRODUCTS = 50
 FILE = "RRK20250101-20250131.rrk"
+SAVE = ["[Q]", "[P]", "[P]"]  # the save, its period and its file as offered
+
+
+def kill(main):
+    main.send_signal(signal.SIGKILL)
+    main.wait()
 
 
 def fill(inst):
@@ -87,41 +95,66 @@ class HistoryKillTest(unittest.TestCase):
                 ("deleting", journal),
                 ("done", lambda: any(b["title"] == "保存の完了" for b in inst.boxes())),
             ]
+            # After a kill that left the data as before, the next run starts from what the kill
+            # left in the history folder: its save must clear that and get as far as the last.
             seen = {}
+            over_leftovers = []
+            state = "after"
             for name, instant in instants:
-                shutil.copy(pristine, inst.db_path)
-                for f in glob.glob(os.path.join(hist, "*")) + hidden_temp():
-                    os.remove(f)
-                if os.path.exists(inst.msgbox_log):
-                    os.remove(inst.msgbox_log)
-                main = inst.start_main()
-                inst.wait_reader_open(main, timeout=120)
-                for s in ["[Q]", "[P]", "[P]"]:
-                    inst.scan(s)
+                if state == "after":
+                    shutil.copy(pristine, inst.db_path)
+                    for f in glob.glob(os.path.join(hist, "*")) + hidden_temp():
+                        os.remove(f)
+                elif os.path.exists(os.path.join(hist, FILE)) or hidden_temp():
+                    over_leftovers.append(name)
+                main = self.main_with(inst, SAVE)
                 inst.wait_for(lambda: instant() or main.poll() is not None, timeout=180,
                               what="instant " + name)
-                main.send_signal(signal.SIGKILL)
-                main.wait()
-                seen[name] = self.state(inst, hist)
-                if seen[name] == "before" and os.path.exists(os.path.join(hist, FILE)):
-                    self.refused_by_load(inst, hist)
-            print("states at the kills:", seen)
+                kill(main)
+                self.assertNotIn("ファイル 既存エラー", [b["title"] for b in inst.boxes()])
+                state = seen[name] = self.state(inst, hist)
+                if state == "after":
+                    self.assertEqual(hidden_temp(), [])
+            print("states at the kills:", seen, "runs over leftovers:", over_leftovers)
             self.assertEqual(seen["asked"], "before")
             self.assertEqual(seen["done"], "after")
+            self.assertTrue(over_leftovers, "no kill left a file behind")
 
-    def refused_by_load(self, inst, hist):
-        """A history file the register does not know is refused, and stays."""
+            # The user's own file of that name.
+            shutil.copy(pristine, inst.db_path)
+            for f in glob.glob(os.path.join(hist, "*")) + hidden_temp():
+                os.remove(f)
+            with open(os.path.join(hist, FILE), "wb") as f:
+                f.write(b"mine")
+            self.refused_by_save(inst, hist)
+            self.refused_by_load(inst, hist)
+            with open(os.path.join(hist, FILE), "rb") as f:
+                self.assertEqual(f.read(), b"mine")
+
+    def main_with(self, inst, scans):
+        """Main started afresh (its box log too), the scans given to it."""
         if os.path.exists(inst.msgbox_log):
             os.remove(inst.msgbox_log)
         main = inst.start_main()
         inst.wait_reader_open(main, timeout=120)
-        for s in ["[S]", "{TAB}{TAB}", "[P]"]:
+        for s in scans:
             inst.scan(s)
+        return main
+
+    def refused_by_save(self, inst, hist):
+        """A save of the period refuses the name the user's file holds, and changes nothing."""
+        main = self.main_with(inst, SAVE)
+        inst.wait_box("ファイル 既存エラー", timeout=60)
+        kill(main)
+        self.assertEqual(self.state(inst, hist), "before")
+
+    def refused_by_load(self, inst, hist):
+        """A history file the register does not know is refused, and stays."""
+        main = self.main_with(inst, ["[S]", "{TAB}{TAB}", "[P]"])
         box = inst.wait_box(" 履歴ファイル 管理不整合エラー", timeout=60)
         self.assertIn(FILE[:-4], box["text"])
         self.assertTrue(os.path.exists(os.path.join(hist, FILE)))
-        main.send_signal(signal.SIGKILL)
-        main.wait()
+        kill(main)
         self.assertEqual(self.state(inst, hist), "before")
 
 

@@ -1,3 +1,6 @@
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <QDir>
 #include <QFileInfo>
 
@@ -5,6 +8,7 @@
 #include "main/RirekiSave.h"
 #include "main/ZaikoKuriUpdate.h"
 #include "settings/layoutcfg/c_ListIniFileIO.h"
+#include "storekeep/HistorySaveMark.h"
 #include "storekeep/HistoryTransfer.h"
 #include "tests/storekeep/HistoryTestSupport.h"
 
@@ -61,15 +65,68 @@ TEST_F(ZaikoKuriUpdateTest, CarriedOverStockIsStockLessReceiptsPlusShipmentsPlus
     EXPECT_EQ(dump(*live, "SELECT KuriSuu FROM ZaikoTB WHERE Code = 'P'"), QStringList{"0"});
 }
 
+// The carried-over stock starts from the movements as the stock posting moved them: a
+// receipt's returns came off it, and so off its components; a shipment's returns moved
+// nothing. Stock less the live movements' net effect gives the carry-over, whatever they hold.
+TEST_F(ZaikoKuriUpdateTest, ReturnsOfALiveReceiptComeOffItAndOffItsComponents) {
+    struct Case {
+        const char* name;
+        std::function<void()> rows;
+        QStringList kuri;  // Code|KuriSuu
+    };
+    const QList<Case> cases = {
+        {"receipts with returns, one of a product made of another",
+         [&] {
+             stock(*live, "A", "10", "0");  // 10 - (3 - 1) + 1 = 9
+             receipt(*live, "1", "A", "20250201", "0000003", "a", "", "0000001");
+             shipment(*live, "2", "A", "20250202", "0000001");  // its returns move nothing
+             stock(*live, "B", "4", "0");                       // 4 - (2 - 1) = 3
+             receipt(*live, "3", "B", "20250203", "0000002", "b", "", "0000001");
+             stock(*live, "C", "20", "0");  // 20 + (2 - 1) x 2 = 22
+             component(*live, "B", "C", "2");
+         },
+         {"A|9", "B|3", "C|22"}},
+        {"fractions exactly",
+         [&] {
+             stock(*live, "F", "1", "0");  // 1 - (2.5 - 0.5) = -1
+             receipt(*live, "1", "F", "20250201", "0000002.5", "f", "", "0000000.5");
+             stock(*live, "G", "0", "0");  // 0 + 2 x 0.2 = 0.4
+             component(*live, "F", "G", "0.2");
+         },
+         {"F|-1", "G|0.4"}},
+        {"all returned, and returns empty or NULL count nothing",
+         [&] {
+             stock(*live, "P", "5", "0");  // 5 - 0 - 4 - 1 = 0
+             receipt(*live, "1", "P", "20250201", "0000002", "p", "", "0000002");
+             receipt(*live, "2", "P", "20250202", "0000004", "p", "", "");
+             receipt(*live, "3", "P", "20250203", "0000001", "p", "", QString());
+         },
+         {"P|0"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const char* table : {"ZaikoTB", "InpTB", "OutTB", "HSeihinTB"})
+            live->SQLData(QStringLiteral("DELETE FROM ") + table);
+        c.rows();
+        live->DBCommite();
+        ASSERT_TRUE(run());
+        EXPECT_EQ(dump(*live, "SELECT Code, KuriSuu FROM ZaikoTB ORDER BY Code"), c.kuri);
+        live->DBRollback();
+    }
+    EXPECT_TRUE(boxes().isEmpty());
+}
+
 TEST_F(ZaikoKuriUpdateTest, AFigureThatIsNoNumberFailsWithItsBoxAndRollsBack) {
     struct Case {
         const char* zaiko;
         const char* qty;
         const char* perUnit;
         const char* value;
+        const char* returned = "0000000";
     };
-    for (const Case& c : {Case{"abc", "0000001", "1", "abc"}, Case{"1", "1x", "1", "1x"},
-                          Case{"1", "0000001", "two", "two"}}) {
+    for (const Case& c :
+         {Case{"abc", "0000001", "1", "abc"}, Case{"1", "1x", "1", "1x"},
+          Case{"1", "0000001", "two", "two"}, Case{"1", "0000001", "1", "1-", "1-"}}) {
         SCOPED_TRACE(c.value);
         live->SQLData("DELETE FROM ZaikoTB");
         live->SQLData("DELETE FROM InpTB");
@@ -77,7 +134,7 @@ TEST_F(ZaikoKuriUpdateTest, AFigureThatIsNoNumberFailsWithItsBoxAndRollsBack) {
         stock(*live, "A", "1", "1");
         stock(*live, "B", c.zaiko, "1");
         component(*live, "A", "B", c.perUnit);
-        receipt(*live, "1", "A", "20250101", c.qty);
+        receipt(*live, "1", "A", "20250101", c.qty, "a", "", c.returned);
         live->DBCommite();
         const qsizetype before = boxes().size();
         EXPECT_FALSE(run());
@@ -251,6 +308,109 @@ TEST_F(RirekiSaveLoadTest, LoadRefusesWhatIsNotRegisteredAndKeepsTheFileOnAnyFai
     EXPECT_TRUE(QFileInfo::exists(path));
     live->DBRollback();
     EXPECT_EQ(state(), clash);
+}
+
+// A save of this installation run in a child process that ends at once, as a kill ends it,
+// at the instant `now` picks (given the progress so far); the child's exit: 0 when it died
+// there, 3 when the save ran to its end first.
+int saveKilledWhen(const std::function<bool(int progress)>& now, c_ListIniFileIO& listIni,
+                   const QString& folder, const QString& fileName) {
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        DBCtl db;
+        db.setDBErrorMsgFlg(false);
+        if (db.DBInit() != 0) ::_exit(2);
+        int progress = 0;
+        RirekiSave job(db, listIni,
+                       {[&] {
+                            if (now(progress)) ::_exit(0);
+                        },
+                        [&](int v) {
+                            progress = v;
+                            if (now(progress)) ::_exit(0);
+                        }});
+        job.Save(ORV_TEMPLATE_DB, "20250101", "20250131", folder, fileName, "rrk");
+        ::_exit(3);
+    }
+    int status = -1;
+    ::waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// A save cut off by a kill leaves the live data whole, before or after; what it left in the
+// history folder (its hidden work file, a history file that got its name but was never
+// registered) goes at the next save, so the period can be saved again. A file the save
+// committed stays registered, and a file the user put there under that name stays as it is.
+TEST_F(RirekiSaveLoadTest, WhatAKilledSaveLeftIsClearedAndThePeriodSavedAgain) {
+    const QString path = folder + "/" + kFile;
+    const QString mark = HistorySaveMark::path(dbPath);
+    const auto hiddenWork = [&] {
+        return !QDir(folder).entryList({"." + kFile + ".*"}, QDir::Files | QDir::Hidden).isEmpty();
+    };
+    live->Class_Terminate();
+    live.reset();
+    const QString pristine = dir.filePath("pristine.mdb");
+    ASSERT_TRUE(QFile::copy(dbPath, pristine));
+    struct Case {
+        const char* name;
+        std::function<bool(int)> now;
+        bool committed;
+    };
+    const QList<Case> cases = {
+        {"while the work file is written", [&](int) { return hiddenWork(); }, false},
+        {"once the file has its name", [](int p) { return p == 5; }, false},
+        {"after the live rows left", [](int p) { return p == 8; }, false},
+        {"after the commit", [](int p) { return p == 13; }, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(dbPath);
+        ASSERT_TRUE(QFile::copy(pristine, dbPath));
+        QFile::setPermissions(dbPath, QFile::ReadOwner | QFile::WriteOwner);
+        ASSERT_EQ(saveKilledWhen(c.now, listIni, folder, kFile), 0);
+        EXPECT_TRUE(QFileInfo::exists(mark));
+        // A kill in the middle of the engine's writing leaves its journal of the work file.
+        for (const QString& work :
+             QDir(folder).entryList({"." + kFile + ".*"}, QDir::Files | QDir::Hidden)) {
+            QFile journal(folder + "/" + work + "-journal");
+            ASSERT_TRUE(journal.open(QIODevice::WriteOnly));
+        }
+        live = openDb();
+        EXPECT_EQ(state() == start, !c.committed);
+        RirekiSave::ClearInterrupted(*live);
+        EXPECT_FALSE(QFileInfo::exists(mark));
+        EXPECT_EQ(files(), c.committed ? QStringList{kFile} : QStringList{});
+        EXPECT_EQ(dump(*live, "SELECT count(*) FROM RirekiTB").value(0), c.committed ? "1" : "0");
+        if (!c.committed) {
+            RirekiSave again(*live, listIni);
+            EXPECT_EQ(save(again), 0);
+            EXPECT_EQ(files(), QStringList{kFile});
+        }
+        live->Class_Terminate();
+        live.reset();
+        QDir(folder).removeRecursively();
+        QDir().mkpath(folder);
+    }
+    EXPECT_TRUE(boxes().isEmpty());
+
+    // The user's own file of that name, also after the user replaced a killed save's file.
+    QFile::remove(dbPath);
+    ASSERT_TRUE(QFile::copy(pristine, dbPath));
+    ASSERT_EQ(saveKilledWhen([](int p) { return p == 5; }, listIni, folder, kFile), 0);
+    ASSERT_TRUE(QFile::remove(path));
+    QFile mine(path);
+    ASSERT_TRUE(mine.open(QIODevice::WriteOnly));
+    mine.write("mine");
+    mine.close();
+    live = openDb();
+    RirekiSave refused(*live, listIni);
+    EXPECT_EQ(save(refused), -1);
+    EXPECT_EQ(boxes().value(0).value("text").toString().contains("(Err=58)"), true);
+    EXPECT_EQ(fileBytes(path), QByteArray("mine"));
+    EXPECT_EQ(files(), QStringList{kFile});
+    EXPECT_FALSE(QFileInfo::exists(mark));
+    live->DBRollback();
+    EXPECT_EQ(state(), start);
 }
 
 }  // namespace

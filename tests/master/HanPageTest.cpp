@@ -178,6 +178,32 @@ TEST_F(HanPageTest, FileManagementReopensTheDatabaseAndEmptiesEveryPage) {
     EXPECT_EQ(links("N1"), "00001:N2");
 }
 
+// A reopen that fails says why in its own box only, once the wait cursor is gone, and ends
+// the program: the data store's box does not come first.
+TEST_F(HanPageTest, AFailedReopenAfterFileManagementShowsOnlyItsOwnBox) {
+    answer({"no", "yes"});
+    OnShown<frmBackUp> user([this](frmBackUp& dialog) {
+        dialog.optInit->setChecked(true);
+        dialog.CmdOK->click();
+        // Another program spoils the file before Master opens it again.
+        QFile f(dbPath());
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(QByteArray("name,qty\r\nA,1\r\n").repeated(300));
+    });
+    const qsizetype before = boxTitles().size();
+    form().CmdBkUp_Click();
+    EXPECT_TRUE(user.shown);
+    EXPECT_EQ(boxTitles().mid(before),
+              (QStringList{"保存の確認", "初期化（クリア）の確認", "初期化（クリア）の完了",
+                           "データベースが壊れています"}));
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    EXPECT_TRUE(g_EndFlg);
+    // The program's end, asked for outside its loop, would stop every later dialog of this
+    // test process at once: let that loop run and end.
+    QTimer::singleShot(0, qApp, [] { QCoreApplication::exit(0); });
+    QCoreApplication::exec();
+}
+
 TEST_F(HanPageTest, FileManagementClosedWithBackChangesNothing) {
     DBCtl* before = g_DBCtl.get();
     OnShown<frmBackUp> user([](frmBackUp& dialog) { dialog.BarEtc("T"); });

@@ -2,9 +2,11 @@
 // being replaced; a linked file is replaced where it lies and the link stays.
 #include <sys/stat.h>
 
+#include <QDir>
 #include <QFileInfo>
-#include <QProcess>
+#include <functional>
 
+#include "AnotherProgram.h"
 #include "OutsideConnection.h"
 #include "StoreFixture.h"
 #include "storekeep/DbFileReplace.h"
@@ -111,23 +113,64 @@ TEST_F(DbFileLockTest, ASecondConnectionInThisProcessLeavesTheFirstOnesLocksInPl
         second.Class_Terminate();
     }
     // Were the first one's locks gone with a descriptor the second one closed, another program
-    // could now write beside it. A fresh process: a forked one would share this one's idea of
-    // the engine's locks.
-    QProcess other;
-    other.start("python3", {"-c",
-                            "import sqlite3, sys\n"
-                            "c = sqlite3.connect(sys.argv[1], timeout=0.3, isolation_level=None)\n"
-                            "try:\n"
-                            "    c.execute(\"INSERT INTO Master (Code, Name) VALUES ('X', 'n')\")\n"
-                            "    print('wrote')\n"
-                            "except sqlite3.OperationalError as e:\n"
-                            "    print(e)\n",
-                            dbPath});
-    ASSERT_TRUE(other.waitForFinished(20000));
-    EXPECT_EQ(other.readAllStandardOutput().trimmed().toStdString(), "database is locked");
+    // could now write beside it.
+    EXPECT_EQ(writeFromAnotherProgram(dbPath), "database is locked");
     first->DBCommite();
     first->Class_Terminate();
     EXPECT_EQ(products(dbPath), "FIRST");
+}
+
+// Through a chain of links: a whole chain leads to the file replaced and every link stays; a
+// chain (or one link) whose end is missing is a missing file, and nothing is made or replaced
+// anywhere on the way.
+TEST_F(DbFileLockTest, RestoreThroughAChainOfLinks) {
+    const QString backup = makeBackup("b.orv", "NEW");
+    ASSERT_TRUE(QDir().mkpath(dir.filePath("data")));
+    const QString mid = dir.filePath("data/mid.mdb");
+    const QString end = dir.filePath("data/real.mdb");
+    const auto chain = [&](bool endThere) {
+        QFile::remove(dbPath);
+        QFile::remove(mid);
+        QFile::remove(end);
+        if (endThere) {
+            EXPECT_TRUE(QFile::copy(ORV_TEMPLATE_DB, end));
+            QFile::setPermissions(end, QFile::ReadOwner | QFile::WriteOwner);
+        }
+        EXPECT_TRUE(QFile::link(end, mid));
+        EXPECT_TRUE(QFile::link(mid, dbPath));
+    };
+    chain(true);
+    EXPECT_EQ(DbFileReplace::replace(backup, dbPath).number, 0);
+    EXPECT_EQ(products(end), "NEW");
+    EXPECT_EQ(QFileInfo(dbPath).symLinkTarget(), mid);
+    EXPECT_EQ(QFileInfo(mid).symLinkTarget(), end);
+
+    const struct {
+        const char* name;
+        std::function<void()> make;
+    } dangling[] = {
+        {"chain whose end is missing", [&] { chain(false); }},
+        {"one link to nothing",
+         [&] {
+             QFile::remove(dbPath);
+             EXPECT_TRUE(QFile::link(end, dbPath));
+         }},
+    };
+    for (const auto& c : dangling) {
+        SCOPED_TRACE(c.name);
+        c.make();
+        const QStringList before =
+            QDir(dir.filePath("data")).entryList(QDir::AllEntries | QDir::Hidden | QDir::System);
+        const EngineError err = DbFileReplace::replace(backup, dbPath);
+        EXPECT_EQ(err.number, 53);
+        EXPECT_TRUE(err.description.contains(dbPath));
+        EXPECT_EQ(
+            QDir(dir.filePath("data")).entryList(QDir::AllEntries | QDir::Hidden | QDir::System),
+            before);
+        EXPECT_TRUE(QFileInfo(dbPath).isSymLink());
+        EXPECT_FALSE(QFileInfo::exists(end));
+    }
+    EXPECT_TRUE(QFileInfo(mid).isSymLink());
 }
 
 class DbFileLinkTest : public DbFileLockTest {

@@ -19,12 +19,13 @@ inline QString values(const QStringList& v) {
 // A receipt: InpDate is the row's identity; the rest is filled from the arguments.
 inline void receipt(DBCtl& db, const QString& inpDate, const QString& code, const QString& date,
                     const QString& qty, const QString& name = QStringLiteral("Item"),
-                    const QString& remark = QString("")) {
+                    const QString& remark = QString(""),
+                    const QString& returned = QStringLiteral("0000000")) {
     db.SQLData(QStringLiteral("INSERT INTO InpTB (Code, Name, NameKN, NyuSuu, NyuPrice, "
                               "NyuSakiCD, NysName, NyuDate, NyuTime, Unit, NyuNebiki, Henkyaku, "
                               "TanCD, TanName, Bikou, InpDate, UpdDate) VALUES (") +
                values({code, name, QString(), qty, "0000100", "S1", "Supplier", date, "090000",
-                       "pc", "0000000", "0000001", "U1", "Staff", remark, inpDate, inpDate}) +
+                       "pc", "0000000", returned, "U1", "Staff", remark, inpDate, inpDate}) +
                u')');
     ASSERT_EQ(db.Status(), 0) << db.SQLText().toStdString();
 }

@@ -1,6 +1,9 @@
 #include <QDir>
+#include <QDirIterator>
 #include <QFileInfo>
+#include <algorithm>
 
+#include "AnotherProgram.h"
 #include "HistoryTestSupport.h"
 #include "storekeep/HistoryTransfer.h"
 
@@ -26,6 +29,11 @@ protected:
         live->DBCommite();
         folder = dir.filePath("hist");
         QDir().mkpath(folder);
+    }
+
+    qint64 deleted() {
+        live->SQLData("DELETE FROM InpTB");
+        return live->Status() == 0 ? live->g_Affect().toLongLong() : -1;
     }
 
     QStringList folderEntries() const {
@@ -119,6 +127,46 @@ TEST_F(HistoryTransferTest, LoadSkipsIdenticalRowsAndRefusesADifferentRowWithThe
     EXPECT_EQ(t.copyBack(Table::Inp), -1);
     EXPECT_EQ(t.error().number, 3022);
     EXPECT_TRUE(t.error().description.contains("20250101080000"));
+}
+
+// The files this process has open, by the paths their descriptors name.
+QStringList openFiles() {
+    QStringList files;
+    QDirIterator fds(QStringLiteral("/proc/self/fd"), QDir::System | QDir::Files);
+    while (fds.hasNext()) files << QFileInfo(fds.next()).symLinkTarget();
+    return files;
+}
+
+// The save's write-out before its commit: the data file through the descriptor of the
+// suite's own lock (closing a descriptor of its own would drop every lock the engine holds
+// on the file in the middle of the save), the journal where the engine keeps it, beside the
+// file a link names.
+TEST_F(HistoryTransferTest, WriteOutKeepsTheEnginesLocksAndFindsTheJournalBesideALinksFile) {
+    live->Class_Terminate();
+    live.reset();
+    const QString data = dir.filePath("data");
+    ASSERT_TRUE(QDir().mkpath(data));
+    const QString real = data + "/real.mdb";
+    ASSERT_TRUE(QFile::rename(dbPath, real));
+    ASSERT_TRUE(QFile::link(real, dbPath));
+    live = openDb();
+    ASSERT_EQ(deleted(), 4);  // uncommitted: the engine holds the file for writing
+    ASSERT_TRUE(QFileInfo::exists(real + "-journal"));
+
+    // The engine keeps both open itself: the write-out's own opening shows as one more.
+    const QStringList before = openFiles();
+    qsizetype dataMost = 0, journalMost = 0;
+    HistoryTransfer t(*live, [&] {
+        const QStringList now = openFiles();
+        dataMost = std::max(dataMost, now.count(real));
+        journalMost = std::max(journalMost, now.count(real + "-journal"));
+    });
+    t.writeOutLive();
+    EXPECT_EQ(dataMost, before.count(real));
+    EXPECT_EQ(journalMost, before.count(real + "-journal") + 1);
+    EXPECT_EQ(writeFromAnotherProgram(dbPath), "database is locked");
+    live->DBCommite();
+    EXPECT_EQ(dump(*live, "SELECT count(*) FROM InpTB"), QStringList{"0"});
 }
 
 }  // namespace
