@@ -1,5 +1,6 @@
 #include "master/MasterPage.h"
 
+#include <QApplication>
 #include <QEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -7,6 +8,7 @@
 
 #include "common/Check_Csv.h"
 #include "common/FormFonts.h"
+#include "common/FormStyle.h"
 #include "platform/SpreadGrid.h"
 
 namespace {
@@ -64,4 +66,9 @@ void MasterPage::ActivateCell(SpreadGrid* grid, int row, int col) {
     grid->setRow(row);
     grid->setCol(col);
     grid->setAction(ActionActiveCell);
+}
+
+QColor MasterPage::ActiveRowColour(const SpreadGrid* grid) {
+    return SpreadGrid::of(QApplication::focusWidget()) == grid ? FormStyle::FocusColour()
+                                                               : FormStyle::CurrentRowColour();
 }

@@ -1,9 +1,9 @@
 #pragma once
 
+#include <QColor>
 #include <QString>
 #include <QWidget>
 
-class QColor;
 class QEvent;
 class QLineEdit;
 class QPushButton;
@@ -66,6 +66,8 @@ protected:
     // Row `row` of the grid, columns 1 to `cols`, painted; the cell (row, col) made current.
     static void PaintGridRow(SpreadGrid* grid, int row, int cols, const QColor& colour);
     static void ActivateCell(SpreadGrid* grid, int row, int col);
+    // The colour of the grid's current row: cyan while the grid has the focus, else grey.
+    static QColor ActiveRowColour(const SpreadGrid* grid);
 
 private:
     frmMaster& m_shell;
