@@ -211,6 +211,7 @@ void ListPage::restoreEditedRows() {
     for (qint32 k : dropped) tb.DropRecode(k);
     renumberAfterDrops(dropped);
     Sprd->setReDraw(false);
+    bool removed = false;
     // From the bottom up, so that a row leaving the list moves none still to be read.
     for (auto e = edited.crbegin(); e != edited.crend(); ++e) {
         const qint32 before = tb.Kensu();
@@ -220,10 +221,19 @@ void ListPage::restoreEditedRows() {
             FillRow(e->row, tb.Kensu());
             continue;
         }
-        // Gone from the table meanwhile, or not readable: the row leaves the list.
+        // Gone from the table meanwhile, or not readable: the row leaves the list, and the
+        // current row stays on its record.
+        const int active = Sprd->ActiveRow();
+        const int col = Sprd->ActiveCol();
         Sprd->setRow(e->row);
         Sprd->setAction(ActionDeleteRow);
         Sprd->setMaxRows(Sprd->MaxRows() - 1);
+        Activate(e->row < active ? active - 1 : std::min(active, Sprd->MaxRows()), col);
+        removed = true;
+    }
+    if (removed) {
+        PaintGridRows(Sprd, 1, Sprd->MaxRows(), Cols(), White);
+        paintRow(Sprd->ActiveRow(), ActiveRowColour(Sprd));
     }
     Sprd->setReDraw(true);
 }

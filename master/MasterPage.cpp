@@ -52,12 +52,17 @@ QPushButton* MasterPage::NewButton(const char* name, const QString& caption, con
 }
 
 void MasterPage::PaintGridRow(SpreadGrid* grid, int row, int cols, const QColor& colour) {
-    if (row < 1 || row > grid->MaxRows()) return;
+    PaintGridRows(grid, row, row, cols, colour);
+}
+
+void MasterPage::PaintGridRows(SpreadGrid* grid, int first, int last, int cols,
+                               const QColor& colour) {
+    if (first < 1 || last > grid->MaxRows() || first > last) return;
     grid->setBlockMode(true);
     grid->setCol(1);
-    grid->setRow(row);
+    grid->setRow(first);
     grid->setCol2(cols);
-    grid->setRow2(row);
+    grid->setRow2(last);
     grid->setBackColor(colour);
     grid->setBlockMode(false);
 }

@@ -161,6 +161,15 @@ TEST_F(DiscardedEditTest, ARowRemovedMeanwhileLeavesTheListAndTheOthersKeepTheir
     ASSERT_EQ(list(0).Sprd->MaxRows(), 3);  // two rows and the entry row
     EXPECT_EQ(list(0).Sprd->GetText(1, 1), QStringLiteral("X2"));
     EXPECT_EQ(list(0).Sprd->GetText(2, 1), QStringLiteral("二"));
+    // The current row stays on X3, the last one found, and alone keeps a colour.
+    EXPECT_EQ(list(0).Sprd->ActiveRow(), 2);
+    QStringList colours;
+    for (int r = 1; r <= 3; ++r) {
+        list(0).Sprd->setCol(3);
+        list(0).Sprd->setRow(r);
+        colours << list(0).Sprd->BackColor().name();
+    }
+    EXPECT_EQ(colours, (QStringList{"#ffffff", "#c0c0c0", "#ffffff"}));
     edit(0, 4, rowOf(0, "X3"), QStringLiteral("8"));
     answer({"yes", "ok"});
     list(0).cmdUpdate_Click();
