@@ -16,33 +16,28 @@ BUTTONS = [("CmdVer", 9390, 105, 2235, 465), ("cmdMirk", 690, 7680, 3750, 555),
 SLACK = 1  # pixels a rounding may move an edge
 
 
-def runs(shot, y, background):
-    """The runs [x0, x1) of row y of the window whose pixels are not `background`."""
+def spans(flags):
+    """The runs [i0, i1) of indexes whose flag is true."""
     out, start = [], None
-    width = shot.rect[2]
-    for x in range(width + 1):
-        inside = x < width and shot.pixel(x, y) != background
-        if inside and start is None:
-            start = x
-        elif not inside and start is not None:
-            out.append((start, x))
+    for i, flag in enumerate(list(flags) + [False]):
+        if flag and start is None:
+            start = i
+        elif not flag and start is not None:
+            out.append((start, i))
             start = None
     return out
 
 
+def runs(shot, y, background):
+    """The runs [x0, x1) of row y of the window whose pixels are not `background`."""
+    return spans(shot.pixel(x, y) != background for x in range(shot.rect[2]))
+
+
 def cyan_bands(shot):
     """The runs [y0, y1) of rows most of whose width, sampled, is cyan."""
-    width, height = shot.rect[2], shot.rect[3]
-    xs = range(20, width - 20, 8)
-    bands, start = [], None
-    for y in range(height + 1):
-        cyan = y < height and sum(shot.pixel(x, y) == CYAN for x in xs) > len(xs) // 2
-        if cyan and start is None:
-            start = y
-        elif not cyan and start is not None:
-            bands.append((start, y))
-            start = None
-    return bands
+    xs = range(20, shot.rect[2] - 20, 8)
+    return spans(sum(shot.pixel(x, y) == CYAN for x in xs) > len(xs) // 2
+                 for y in range(shot.rect[3]))
 
 
 @unittest.skipUnless(orve2e.built_program("Master"), "Master is not built")
@@ -61,10 +56,10 @@ class MasterWindowScreenTest(xscreen.ScreenTestCase):
             x0, y0, x1, y1 = left // 15, top // 15, (left + width) // 15, (top + height) // 15
             middle = runs(shot, (y0 + y1) // 2, GREEN)
             face = [r for r in middle if abs(r[0] - x0) <= SLACK]
-            self.assertTrue(face and abs(face[0][1] - x1) <= SLACK,
-                            "%s spans %s of row %d, not %d..%d; %s"
-                            % (name, middle, (y0 + y1) // 2, x0, x1,
-                               self.display.keep(shot, "buttons")))
+            if not (face and abs(face[0][1] - x1) <= SLACK):
+                self.fail("%s spans %s of row %d, not %d..%d; %s"
+                          % (name, middle, (y0 + y1) // 2, x0, x1,
+                             self.display.keep(shot, "buttons")))
             # Nothing of it above or below its place.
             for y in (y0 - 1 - SLACK, y1 + SLACK):
                 inside = [r for r in runs(shot, y, GREEN) if r[0] < x1 - 2 and r[1] > x0 + 2]
@@ -80,12 +75,14 @@ class MasterWindowScreenTest(xscreen.ScreenTestCase):
         inst.wait_box("基本情報 登録")
         shot = self.display.assert_repainted(self, window, shot, "キャンセル", changes=False)
         bands = cyan_bands(shot)
-        self.assertEqual(len(bands), 1, "cyan rows %s; %s" % (bands, self.display.keep(shot, "cancel")))
+        if len(bands) != 1:
+            self.fail("cyan rows %s; %s" % (bands, self.display.keep(shot, "cancel")))
         # The keys reach the grid at once: Down makes the next row current and cyan.
         self.display.run("xdotool", "key", "Down")
         shot = self.display.assert_repainted(self, window, shot, "Down")
         moved = cyan_bands(shot)
-        self.assertEqual(len(moved), 1, "cyan rows %s; %s" % (moved, self.display.keep(shot, "down")))
+        if len(moved) != 1:
+            self.fail("cyan rows %s; %s" % (moved, self.display.keep(shot, "down")))
         pitch = moved[0][0] - bands[0][0]
         self.assertTrue(0 < pitch <= 2 * (bands[0][1] - bands[0][0]),
                         "the cyan row went from %s to %s" % (bands, moved))
