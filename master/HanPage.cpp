@@ -15,6 +15,7 @@
 #include "common/FormFonts.h"
 #include "common/FormLock.h"
 #include "common/FormStyle.h"
+#include "master/CodeRuler.h"
 #include "master/MasterMain.h"
 #include "master/frmMaster.h"
 #include "platform/MsgBox.h"
@@ -120,7 +121,7 @@ void HanPage::build() {
     FocusColours::KeepSize(chkKanren);
     barLay->addWidget(txtbarhan, 0, 0);
     barLay->addWidget(chkKanren, 0, 1);
-    auto* ruler = new QLabel(QStringLiteral(" １  ２  ３  ４  ５  ６  ７  ８　９　０　１　２　３"));
+    auto* ruler = new CodeRuler(txtbarhan);
     ruler->setObjectName(QStringLiteral("lbl_Brc_Han"));
     barLay->addWidget(ruler, 1, 0);
     bottom->addWidget(fram_Brc_Han, 1);
@@ -154,9 +155,7 @@ void HanPage::build() {
             [this](int, int row, int newCol, int newRow, bool&) {
                 if (newCol == -1) return;
                 paintRow(row, White);
-                const bool focused = SpreadGrid::of(QApplication::focusWidget()) == Sprd_Han;
-                paintRow(newRow,
-                         focused ? FormStyle::FocusColour() : FormStyle::CurrentRowColour());
+                paintRow(newRow, ActiveRowColour(Sprd_Han));
             });
     connect(Sprd_Han, &SpreadGrid::GotFocus, this, [this] {
         OptMode_LostFocus(0);
@@ -255,6 +254,11 @@ void HanPage::Shown() {
 void HanPage::Discard() {
     m_ChgHan = false;
     shell().m_HanInit = false;
+    // The edited quantities are dropped: both views are read again, so that no later update,
+    // delete or closing-up of numbers writes them, and the rows shown show what is stored.
+    if (!m_links || m_linksDb != g_DBCtl.get()) return;
+    links().reload();
+    if (Sprd_Han->MaxRows() > 0) fill();
 }
 
 void HanPage::ResetLists() {
@@ -367,11 +371,13 @@ void HanPage::sourceChange() {
     links().reload();
     fill();
     shell().setEnabled(true);
-    Sprd_Han->setFocus();
+    // The first row becomes current: the last one, current after the filling, turns white.
     if (Sprd_Han->MaxRows() > 0) {
-        paintRow(1, FormStyle::FocusColour());
+        paintRow(Sprd_Han->ActiveRow(), White);
         Activate(1, 4);
     }
+    Sprd_Han->setFocus();
+    paintRow(Sprd_Han->ActiveRow(), ActiveRowColour(Sprd_Han));
     QApplication::restoreOverrideCursor();
 }
 
@@ -415,7 +421,7 @@ void HanPage::fill() {
     if (n > 0) {
         for (int i = 1; i <= n; ++i) paintRow(i, White);
         Activate(n, 4);
-        paintRow(n, FormStyle::CurrentRowColour());
+        paintRow(n, ActiveRowColour(Sprd_Han));
     }
     Sprd_Han->setReDraw(true);
 }

@@ -9,12 +9,15 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QValidator>
+#include <algorithm>
+#include <functional>
 
 #include "common/Check_Csv.h"
 #include "common/FormFonts.h"
 #include "common/FormLock.h"
 #include "common/FormStyle.h"
 #include "common/frm_Wait.h"
+#include "master/CodeRuler.h"
 #include "master/MasterMain.h"
 #include "master/MasterPrint.h"
 #include "master/frmMaster.h"
@@ -86,8 +89,8 @@ void ListPage::build() {
     txtbar->setToolTip(QStringLiteral(
         " 「コード」 を入力して下さい。  「＊」 や 「？」 で、あいまい検索が行えます "));
     barLay->addWidget(txtbar);
-    barLay->addWidget(
-        new QLabel(QStringLiteral(" １  ２  ３  ４  ５  ６  ７  ８　９　０　１　２　３")));
+    auto* ruler = new CodeRuler(txtbar);
+    barLay->addWidget(ruler);
     bottom->addWidget(fraBar, 1);
 
     auto* fraKinou = new QGroupBox(QStringLiteral(" 機能 "));
@@ -180,6 +183,71 @@ void ListPage::setMarks(int sortedCol) {
 }
 
 void ListPage::Shown() { shell().FocusRule(txtbar); }
+
+// The answer No drops the edits: the page no longer counts as changed, and its edited rows
+// show and hold what the table holds again, so no later update writes what was dropped.
+void ListPage::Discard() {
+    m_Chg = false;
+    restoreEditedRows();
+}
+
+void ListPage::restoreEditedRows() {
+    TBTable& tb = Buffer();
+    struct Edited {
+        int row;
+        qint32 k;
+        QString code;
+    };
+    QList<Edited> edited;
+    for (int i = 1; i < Sprd->MaxRows(); ++i) {
+        const qint32 k = Sprd->GetText(numberCol(), i).toInt();
+        if (k >= 1 && k <= tb.Kensu() && !tb.rec_UpdFlg(k).isEmpty())
+            edited.append({i, k, BufferCode(k)});
+    }
+    if (edited.isEmpty()) return;
+    QList<qint32> dropped;
+    for (const Edited& e : edited) dropped << e.k;
+    std::sort(dropped.begin(), dropped.end(), std::greater<>());
+    for (qint32 k : dropped) tb.DropRecode(k);
+    renumberAfterDrops(dropped);
+    Sprd->setReDraw(false);
+    bool removed = false;
+    // From the bottom up, so that a row leaving the list moves none still to be read.
+    for (auto e = edited.crbegin(); e != edited.crend(); ++e) {
+        const qint32 before = tb.Kensu();
+        Select(whereCode(e->code), true);
+        if (tb.Kensu() == before + 1) {
+            Sprd->SetText(numberCol(), e->row, QString::number(tb.Kensu()));
+            FillRow(e->row, tb.Kensu());
+            continue;
+        }
+        // Gone from the table meanwhile, or not readable: the row leaves the list, and the
+        // current row stays on its record.
+        const int active = Sprd->ActiveRow();
+        const int col = Sprd->ActiveCol();
+        Sprd->setRow(e->row);
+        Sprd->setAction(ActionDeleteRow);
+        Sprd->setMaxRows(Sprd->MaxRows() - 1);
+        Activate(e->row < active ? active - 1 : std::min(active, Sprd->MaxRows()), col);
+        removed = true;
+    }
+    if (removed) {
+        PaintGridRows(Sprd, 1, Sprd->MaxRows(), Cols(), White);
+        paintRow(Sprd->ActiveRow(), ActiveRowColour(Sprd));
+    }
+    Sprd->setReDraw(true);
+}
+
+// The grid's buffer-row numbers after the buffer rows `dropped` (highest first) left it.
+void ListPage::renumberAfterDrops(const QList<qint32>& dropped) {
+    for (int i = 1; i < Sprd->MaxRows(); ++i) {
+        const qint32 n = Sprd->GetText(numberCol(), i).toInt();
+        if (n < 1 || dropped.contains(n)) continue;
+        const auto below =
+            std::count_if(dropped.cbegin(), dropped.cend(), [n](qint32 d) { return d < n; });
+        if (below > 0) Sprd->SetText(numberCol(), i, QString::number(n - below));
+    }
+}
 
 void ListPage::ResetLists() {
     Sprd->setMaxRows(0);
@@ -591,8 +659,7 @@ void ListPage::Sprd_LeaveCell(int Col, int Row, int NewCol, int NewRow, bool& Ca
     Q_UNUSED(Cancel);
     if (NewCol == -1) return;
     paintRow(Row, White);
-    const bool focused = SpreadGrid::of(QApplication::focusWidget()) == Sprd;
-    paintRow(NewRow, focused ? FormStyle::FocusColour() : FormStyle::CurrentRowColour());
+    paintRow(NewRow, ActiveRowColour(Sprd));
 }
 
 void ListPage::paintRow(int row, const QColor& colour) { PaintGridRow(Sprd, row, Cols(), colour); }

@@ -69,7 +69,7 @@ public:
     bool Kinou(QChar letter) override;
     bool Changed() const override { return m_Chg; }
     void RunUpdate() override { cmdUpdate_Click(); }
-    void Discard() override { m_Chg = false; }
+    void Discard() override;
     QWidget* Grid() const override;
     void ResetLists() override;
 
@@ -164,6 +164,8 @@ private:
     void plainCaptions();
     QString caption(int col) const;
     bool anyRowChanged() const;
+    void restoreEditedRows();
+    void renumberAfterDrops(const QList<qint32>& dropped);
     int numberCol() const { return Cols(); }
 
     Spec m_spec;

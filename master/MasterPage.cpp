@@ -1,5 +1,6 @@
 #include "master/MasterPage.h"
 
+#include <QApplication>
 #include <QEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -7,6 +8,7 @@
 
 #include "common/Check_Csv.h"
 #include "common/FormFonts.h"
+#include "common/FormStyle.h"
 #include "platform/SpreadGrid.h"
 
 namespace {
@@ -50,12 +52,17 @@ QPushButton* MasterPage::NewButton(const char* name, const QString& caption, con
 }
 
 void MasterPage::PaintGridRow(SpreadGrid* grid, int row, int cols, const QColor& colour) {
-    if (row < 1 || row > grid->MaxRows()) return;
+    PaintGridRows(grid, row, row, cols, colour);
+}
+
+void MasterPage::PaintGridRows(SpreadGrid* grid, int first, int last, int cols,
+                               const QColor& colour) {
+    if (first < 1 || last > grid->MaxRows() || first > last) return;
     grid->setBlockMode(true);
     grid->setCol(1);
-    grid->setRow(row);
+    grid->setRow(first);
     grid->setCol2(cols);
-    grid->setRow2(row);
+    grid->setRow2(last);
     grid->setBackColor(colour);
     grid->setBlockMode(false);
 }
@@ -64,4 +71,9 @@ void MasterPage::ActivateCell(SpreadGrid* grid, int row, int col) {
     grid->setRow(row);
     grid->setCol(col);
     grid->setAction(ActionActiveCell);
+}
+
+QColor MasterPage::ActiveRowColour(const SpreadGrid* grid) {
+    return SpreadGrid::of(QApplication::focusWidget()) == grid ? FormStyle::FocusColour()
+                                                               : FormStyle::CurrentRowColour();
 }

@@ -1,9 +1,9 @@
 #pragma once
 
+#include <QColor>
 #include <QString>
 #include <QWidget>
 
-class QColor;
 class QEvent;
 class QLineEdit;
 class QPushButton;
@@ -65,7 +65,12 @@ protected:
 
     // Row `row` of the grid, columns 1 to `cols`, painted; the cell (row, col) made current.
     static void PaintGridRow(SpreadGrid* grid, int row, int cols, const QColor& colour);
+    // Rows `first` to `last` the same way, in one step.
+    static void PaintGridRows(SpreadGrid* grid, int first, int last, int cols,
+                              const QColor& colour);
     static void ActivateCell(SpreadGrid* grid, int row, int col);
+    // The colour of the grid's current row: cyan while the grid has the focus, else grey.
+    static QColor ActiveRowColour(const SpreadGrid* grid);
 
 private:
     frmMaster& m_shell;

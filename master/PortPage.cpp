@@ -13,8 +13,9 @@
 #include "common/FormStyle.h"
 #include "master/MasterMain.h"
 #include "master/MasterPrint.h"
+#include "master/PortChoice.h"
 #include "master/frmMaster.h"
-#include "settings/syscfg/c_IniFileIO.h"
+#include "platform/MsgBox.h"
 
 namespace {
 
@@ -116,7 +117,7 @@ void PortPage::Shown() {
 
 void PortPage::ShowStoredPort() {
     bool ok = false;
-    const int port = g_IniFileIO->CommPortNo().trimmed().toInt(&ok);
+    const int port = PortChoice::Stored().trimmed().toInt(&ok);
     if (ok && port >= 1 && port <= 4) {
         ComboCom->setCurrentIndex(port - 1);
         return;
@@ -129,7 +130,22 @@ void PortPage::ShowStoredPort() {
 void PortPage::ComboCom_Click() {
     const int i = ComboCom->currentIndex();
     if (i < 0 || i > 3) return;
-    g_IniFileIO->setCommPortNo(QString::number(i + 1));
+    const QString why = PortChoice::Store(i + 1);
+    if (why.isEmpty()) return;
+    // The choice shows what the next start will use: the port still stored.
+    const QString chosen = ComboCom->currentText();
+    {
+        const QSignalBlocker quiet(ComboCom);
+        ShowStoredPort();
+    }
+    const QString kept = ComboCom->currentIndex() < 0
+                             ? QStringLiteral("　ポート番号 は 保存されていません。")
+                             : QStringLiteral("　ポート番号 は 「") + ComboCom->currentText() +
+                                   QStringLiteral("」 の まま です。");
+    MsgBox(QStringLiteral("「") + chosen +
+               QStringLiteral("」 を ポート番号 として 保存できませんでした。　　　\r\n\r\n　") +
+               why + QStringLiteral("\r\n\r\n") + kept,
+           vbOKOnly | vbExclamation, QStringLiteral("ポート番号 の 保存エラー"));
 }
 
 void PortPage::cmdKinouPrint_Click() {

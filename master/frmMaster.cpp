@@ -3,10 +3,10 @@
 #include <QApplication>
 #include <QBoxLayout>
 #include <QCloseEvent>
+#include <QFocusEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QStackedLayout>
 #include <QTabWidget>
 #include <QTimer>
 
@@ -14,6 +14,7 @@
 #include "common/FocusColours.h"
 #include "common/FormFonts.h"
 #include "common/FormLock.h"
+#include "common/FormPlace.h"
 #include "common/FormStyle.h"
 #include "common/ScreenPlace.h"
 #include "common/WindowCaptions.h"
@@ -39,6 +40,15 @@ const QColor Background(0xCC, 0xFF, 0xCC);
 template <class W>
 W* named(W* widget, const char* name) {
     widget->setObjectName(QString::fromLatin1(name));
+    return widget;
+}
+
+// A control of the window itself at its place in the window.
+template <class W>
+W* placed(QWidget* form, W* widget, const char* name, const QRect& where) {
+    named(widget, name);
+    widget->setParent(form);
+    widget->setGeometry(where);
     return widget;
 }
 
@@ -78,14 +88,9 @@ frmMaster::frmMaster(QWidget* parent) : UnloadableForm(parent) {
     // The window's controls and pages are bold unless they name a font of their own.
     FormFonts::Set(this, FormFonts::PGothic, 9, true);
 
-    auto* outer = new QVBoxLayout(this);
-    // The tab control stands 8 pixels from the left edge and 7 from the right (120 and 105
-    // twips).
-    const QMargins around = outer->contentsMargins();
-    outer->setContentsMargins(8, around.top(), 7, around.bottom());
-    buildTop(outer);
-    buildTabs(outer);
-    buildBottom(outer);
+    buildTop();
+    buildTabs();
+    buildBottom();
     // The green is the window's own: the grids' empty header strips keep the colour they
     // have in the other programs.
     for (SpreadGrid* grid : findChildren<SpreadGrid*>())
@@ -107,21 +112,14 @@ frmMaster::~frmMaster() { qApp->removeEventFilter(this); }
 
 // ----- layout -------------------------------------------------------------------------------
 
-void frmMaster::buildTop(QBoxLayout* outer) {
-    auto* row = new QHBoxLayout;
-    auto* strip = new QWidget;
-    auto* stack = new QStackedLayout(strip);
-    stack->setStackingMode(QStackedLayout::StackAll);
+void frmMaster::buildTop() {
     for (int k = 0; k < PageCount; ++k) {
-        auto* band = new QWidget;
-        auto* lay = new QHBoxLayout(band);
-        lay->setContentsMargins(0, 0, 0, 0);
-        imgTitle[k] = named(new QLabel, "imgTitle");
-        lbltlfram[k] = named(new QLabel, "lbltlfram");
-        lbltlfram[k]->setFixedWidth(12);
-        lblTitle[k] = named(new QLabel(QString::fromUtf8(Titles[k].designTitle)), "lblTitle");
+        // The picture and the coloured frame stand left of the title, in the title's colour.
+        imgTitle[k] = placed(this, new QLabel, "imgTitle", FormPlace::tw(120, 105, 600, 465));
+        lbltlfram[k] = placed(this, new QLabel, "lbltlfram", FormPlace::tw(720, 180, 180, 315));
+        lblTitle[k] = placed(this, new QLabel(QString::fromUtf8(Titles[k].designTitle)), "lblTitle",
+                             FormPlace::tw(900, 180, 3495, 315));
         lblTitle[k]->setAlignment(Qt::AlignCenter);
-        lblTitle[k]->setMinimumWidth(233);
         FormFonts::Set(lblTitle[k], FormFonts::PMincho, 14.25, true);
         for (QLabel* l : {lbltlfram[k], lblTitle[k]}) {
             l->setAutoFillBackground(true);
@@ -133,27 +131,18 @@ void frmMaster::buildTop(QBoxLayout* outer) {
             w->setProperty("Index", k);
             w->setVisible(k == 0);
         }
-        lay->addWidget(imgTitle[k]);
-        lay->addWidget(lbltlfram[k]);
-        lay->addWidget(lblTitle[k]);
-        lay->addStretch();
-        stack->addWidget(band);
     }
-    row->addWidget(strip);
-    lblTabComment = named(new QLabel, "lblTabComment");
+    lblTabComment = placed(this, new QLabel, "lblTabComment", FormPlace::tw(4995, 240, 4275, 390));
     FormFonts::Set(lblTabComment, FormFonts::Gothic, 9);
-    lblHan = named(new QLabel, "lblHan");
+    lblHan = placed(this, new QLabel, "lblHan", FormPlace::tw(5925, 165, 3360, 375));
     lblHan->setVisible(false);
-    row->addWidget(lblTabComment, 1);
-    row->addWidget(lblHan, 1);
     CmdVer = button("CmdVer", QStringLiteral("バージョン情報"),
                     QStringLiteral("バージョン情報を表示します"), 12);
-    row->addWidget(CmdVer);
-    outer->addLayout(row);
+    placed(this, CmdVer, "CmdVer", FormPlace::tw(9390, 105, 2235, 465));
 }
 
-void frmMaster::buildTabs(QBoxLayout* outer) {
-    SSTab_mas = named(new QTabWidget, "SSTab_mas");
+void frmMaster::buildTabs() {
+    SSTab_mas = placed(this, new QTabWidget, "SSTab_mas", FormPlace::tw(120, 660, 11550, 6975));
     m_pages[Products] = new ProductsPage(*this);
     m_pages[Han] = CreateHanPage(*this);
     m_pages[Partners] = new PartnersPage(*this);
@@ -172,31 +161,30 @@ void frmMaster::buildTabs(QBoxLayout* outer) {
         lay->addWidget(tabfram[k]);
         SSTab_mas->addTab(holder, QString::fromUtf8(Titles[k].designTab));
     }
-    outer->addWidget(SSTab_mas, 1);
 }
 
-void frmMaster::buildBottom(QBoxLayout* outer) {
-    auto* row = new QHBoxLayout;
+void frmMaster::buildBottom() {
     cmdMirk =
         button("cmdMirk", QStringLiteral("【 ミルカＱＺ 】 の起動"),
                QStringLiteral(" 【基本情報 登録】を終了して、【ミルカＱＺ】を起動します"), 14.25);
+    placed(this, cmdMirk, "cmdMirk", FormPlace::tw(690, 7680, 3750, 555));
     CmdBkUp = button("CmdBkUp", QStringLiteral("ファイル管理"),
                      QStringLiteral("ファイル管理（情報の保存・読込）を行います"), 14.25);
-    lblBkUp_Msg = named(new QLabel(QStringLiteral("（情報の保存・読込）")), "lblBkUp_Msg");
+    placed(this, CmdBkUp, "CmdBkUp", FormPlace::tw(5235, 7680, 1920, 555));
+    // Beside the file-management button, as tall as it, the text centred on its height.
+    lblBkUp_Msg =
+        placed(this, new QLabel(QStringLiteral("（情報の保存・読込）")), "lblBkUp_Msg", QRect());
+    lblBkUp_Msg->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    const QRect bkUp = CmdBkUp->geometry();
+    lblBkUp_Msg->setGeometry(bkUp.right() + 5, bkUp.top(), lblBkUp_Msg->sizeHint().width(),
+                             bkUp.height());
     CmdEnd = button("CmdEnd", QStringLiteral("終了します"), QStringLiteral("システムを終了します"),
                     14.25);
-    lblBCReference = named(new QLabel, "lblBCReference");
+    placed(this, CmdEnd, "CmdEnd", FormPlace::tw(9930, 7680, 1755, 555));
+    lblBCReference = named(new QLabel(this), "lblBCReference");
     lblBCReference->setVisible(false);
     FormStyle::Paint(lblBCReference, QPalette::Button,
                      QApplication::palette().color(QPalette::Button));
-    row->addWidget(cmdMirk);
-    row->addStretch();
-    row->addWidget(CmdBkUp);
-    row->addWidget(lblBkUp_Msg);
-    row->addStretch();
-    row->addWidget(CmdEnd);
-    row->addWidget(lblBCReference);
-    outer->addLayout(row);
 }
 
 // ----- loading ------------------------------------------------------------------------------
@@ -294,6 +282,8 @@ short frmMaster::UpdateChk(int pageNo) {
             if (QWidget* grid = p->Grid()) grid->setFocus();
             if (QLineEdit* box = p->CodeBox()) box->setEnabled(false);
             setEnabled(false);
+            // Disabling the window took that focus away again: the caller's enabling gives it.
+            m_stayOn = p->Grid();
         } else {
             p->Discard();
         }
@@ -368,7 +358,11 @@ bool frmMaster::eventFilter(QObject* watched, QEvent* event) {
     auto* w = qobject_cast<QWidget*>(watched);
     if (!w || w->window() != this || SpreadGrid::of(w)) return QWidget::eventFilter(watched, event);
     if (event->type() == QEvent::FocusIn) {
-        if (auto* box = qobject_cast<QLineEdit*>(w)) {
+        auto* box = qobject_cast<QLineEdit*>(w);
+        // Coming back from a menu or another window is no entry into the box: its selection
+        // stays as the user left it.
+        const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+        if (box && reason != Qt::PopupFocusReason && reason != Qt::ActiveWindowFocusReason) {
             QTimer::singleShot(0, box, [box] {
                 box->setCursorPosition(0);
                 box->selectAll();
@@ -379,4 +373,12 @@ bool frmMaster::eventFilter(QObject* watched, QEvent* event) {
         FocusColours::Leave(w, ReferenceColour());
     }
     return QWidget::eventFilter(watched, event);
+}
+
+void frmMaster::changeEvent(QEvent* event) {
+    UnloadableForm::changeEvent(event);
+    if (event->type() != QEvent::EnabledChange || !isEnabled() || !m_stayOn) return;
+    QWidget* grid = m_stayOn;
+    m_stayOn = nullptr;
+    if (grid->isVisible() && grid->isEnabled()) grid->setFocus(Qt::OtherFocusReason);
 }

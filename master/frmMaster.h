@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QColor>
+#include <QPointer>
 #include <QString>
 #include <QWidget>
 #include <array>
@@ -83,11 +84,12 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
-    void buildTop(class QBoxLayout* outer);
-    void buildTabs(QBoxLayout* outer);
-    void buildBottom(QBoxLayout* outer);
+    void buildTop();
+    void buildTabs();
+    void buildBottom();
     void onTabChanged(int index);
     void showPageTitle(int current);
 
@@ -95,4 +97,7 @@ private:
     std::unique_ptr<MasterScanInterpreter> m_interpreter;
     WindowCaptionLock* m_captionLock = nullptr;
     int m_lastTab = 0;
+    // The grid a Cancel at the unsaved-edit question leaves the user on: it takes the focus
+    // once the window takes input again.
+    QPointer<QWidget> m_stayOn;
 };

@@ -85,12 +85,12 @@ TEST_F(frmMasterTest, LeavingAPageWithEditsAsksYesNoCancel) {
     EXPECT_TRUE(m_form->isEnabled());
     EXPECT_TRUE(list(0).Changed());
 
-    // No: the page no longer counts as changed; the row keeps its flag for a later update.
+    // No: the edit is dropped; the row shows and holds the stored name again.
     answer({"no"});
     m_form->SSTab_mas->setCurrentIndex(3);
     EXPECT_EQ(m_form->CurrentPage(), 3);
     EXPECT_FALSE(list(0).Changed());
-    EXPECT_EQ(g_DBCtl->TblMaster().rec_UpdFlg(1), QStringLiteral("U"));
+    EXPECT_EQ(list(0).Sprd->GetText(2, 1), QStringLiteral("一"));
     EXPECT_EQ(value("SELECT Name FROM Master"), QStringLiteral("一"));
 
     // Yes: the update runs without its own question.
@@ -101,7 +101,7 @@ TEST_F(frmMasterTest, LeavingAPageWithEditsAsksYesNoCancel) {
     m_form->SSTab_mas->setCurrentIndex(2);
     EXPECT_EQ(boxTitles(),
               (QStringList{QStringLiteral("基本情報 登録"), QStringLiteral("更新の完了")}));
-    EXPECT_EQ(value("SELECT Name||NyuSuu FROM Master"), QStringLiteral("いち7"));
+    EXPECT_EQ(value("SELECT Name||NyuSuu FROM Master"), QStringLiteral("一7"));
     EXPECT_EQ(m_form->CurrentPage(), 2);
 }
 
