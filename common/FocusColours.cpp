@@ -66,11 +66,14 @@ bool staysFocused(const QFocusEvent* event) {
 // The focus look of one form's controls (Follow).
 class Follower : public QObject {
 public:
-    Follower(QWidget* form, bool selectText) : QObject(form), m_form(form), m_select(selectText) {}
+    Follower(QWidget* form, bool selectText) : QObject(form), m_select(selectText) {}
 
     void add(QWidget* control) {
         if (isTextBox(control)) PaintBack(control, QColor(255, 255, 255));
-        if (qobject_cast<QComboBox*>(control)) m_frames.insert(control, new FocusFrame(control));
+        if (qobject_cast<QComboBox*>(control))
+            m_frames.insert(control, new FocusFrame(control));
+        else
+            m_looks.insert(control, lookOf(control));
         control->installEventFilter(this);
     }
 
@@ -93,16 +96,30 @@ public:
     }
 
 private:
+    // What a control shows where it has not the focus: the form's background (or the frame's
+    // it stands in) around a button, option or check box, white in a text box.
+    struct Look {
+        bool filled;
+        QColor button, window;
+    };
+    static Look lookOf(const QWidget* control) {
+        return {control->autoFillBackground(), control->palette().color(QPalette::Button),
+                control->palette().color(QPalette::Window)};
+    }
+
     void show(QWidget* control, bool focused) {
         if (FocusFrame* frame = m_frames.value(control)) {
             frame->Follow(focused);
             return;
         }
-        if (focused)
-            PaintBack(control, Cyan());
-        else
-            PaintBack(control, isTextBox(control) ? QColor(255, 255, 255)
-                                                  : m_form->palette().color(QPalette::Window));
+        if (focused || isTextBox(control)) {
+            PaintBack(control, focused ? Cyan() : QColor(255, 255, 255));
+            return;
+        }
+        const Look look = m_looks.value(control);
+        FormStyle::Paint(control, QPalette::Button, look.button);
+        FormStyle::Paint(control, QPalette::Window, look.window);
+        control->setAutoFillBackground(look.filled);
     }
 
     // At once, so keys already on their way replace the text; again after a click, whose
@@ -114,10 +131,10 @@ private:
         if (reason == Qt::MouseFocusReason) QTimer::singleShot(0, box, &QLineEdit::selectAll);
     }
 
-    QWidget* m_form;
     bool m_select;
     QPointer<QWidget> m_lit;
     QHash<QWidget*, FocusFrame*> m_frames;
+    QHash<QWidget*, Look> m_looks;
 };
 
 }  // namespace

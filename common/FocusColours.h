@@ -33,7 +33,8 @@ void ShowChoice(QAbstractButton* option, bool chosen);
 // Gives a form's controls the focus look of dialogs, where options and check boxes show only
 // the focus, not their state: while a control has the focus a text box, button, option button
 // or check box is cyan and a list shows a focus frame around it (its own colours are kept); on
-// leaving, a text box turns white and the others take the form's background colour again.
+// leaving, a text box turns white and the others show the form's background again, as they
+// did before they had the focus.
 // With `selectText` a box selects its whole text when the focus moves into it (by Enter, Tab,
 // code or a click; not on coming back from a menu or another window). The look stays while a
 // popup or another window has the keyboard, as the focus does.

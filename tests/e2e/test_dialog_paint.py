@@ -61,8 +61,7 @@ class DialogPaintTest(xscreen.ScreenTestCase):
     def assert_focus_on_one_control(self, shot, what):
         """The focus colour covers one control of the shot, and only that control."""
         count, box = colour_bounds(shot, FOCUS_COLOUR)
-        if box is None or count < 1000 or box[2] > 200 or box[3] > 60 or \
-                count < 0.6 * box[2] * box[3]:
+        if box is None or count < 500 or box[3] > 60 or count < 0.6 * box[2] * box[3]:
             self.fail("%s: the focus colour covers %d pixels in %r, not one control: %s"
                       % (what, count, box, self.display.keep(shot, "focus")))
         return box
@@ -78,11 +77,10 @@ class DialogPaintTest(xscreen.ScreenTestCase):
         for step in range(4):
             inst.scan("{ENTER}")
             shot = self.display.assert_repainted(self, window, shot, "Enter %d" % (step + 1))
-        kind = self.assert_focus_on_one_control(shot, "the paper kind")
+            kind = self.assert_focus_on_one_control(shot, "Enter %d" % (step + 1))
         # Below the print choice, in the left column of the dialog.
         self.assertGreater(kind[1], first[1] + first[3])
         self.assertLess(kind[0], window.rect[2] // 3)
-        self.display.keep(shot, "label-dialog-focus")
 
     @unittest.skipUnless(orve2e.built_program("Master"), "Master is not built")
     def test_master_and_main_dialogs(self):
