@@ -10,15 +10,13 @@
 DesktopApplication::DesktopApplication(int& argc, char** argv) : QApplication(argc, argv) {
     m_keys = new DesktopKeys(this);
     loadQtTranslation();
-    setFont(DefaultFont());
+    setFont(FormFonts::Default());
 }
 
 bool DesktopApplication::notify(QObject* receiver, QEvent* event) {
     if (!m_keys) return QApplication::notify(receiver, event);
     return m_keys->notify(receiver, event);
 }
-
-QFont DesktopApplication::DefaultFont() { return FormFonts::Default(); }
 
 // Whatever the system's language, the programs are Japanese. Without the translation files
 // (package qt6-translations-l10n) Qt's dialogs stay English and nothing else changes.

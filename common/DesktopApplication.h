@@ -1,22 +1,18 @@
 #pragma once
 
 #include <QApplication>
-#include <QFont>
 
 class DesktopKeys;
 
 // The application object of every program of the suite: it looks and answers like the
 // Japanese desktop the forms were drawn for. Qt's own dialogs (print, file, font) speak
-// Japanese; a control that sets no font draws in "ＭＳ Ｐゴシック" 9 pt; Enter presses the focused
-// button and text boxes select their text on entry (DesktopKeys).
+// Japanese; a control that sets no font draws in the forms' default font (FormFonts::Default);
+// Enter presses the focused button and text boxes select their text on entry (DesktopKeys).
 class DesktopApplication : public QApplication {
 public:
     DesktopApplication(int& argc, char** argv);
 
     bool notify(QObject* receiver, QEvent* event) override;
-
-    // The font of every control that sets none.
-    static QFont DefaultFont();
 
 private:
     void loadQtTranslation();

@@ -2,12 +2,18 @@
 
 #include <QAbstractButton>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QEvent>
+#include <QFocusEvent>
+#include <QHash>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QTextEdit>
+#include <QTimer>
 #include <QWidget>
 
+#include "common/FocusFrame.h"
 #include "common/FormFonts.h"
 #include "common/FormStyle.h"
 
@@ -51,6 +57,86 @@ private:
     QAbstractButton* m_box;
 };
 
+// Coming back from a popup or another window is no move of the focus.
+bool staysFocused(const QFocusEvent* event) {
+    return event->reason() == Qt::PopupFocusReason ||
+           event->reason() == Qt::ActiveWindowFocusReason;
+}
+
+// The focus look of one form's controls (Follow).
+class Follower : public QObject {
+public:
+    Follower(QWidget* form, bool selectText) : QObject(form), m_select(selectText) {}
+
+    void add(QWidget* control) {
+        if (isTextBox(control)) PaintBack(control, QColor(255, 255, 255));
+        if (qobject_cast<QComboBox*>(control))
+            m_frames.insert(control, new FocusFrame(control));
+        else
+            m_looks.insert(control, lookOf(control));
+        control->installEventFilter(this);
+    }
+
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        const QEvent::Type type = event->type();
+        if (type != QEvent::FocusIn && type != QEvent::FocusOut) return false;
+        auto* control = qobject_cast<QWidget*>(watched);
+        const auto* focus = static_cast<QFocusEvent*>(event);
+        if (type == QEvent::FocusIn) {
+            // A focus moved while the form was inactive reaches only the new control.
+            if (m_lit && m_lit != control) show(m_lit, false);
+            show(control, true);
+            m_lit = control;
+            if (!staysFocused(focus)) selectText(control, focus->reason());
+        } else if (!staysFocused(focus)) {
+            show(control, false);
+            if (m_lit == control) m_lit = nullptr;
+        }
+        return false;
+    }
+
+private:
+    // What a control shows where it has not the focus: the form's background (or the frame's
+    // it stands in) around a button, option or check box, white in a text box.
+    struct Look {
+        bool filled;
+        QColor button, window;
+    };
+    static Look lookOf(const QWidget* control) {
+        return {control->autoFillBackground(), control->palette().color(QPalette::Button),
+                control->palette().color(QPalette::Window)};
+    }
+
+    void show(QWidget* control, bool focused) {
+        if (FocusFrame* frame = m_frames.value(control)) {
+            frame->Follow(focused);
+            return;
+        }
+        if (focused || isTextBox(control)) {
+            PaintBack(control, focused ? Cyan() : QColor(255, 255, 255));
+            return;
+        }
+        const Look look = m_looks.value(control);
+        FormStyle::Paint(control, QPalette::Button, look.button);
+        FormStyle::Paint(control, QPalette::Window, look.window);
+        control->setAutoFillBackground(look.filled);
+    }
+
+    // At once, so keys already on their way replace the text; again after a click, whose
+    // press would drop the selection.
+    void selectText(QWidget* control, Qt::FocusReason reason) {
+        auto* box = qobject_cast<QLineEdit*>(control);
+        if (!m_select || !box) return;
+        box->selectAll();
+        if (reason == Qt::MouseFocusReason) QTimer::singleShot(0, box, &QLineEdit::selectAll);
+    }
+
+    bool m_select;
+    QPointer<QWidget> m_lit;
+    QHash<QWidget*, FocusFrame*> m_frames;
+    QHash<QWidget*, Look> m_looks;
+};
+
 }  // namespace
 
 const QColor& Cyan() { return FormStyle::FocusColour(); }
@@ -88,6 +174,11 @@ void Leave(QWidget* control, const QColor& reference) {
         ShowCheckState(box, reference);
     else if (qobject_cast<QAbstractButton*>(control))
         PaintBack(control, reference);
+}
+
+void Follow(QWidget* form, const QList<QWidget*>& controls, bool selectText) {
+    auto* follower = new Follower(form, selectText);
+    for (QWidget* control : controls) follower->add(control);
 }
 
 void ShowCheckState(QAbstractButton* box, const QColor& reference) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QColor>
+#include <QList>
 
 class QAbstractButton;
 class QWidget;
@@ -29,6 +30,16 @@ void PaintText(QWidget* control, const QColor& colour);
 void ShowCheckState(QAbstractButton* box, const QColor& reference);
 // An option's text by choice: the chosen one red at 12 pt, the other black at 11 pt.
 void ShowChoice(QAbstractButton* option, bool chosen);
+// Gives a form's controls the focus look of dialogs, where options and check boxes show only
+// the focus, not their state: while a control has the focus a text box, button, option button
+// or check box is cyan and a list shows a focus frame around it (its own colours are kept); on
+// leaving, a text box turns white and the others show the form's background again, as they
+// did before they had the focus.
+// With `selectText` a box selects its whole text when the focus moves into it (by Enter, Tab,
+// code or a click; not on coming back from a menu or another window). The look stays while a
+// popup or another window has the keyboard, as the focus does.
+void Follow(QWidget* form, const QList<QWidget*>& controls, bool selectText = false);
+
 // Fixes a check box or option at the size its largest look (12 pt) needs, so that a change
 // of look never moves it or its neighbours.
 void KeepSize(QAbstractButton* box);

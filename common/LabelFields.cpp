@@ -3,7 +3,6 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
-#include <QPushButton>
 
 #include "common/Check_Csv.h"
 #include "common/LabelPlan.h"
@@ -24,16 +23,6 @@ bool refuses(const QLineEdit* box, const QKeyEvent* key, bool mmBox, int limit) 
         return true;
     }
     return code != 8 && !box->hasSelectedText() && box->text().size() >= limit;
-}
-
-void paintFocus(QWidget* widget, bool in, const QColor& out) {
-    const bool box = qobject_cast<QLineEdit*>(widget) != nullptr;
-    QPalette p = widget->palette();
-    const QColor c = in ? QColor(0, 255, 255) : out;
-    p.setColor(box ? QPalette::Base : QPalette::Window, c);
-    if (qobject_cast<QPushButton*>(widget)) p.setColor(QPalette::Button, c);
-    widget->setPalette(p);
-    widget->setAutoFillBackground(!box);
 }
 
 int storedPich(const QString& text) {

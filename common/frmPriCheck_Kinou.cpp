@@ -9,7 +9,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QTimer>
 
 #include "common/FocusColours.h"
 #include "common/FormFonts.h"
@@ -183,6 +182,9 @@ void frmPriCheck_Kinou::buildForm() {
     }
     connect(CmdOK, &QPushButton::clicked, this, &frmPriCheck_Kinou::CmdOK_Click);
     connect(CmdEnd, &QPushButton::clicked, this, &frmPriCheck_Kinou::CmdEnd_Click);
+    QList<QWidget*> controls{txtXYpoint[0], txtXYpoint[1], cmbBarPich, CmdOK, CmdEnd};
+    for (auto* c : chkKinouCode) controls << c;
+    FocusColours::Follow(this, controls, true);
 }
 
 void frmPriCheck_Kinou::Form_Load() {
@@ -276,8 +278,6 @@ void frmPriCheck_Kinou::BarEtc(const QString& P_Data) {
 }
 
 bool frmPriCheck_Kinou::eventFilter(QObject* watched, QEvent* event) {
-    // The list keeps its colours.
-    auto* widget = watched == cmbBarPich ? nullptr : qobject_cast<QWidget*>(watched);
     auto* box = qobject_cast<QLineEdit*>(watched);
     if (event->type() == QEvent::KeyPress) {
         auto* key = static_cast<QKeyEvent*>(event);
@@ -296,11 +296,6 @@ bool frmPriCheck_Kinou::eventFilter(QObject* watched, QEvent* event) {
         } else if (box && LabelFields::refuses(box, key, true, 6)) {
             return true;
         }
-    } else if (widget && (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut)) {
-        const bool in = event->type() == QEvent::FocusIn;
-        LabelFields::paintFocus(widget, in,
-                                box ? QColor(Qt::white) : palette().color(QPalette::Window));
-        if (in && box) QTimer::singleShot(0, box, [box] { box->selectAll(); });
     }
     return QDialog::eventFilter(watched, event);
 }

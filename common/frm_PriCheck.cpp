@@ -11,10 +11,10 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QTimer>
 #include <cmath>
 
 #include "common/Check_Csv.h"
+#include "common/FocusColours.h"
 #include "common/FormFonts.h"
 #include "common/LabelFields.h"
 #include "common/LabelGridRows.h"
@@ -232,7 +232,8 @@ void frm_PriCheck::buildForm() {
     optPrint[1] = new QRadioButton(QStringLiteral("  行を選んで印刷する。"), fraPrint);
     for (int i = 0; i < 2; ++i) {
         optPrint[i]->setObjectName(name("optPrint", i));
-        optPrint[i]->setGeometry(10, 20 + 30 * i, 400, 22);
+        // The range option ends before the line boxes beside it, so its focus is seen whole.
+        optPrint[i]->setGeometry(10, 20 + 30 * i, i == 0 ? 400 : 176, 22);
         optPrint[i]->installEventFilter(this);
         connect(optPrint[i], &QRadioButton::clicked, this, [this, i] { printRowsRule(i); });
     }
@@ -412,6 +413,22 @@ void frm_PriCheck::buildForm() {
     }
     connect(CmdOK, &QPushButton::clicked, this, &frm_PriCheck::CmdOK_Click);
     connect(CmdEnd, &QPushButton::clicked, this, &frm_PriCheck::CmdEnd_Click);
+    followFocus();
+}
+
+// Every control the focus can reach shows that it has it; the lists keep their colours.
+void frm_PriCheck::followFocus() {
+    QList<QWidget*> controls{optPrint[0], optPrint[1], txtLine[0], txtLine[1],   txtPage[0],
+                             txtPage[1],  txtPrtNum,   cmbStart,   txtBarHeight, cmbBarPich,
+                             chkName,     chkCode,     CmdOK,      CmdEnd};
+    for (auto* o : optYousi) controls << o;
+    for (const auto& buttons : optStart)
+        for (auto* b : buttons) controls << b;
+    for (auto boxes : {txtXYpoint, txtWHPich, txtOnePageNum, txtNameXYpoint, txtCodeXYpoint})
+        for (auto* b : boxes) controls << b;
+    for (auto* b : txtKinouXYpoint) controls << b;
+    for (auto* c : chkKinou) controls << c;
+    FocusColours::Follow(this, controls, true);
 }
 
 void frm_PriCheck::buildPaperFrames() {
@@ -912,7 +929,7 @@ void frm_PriCheck::saveSettings() {
     s.setLabeljetKinou2Ypoint(no, txtKinouXYpoint[3]->text());
 }
 
-// ---- keys, Enter and focus colours ----------------------------------------------------------
+// ---- keys and Enter ----------------------------------------------------------
 
 void frm_PriCheck::enterFrom(QObject* w) {
     auto pick = [](std::initializer_list<QWidget*> choices) -> QWidget* {
@@ -991,8 +1008,6 @@ void frm_PriCheck::enterFrom(QObject* w) {
 
 bool frm_PriCheck::eventFilter(QObject* watched, QEvent* event) {
     auto* box = qobject_cast<QLineEdit*>(watched);
-    // The two lists keep their colours.
-    auto* widget = qobject_cast<QComboBox*>(watched) ? nullptr : qobject_cast<QWidget*>(watched);
     if (event->type() == QEvent::KeyPress) {
         auto* key = static_cast<QKeyEvent*>(event);
         if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
@@ -1006,12 +1021,6 @@ bool frm_PriCheck::eventFilter(QObject* watched, QEvent* event) {
             if (LabelFields::refuses(box, key, mmBox, mmBox ? 6 : box->maxLength() - 1))
                 return true;
         }
-    } else if (event->type() == QEvent::FocusIn && widget) {
-        LabelFields::paintFocus(widget, true, Qt::white);
-        if (box) QTimer::singleShot(0, box, [box] { box->selectAll(); });
-    } else if (event->type() == QEvent::FocusOut && widget) {
-        LabelFields::paintFocus(widget, false,
-                                box ? QColor(Qt::white) : palette().color(QPalette::Window));
     }
     return QDialog::eventFilter(watched, event);
 }

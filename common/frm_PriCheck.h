@@ -113,6 +113,7 @@ private:
 
     void buildForm();
     void buildPaperFrames();
+    void followFocus();
     void Form_Load();
     void applyStored();
     void chooseKind(int k);

@@ -9,8 +9,8 @@
 #include <QPushButton>
 
 #include "common/Check_Csv.h"
+#include "common/FocusColours.h"
 #include "common/FormFonts.h"
-#include "common/FormStyle.h"
 #include "common/KeyFilter.h"
 #include "common/ScreenPlace.h"
 #include "invoxa/FormParts.h"
@@ -87,8 +87,10 @@ frmPriCheck_Voucher::frmPriCheck_Voucher(frmVoucher* voucher)
     for (QWidget* w : {txtSeikyu_Title[0], txtSeikyu_Title[1], txtNouhin_Title[0],
                        txtNouhin_Title[1], txtPage[0], txtPage[1]})
         w->installEventFilter(this);
-    CmdOK->installEventFilter(this);
-    CmdEnd->installEventFilter(this);
+    FocusColours::Follow(this,
+                         {txtSeikyu_Title[0], txtSeikyu_Title[1], txtNouhin_Title[0],
+                          txtNouhin_Title[1], txtPage[0], txtPage[1], CmdOK, CmdEnd},
+                         true);
     ScreenPlace::Centre(this);
 }
 
@@ -100,7 +102,6 @@ frmPriCheck_Voucher::~frmPriCheck_Voucher() {
 }
 
 bool frmPriCheck_Voucher::eventFilter(QObject* watched, QEvent* event) {
-    auto* w = qobject_cast<QWidget*>(watched);
     auto* edit = qobject_cast<QLineEdit*>(watched);
     if (event->type() == QEvent::KeyPress && edit) {
         const auto* key = static_cast<QKeyEvent*>(event);
@@ -121,18 +122,6 @@ bool frmPriCheck_Voucher::eventFilter(QObject* watched, QEvent* event) {
         if (page && edit->text().size() >= 3 && !edit->hasSelectedText() &&
             key->key() != Qt::Key_Backspace && !key->text().isEmpty() && KeyAsciiOf(key) != 0)
             return true;
-    } else if (event->type() == QEvent::FocusIn && w) {
-        if (edit) {
-            FormStyle::Paint(edit, QPalette::Base, FormStyle::FocusColour());
-            QMetaObject::invokeMethod(edit, &QLineEdit::selectAll, Qt::QueuedConnection);
-        } else {
-            FormStyle::Paint(w, QPalette::Button, FormStyle::FocusColour());
-        }
-    } else if (event->type() == QEvent::FocusOut && w) {
-        if (edit)
-            FormStyle::Paint(edit, QPalette::Base, QColor(255, 255, 255));
-        else
-            FormStyle::Paint(w, QPalette::Button, palette().color(QPalette::Window));
     }
     return QDialog::eventFilter(watched, event);
 }

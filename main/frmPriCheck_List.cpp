@@ -11,6 +11,7 @@
 #include <QRadioButton>
 
 #include "common/Check_Csv.h"
+#include "common/FocusColours.h"
 #include "common/FormFonts.h"
 #include "common/FormPlace.h"
 #include "common/FormStyle.h"
@@ -61,7 +62,7 @@ frmPriCheck_List::~frmPriCheck_List() {
 void frmPriCheck_List::buildControls() {
     setObjectName(QStringLiteral("frmPriCheck_List"));
     setWindowTitle(QStringLiteral(" 一覧印刷"));
-    FormFonts::Set(this, FormFonts::PGothic, 9);
+    setFont(FormFonts::Default());
     setModal(true);
     setFixedSize(6915 / 15, 5205 / 15);
 
@@ -129,6 +130,7 @@ void frmPriCheck_List::buildControls() {
     setTabOrder(CmdOK, CmdEnd);
     setTabOrder(CmdEnd, txtPage[0]);
     setTabOrder(txtPage[0], txtPage[1]);
+    FocusColours::Follow(this, {txtPage[0], txtPage[1], CmdOK, CmdEnd}, true);
     connect(CmdOK, &QPushButton::clicked, this, &frmPriCheck_List::CmdOK_Click);
     connect(CmdEnd, &QPushButton::clicked, this, &frmPriCheck_List::CmdEnd_Click);
 }
@@ -270,7 +272,6 @@ void frmPriCheck_List::BarEtc(const QString& P_Data) {
 }
 
 bool frmPriCheck_List::eventFilter(QObject* watched, QEvent* event) {
-    auto* widget = qobject_cast<QWidget*>(watched);
     auto* box = qobject_cast<QLineEdit*>(watched);
     switch (event->type()) {
         case QEvent::KeyPress:
@@ -287,20 +288,6 @@ bool frmPriCheck_List::eventFilter(QObject* watched, QEvent* event) {
                     box->text().size() >= 4)
                     return true;
             }
-            break;
-        case QEvent::FocusIn:
-            if (box) {
-                FormStyle::Paint(box, QPalette::Base, FormStyle::FocusColour());
-                QMetaObject::invokeMethod(box, &QLineEdit::selectAll, Qt::QueuedConnection);
-            } else if (widget) {
-                FormStyle::Paint(widget, QPalette::Button, FormStyle::FocusColour());
-            }
-            break;
-        case QEvent::FocusOut:
-            if (box)
-                FormStyle::Paint(box, QPalette::Base, QColor(255, 255, 255));
-            else if (widget)
-                FormStyle::Paint(widget, QPalette::Button, palette().color(QPalette::Window));
             break;
         default:
             break;

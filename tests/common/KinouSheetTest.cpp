@@ -18,6 +18,7 @@
 #include "platform/RecordingPrintDevice.h"
 #include "settings/layoutcfg/c_ListIniFileIO.h"
 #include "tests/common/CommonTestSupport.h"
+#include "tests/common/FocusLookCheck.h"
 #include "tests/platform/QtPrinters.h"
 
 namespace {
@@ -181,6 +182,17 @@ TEST_F(KinouDialogTest, StartPointBoxesStandBesideTheirDistancesOnTheSheet) {
         EXPECT_EQ(
             d.findChild<QWidget*>(QStringLiteral("fraBarCode"))->palette().color(QPalette::Window),
             QColor(0, 255, 66));
+    });
+}
+
+// The group boxes turn cyan, the module width's list shows a focus frame, each whole in the
+// dialog as Enter walks from the first group to 印刷.
+TEST_F(KinouDialogTest, EnterChainShowsWhereTheFocusIs) {
+    run([](frmPriCheck_Kinou& d) {
+        EXPECT_EQ(focuslook::WalkEnterChain(d, d.chkKinouCode[0], d.CmdOK),
+                  (QStringList{"chkKinouCode(0)", "chkKinouCode(1)", "chkKinouCode(2)",
+                               "chkKinouCode(3)", "chkKinouCode(4)", "chkKinouCode(5)",
+                               "txtXYpoint(1)", "txtXYpoint(0)", "cmbBarPich", "CmdOK"}));
     });
 }
 

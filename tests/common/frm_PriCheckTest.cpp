@@ -20,6 +20,7 @@
 #include "platform/SpreadGridConst.h"
 #include "settings/layoutcfg/c_ListIniFileIO.h"
 #include "tests/common/CommonTestSupport.h"
+#include "tests/common/FocusLookCheck.h"
 #include "tests/platform/QtPrinters.h"
 
 namespace {
@@ -497,6 +498,50 @@ TEST_F(PriCheckTest, KeysOfTheBoxes) {
         QApplication::sendEvent(d.txtLine[1], &enter);
         EXPECT_EQ(QApplication::focusWidget(), d.txtPage[0]);
     });
+}
+
+// Enter walks the dialog; every control on the way, options, check boxes and lists among
+// them, shows that it has the focus and stands whole in the dialog, and shows it no more
+// once Enter has moved on.
+TEST_F(PriCheckTest, EnterChainShowsWhereTheFocusIs) {
+    fill(3);
+    const struct {
+        int context, kind, print;
+        bool strip;
+        const char* chain;
+    } cases[] = {
+        // Master: the twelve-label sheet, the strips unticked as it leaves them.
+        {0, 0, 0, false,
+         "optPrint(0) txtPage(0) txtPage(1) opt0(0) optYousi(0) txtPrtNum cmbStart "
+         "txtXYpoint(1) txtXYpoint(0) txtBarHeight txtWHPich(1) cmbBarPich txtWHPich(0) "
+         "chkName txtNameXYpoint(0) txtNameXYpoint(1) chkCode txtCodeXYpoint(0) "
+         "txtCodeXYpoint(1) chkKinou(0) txtKinouXYpoint(0) txtKinouXYpoint(1) chkKinou(1) "
+         "txtKinouXYpoint(2) txtKinouXYpoint(3) CmdOK"},
+        // Main: the free kind with one column and strip 1 ticked, rows by range.
+        {3, 4, 1, true,
+         "optPrint(1) txtLine(0) txtLine(1) txtPage(0) txtPage(1) optYousi(4) cmbStart "
+         "txtXYpoint(1) txtXYpoint(0) txtOnePageNum(0) txtBarHeight txtWHPich(1) cmbBarPich "
+         "txtOnePageNum(1) chkName txtNameXYpoint(0) txtNameXYpoint(1) chkCode "
+         "txtCodeXYpoint(0) txtCodeXYpoint(1) chkKinou(0) txtKinouXYpoint(0) "
+         "txtKinouXYpoint(1) chkKinou(1) CmdOK"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.context);
+        QStringList chain;
+        run(
+            [&](Dialog& d) {
+                d.optYousi[c.kind]->click();
+                if (c.kind == 4) {
+                    d.txtOnePageNum[0]->setText(QStringLiteral("1"));
+                    d.txtOnePageNum[1]->setText(QStringLiteral("3"));
+                }
+                d.chkKinou[0]->setChecked(c.strip);
+                d.optPrint[c.print]->click();
+                chain = focuslook::WalkEnterChain(d, d.optPrint[c.print], d.CmdOK);
+            },
+            c.context);
+        EXPECT_EQ(chain, QString::fromLatin1(c.chain).split(u' '));
+    }
 }
 
 }  // namespace

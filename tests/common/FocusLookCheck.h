@@ -1,0 +1,120 @@
+#pragma once
+
+// What a dialog's own painting shows of the focus, and whether the focused control can be seen.
+// A control shows the focus when it is painted cyan; a list, which keeps its colours, when a
+// frame is drawn on the ring just around it. Dialogs are walked along their Enter chains.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDialog>
+#include <QImage>
+#include <QKeyEvent>
+#include <QScreen>
+#include <QStringList>
+
+namespace focuslook {
+
+inline QRect RectIn(const QWidget* dialog, const QWidget* control) {
+    return QRect(control->mapTo(dialog, QPoint(0, 0)), control->size());
+}
+
+// Cyan, or a button face shaded from cyan by the style.
+inline bool IsCyan(QRgb p) {
+    return qGreen(p) > 180 && qBlue(p) > 180 && qRed(p) + 60 < qGreen(p) && qRed(p) + 60 < qBlue(p);
+}
+inline bool IsFrame(QRgb p) { return qRed(p) < 40 && qGreen(p) < 40 && qBlue(p) < 40; }
+
+// The share of the pixels of `area` (less `hole`) that `pick` accepts.
+template <typename Pick>
+double Share(const QImage& shot, const QRect& area, const QRect& hole, Pick pick) {
+    int all = 0, picked = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x) {
+            if (hole.contains(x, y) || !shot.rect().contains(x, y)) continue;
+            ++all;
+            picked += pick(shot.pixel(x, y)) ? 1 : 0;
+        }
+    return all ? static_cast<double>(picked) / all : 0;
+}
+
+// Cyan over most of a focused control and nowhere on one that has left; a list keeps its
+// colours and has a frame around it only while focused.
+inline ::testing::AssertionResult ShowsFocus(QWidget* dialog, QWidget* control, bool focused) {
+    const QImage shot = dialog->grab().toImage();
+    const QRect r = RectIn(dialog, control);
+    const double cyan = Share(shot, r, QRect(), IsCyan);
+    const QString name = control->objectName();
+    if (qobject_cast<QComboBox*>(control)) {
+        // The ring where the frame lies: two pixels, one pixel off the list.
+        const double frame =
+            Share(shot, r.adjusted(-3, -3, 3, 3), r.adjusted(-1, -1, 1, 1), IsFrame);
+        if (cyan > 0) return ::testing::AssertionFailure() << name.toStdString() << " turned cyan";
+        if (focused ? frame < 0.9 : frame > 0.5)
+            return ::testing::AssertionFailure()
+                   << name.toStdString() << (focused ? " shows no" : " keeps its")
+                   << " focus frame (" << frame << " of the ring)";
+        return ::testing::AssertionSuccess();
+    }
+    if (focused ? cyan < 0.3 : cyan > 0.02)
+        return ::testing::AssertionFailure()
+               << name.toStdString() << (focused ? " is not" : " stays") << " cyan (" << cyan
+               << " of it)";
+    return ::testing::AssertionSuccess();
+}
+
+// Shown, inside the dialog and every frame that holds it, on the screen, and not covered by
+// another control.
+inline ::testing::AssertionResult SeenWhole(QWidget* dialog, QWidget* control) {
+    const std::string name = control->objectName().toStdString();
+    if (!control->isVisible()) return ::testing::AssertionFailure() << name << " is hidden";
+    for (QWidget* p = control->parentWidget(); p; p = p->parentWidget()) {
+        if (!p->rect().contains(QRect(control->mapTo(p, QPoint(0, 0)), control->size())))
+            return ::testing::AssertionFailure()
+                   << name << " lies outside " << p->objectName().toStdString();
+        if (p == dialog) break;
+    }
+    const QRect global(control->mapToGlobal(QPoint(0, 0)), control->size());
+    if (QScreen* screen = dialog->screen(); screen && !screen->geometry().contains(global))
+        return ::testing::AssertionFailure() << name << " lies off the screen";
+    QWidget* top = dialog->childAt(RectIn(dialog, control).center());
+    if (top != control && !control->isAncestorOf(top))
+        return ::testing::AssertionFailure()
+               << name << " is covered by " << (top ? top->objectName().toStdString() : "nothing");
+    return ::testing::AssertionSuccess();
+}
+
+inline void PressEnter(QWidget* w) {
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+    QApplication::sendEvent(w, &press);
+}
+
+// Walks the Enter chain from `first` until `last` has the focus: each control on the way is
+// seen whole and shows the focus, and the one before shows it no more. Returns the names
+// of the controls visited.
+inline QStringList WalkEnterChain(QDialog& dialog, QWidget* first, QWidget* last) {
+    QApplication::setActiveWindow(&dialog);
+    first->setFocus(Qt::OtherFocusReason);
+    QStringList visited;
+    QWidget* previous = nullptr;
+    for (int step = 0; step < 60; ++step) {
+        QWidget* now = QApplication::focusWidget();
+        if (!now || now == previous) {
+            ADD_FAILURE() << "Enter left the focus on "
+                          << (previous ? previous->objectName().toStdString() : "nothing");
+            break;
+        }
+        visited << now->objectName();
+        EXPECT_TRUE(SeenWhole(&dialog, now));
+        EXPECT_TRUE(ShowsFocus(&dialog, now, true));
+        if (previous) {
+            EXPECT_TRUE(ShowsFocus(&dialog, previous, false));
+        }
+        if (now == last) break;
+        previous = now;
+        PressEnter(now);
+    }
+    return visited;
+}
+
+}  // namespace focuslook
