@@ -18,6 +18,18 @@ const QColor& FocusFrame::Colour() {
     return colour;
 }
 
+void FocusFrame::Show(QWidget* control, bool focused) {
+    QWidget* parent = control->parentWidget();
+    if (!parent) return;
+    for (FocusFrame* frame : parent->findChildren<FocusFrame*>(Qt::FindDirectChildrenOnly)) {
+        if (frame->control() == control) {
+            frame->Follow(focused);
+            return;
+        }
+    }
+    if (focused) (new FocusFrame(control))->Follow(true);
+}
+
 void FocusFrame::Follow(bool focused) {
     m_focused = focused;
     place();

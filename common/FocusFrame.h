@@ -17,6 +17,8 @@ public:
     static const QColor& Colour();
 
     void Follow(bool focused);
+    // Shows or hides the frame of `control`, made on its first showing.
+    static void Show(QWidget* control, bool focused);
     QWidget* control() const { return m_control; }
 
 protected:

@@ -15,8 +15,4 @@ using FormPlace::tw;
 // keeps only those, and the caret stays where it was.
 void KeepFullWidth(QLineEdit* box);
 
-// A frame drawn around a control while it has the focus, for the controls whose form gives
-// them no focus colour: a combo box's own focus mark is too faint to find.
-void ShowFocusFrame(QWidget* control, bool shown);
-
 }  // namespace FormParts

@@ -15,6 +15,7 @@
 
 #include "common/Check_Csv.h"
 #include "common/FocusColours.h"
+#include "common/FocusFrame.h"
 #include "common/FormFonts.h"
 #include "common/FormLock.h"
 #include "common/FormStyle.h"
@@ -496,7 +497,7 @@ bool frmVoucher::eventFilter(QObject* watched, QEvent* event) {
             // An option or check box shows the colour around its mark, not only on it.
             FocusColours::PaintBack(w, FocusColours::Cyan());
         } else if (QWidget* combo = comboOf(w)) {
-            FormParts::ShowFocusFrame(combo, true);
+            FocusFrame::Show(combo, true);  // its own focus mark is too faint to find
         }
     } else if (w && event->type() == QEvent::FocusOut) {
         if (m_boxes.contains(w)) {
@@ -506,7 +507,7 @@ bool frmVoucher::eventFilter(QObject* watched, QEvent* event) {
         } else if (m_buttons.contains(w)) {
             FocusColours::PaintBack(w, palette().color(QPalette::Window));
         } else if (QWidget* combo = comboOf(w)) {
-            FormParts::ShowFocusFrame(combo, false);
+            FocusFrame::Show(combo, false);
         }
     }
     return QWidget::eventFilter(watched, event);

@@ -45,7 +45,7 @@ frmRirekiFromTo::frmRirekiFromTo(DBCtl& live, QWidget* parent) : QDialog(parent)
 void frmRirekiFromTo::buildControls() {
     setObjectName(QStringLiteral("frmRirekiFromTo"));
     setWindowTitle(QStringLiteral(" 履歴の保存期間"));
-    FormFonts::Set(this, FormFonts::PGothic, 9);
+    setFont(FormFonts::Default());
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowCloseButtonHint);
     setFixedSize(573, 450);  // 8595 x 6750 twips

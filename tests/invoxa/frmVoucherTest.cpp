@@ -16,6 +16,7 @@
 #include <QScreen>
 #include <QScrollBar>
 
+#include "common/FocusFrame.h"
 #include "common/HandoffCsv.h"
 #include "common/HandoffCustomer.h"
 #include "invoxa/PrintMain.h"
@@ -600,8 +601,7 @@ TEST_F(frmVoucherTest, FocusedOptionsChecksAndCombosShowIt) {
     for (QComboBox* combo : {f.cmbAccount[1], f.cmbFont}) {
         combo->setFocus(Qt::OtherFocusReason);
         QCoreApplication::processEvents();
-        auto* frame =
-            combo->parentWidget()->findChild<QFrame*>(combo->objectName() + "_focusFrame");
+        auto* frame = combo->parentWidget()->findChild<FocusFrame*>(combo->objectName() + "_focus");
         ASSERT_TRUE(frame) << combo->objectName().toStdString();
         EXPECT_TRUE(frame->isVisible());
         EXPECT_TRUE(frame->geometry().contains(combo->geometry()));
