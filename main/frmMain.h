@@ -56,6 +56,9 @@ public:
     // Unsaved grid edits of `page`: 2 Cancel, 7 discarded, 6 saved, 0 nothing asked. Only the
     // receiving and shipping grids hold edits, and only grid editing raises their flags.
     short UpdateChk(int page);
+    // Gives the page's grid the focus after Cancel at that question, once the window is
+    // enabled again.
+    void FocusGrid(int page);
 
     // ----- exit and hand-over -----
     void cmdMaster_Click();
