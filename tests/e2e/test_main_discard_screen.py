@@ -23,7 +23,7 @@ class DiscardScreenTest(xscreen.ScreenTestCase):
 
     def test_cancel_keeps_the_grid_lit_and_no_discards_the_edit(self):
         answers = ["yes",        # show the 1,100 rows at the first visit
-                   "cancel",     # [E] with row 3 changed: stay
+                   "cancel",     # [2] with row 3 changed: stay on the page
                    "no", "no",   # [E] again: discard, and do not show the 1,100 rows
                    "yes", "ok"]  # [I]
         inst = self.installation(now=NOW, answers=answers)
@@ -50,19 +50,19 @@ class DiscardScreenTest(xscreen.ScreenTestCase):
         inst.wait_for(lambda: inst.count("InpTB") == 1101, what="the receipt")
         inst.scan("{DOWN}{DOWN}{9}{TAB}")
         shot = self.display.settle(window)
-        inst.scan("[E]")
+        inst.scan("[2]")
         inst.wait_box("ミルカＱＺ")
         shot = self.display.assert_repainted(self, window, shot, "Cancel at the question",
                                              changes=False)
         band = cyan_band(shot)
-        self.assertTrue(band, "no cyan current row after Cancel: "
-                        + self.display.keep(shot, "after-cancel"))
+        if not band:
+            self.fail("no cyan current row after Cancel: " + self.display.keep(shot, "cancel"))
         # The keys work at once: Down moves the cyan row one row down.
         self.display.run("xdotool", "key", "Down")
         shot = self.display.assert_repainted(self, window, shot, "Down in the grid")
         moved = cyan_band(shot)
-        self.assertTrue(moved and min(moved) > max(band),
-                        "the cyan row did not move down: " + self.display.keep(shot, "after-down"))
+        if not moved or min(moved) <= max(band):
+            self.fail("the cyan row did not move down: " + self.display.keep(shot, "down"))
 
         # No discards; the declined search keeps the grid; an edit of another row is updated.
         inst.scan("[E]")

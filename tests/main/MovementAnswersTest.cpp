@@ -79,18 +79,22 @@ protected:
 
     // `n` receipts and `n` shipments of one P001 each on 2005/03/31, one statement a table.
     void addMovements(int n) {
-        const QString sql = QStringLiteral(
-            "WITH RECURSIVE k(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM k WHERE i < %1) "
-            "INSERT INTO %2 (Code, Name, %3, %4, %5, %6 Unit, Bikou, %7, %8, InpDate, UpdDate) "
-            "SELECT 'P001', '商品一', '0000001', '0000100', '0000000', %9 '個', '', "
+        const QString rows =
+            QStringLiteral("WITH RECURSIVE k(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM k WHERE "
+                           "i < ") +
+            QString::number(n) + QStringLiteral(") ");
+        const QString each = QStringLiteral(
+            " SELECT 'P001', '商品一', '0000001', '0000100', '0000000', '0000000', '個', '', "
             "'20050331', printf('%06d', i), printf('20050331%06d', i), '' FROM k");
-        g_DBCtl->SQLData(sql.arg(n).arg("InpTB", "NyuSuu", "NyuPrice", "NyuNebiki", "Henkyaku,",
-                                        "NyuDate", "NyuTime", "'0000000',"));
-        ASSERT_EQ(g_DBCtl->Status(), 0);
-        g_DBCtl->SQLData(sql.arg(n).arg("OutTB", "SyuSuu", "SyuPrice", "SyuNebiki",
-                                        "RHenkyaku, FHenkyaku,", "SyuDate", "SyuTime",
-                                        "'0000000', '0000000',"));
-        ASSERT_EQ(g_DBCtl->Status(), 0);
+        for (const QString& into :
+             {QStringLiteral("INSERT INTO InpTB (Code, Name, NyuSuu, NyuPrice, NyuNebiki, "
+                             "Henkyaku, Unit, Bikou, NyuDate, NyuTime, InpDate, UpdDate)"),
+              QStringLiteral("INSERT INTO OutTB (Code, Name, SyuSuu, SyuPrice, SyuNebiki, "
+                             "RHenkyaku, Unit, Bikou, SyuDate, SyuTime, InpDate, UpdDate)")}) {
+            g_DBCtl->SQLData(rows + into + each);
+            ASSERT_EQ(g_DBCtl->Status(), 0);
+        }
+        g_DBCtl->SQLData(QStringLiteral("UPDATE OutTB SET FHenkyaku = '0000000'"));
         g_DBCtl->DBCommite();
     }
 
