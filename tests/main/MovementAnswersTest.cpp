@@ -1,17 +1,18 @@
 // The receiving and shipping pages after the unsaved-edit question: No discards on every way
 // to the question (grid and buffer hold the stored rows, so no later update posts the edit),
 // Cancel leaves the user in the page's grid with its current row lit and keys working, and
-// whatever moved the current row, only that row is lit.
+// whatever moved the current row, only that row is lit. Regaining the window is no entry into
+// a box of the pages: the box keeps the user's caret.
+#include <QFocusEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
-#include <QTimer>
 #include <functional>
 
 #include "MainWindowFixture.h"
+#include "QuitDialogAnswer.h"
 #include "common/FormStyle.h"
-#include "common/frm_End.h"
 #include "main/MovementUpdate.h"
 #include "platform/SpreadGrid.h"
 #include "storekeep/TBTable.h"
@@ -31,24 +32,6 @@ struct PageKind {
 };
 const PageKind Receiving{0, "InpTB", "NyuSuu", 14};
 const PageKind Shipping{1, "OutTB", "SyuSuu", 15};
-
-// Answers the quit dialog by its reader letter as soon as it is open ("T" goes back).
-void answerQuitDialog(const QString& letter) {
-    auto* timer = new QTimer;
-    timer->setInterval(10);
-    QObject::connect(timer, &QTimer::timeout, [timer, letter] {
-        for (QWidget* w : QApplication::topLevelWidgets()) {
-            auto* d = qobject_cast<frm_End*>(w);
-            if (d && d->isVisible()) {
-                timer->stop();
-                timer->deleteLater();
-                d->BarEtc(letter);
-                return;
-            }
-        }
-    });
-    timer->start();
-}
 
 void press(QWidget* w, Qt::Key key) {
     QKeyEvent down(QEvent::KeyPress, key, Qt::NoModifier);
@@ -80,8 +63,9 @@ protected:
     // `n` receipts and `n` shipments of one P001 each on 2005/03/31, one statement a table.
     void addMovements(int n) {
         const QString rows =
-            QStringLiteral("WITH RECURSIVE k(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM k WHERE "
-                           "i < ") +
+            QStringLiteral(
+                "WITH RECURSIVE k(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM k WHERE "
+                "i < ") +
             QString::number(n) + QStringLiteral(") ");
         const QString each = QStringLiteral(
             " SELECT 'P001', '商品一', '0000001', '0000100', '0000000', '0000000', '個', '', "
@@ -314,4 +298,49 @@ TEST_F(MovementAnswers, OnlyTheCurrentRowIsLitWhateverMovedIt) {
         g_DBCtl->SQLData("UPDATE ZaikoTB SET ZaikoSuu='1100'");
         g_DBCtl->DBCommite();
     }
+}
+
+// A box of the pages selects its text when entered by Tab, a click or code; regaining the
+// window (from another window or a menu) keeps the caret the user left.
+TEST_F(MovementAnswers, OnlyAnEntryIntoABoxSelectsItsText) {
+    open(Receiving);
+    QLineEdit* box = page(Receiving).period->yyyy_F;
+    auto place = [box] {
+        box->setFocus();
+        QApplication::processEvents();
+        box->deselect();
+        box->setCursorPosition(2);
+    };
+    const struct {
+        Qt::FocusReason reason;
+        bool selects;
+    } cases[] = {{Qt::TabFocusReason, true},
+                 {Qt::MouseFocusReason, true},
+                 {Qt::OtherFocusReason, true},
+                 {Qt::ActiveWindowFocusReason, false},
+                 {Qt::PopupFocusReason, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.reason);
+        place();
+        QFocusEvent in(QEvent::FocusIn, c.reason);
+        QApplication::sendEvent(box, &in);
+        QApplication::processEvents();
+        EXPECT_EQ(box->selectedText(), c.selects ? box->text() : QString());
+        if (!c.selects) {
+            EXPECT_EQ(box->cursorPosition(), 2);
+        }
+    }
+    // The same through a real change of the active window.
+    place();
+    QWidget other;
+    other.show();
+    QApplication::setActiveWindow(&other);
+    QApplication::processEvents();
+    ASSERT_NE(QApplication::focusWidget(), box);
+    QApplication::setActiveWindow(m_form.get());
+    QApplication::processEvents();
+    ASSERT_EQ(QApplication::focusWidget(), box);
+    EXPECT_EQ(box->selectedText(), QString());
+    EXPECT_EQ(box->cursorPosition(), 2);
+    EXPECT_EQ(box->palette().color(QPalette::Base), Cyan);  // it shows the focus all the same
 }
