@@ -33,13 +33,13 @@ class DiscardScreenTest(xscreen.ScreenTestCase):
         inst.add_product("FIN", "完成品")
         inst.set_stock({"FIN": "1100"})
         con = inst.connect()
-        with con:
-            con.executemany(
+        with con:  # 1,100 receipts of one FIN each
+            con.execute(
+                "WITH RECURSIVE k(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM k WHERE i < 1099) "
                 "INSERT INTO InpTB (Code, Name, NyuSuu, NyuPrice, NyuNebiki, Henkyaku, NyuDate, "
-                "NyuTime, Bikou, InpDate, UpdDate) VALUES ('FIN', '完成品', '0000001', '0000100', "
-                "'0000000', '0000000', '20240501', ?, '', ?, ?)",
-                (("08%04d" % i, "2024050108%04d" % i, "2024050108%04d" % i)
-                 for i in range(1100)))
+                "NyuTime, Bikou, InpDate, UpdDate) SELECT 'FIN', '完成品', '0000001', '0000100', "
+                "'0000000', '0000000', '20240501', printf('08%04d', i), '', "
+                "printf('2024050108%04d', i), '' FROM k")
         con.close()
         main = inst.start_main(self.display.env)
         window = self.display.wait_window(main, orve2e.MAIN_CAPTION)
