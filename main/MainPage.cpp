@@ -36,9 +36,16 @@ void MainPage::paintRow(int row, const QColor& colour) {
     grid->setBlockMode(false);
 }
 
-void MainPage::Sprd_GotFocus() { paintRow(Grid()->ActiveRow(), FormStyle::FocusColour()); }
+void MainPage::lightRow(int row, const QColor& colour) {
+    const bool stale = m_litRow != row && m_litRow >= 1 && m_litRow <= Grid()->MaxRows();
+    if (stale) paintRow(m_litRow, NormalRowColour(m_litRow));
+    paintRow(row, colour);
+    m_litRow = row;
+}
 
-void MainPage::Sprd_LostFocus() { paintRow(Grid()->ActiveRow(), FormStyle::CurrentRowColour()); }
+void MainPage::Sprd_GotFocus() { lightRow(Grid()->ActiveRow(), FormStyle::FocusColour()); }
+
+void MainPage::Sprd_LostFocus() { lightRow(Grid()->ActiveRow(), FormStyle::CurrentRowColour()); }
 
 void MainPage::Sprd_CellMove(int Col, int Row, int NewCol, int NewRow) {
     Q_UNUSED(Col);
@@ -52,7 +59,7 @@ void MainPage::Sprd_CellMove(int Col, int Row, int NewCol, int NewRow) {
         colour = FormStyle::FocusColour();
     else
         colour = FormStyle::CurrentRowColour();
-    paintRow(NewRow, colour);
+    lightRow(NewRow, colour);
 }
 
 void MainPage::Sprd_KeyPress(int& KeyAscii) {

@@ -17,6 +17,8 @@ class PeriodBoxes;
 // Every page has one grid, and all five grids share the key, focus and row-highlight
 // handlers: the current row is cyan while its grid has the focus and grey otherwise; every
 // other row has its normal colour (NormalRowColour), white unless the page says otherwise.
+// The page remembers the row it lit, so a current row that moved without the handlers (a
+// fill, an active cell set by code) never leaves a second lit row behind.
 class MainPage : public QWidget {
     Q_OBJECT
 public:
@@ -49,7 +51,12 @@ protected:
     // The current row's colour when no control of the window is active.
     virtual QColor NoActiveControlColour() const;
     void paintRow(int row, const QColor& colour);
+    // Paints `row` as the current row in `colour`, the row lit before in its normal colour.
+    void lightRow(int row, const QColor& colour);
 
     frmMain& m_form;
     const int m_page;
+
+private:
+    int m_litRow = 0;
 };

@@ -9,6 +9,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSet>
 
 #include "common/Check_Csv.h"
 #include "common/FormLock.h"
@@ -27,6 +28,7 @@
 #include "platform/SpreadGridCell.h"
 #include "settings/layoutcfg/c_ListIniFileIO.h"
 #include "storekeep/DBCtl.h"
+#include "storekeep/TBTable.h"
 
 using FormParts::button;
 using FormParts::named;
@@ -346,6 +348,41 @@ void MovementPage::Sprd_Change(int Col, int Row) {
     lock.release();
 }
 
+// ----- discarding edits --------------------------------------------------------------------
+
+// The stored key of the movement that grid row `row` shows; empty for a row that names none.
+QString MovementPage::rowKey(int row) {
+    if (row < 1 || row > Sprd->MaxRows()) return QString();
+    const qint32 n = Sprd->GetText(MovementUpdate::ColRow, row).toInt();
+    TBTable& buffer = Book().buffer();
+    return n >= 1 && n <= buffer.Kensu() ? buffer.KeyData(n).value(0) : QString();
+}
+
+int MovementPage::rowOfKey(const QString& key) {
+    for (int r = 1; !key.isEmpty() && r <= Sprd->MaxRows(); ++r)
+        if (rowKey(r) == key) return r;
+    return 0;
+}
+
+void MovementPage::DiscardEdits() {
+    QSet<QString> marked;
+    for (int r = 1; r <= Sprd->MaxRows(); ++r)
+        if (cellValue(MovementUpdate::ColLabel, r) == QStringLiteral("1")) marked << rowKey(r);
+    const int col = Sprd->ActiveCol(), oldRow = Sprd->ActiveRow();
+    const QString current = rowKey(oldRow);
+    // A buffer that cannot be read again goes whole (the store has said why): nothing that
+    // was discarded may stay behind to be posted.
+    if (Book().reread() < 0) Book().buffer().DataClear();
+    SprdDisp();
+    for (int r = 1; r <= Sprd->MaxRows(); ++r)
+        if (marked.contains(rowKey(r)))
+            Sprd->SetText(MovementUpdate::ColLabel, r, QStringLiteral("1"));
+    if (Sprd->MaxRows() < 1) return;
+    const int row = std::max(1, rowOfKey(current));
+    Sprd_CellMove(col, std::min(oldRow, Sprd->MaxRows()), col, row);
+    Sprd->SetActiveCell(col, row);
+}
+
 // ----- update and cancellation --------------------------------------------------------------
 
 QString MovementPage::pageWord() const { return g_ListIniFileIO->MainTab(m_page); }
@@ -412,8 +449,9 @@ bool MovementPage::cmdKousin_Click() {
             showFigure(MovementUpdate::ColSuu, g, r.stored);
             if (!m_shipping) showFigure(MovementUpdate::ColReturns, g, r.storedReturns);
             showAmount(g, Book().amount(r.n));
-            Sprd->SetActiveCell(m_shipping ? MovementUpdate::ColSuu : MovementUpdate::ColReturns,
-                                g);
+            const int col = m_shipping ? MovementUpdate::ColSuu : MovementUpdate::ColReturns;
+            Sprd_CellMove(Sprd->ActiveCol(), Sprd->ActiveRow(), col, g);
+            Sprd->SetActiveCell(col, g);
             Sprd->setFocus();
             return false;
         }

@@ -49,6 +49,10 @@ public:
     bool cmdKousin_Click();
     // cmdNDelete_Click / cmdSDelete_Click: cancels the movement of the grid's current row.
     void cmdDelete_Click();
+    // The answer No to the unsaved-edit question: the page is read again, so grid and buffer
+    // hold the stored rows, unmarked, and no later update can post what was discarded. Label
+    // marks and the current row stay with their movements.
+    void DiscardEdits();
 
     MovementUpdate& Book();
 
@@ -87,6 +91,8 @@ private:
     void shapeAmount(int row, const QString& amount);
     void showAmount(int row, const QString& amount);
     QString figureNow(int col, int row, const QString& stored) const;
+    QString rowKey(int row);
+    int rowOfKey(const QString& key);
     QString pageWord() const;
     void showDbError(const QString& what) const;
     void markStale() const;

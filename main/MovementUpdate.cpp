@@ -88,11 +88,25 @@ DBResult MovementUpdate::count(const QString& from, const QString& to) {
 }
 
 DBResult MovementUpdate::load(const QString& from, const QString& to) {
+    return select(periodWhere(from, to));
+}
+
+DBResult MovementUpdate::reread() {
+    TBTable& buf = buffer();
+    if (buf.Kensu() < 1) return 0;
+    const TableDef& def = buf.def();
+    QStringList keys;
+    keys.reserve(buf.Kensu());
+    for (qint32 i = 1; i <= buf.Kensu(); ++i) keys << SqlText::literal(buf.KeyData(i).value(0));
+    return select(QStringLiteral("WHERE ") + def.columns.at(def.keyColumns.front()) +
+                  QStringLiteral(" IN (") + keys.join(u',') + u')');
+}
+
+DBResult MovementUpdate::select(const QString& where) {
     const QString order = receipt() ? QStringLiteral(" ORDER BY NyuDate, NyuTime")
                                     : QStringLiteral(" ORDER BY SyuDate, SyuTime");
-    const QString tail = periodWhere(from, to) + order;
-    return receipt() ? m_db.TblInp().SelectTB(tail, QString())
-                     : m_db.TblOutp().SelectTB(tail, QString());
+    return receipt() ? m_db.TblInp().SelectTB(where + order, QString())
+                     : m_db.TblOutp().SelectTB(where + order, QString());
 }
 
 // "##,###,###,###,##0" of a whole number well inside the 64-bit range.

@@ -48,6 +48,10 @@ public:
     DBResult count(const QString& from, const QString& to);
     // Loads the period into the buffer, oldest first; on failure the buffer stays as it was.
     DBResult load(const QString& from, const QString& to);
+    // Reads the buffer's rows again as the table holds them, unmarked, in the order of a
+    // search: what discarded edits leave. A row gone from the table drops out. On failure the
+    // buffer stays as it was.
+    DBResult reread();
     // The 17 cells of the grid row that shows buffer row `n`; the label mark "0".
     QStringList rowCells(qint32 n) const;
     // Unit price x (quantity - returns) - discount of buffer row `n`, "##,###,###,###,##0",
@@ -140,6 +144,7 @@ private:
     };
 
     const Column* columnOf(int col) const;
+    DBResult select(const QString& where);
     bool postChange(const QString& code, const QString& name, const QString& change,
                     const QString& stamp, bool withComponents);
     bool postComponents(const QString& code, const QString& change, const QString& stamp);

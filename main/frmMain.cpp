@@ -5,6 +5,7 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QFocusEvent>
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
@@ -49,10 +50,12 @@ using FormParts::named;
 
 namespace {
 
-const QColor& Cyan = FormStyle::FocusColour();
-const QColor White(255, 255, 255);
-
-void paint(QWidget* w, QPalette::ColorRole role, const QColor& c) { FormStyle::Paint(w, role, c); }
+// A box entered by Enter, Tab, a click or code selects its text; coming back from a menu or
+// another window is no entry, so the user's selection and caret stay.
+bool entersBox(const QEvent* event) {
+    const Qt::FocusReason reason = static_cast<const QFocusEvent*>(event)->reason();
+    return reason != Qt::PopupFocusReason && reason != Qt::ActiveWindowFocusReason;
+}
 
 }  // namespace
 
@@ -213,10 +216,10 @@ void frmMain::ShowCheckState(QCheckBox* box) {
     FocusColours::ShowCheckState(box, ReferenceColour());
 }
 
-void frmMain::CmdEnd_GotFocus() { paint(CmdEnd, QPalette::Button, Cyan); }
-void frmMain::CmdEnd_LostFocus() { paint(CmdEnd, QPalette::Button, ReferenceColour()); }
-void frmMain::cmdMaster_GotFocus() { paint(cmdMaster, QPalette::Button, Cyan); }
-void frmMain::cmdMaster_LostFocus() { paint(cmdMaster, QPalette::Button, ReferenceColour()); }
+void frmMain::CmdEnd_GotFocus() { FocusColours::Enter(CmdEnd); }
+void frmMain::CmdEnd_LostFocus() { FocusColours::Leave(CmdEnd, ReferenceColour()); }
+void frmMain::cmdMaster_GotFocus() { FocusColours::Enter(cmdMaster); }
+void frmMain::cmdMaster_LostFocus() { FocusColours::Leave(cmdMaster, ReferenceColour()); }
 
 void frmMain::Press(QAbstractButton* button) { FormStyle::Press(button); }
 
@@ -399,7 +402,9 @@ void frmMain::SSTab_Click(int PreviousTab) {
             if (box->isEnabled()) {
                 if (isVisible()) box->setFocus();
             } else {
+                // Cancel at the unsaved-edit question kept the user on the page, in its grid.
                 box->setEnabled(true);
+                FocusGrid(current);
             }
             break;
         }
@@ -455,6 +460,7 @@ short frmMain::UpdateChk(int page) {
     } else if (answer == vbNo) {
         p->Chg() = false;
         p->Init() = false;
+        p->DiscardEdits();
     }
     if (answer == vbCancel) {
         SSTab->setCurrentIndex(page);
@@ -465,6 +471,13 @@ short frmMain::UpdateChk(int page) {
     }
     m_InChk = false;
     return answer;
+}
+
+// Disabling the window took the focus from the grid that the unsaved-edit question left it
+// in; once the window is enabled again the grid gets it back, which lights its current row.
+void frmMain::FocusGrid(int page) {
+    MainPage* p = Page(page);
+    if (p && isVisible() && isEnabled()) p->Grid()->setFocus();
 }
 
 // ----- keys ---------------------------------------------------------------------------------
@@ -529,22 +542,13 @@ bool frmMain::eventFilter(QObject* watched, QEvent* event) {
             break;
         case QEvent::FocusIn:
             if (!w || w->window() != this || pageOfGrid(w) >= 0) break;
-            if (auto* box = qobject_cast<QLineEdit*>(w)) {
+            if (auto* box = qobject_cast<QLineEdit*>(w); box && entersBox(event))
                 QTimer::singleShot(0, box, [box] { box->selectAll(); });
-                paint(box, QPalette::Base, Cyan);
-            } else if (auto* b = qobject_cast<QAbstractButton*>(w)) {
-                FocusColours::Enter(b);  // a check box shows it on its fill
-            }
+            FocusColours::Enter(w);  // a check box shows it on its fill
             break;
         case QEvent::FocusOut:
-            if (!w || w->window() != this || pageOfGrid(w) >= 0) break;
-            if (auto* box = qobject_cast<QLineEdit*>(w)) {
-                paint(box, QPalette::Base, White);
-            } else if (auto* chk = qobject_cast<QCheckBox*>(w)) {
-                ShowCheckState(chk);
-            } else if (auto* b = qobject_cast<QAbstractButton*>(w)) {
-                FocusColours::PaintBack(b, ReferenceColour());
-            }
+            if (w && w->window() == this && pageOfGrid(w) < 0)
+                FocusColours::Leave(w, ReferenceColour());
             break;
         default:
             break;
@@ -559,6 +563,7 @@ void frmMain::cmdMaster_Click() {
     setEnabled(false);
     if (UpdateChk(SSTab->currentIndex()) == vbCancel) {
         setEnabled(true);
+        FocusGrid(SSTab->currentIndex());
         return;
     }
     g_MasterStart = true;
@@ -575,7 +580,7 @@ void frmMain::Form_Unload(bool& Cancel) {
         Cancel = true;
         setEnabled(true);
         g_MasterStart = false;
-        CmdEnd->setFocus();
+        FocusGrid(SSTab->currentIndex());
         FormUnlock();
         return;
     }

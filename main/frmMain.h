@@ -54,8 +54,12 @@ public:
 
     void SSTab_Click(int PreviousTab);
     // Unsaved grid edits of `page`: 2 Cancel, 7 discarded, 6 saved, 0 nothing asked. Only the
-    // receiving and shipping grids hold edits, and only grid editing raises their flags.
+    // receiving and shipping grids hold edits, and only grid editing raises their flags. A
+    // discard reads the page again, so it shows and keeps its stored rows.
     short UpdateChk(int page);
+    // Gives the page's grid the focus after Cancel at that question, once the window is
+    // enabled again.
+    void FocusGrid(int page);
 
     // ----- exit and hand-over -----
     void cmdMaster_Click();
