@@ -11,11 +11,11 @@
 #include <functional>
 
 #include "MainWindowFixture.h"
-#include "QuitDialogAnswer.h"
 #include "common/FormStyle.h"
 #include "main/MovementUpdate.h"
 #include "platform/SpreadGrid.h"
 #include "storekeep/TBTable.h"
+#include "tests/QuitDialogAnswer.h"
 
 namespace {
 

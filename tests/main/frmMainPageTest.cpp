@@ -15,6 +15,7 @@
 #include "common/frm_Wait.h"
 #include "platform/SpreadGrid.h"
 #include "platform/WindowCaptionLock.h"
+#include "tests/QuitDialogAnswer.h"
 
 namespace {
 
@@ -24,24 +25,6 @@ int clicksOf(QAbstractButton* b, const std::function<void()>& action) {
     action();
     QObject::disconnect(c);
     return n;
-}
-
-// Answers the quit dialog by its reader letter as soon as it is open ("P" end, "T" back).
-void answerQuitDialog(const QString& letter) {
-    auto* timer = new QTimer;
-    timer->setInterval(10);
-    QObject::connect(timer, &QTimer::timeout, [timer, letter] {
-        for (QWidget* w : QApplication::topLevelWidgets()) {
-            auto* d = qobject_cast<frm_End*>(w);
-            if (d && d->isVisible()) {
-                timer->stop();
-                timer->deleteLater();
-                d->BarEtc(letter);
-                return;
-            }
-        }
-    });
-    timer->start();
 }
 
 void pressEnter(QWidget* w) {

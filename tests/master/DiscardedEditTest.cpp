@@ -5,8 +5,8 @@
 #include <QRadioButton>
 #include <QTimer>
 
-#include "common/frm_End.h"
 #include "master/HanPage.h"
+#include "tests/QuitDialogAnswer.h"
 #include "tests/master/MasterFixture.h"
 
 namespace {
@@ -29,19 +29,6 @@ const char* name(Path p) {
 
 class DiscardedEditTest : public MasterFixture {
 protected:
-    // Answers the quit dialog with its back button's scan once it is open.
-    void backOutOfQuitDialog() {
-        auto* timer = new QTimer(m_form.get());
-        QObject::connect(timer, &QTimer::timeout, timer, [timer] {
-            if (auto* end = qobject_cast<frm_End*>(QApplication::activeModalWidget())) {
-                timer->stop();
-                timer->deleteLater();
-                end->BarCodeChk(QStringLiteral("[T]"));
-            }
-        });
-        timer->start(1);
-    }
-
     // Runs `path` on page `page` with "no" as the answer to the unsaved-edit question.
     void take(Path path, int page) {
         switch (path) {
@@ -52,7 +39,7 @@ protected:
                 break;
             case Path::QuitBackedOut:
                 answer({"no"});
-                backOutOfQuitDialog();
+                answerQuitDialog(QStringLiteral("T"));
                 m_form->CmdEnd_Click();
                 ASSERT_FALSE(g_EndFlg);
                 break;
@@ -228,7 +215,7 @@ TEST_F(DiscardedLinkEditTest, BillOfMaterialsDropsTheEditedQuantityAfterNo) {
                 break;
             case HanPath::QuitBackedOut:
                 answer({"no"});
-                backOutOfQuitDialog();
+                answerQuitDialog(QStringLiteral("T"));
                 m_form->CmdEnd_Click();
                 ASSERT_FALSE(g_EndFlg);
                 break;

@@ -1,5 +1,6 @@
 // Master's main window: loading its texts, the unsaved-edit question on page switch, exit and
 // hand-over, and the reader port page.
+#include "tests/QuitDialogAnswer.h"
 #include "tests/master/MasterFixture.h"
 
 #include <QComboBox>
@@ -8,7 +9,6 @@
 #include <QLineEdit>
 #include <QTimer>
 
-#include "common/frm_End.h"
 #include "master/PortPage.h"
 
 namespace {
@@ -21,18 +21,6 @@ protected:
         enter(0, QStringLiteral("P1"));
         edit(0, 2, 1, QStringLiteral("いち"));
         ASSERT_TRUE(list(0).Changed());
-    }
-    // Answers the quit dialog with a scan once it is open.
-    void quitDialogScan(const QString& scan) {
-        auto* timer = new QTimer(m_form.get());
-        QObject::connect(timer, &QTimer::timeout, timer, [timer, scan] {
-            if (auto* end = qobject_cast<frm_End*>(QApplication::activeModalWidget())) {
-                timer->deleteLater();
-                timer->stop();
-                end->BarCodeChk(scan);
-            }
-        });
-        timer->start(1);
     }
     PortPage& port() { return *static_cast<PortPage*>(m_form->page(frmMaster::Port)); }
 };
@@ -124,13 +112,13 @@ TEST_F(frmMasterTest, HandOverCancelledByTheQuestionKeepsMasterRunning) {
 TEST_F(frmMasterTest, ExitWithEditsAnsweredNoThenBackingOutKeepsTheProgram) {
     editedProduct();
     answer({"no"});
-    quitDialogScan(QStringLiteral("[T]"));
+    answerQuitDialog(QStringLiteral("T"));
     m_form->CmdEnd_Click();
     EXPECT_FALSE(g_EndFlg);
     EXPECT_TRUE(m_form->isVisible());
     EXPECT_TRUE(m_form->isEnabled());
     EXPECT_EQ(m_form->CurrentPage(), 0);
-    quitDialogScan(QStringLiteral("[P]"));
+    answerQuitDialog(QStringLiteral("P"));
     m_form->CmdEnd_Click();
     EXPECT_TRUE(g_EndFlg);
     EXPECT_FALSE(g_MainStart);
