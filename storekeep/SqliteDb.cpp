@@ -164,7 +164,7 @@ bool SqliteDb::open(const QString& path, EngineError* err) {
     }
     m_db = db;
     sqlite3_extended_result_codes(m_db, 1);
-    sqlite3_busy_timeout(m_db, 2000);
+    sqlite3_busy_timeout(m_db, BusyWaitMs);
     sqlite3_create_function_v2(m_db, "CDbl", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
                                cdblFunction, nullptr, nullptr, nullptr);
     // Reading the schema here makes a foreign or damaged file fail now, not at first use.
