@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sqlite3.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -53,27 +54,37 @@ QString randomPart() {
     return s;
 }
 
-// Creates `path`, which must not exist yet, with `bytes` in it.
-bool createNew(const QString& path, const QByteArray& bytes, mode_t mode, int* sysErrno) {
+// Creates `path`, which must not exist yet, with `bytes` in it; its descriptor, or -1. With
+// `hold` the file is locked (flock) for as long as the descriptor stays open.
+int createNew(const QString& path, const QByteArray& bytes, mode_t mode, bool hold, int* sysErrno) {
     const QByteArray name = QFile::encodeName(path);
     const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
     if (fd < 0) {
         *sysErrno = errno;
-        return false;
+        return -1;
     }
     ::fchmod(fd, mode);
-    bool ok = true;
-    if (!bytes.isEmpty()) ok = ::write(fd, bytes.constData(), bytes.size()) == bytes.size();
+    bool ok = !hold || ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+    if (ok && !bytes.isEmpty()) ok = ::write(fd, bytes.constData(), bytes.size()) == bytes.size();
     *sysErrno = ok ? 0 : errno;
+    if (ok) return fd;
     ::close(fd);
-    if (!ok) QFile::remove(path);
-    return ok;
+    QFile::remove(path);
+    return -1;
 }
 
-// The staging of one save: its marker, then its copy, both under names never used before.
-struct Staging {
+// The staging of one save: its marker, then its copy, both under names never used before. The
+// marker stays locked while the save runs, so that a save running beside it (another program
+// saving into the same folder) does not take it for a leftover.
+class Staging {
+public:
     QString marker;
     QString copy;
+
+    Staging() = default;
+    Staging(const Staging&) = delete;
+    Staging& operator=(const Staging&) = delete;
+    ~Staging() { remove(); }
 
     EngineError create(const QString& target, mode_t mode) {
         const QFileInfo t(target);
@@ -85,22 +96,43 @@ struct Staging {
             copy = stem + kStagedSuffix;
             int err = 0;
             const QByteArray note = kMarkerMagic + QFileInfo(copy).fileName().toUtf8() + '\n';
-            if (!createNew(marker, note, 0600, &err)) {
+            m_markerFd = createNew(marker, note, 0600, true, &err);
+            if (m_markerFd < 0) {
                 if (err == EEXIST) continue;
                 return fileError(err, true, marker);
             }
-            if (createNew(copy, QByteArray(), mode, &err)) return {};
-            QFile::remove(marker);
+            const int fd = createNew(copy, QByteArray(), mode, false, &err);
+            if (fd >= 0) {
+                ::close(fd);
+                return {};
+            }
+            remove();
             if (err != EEXIST) return fileError(err, true, copy);
         }
         return fileError(EEXIST, true, target);
     }
 
-    void remove() const {
+    void remove() {
+        if (m_markerFd < 0) return;
         QFile::remove(copy);
         QFile::remove(marker);
+        ::close(m_markerFd);
+        m_markerFd = -1;
     }
+
+private:
+    int m_markerFd = -1;
 };
+
+// Whether the marker `path` is held by a save that still runs.
+bool heldByARunningSave(const QString& path) {
+    const QByteArray name = QFile::encodeName(path);
+    const int fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return true;  // nothing to be sure of: left alone
+    const bool held = ::flock(fd, LOCK_EX | LOCK_NB) != 0;
+    ::close(fd);
+    return held;
+}
 
 // The source's wait for its read lock: tried again every millisecond, so that a gap between
 // another program's commits is caught (the engine's own wait looks less and less often).
@@ -196,7 +228,7 @@ void DbBackup::clearLeftovers(const QString& folder) {
         const QString copy = QString::fromUtf8(note.mid(kMarkerMagic.size())).trimmed();
         // The marker names its copy beside it, by the name it was made under.
         const QString stem = name.chopped(kMarkerSuffix.size());
-        if (copy != stem + kStagedSuffix) continue;
+        if (copy != stem + kStagedSuffix || heldByARunningSave(dir.filePath(name))) continue;
         QFile::remove(dir.filePath(copy));
         QFile::remove(dir.filePath(name));
     }

@@ -135,6 +135,7 @@ class BackupTest(unittest.TestCase):
             writer.stdin.close()
             commits = int(writer.stdout.readline())
             writer.wait(timeout=30)
+            writer.stdout.close()
         self.assertGreater(commits, 3)
         self.assertEqual(inst.boxes()[-1]["title"], "保存の完了")
         target = os.path.join(self.bk, "data1.orv")

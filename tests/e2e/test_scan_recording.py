@@ -176,12 +176,12 @@ class ScanRecordingTest(unittest.TestCase):
             inst.wait_reader_open(main)
             stored = []
             for hold, codes, refused in cases:
-                holder = subprocess.Popen([sys.executable, "-c", holder_code, inst.db_path,
-                                           str(hold)], stdout=subprocess.PIPE, text=True)
-                self.assertEqual(holder.stdout.readline().strip(), "held")
-                for code in codes:
-                    inst.scan(code)
-                self.assertEqual(holder.wait(timeout=60), 0)
+                with subprocess.Popen([sys.executable, "-c", holder_code, inst.db_path,
+                                       str(hold)], stdout=subprocess.PIPE, text=True) as holder:
+                    self.assertEqual(holder.stdout.readline().strip(), "held")
+                    for code in codes:
+                        inst.scan(code)
+                    self.assertEqual(holder.wait(timeout=60), 0)
                 stored += [c for c in codes if c != refused]
                 inst.wait_for(lambda: inst.count("InpTB") == len(stored), timeout=30,
                               what="the scans of the %.1f s hold" % hold)

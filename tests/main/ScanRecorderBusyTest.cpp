@@ -1,7 +1,4 @@
-#include <signal.h>
-#include <sqlite3.h>
-#include <sys/wait.h>
-#include <unistd.h>
+#include <QProcess>
 
 #include "main/ScanRecorder.h"
 #include "tests/main/ScanRecorderTestSupport.h"
@@ -11,56 +8,42 @@ namespace {
 using Outcome = ScanRecorder::Outcome;
 
 // Another program that takes the write lock, changes FIN's stock by +100, holds the lock for
-// `holdMs` and commits. Runs in a child process.
+// `holdMs` and commits. A fresh process: a forked one would share this one's idea of the
+// engine's locks.
 class LockHolder {
 public:
     LockHolder(const QString& path, int holdMs) {
-        if (::pipe(m_report) != 0) return;
-        const QByteArray name = path.toUtf8();
-        m_pid = ::fork();
-        if (m_pid == 0) {
-            ::close(m_report[0]);
-            ::_exit(run(name.constData(), holdMs, m_report[1]));
-        }
-        ::close(m_report[1]);
+        m_process.start(QStringLiteral("python3"),
+                        {QStringLiteral("-c"), QString::fromLatin1(kCode), path,
+                         QString::number(holdMs / 1000.0)});
     }
     ~LockHolder() { finish(); }
 
-    // Blocks until the child holds the write lock.
+    // Blocks until the other program holds the write lock.
     bool holding() {
-        char c = 0;
-        return m_pid > 0 && ::read(m_report[0], &c, 1) == 1 && c == 'H';
+        while (!m_process.canReadLine() && m_process.waitForReadyRead(30000)) {
+        }
+        return m_process.readLine().trimmed() == "held";
     }
-    // Waits for the child's commit; its exit code (0 committed).
+    // Waits for its commit; its exit code (0 committed).
     int finish() {
-        if (m_pid <= 0) return -1;
-        int status = 0;
-        ::waitpid(m_pid, &status, 0);
-        ::close(m_report[0]);
-        m_pid = -1;
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        if (m_process.state() != QProcess::NotRunning && !m_process.waitForFinished(60000))
+            return -1;
+        return m_process.exitStatus() == QProcess::NormalExit ? m_process.exitCode() : -1;
     }
 
 private:
-    static int run(const char* path, int holdMs, int report) {
-        sqlite3* db = nullptr;
-        if (sqlite3_open_v2(path, &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) return 2;
-        sqlite3_busy_timeout(db, 20000);
-        if (sqlite3_exec(db,
-                         "BEGIN IMMEDIATE; UPDATE ZaikoTB SET ZaikoSuu = "
-                         "CAST(ZaikoSuu AS INTEGER) + 100 WHERE Code = 'FIN'",
-                         nullptr, nullptr, nullptr) != SQLITE_OK)
-            return 3;
-        const char c = 'H';
-        if (::write(report, &c, 1) != 1) return 4;
-        ::usleep(static_cast<useconds_t>(holdMs) * 1000);
-        const int rc = sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
-        sqlite3_close(db);
-        return rc == SQLITE_OK ? 0 : 5;
-    }
+    static constexpr const char* kCode =
+        "import sqlite3, sys, time\n"
+        "con = sqlite3.connect(sys.argv[1], isolation_level=None, timeout=30)\n"
+        "con.execute('BEGIN IMMEDIATE')\n"
+        "con.execute(\"UPDATE ZaikoTB SET ZaikoSuu = CAST(ZaikoSuu AS INTEGER) + 100 \"\n"
+        "            \"WHERE Code = 'FIN'\")\n"
+        "print('held', flush=True)\n"
+        "time.sleep(float(sys.argv[2]))\n"
+        "con.execute('COMMIT')\n";
 
-    int m_report[2] = {-1, -1};
-    pid_t m_pid = -1;
+    QProcess m_process;
 };
 
 class ScanRecorderBusyTest : public scantest::StockDb {

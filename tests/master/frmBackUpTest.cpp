@@ -2,7 +2,6 @@
 #include <signal.h>
 #include <sys/resource.h>
 
-#include <sqlite3.h>
 #include <QApplication>
 #include <QDialog>
 #include <QDir>
@@ -263,18 +262,6 @@ TEST_F(frmBackUpTest, AGarbageFileIsRefusedWithTheLiveDataAndTheKeysIntact) {
 // 「保存の完了」 only for a copy that passes the engine's integrity check: while another program
 // commits receipts, and (refused with the file box) for a live file that is damaged.
 TEST_F(frmBackUpTest, SaveIsCompleteOnlyForASoundCopyWhileAnotherProgramCommits) {
-    auto integrity = [](const QString& path) {
-        sqlite3* raw = nullptr;
-        sqlite3_open_v2(path.toUtf8().constData(), &raw, SQLITE_OPEN_READONLY, nullptr);
-        sqlite3_stmt* st = nullptr;
-        QString verdict = "<no answer>";
-        if (sqlite3_prepare_v2(raw, "PRAGMA integrity_check", -1, &st, nullptr) == SQLITE_OK &&
-            sqlite3_step(st) == SQLITE_ROW)
-            verdict = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
-        sqlite3_finalize(st);
-        sqlite3_close(raw);
-        return verdict;
-    };
     for (int i = 0; i < 1000; ++i)
         db->SQLData(QStringLiteral(" INSERT INTO InpTB ( Code , Bikou , InpDate ) VALUES ( 'S', ") +
                     SqlText::literal(QString(3000, u's')) + ", " +
@@ -289,7 +276,7 @@ TEST_F(frmBackUpTest, SaveIsCompleteOnlyForASoundCopyWhileAnotherProgramCommits)
         EXPECT_GT(writer.stop(), 3);
     }
     EXPECT_EQ(titles(), QStringList{"保存の完了"});
-    EXPECT_EQ(integrity(bk + "/data1.orv"), "ok");
+    EXPECT_EQ(integrityVerdict(bk + "/data1.orv"), "ok");
 
     {
         QFile f(live);

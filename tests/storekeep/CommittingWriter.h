@@ -1,89 +1,80 @@
 #pragma once
 
-#include <poll.h>
-#include <signal.h>
 #include <sqlite3.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <QByteArray>
+#include <QProcess>
 #include <QString>
-#include <string>
+
+// Test support for backups taken while another program writes.
 
 // Another program that commits receipts of about 3 KB into a database in a loop, one
-// transaction each, a millisecond apart, until it is told to stop (at the latest after 60 seconds).
-// Runs in a child process on its own connection, with a busy wait so that it waits out the reader's
-// lock.
+// transaction each, a millisecond apart, until it is told to stop (at the latest after 60
+// seconds), with a busy wait so that it waits out the reader's lock. A fresh process: a forked
+// one would share this one's idea of the engine's locks.
 class CommittingWriter {
 public:
     explicit CommittingWriter(const QString& path) {
-        if (::pipe(m_stop) != 0 || ::pipe(m_report) != 0) return;
-        const QByteArray name = path.toUtf8();
-        m_pid = ::fork();
-        if (m_pid == 0) {
-            ::close(m_stop[1]);
-            ::close(m_report[0]);
-            ::_exit(run(name.constData(), m_stop[0], m_report[1]));
-        }
-        ::close(m_stop[0]);
-        ::close(m_report[1]);
+        m_process.start(QStringLiteral("python3"),
+                        {QStringLiteral("-c"), QString::fromLatin1(kCode), path});
     }
     ~CommittingWriter() { stop(); }
     CommittingWriter(const CommittingWriter&) = delete;
     CommittingWriter& operator=(const CommittingWriter&) = delete;
 
     // Blocks until the writer has made its first commits; false when it could not.
-    bool running() {
-        char c = 0;
-        return m_pid > 0 && ::read(m_report[0], &c, 1) == 1 && c == 'R';
-    }
+    bool running() { return answer() == "running"; }
 
     // Stops the writer after its current commit; the number of commits it made, or -1.
     int stop() {
-        if (m_pid <= 0) return -1;
-        ::close(m_stop[1]);
-        int commits = -1;
-        if (::read(m_report[0], &commits, sizeof commits) != sizeof commits) commits = -1;
-        ::waitpid(m_pid, nullptr, 0);
-        ::close(m_report[0]);
-        m_pid = -1;
-        return commits;
+        if (m_process.state() == QProcess::NotRunning) return -1;
+        m_process.closeWriteChannel();
+        bool ok = false;
+        const int commits = answer().toInt(&ok);
+        m_process.waitForFinished(30000);
+        return ok ? commits : -1;
     }
 
 private:
-    static int run(const char* path, int stop, int report) {
-        sqlite3* db = nullptr;
-        if (sqlite3_open_v2(path, &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) return 2;
-        sqlite3_busy_timeout(db, 20000);
-        sqlite3_stmt* insert = nullptr;
-        if (sqlite3_prepare_v2(db,
-                               "INSERT INTO InpTB (Code, Name, Bikou, InpDate, UpdDate) "
-                               "VALUES ('W' || ?1, 'writer', ?2, 'W' || ?1, 'W' || ?1)",
-                               -1, &insert, nullptr) != SQLITE_OK)
-            return 3;
-        const std::string remark(3000, 'w');
-        int commits = 0;
-        const time_t until = ::time(nullptr) + 60;
-        pollfd told{stop, POLLIN, 0};
-        while (::poll(&told, 1, 0) == 0 && ::time(nullptr) < until) {
-            sqlite3_bind_int(insert, 1, commits);
-            sqlite3_bind_text(insert, 2, remark.c_str(), -1, SQLITE_STATIC);
-            if (sqlite3_step(insert) != SQLITE_DONE) return 4;
-            sqlite3_reset(insert);
-            // A moment between commits, as between a busy program's units of work: the
-            // engine does not queue readers, and a writer that never pauses starves them.
-            ::usleep(1000);
-            if (++commits == 3) {
-                const char c = 'R';
-                if (::write(report, &c, 1) != 1) return 5;
-            }
+    QByteArray answer() {
+        while (!m_process.canReadLine() && m_process.waitForReadyRead(30000)) {
         }
-        sqlite3_finalize(insert);
-        sqlite3_close(db);
-        return ::write(report, &commits, sizeof commits) == sizeof commits ? 0 : 5;
+        return m_process.readLine().trimmed();
     }
 
-    int m_stop[2] = {-1, -1};
-    int m_report[2] = {-1, -1};
-    pid_t m_pid = -1;
+    static constexpr const char* kCode =
+        "import select, sqlite3, sys, time\n"
+        "con = sqlite3.connect(sys.argv[1], isolation_level=None, timeout=30)\n"
+        "i, end = 0, time.monotonic() + 60\n"
+        "while time.monotonic() < end and not select.select([sys.stdin], [], [], 0)[0]:\n"
+        "    con.execute(\"INSERT INTO InpTB (Code, Name, Bikou, InpDate, UpdDate) \"\n"
+        "                \"VALUES ('W', 'writer', ?, ?, ?)\", ('w' * 3000, 'W%d' % i, 'W%d' % i))\n"
+        "    i += 1\n"
+        "    if i == 3:\n"
+        "        print('running', flush=True)\n"
+        "    time.sleep(0.001)\n"
+        "print(i, flush=True)\n";
+
+    QProcess m_process;
 };
+
+// The engine's integrity verdict on a database file ("ok" for a sound one) and, when asked,
+// its receipts.
+inline QString integrityVerdict(const QString& path, int* receipts = nullptr) {
+    sqlite3* db = nullptr;
+    sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr);
+    QString out = QStringLiteral("<no answer>");
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(db, "PRAGMA integrity_check", -1, &st, nullptr) == SQLITE_OK &&
+        sqlite3_step(st) == SQLITE_ROW)
+        out = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
+    sqlite3_finalize(st);
+    st = nullptr;
+    if (receipts &&
+        sqlite3_prepare_v2(db, "SELECT count(*) FROM InpTB", -1, &st, nullptr) == SQLITE_OK &&
+        sqlite3_step(st) == SQLITE_ROW)
+        *receipts = sqlite3_column_int(st, 0);
+    sqlite3_finalize(st);
+    sqlite3_close(db);
+    return out;
+}

@@ -46,26 +46,6 @@ protected:
         sqlite3_close(db);
     }
 
-    // integrity_check's verdict on a file, and its receipts.
-    static QString verdict(const QString& path, int* receipts = nullptr) {
-        sqlite3* db = nullptr;
-        sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr);
-        QString out = "<no answer>";
-        sqlite3_stmt* st = nullptr;
-        if (sqlite3_prepare_v2(db, "PRAGMA integrity_check", -1, &st, nullptr) == SQLITE_OK &&
-            sqlite3_step(st) == SQLITE_ROW)
-            out = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
-        sqlite3_finalize(st);
-        st = nullptr;
-        if (receipts &&
-            sqlite3_prepare_v2(db, "SELECT count(*) FROM InpTB", -1, &st, nullptr) == SQLITE_OK &&
-            sqlite3_step(st) == SQLITE_ROW)
-            *receipts = sqlite3_column_int(st, 0);
-        sqlite3_finalize(st);
-        sqlite3_close(db);
-        return out;
-    }
-
     static QByteArray bytes(const QString& path) {
         QFile f(path);
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
@@ -94,7 +74,7 @@ TEST_F(DbBackupTest, BackupsTakenWhileAnotherProgramCommitsAreSound) {
         const EngineError err = DbBackup::save(dbPath, target);
         ASSERT_EQ(err.number, 0) << err.description.toStdString();
         int receipts = 0;
-        EXPECT_EQ(verdict(target, &receipts).toStdString(), "ok") << "backup " << i;
+        EXPECT_EQ(integrityVerdict(target, &receipts).toStdString(), "ok") << "backup " << i;
         EXPECT_GT(receipts, 4000) << "backup " << i;
     }
     EXPECT_GT(writer.stop(), 3);
@@ -140,7 +120,7 @@ TEST_F(DbBackupTest, FileFailuresGiveTheBoxNumbersAndLeaveTheOlderBackup) {
     EXPECT_EQ(folder(), QStringList{"data1.orv"});
 
     ASSERT_EQ(DbBackup::save(dbPath, target).number, 0);
-    EXPECT_EQ(verdict(target).toStdString(), "ok");
+    EXPECT_EQ(integrityVerdict(target).toStdString(), "ok");
 }
 
 // A save killed just before its copy takes the backup's name leaves its staged copy and its
@@ -179,7 +159,7 @@ TEST_F(DbBackupTest, TheNextSaveClearsWhatAKilledSaveLeftAndNothingOfTheUsers) {
     EXPECT_FALSE(QFileInfo::exists(target));
 
     ASSERT_EQ(DbBackup::save(dbPath, target).number, 0);
-    EXPECT_EQ(verdict(target).toStdString(), "ok");
+    EXPECT_EQ(integrityVerdict(target).toStdString(), "ok");
     QStringList expected{"data1.orv"};
     for (const auto& [name, content] : users) {
         expected << name;
