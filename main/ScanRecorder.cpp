@@ -90,6 +90,7 @@ ScanRecorder::Result ScanRecorder::record(Kind kind, const QString& code, const 
         result.outcome = Outcome::InUse;
         return result;
     }
+    m_db.setDBErrorNo(QString());  // what fails below says its own number
     TBMaster& master = receipt ? m_db.TblMaster() : m_db.TblMaster_w();
     if (master.SelectTB(whereCode(code), QString()) <= 0) {
         showNotRegistered(code);
