@@ -11,7 +11,9 @@
 #include "platform/SpreadGrid.h"
 #include "settings/layoutcfg/c_ListIniFileIO.h"
 #include "storekeep/DBCtl.h"
+#include "storekeep/EngineError.h"
 #include "storekeep/WhereCode.h"
+#include "storekeep/WriteTurn.h"
 
 namespace {
 
@@ -81,6 +83,14 @@ ScanRecorder::Result ScanRecorder::record(Kind kind, const QString& code, const 
     const QString date = now.toString(QStringLiteral("yyyy/MM/dd"));
     const QString time = now.toString(QStringLiteral("HH:mm:ss"));
 
+    // The write lock before the first read: a short write of another program is waited out,
+    // and the figures read below stay as read until the commit.
+    if (WriteTurn::take(m_db).isSet()) {
+        showNotStored(receipt, code);
+        result.outcome = Outcome::InUse;
+        return result;
+    }
+    m_db.setDBErrorNo(QString());  // what fails below says its own number
     TBMaster& master = receipt ? m_db.TblMaster() : m_db.TblMaster_w();
     if (master.SelectTB(whereCode(code), QString()) <= 0) {
         showNotRegistered(code);
@@ -100,6 +110,12 @@ ScanRecorder::Result ScanRecorder::record(Kind kind, const QString& code, const 
     const Movement movement{product, partner, staff, result.stamp, date, time};
     result.bufferRow = receipt ? writeReceipt(movement) : writeShipment(movement);
     if (result.bufferRow <= 0 || !commit()) {
+        if (m_db.DBErrorNo().toInt() == EngineErr::Locked) {
+            showNotStored(receipt, code);
+            result.outcome = Outcome::InUse;
+            result.bufferRow = 0;
+            return result;
+        }
         showInsertError(receipt);
         result.outcome = Outcome::InsertFailed;
         result.bufferRow = 0;
@@ -202,7 +218,8 @@ bool ScanRecorder::commit() {
     try {
         m_db.DBCommite();
         return true;
-    } catch (const OrvError&) {
+    } catch (const OrvError& e) {
+        m_db.setDBErrorNo(QString::number(e.number()));
     }
     try {
         m_db.DBRollback();
@@ -244,6 +261,17 @@ void ScanRecorder::showInsertError(bool receipt) {
                          CrLf + CrLf + QStringLiteral("　新規に登録できませんでした。") + CrLf +
                          QStringLiteral("　再度、入力して下さい。");
     MsgBox(text, vbOKOnly | vbCritical, QStringLiteral("データベースエラー"));
+}
+
+// Another program held the data file past the wait: the box names the scan that was not
+// stored, so that the user scans it again.
+void ScanRecorder::showNotStored(bool receipt, const QString& code) {
+    const QString what = receipt ? QStringLiteral("入荷") : QStringLiteral("出荷");
+    const QString text = QStringLiteral("他のプログラムが データを使用中のため、") + CrLf +
+                         QStringLiteral("コード 「 ") + code + QStringLiteral(" 」 の") + what +
+                         QStringLiteral("を 記録できませんでした。") + CrLf + CrLf +
+                         QStringLiteral("　再度、入力して下さい。　　");
+    MsgBox(text, vbOKOnly | vbExclamation, what + QStringLiteral("の記録エラー"));
 }
 
 void ScanRecorder::putTopRow(SpreadGrid& grid, const QStringList& cells) {

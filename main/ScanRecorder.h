@@ -16,6 +16,11 @@ class c_ListIniFileIO;
 // stock through ZaikoUpdate, writes the InpTB / OutTB row and commits the row and all its
 // stock changes at once; any failure rolls all of it back and adds no grid row.
 //
+// The scan takes the data file's write lock before it reads anything: a short write of another
+// program is waited out (up to the engine's busy wait), a longer one leaves the scan unstored
+// with a box naming its code. Scans queued behind it are not dropped: each is recorded in
+// turn after the box, as if scanned then.
+//
 // The window keeps one recorder for both pages, so that stamps stay unique across them.
 // The Enter handler of txtNBarCode (txtSBarCode alike, with Shipment, cmbSSaki,
 // g_SyuSakiCD, Sprd_Out, m_SLInit and Sprd_Out_CellMove), inside its FormLock:
@@ -55,6 +60,8 @@ public:
         NotRegistered,  // no product with this code (message shown); nothing written
         PostingFailed,  // a stock posting failed or overflowed (its message shown); rolled back
         InsertFailed,   // the movement row could not be written (message shown); rolled back
+        InUse,          // another program held the data file past the wait (the message names
+                        // the code); nothing written
     };
 
     // A partner or staff member as the page's combo shows it: its text and its code.
@@ -108,6 +115,7 @@ private:
     static QStringList gridCells(Kind kind, const Movement& m, qint32 bufferRow);
     void showNotRegistered(const QString& code);
     static void showInsertError(bool receipt);
+    static void showNotStored(bool receipt, const QString& code);
     void checkStamp();
     void waitForFreshStamp() const;
 

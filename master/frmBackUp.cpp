@@ -18,6 +18,7 @@
 #include "settings/layoutcfg/c_ListIniFileIO.h"
 #include "settings/syscfg/c_IniFileIO.h"
 #include "storekeep/DBCtl.h"
+#include "storekeep/DbBackup.h"
 #include "storekeep/DbFileReplace.h"
 
 namespace {
@@ -262,7 +263,9 @@ frmBackUp::Step frmBackUp::saveStep() {
         return Step::Stopped;
     }
     closeDatabase();
-    const EngineError err = DbFileReplace::saveCopy(liveFile(), target);
+    // One committed state, checked before it is called complete: other programs may go on
+    // committing meanwhile.
+    const EngineError err = DbBackup::save(liveFile(), target);
     if (err.isSet()) {
         errorPath(err);
         return Step::Stopped;

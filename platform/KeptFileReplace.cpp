@@ -40,7 +40,8 @@ int createBeside(const QFileInfo& info, bool replacing, QByteArray* temp) {
 }
 
 // Writes over the file itself: what is left when a new file cannot be given the old one's
-// owner (only root may give a file away), so that the owner stays.
+// owner (only root may give a file away), so that the owner stays, or cannot be made beside it
+// at all (a folder this user may not write to).
 // The old length is cut only once the new text is written, so a failed write never leaves it
 // empty.
 bool writeInPlace(const QByteArray& name, const QByteArray& content) {
@@ -64,7 +65,11 @@ bool KeptFileReplace::write(const QString& path, const QByteArray& content) {
 
     QByteArray temp;
     const int fd = createBeside(info, existed, &temp);
-    if (fd < 0) return false;
+    if (fd < 0) {
+        // A folder this user may not add to: a file the user may write is written over.
+        const int cause = errno;
+        return existed && (cause == EACCES || cause == EPERM) && writeInPlace(name, content);
+    }
     if (existed && ::fchown(fd, old.st_uid, old.st_gid) != 0) {
         ::close(fd);
         ::unlink(temp.constData());

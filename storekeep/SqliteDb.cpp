@@ -63,6 +63,9 @@ bool onlyBlanksOrComments(const char* tail) {
     return true;
 }
 
+// How long the open's own reads wait for another connection's lock.
+constexpr int kOpenWaitMs = 2000;
+
 EngineError fileError(int number, const QString& text) { return EngineError{number, text}; }
 
 // A file that exists, may be read and is not empty; the engine itself refuses one that is not
@@ -164,7 +167,9 @@ bool SqliteDb::open(const QString& path, EngineError* err) {
     }
     m_db = db;
     sqlite3_extended_result_codes(m_db, 1);
-    sqlite3_busy_timeout(m_db, 2000);
+    // The open is told soon that another program holds the file for good; the statements of an
+    // open connection wait out another program's short unit of work.
+    sqlite3_busy_timeout(m_db, kOpenWaitMs);
     sqlite3_create_function_v2(m_db, "CDbl", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
                                cdblFunction, nullptr, nullptr, nullptr);
     // Reading the schema here makes a foreign or damaged file fail now, not at first use.
@@ -174,6 +179,7 @@ bool SqliteDb::open(const QString& path, EngineError* err) {
         close();
         return false;
     }
+    sqlite3_busy_timeout(m_db, BusyWaitMs);
     return true;
 }
 

@@ -15,13 +15,18 @@ class DBCursor;
 // it (other than blanks and comments) is refused.
 class SqliteDb {
 public:
+    // How long a statement waits for another connection's lock before it fails with 3218:
+    // long enough for another program's unit of work, short enough for a user to wait.
+    static constexpr int BusyWaitMs = 5000;
+
     SqliteDb() = default;
     ~SqliteDb();
     SqliteDb(const SqliteDb&) = delete;
     SqliteDb& operator=(const SqliteDb&) = delete;
 
     // Opens an existing database for reading and writing (never creates one), with a rollback
-    // journal, full syncs and the CDbl function. A missing, empty or foreign file is refused.
+    // journal, full syncs, the busy wait and the CDbl function. A missing, empty or foreign file is
+    // refused.
     bool open(const QString& path, EngineError* err);
     void close();
     bool isOpen() const { return m_db != nullptr; }

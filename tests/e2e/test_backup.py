@@ -3,6 +3,9 @@ loaded back (the rows as they were when saved), and a file that is no backup ref
 the live data and the remembered backup untouched."""
 
 import os
+import sqlite3
+import subprocess
+import sys
 import unittest
 
 import orve2e
@@ -91,6 +94,60 @@ class BackupTest(unittest.TestCase):
         inst.scan("[H]")
         inst.scan("B")
         inst.wait_for(lambda: inst.count("HSeihinTB") == 2, what="a link on the loaded data")
+
+    def test_save_while_another_program_commits_is_one_sound_state(self):
+        """4,000 receipts of about 3 KB; another program commits receipts in a loop while the
+        data is saved: the box says 「保存の完了」 only for a copy that passes the engine's
+        integrity check. A hidden file the user keeps under the staging's old name stays."""
+        inst = self.start(["yes", "ok"])
+        con = inst.connect()
+        with con:
+            con.executemany("INSERT INTO InpTB (Code, Name, Bikou, InpDate) VALUES (?, ?, ?, ?)",
+                            (("A", "品A", "s" * 3000, "S%06d" % i) for i in range(4000)))
+        con.close()
+        users = os.path.join(self.bk, ".data1.orv.new")
+        with open(users, "wb") as f:
+            f.write(b"the user's own file")
+        writer = subprocess.Popen([sys.executable, "-c", (
+            "import select, sqlite3, sys, time\n"
+            "con = sqlite3.connect(sys.argv[1], isolation_level=None, timeout=30)\n"
+            "print('writing', flush=True)\n"
+            "i, end = 0, time.monotonic() + 60\n"
+            "while time.monotonic() < end:\n"
+            "    con.execute(\"INSERT INTO InpTB (Code, Bikou, InpDate) VALUES ('W', ?, ?)\",\n"
+            "                ('w' * 3000, 'W%06d' % i))\n"
+            "    i += 1\n"
+            "    time.sleep(0.001)\n"
+            "    if i == 3: print('running', flush=True)\n"
+            "    if select.select([sys.stdin], [], [], 0)[0]: break\n"
+            "print(i, flush=True)\n"), inst.db_path],
+            stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True)
+        try:
+            self.assertEqual(writer.stdout.readline().strip(), "writing")
+            self.assertEqual(writer.stdout.readline().strip(), "running")
+            inst.scan("[S]")
+            inst.scan("[P]")  # save
+            inst.scan("[P]")  # the chooser proposes data1 in the remembered folder
+            inst.wait_for(lambda: inst.boxes() and inst.boxes()[-1]["title"] != "決定の確認",
+                          timeout=60, what="the save's last box")
+        finally:
+            writer.stdin.write("stop\n")
+            writer.stdin.close()
+            commits = int(writer.stdout.readline())
+            writer.wait(timeout=30)
+            writer.stdout.close()
+        self.assertGreater(commits, 3)
+        self.assertEqual(inst.boxes()[-1]["title"], "保存の完了")
+        target = os.path.join(self.bk, "data1.orv")
+        saved = sqlite3.connect(target)
+        try:
+            self.assertEqual(saved.execute("PRAGMA integrity_check").fetchall(), [("ok",)])
+            self.assertGreaterEqual(saved.execute("SELECT count(*) FROM InpTB").fetchone()[0],
+                                    4000)
+        finally:
+            saved.close()
+        self.assertEqual(file_bytes(users), b"the user's own file")
+        self.assertEqual(sorted(os.listdir(self.bk)), [".data1.orv.new", "data1.orv"])
 
     def test_garbage_file_is_refused_and_the_data_stays(self):
         # No save first, chooser's confirm, the error box.

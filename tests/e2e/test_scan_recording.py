@@ -4,6 +4,8 @@ its stock change, committed whole; stamps stay unique, one scan per second, noth
 import datetime
 import os
 import sqlite3
+import subprocess
+import sys
 import time
 import unittest
 
@@ -148,6 +150,50 @@ class ScanRecordingTest(unittest.TestCase):
             # The waits for the next second sleep: no core spins meanwhile.
             self.assertLess(cpu, 0.5 * wall, "cpu %.1f s in %.1f s" % (cpu, wall))
             self.assertEqual(inst.boxes(), [])
+            self.assertEqual(inst.quit_main(main), 0)
+
+    def test_scans_while_another_program_holds_the_file_wait_or_name_the_scan(self):
+        """Another program holds the write lock (BEGIN IMMEDIATE ... COMMIT): scans made
+        meanwhile are stored in order once it lets go within the wait; when it holds longer,
+        the scan at the head is refused with a box naming it and those behind it are stored."""
+        holder_code = (
+            "import sqlite3, sys, time\n"
+            "con = sqlite3.connect(sys.argv[1], isolation_level=None, timeout=30)\n"
+            "con.execute('BEGIN IMMEDIATE')\n"
+            "con.execute(\"UPDATE ZaikoTB SET UpdDate='HELD' WHERE Code='K'\")\n"
+            "print('held', flush=True)\n"
+            "time.sleep(float(sys.argv[2]))\n"
+            "con.execute('COMMIT')\n")
+        cases = [(0.3, ["A1", "A2"], None), (2.0, ["B1", "B2"], None),
+                 (7.0, ["C1", "C2", "C3"], "C1")]
+        with orve2e.Installation(now="20240701080000") as inst:
+            add_parties(inst)
+            inst.add_product("K", "他社更新")
+            for _, codes, _ in cases:
+                for code in codes:
+                    inst.add_product(code, "品" + code, NyuSuu="1")
+            main = inst.start_main()
+            inst.wait_reader_open(main)
+            stored = []
+            for hold, codes, refused in cases:
+                with subprocess.Popen([sys.executable, "-c", holder_code, inst.db_path,
+                                       str(hold)], stdout=subprocess.PIPE, text=True) as holder:
+                    self.assertEqual(holder.stdout.readline().strip(), "held")
+                    for code in codes:
+                        inst.scan(code)
+                    self.assertEqual(holder.wait(timeout=60), 0)
+                stored += [c for c in codes if c != refused]
+                inst.wait_for(lambda: inst.count("InpTB") == len(stored), timeout=30,
+                              what="the scans of the %.1f s hold" % hold)
+                self.assertEqual([r["Code"] for r in self.rows(inst, "InpTB")], stored)
+                errors = inst.boxes()
+                if refused is None:
+                    self.assertEqual(errors, [], hold)
+                else:
+                    self.assertEqual([b["title"] for b in errors], ["入荷の記録エラー"])
+                    self.assertIn("コード 「 %s 」 の入荷" % refused, errors[0]["text"])
+            self.assertEqual(self.stock(inst)["K"][3], "HELD")
+            self.assertEqual({c: self.stock(inst)[c][0] for c in stored}, {c: "1" for c in stored})
             self.assertEqual(inst.quit_main(main), 0)
 
     def test_scan_to_commit_on_a_large_database_is_quick(self):

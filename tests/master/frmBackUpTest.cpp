@@ -24,6 +24,7 @@
 #include "tests/common/CommonTestSupport.h"
 #include "tests/common/DialogLeave.h"
 #include "tests/common/FormFontCheck.h"
+#include "tests/storekeep/CommittingWriter.h"
 
 namespace {}  // namespace
 
@@ -256,6 +257,45 @@ TEST_F(frmBackUpTest, AGarbageFileIsRefusedWithTheLiveDataAndTheKeysIntact) {
     EXPECT_EQ(listIni->BackFileName(), "kept");
     EXPECT_FALSE(frmBackUp::g_Cancel);  // closed: the caller opens it again
     EXPECT_EQ(products(live), "LIVE");
+}
+
+// 「保存の完了」 only for a copy that passes the engine's integrity check: while another program
+// commits receipts, and (refused with the file box) for a live file that is damaged.
+TEST_F(frmBackUpTest, SaveIsCompleteOnlyForASoundCopyWhileAnotherProgramCommits) {
+    for (int i = 0; i < 1000; ++i)
+        db->SQLData(QStringLiteral(" INSERT INTO InpTB ( Code , Bikou , InpDate ) VALUES ( 'S', ") +
+                    SqlText::literal(QString(3000, u's')) + ", " +
+                    SqlText::literal(QString::number(100000 + i)) + " ) ");
+    db->DBCommite();
+    {
+        CommittingWriter writer(live);
+        ASSERT_TRUE(writer.running());
+        frmBackUp dialog(db, sysIni.get(), listIni.get());
+        chooseToSave("data1");
+        run(dialog, [&] { dialog.BarEtc("P"); });
+        EXPECT_GT(writer.stop(), 3);
+    }
+    EXPECT_EQ(titles(), QStringList{"保存の完了"});
+    EXPECT_EQ(integrityVerdict(bk + "/data1.orv"), "ok");
+
+    {
+        QFile f(live);
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(f.seek(f.size() / 2));
+        f.write(QByteArray(3000, '\x5a'));
+    }
+    const QByteArray saved = bytes(bk + "/data1.orv");
+    frmBackUp again(db, sysIni.get(), listIni.get());
+    chooseToSave("data1");
+    answers("yes,yes");  // the chooser's 決定, then the overwrite question
+    run(again, [&] {
+        again.BarEtc("P");
+        again.CmdEnd->click();
+    });
+    EXPECT_EQ(titles().mid(1),
+              (QStringList{"上書きの確認", " ファイル管理 （ 情報の保存・読込 ） エラー"}));
+    EXPECT_TRUE(lastBox()["text"].toString().contains("(Err=3049)"));
+    EXPECT_EQ(bytes(bk + "/data1.orv"), saved);
 }
 
 TEST_F(frmBackUpTest, InitialiseEmptiesTheDataAndClearsTheKeys) {

@@ -1,0 +1,264 @@
+#include "storekeep/DbBackup.h"
+
+#include <fcntl.h>
+#include <sqlite3.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRandomGenerator>
+#include <cerrno>
+
+#include "platform/WinPaths.h"
+#include "storekeep/DbFileReplace.h"
+#include "storekeep/SafeFileCopy.h"
+#include "storekeep/SqliteDb.h"
+
+namespace {
+
+// The marker's first line; a file without it is not ours, whatever its name.
+const QByteArray kMarkerMagic = QByteArrayLiteral("OrvSys backup staging\n");
+const QString kMarkerSuffix = QStringLiteral(".saving");
+const QString kStagedSuffix = QStringLiteral(".new");
+
+std::function<void(const QString&)>& beforeRenameHook() {
+    static std::function<void(const QString&)> hook;
+    return hook;
+}
+
+EngineError fileError(int sysErrno, bool naming, const QString& path) {
+    return EngineError{DbFileReplace::fileErrorNumber(sysErrno, naming),
+                       QStringLiteral("Path/File access error: '%1': %2")
+                           .arg(path, QString::fromLocal8Bit(strerror(sysErrno)))};
+}
+
+// An engine failure in the box's terms: a write the system refused by its own code.
+EngineError engineError(sqlite3* db, int rc, const QString& path) {
+    const int sysErrno = sqlite3_system_errno(db);
+    const int primary = rc & 0xff;
+    if ((primary == SQLITE_IOERR || primary == SQLITE_FULL || primary == SQLITE_CANTOPEN) &&
+        sysErrno != 0)
+        return fileError(sysErrno, false, path);
+    if (primary == SQLITE_FULL) return fileError(ENOSPC, false, path);
+    return SqliteDb::errorFor(db, rc);
+}
+
+QString randomPart() {
+    static const char letters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+    QString s;
+    for (int i = 0; i < 6; ++i)
+        s += QLatin1Char(letters[QRandomGenerator::system()->bounded(int(sizeof letters) - 1)]);
+    return s;
+}
+
+// Creates `path`, which must not exist yet, with `bytes` in it; its descriptor, or -1. With
+// `hold` the file is locked (flock) for as long as the descriptor stays open.
+int createNew(const QString& path, const QByteArray& bytes, mode_t mode, bool hold, int* sysErrno) {
+    const QByteArray name = QFile::encodeName(path);
+    const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+    if (fd < 0) {
+        *sysErrno = errno;
+        return -1;
+    }
+    ::fchmod(fd, mode);
+    bool ok = !hold || ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+    if (ok && !bytes.isEmpty()) ok = ::write(fd, bytes.constData(), bytes.size()) == bytes.size();
+    *sysErrno = ok ? 0 : errno;
+    if (ok) return fd;
+    ::close(fd);
+    QFile::remove(path);
+    return -1;
+}
+
+// The staging of one save: its marker, then its copy, both under names never used before. The
+// marker stays locked while the save runs, so that a save running beside it (another program
+// saving into the same folder) does not take it for a leftover.
+class Staging {
+public:
+    QString marker;
+    QString copy;
+
+    Staging() = default;
+    Staging(const Staging&) = delete;
+    Staging& operator=(const Staging&) = delete;
+    ~Staging() { remove(); }
+
+    EngineError create(const QString& target, mode_t mode) {
+        const QFileInfo t(target);
+        for (int tries = 0; tries < 16; ++tries) {
+            const QString stem =
+                WinPaths::join(t.absolutePath(),
+                               QLatin1Char('.') + t.fileName() + QLatin1Char('.') + randomPart());
+            marker = stem + kMarkerSuffix;
+            copy = stem + kStagedSuffix;
+            int err = 0;
+            const QByteArray note = kMarkerMagic + QFileInfo(copy).fileName().toUtf8() + '\n';
+            m_markerFd = createNew(marker, note, 0600, true, &err);
+            if (m_markerFd < 0) {
+                if (err == EEXIST) continue;
+                return fileError(err, true, marker);
+            }
+            const int fd = createNew(copy, QByteArray(), mode, false, &err);
+            if (fd >= 0) {
+                ::close(fd);
+                return {};
+            }
+            remove();
+            if (err != EEXIST) return fileError(err, true, copy);
+        }
+        return fileError(EEXIST, true, target);
+    }
+
+    void remove() {
+        if (m_markerFd < 0) return;
+        QFile::remove(copy);
+        QFile::remove(marker);
+        ::close(m_markerFd);
+        m_markerFd = -1;
+    }
+
+private:
+    int m_markerFd = -1;
+};
+
+// Whether the marker `path` is held by a save that still runs.
+bool heldByARunningSave(const QString& path) {
+    const QByteArray name = QFile::encodeName(path);
+    const int fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return true;  // nothing to be sure of: left alone
+    const bool held = ::flock(fd, LOCK_EX | LOCK_NB) != 0;
+    ::close(fd);
+    return held;
+}
+
+// The source's wait for its read lock: tried again every millisecond, so that a gap between
+// another program's commits is caught (the engine's own wait looks less and less often).
+int retryEachMillisecond(void*, int tries) {
+    if (tries >= SqliteDb::BusyWaitMs) return 0;
+    sqlite3_sleep(1);
+    return 1;
+}
+
+EngineError integrityOf(sqlite3* db, const QString& path) {
+    sqlite3_stmt* stmt = nullptr;
+    int rc = sqlite3_prepare_v2(db, "PRAGMA integrity_check", -1, &stmt, nullptr);
+    QString verdict;
+    if (rc == SQLITE_OK) {
+        rc = sqlite3_step(stmt);
+        if (rc == SQLITE_ROW)
+            verdict =
+                QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0)));
+    }
+    sqlite3_finalize(stmt);
+    if (rc != SQLITE_ROW && rc != SQLITE_DONE) return engineError(db, rc, path);
+    if (verdict == QLatin1String("ok")) return {};
+    return EngineError{EngineErr::Corrupt,
+                       QStringLiteral("The copy '%1' is damaged: %2").arg(path, verdict)};
+}
+
+// Copies the open database `source` into the empty file `dest` and checks the copy.
+EngineError copyInto(SqliteDb& source, const QString& dest) {
+    sqlite3* db = nullptr;
+    const QByteArray name = dest.toUtf8();
+    int rc = sqlite3_open_v2(name.constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
+    EngineError err;
+    if (rc == SQLITE_OK) {
+        sqlite3_extended_result_codes(db, 1);
+        // The copy is thrown away whole on any failure and forced to disk once at the end.
+        sqlite3_exec(db, "PRAGMA journal_mode=OFF; PRAGMA synchronous=OFF", nullptr, nullptr,
+                     nullptr);
+        sqlite3_backup* backup = sqlite3_backup_init(db, "main", source.handle(), "main");
+        if (!backup) {
+            rc = sqlite3_errcode(db);
+        } else {
+            // All pages in one step: one read lock on the source, so one committed state.
+            rc = sqlite3_backup_step(backup, -1);
+            const int finished = sqlite3_backup_finish(backup);
+            if (rc == SQLITE_DONE) rc = finished;
+        }
+        if (rc == SQLITE_DONE) rc = SQLITE_OK;
+        if (rc != SQLITE_OK) {
+            const int primary = rc & 0xff;
+            if (primary == SQLITE_BUSY || primary == SQLITE_LOCKED)
+                err = EngineError{EngineErr::Locked,
+                                  QStringLiteral("The database is locked by another program.")};
+            else
+                err = engineError(db, rc, dest);
+        } else {
+            err = integrityOf(db, dest);
+        }
+    } else {
+        err = engineError(db, rc, dest);
+    }
+    sqlite3_close_v2(db);
+    return err;
+}
+
+mode_t targetMode(const QString& target) {
+    struct stat st {};
+    const QByteArray name = QFile::encodeName(QFileInfo(target).absoluteFilePath());
+    return ::stat(name.constData(), &st) == 0 ? (st.st_mode & 07777) : 0644;
+}
+
+EngineError fromFailure(const SafeFileCopy::Failure& fail) {
+    const bool naming = fail.step == SafeFileCopy::Failure::Rename;
+    return EngineError{DbFileReplace::fileErrorNumber(fail.sysErrno, naming), fail.text()};
+}
+
+}  // namespace
+
+void DbBackup::setBeforeRename(std::function<void(const QString&)> hook) {
+    beforeRenameHook() = std::move(hook);
+}
+
+void DbBackup::clearLeftovers(const QString& folder) {
+    const QDir dir(folder);
+    const QStringList markers =
+        dir.entryList({QStringLiteral(".*") + kMarkerSuffix},
+                      QDir::Files | QDir::Hidden | QDir::System | QDir::NoSymLinks);
+    for (const QString& name : markers) {
+        QFile marker(dir.filePath(name));
+        if (!marker.open(QIODevice::ReadOnly)) continue;
+        const QByteArray note = marker.read(4096);
+        marker.close();
+        if (!note.startsWith(kMarkerMagic)) continue;
+        const QString copy = QString::fromUtf8(note.mid(kMarkerMagic.size())).trimmed();
+        // The marker names its copy beside it, by the name it was made under.
+        const QString stem = name.chopped(kMarkerSuffix.size());
+        if (copy != stem + kStagedSuffix || heldByARunningSave(dir.filePath(name))) continue;
+        QFile::remove(dir.filePath(copy));
+        QFile::remove(dir.filePath(name));
+    }
+}
+
+EngineError DbBackup::save(const QString& live, const QString& target) {
+    const QString folder = QFileInfo(target).absolutePath();
+    if (!QFileInfo(folder).isDir()) return fileError(ENOENT, true, folder);
+    {
+        const QByteArray name = QFile::encodeName(live);
+        struct stat st {};
+        if (::stat(name.constData(), &st) != 0) return fileError(errno, false, live);
+        if (::access(name.constData(), R_OK) != 0) return fileError(errno, false, live);
+    }
+    clearLeftovers(folder);
+    SqliteDb source;
+    EngineError err;
+    if (!source.open(live, &err)) return err;
+    sqlite3_busy_handler(source.handle(), retryEachMillisecond, nullptr);
+    Staging staging;
+    err = staging.create(target, targetMode(target));
+    if (err.isSet()) return err;
+    err = copyInto(source, staging.copy);
+    source.close();
+    SafeFileCopy::Failure fail;
+    if (!err.isSet() && !SafeFileCopy::syncFile(staging.copy, &fail)) err = fromFailure(fail);
+    if (!err.isSet()) {
+        if (beforeRenameHook()) beforeRenameHook()(staging.copy);
+        if (!SafeFileCopy::renameSynced(staging.copy, target, &fail)) err = fromFailure(fail);
+    }
+    staging.remove();
+    return err;
+}

@@ -1,0 +1,42 @@
+#include "storekeep/WriteTurn.h"
+
+#include "platform/OrvError.h"
+#include "storekeep/DBCtl.h"
+
+namespace WriteTurn {
+
+namespace {
+
+EngineError lastError(DBCtl& db, const QString& what) {
+    return EngineError{db.DBErrorNo().toInt(), what};
+}
+
+// Runs one transaction statement without the error box; false when it failed.
+bool quietly(DBCtl& db, const QString& statement) {
+    const bool shown = db.DBErrorMsgFlg();
+    db.setDBErrorMsgFlg(false);
+    db.SQLData(statement);
+    db.setDBErrorMsgFlg(shown);
+    return db.Status() == 0;
+}
+
+}  // namespace
+
+EngineError take(DBCtl& db) {
+    if (!db.isOpen())
+        return EngineError{EngineErr::ObjectNotSet, QStringLiteral("The database is not open.")};
+    db.CurClose();
+    if (!quietly(db, QStringLiteral("ROLLBACK")))
+        return lastError(db, QStringLiteral("The open transaction could not be ended."));
+    if (quietly(db, QStringLiteral("BEGIN IMMEDIATE"))) return {};
+    EngineError err = lastError(db, QStringLiteral("The database is in use by another program."));
+    // The connection always stays inside a transaction.
+    try {
+        db.DBBeginTran();
+    } catch (const OrvError& e) {
+        err = EngineError{e.number(), e.description()};
+    }
+    return err;
+}
+
+}  // namespace WriteTurn

@@ -1,0 +1,21 @@
+#pragma once
+
+#include "storekeep/EngineError.h"
+
+class DBCtl;
+
+// The write lock for a unit of work that reads and then writes (a scan, an update).
+//
+// The engine turns a read into a write only if no other program holds the write lock, and
+// refuses at once, without waiting, when one does: waiting there could deadlock. A unit that
+// takes the write lock before its first read instead waits for a short lock of another program
+// to end, and reads figures that nobody else can change before it commits.
+namespace WriteTurn {
+
+// Ends the connection's open transaction (rolled back: between units nothing of it is pending)
+// and begins one that holds the write lock, waiting up to the engine's busy wait for another
+// program to let go. 0 then; 3218 when the wait ran out, and the connection is then in a
+// fresh transaction as after DBRollback. Shows no box: the caller says what was not stored.
+EngineError take(DBCtl& db);
+
+}  // namespace WriteTurn

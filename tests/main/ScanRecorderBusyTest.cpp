@@ -1,0 +1,110 @@
+#include <QProcess>
+
+#include "main/ScanRecorder.h"
+#include "tests/main/ScanRecorderTestSupport.h"
+
+namespace {
+
+using Outcome = ScanRecorder::Outcome;
+
+// Another program that takes the write lock, changes FIN's stock by +100, holds the lock for
+// `holdMs` and commits. A fresh process: a forked one would share this one's idea of the
+// engine's locks.
+class LockHolder {
+public:
+    LockHolder(const QString& path, int holdMs) {
+        m_process.start(QStringLiteral("python3"),
+                        {QStringLiteral("-c"), QString::fromLatin1(kCode), path,
+                         QString::number(holdMs / 1000.0)});
+    }
+    ~LockHolder() { finish(); }
+
+    // Blocks until the other program holds the write lock.
+    bool holding() {
+        while (!m_process.canReadLine() && m_process.waitForReadyRead(30000)) {
+        }
+        return m_process.readLine().trimmed() == "held";
+    }
+    // Waits for its commit; its exit code (0 committed).
+    int finish() {
+        if (m_process.state() != QProcess::NotRunning && !m_process.waitForFinished(60000))
+            return -1;
+        return m_process.exitStatus() == QProcess::NormalExit ? m_process.exitCode() : -1;
+    }
+
+private:
+    static constexpr const char* kCode =
+        "import sqlite3, sys, time\n"
+        "con = sqlite3.connect(sys.argv[1], isolation_level=None, timeout=30)\n"
+        "con.execute('BEGIN IMMEDIATE')\n"
+        "con.execute(\"UPDATE ZaikoTB SET ZaikoSuu = CAST(ZaikoSuu AS INTEGER) + 100 \"\n"
+        "            \"WHERE Code = 'FIN'\")\n"
+        "print('held', flush=True)\n"
+        "time.sleep(float(sys.argv[2]))\n"
+        "con.execute('COMMIT')\n";
+
+    QProcess m_process;
+};
+
+class ScanRecorderBusyTest : public scantest::StockDb {
+protected:
+    ScanRecorder::Result receive(ScanRecorder& recorder, const QString& code) {
+        return recorder.record(ScanRecorder::Kind::Receipt, code, {"仕入先一", "S001"},
+                               {"担当一", "T001"});
+    }
+    QString committedStock() {
+        const auto rows = committed("SELECT ZaikoSuu FROM ZaikoTB WHERE Code='FIN'");
+        return rows.empty() ? QString() : rows[0].at("ZaikoSuu");
+    }
+    int committedReceipts() { return int(committed("SELECT * FROM InpTB").size()); }
+};
+
+// A scan made while another program holds the write lock for a moment waits for it and is
+// stored on top of that program's change; a lock held past the wait refuses the scan with a
+// box naming its code, stores nothing of it, and the next scan is stored again.
+TEST_F(ScanRecorderBusyTest, AShortLockIsWaitedOutAndALongOneNamesTheScan) {
+    addProduct("FIN", "完成品", "3", "1", "0", true, "10");
+    ScanRecorder recorder(db(), m_listIni);
+    struct Case {
+        int holdMs;
+        Outcome outcome;
+        const char* stockAfter;  // committed, once the other program has ended
+        int receipts;
+    };
+    const Case cases[] = {
+        {300, Outcome::Recorded, "113", 1},
+        {2000, Outcome::Recorded, "216", 2},
+        {6500, Outcome::InUse, "316", 2},
+    };
+    int shown = 0;
+    int tick = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.holdMs);
+        Clock::setFixed(at("20240501103000").addSecs(++tick));
+        // Main has read since its last commit, as it has after any search or scan.
+        EXPECT_FALSE(stock("FIN").isEmpty());
+        LockHolder other(m_dbPath, c.holdMs);
+        ASSERT_TRUE(other.holding());
+        const ScanRecorder::Result r = receive(recorder, "FIN");
+        EXPECT_EQ(r.outcome, c.outcome);
+        EXPECT_EQ(other.finish(), 0) << "the other program's commit went through";
+        EXPECT_EQ(committedStock(), c.stockAfter);
+        EXPECT_EQ(committedReceipts(), c.receipts);
+        const auto shownNow = boxes();
+        if (c.outcome == Outcome::Recorded) {
+            EXPECT_EQ(shownNow.size(), shown);
+        } else {
+            ASSERT_EQ(shownNow.size(), shown + 1);
+            EXPECT_EQ(shownNow.last()["title"].toString(), "入荷の記録エラー");
+            EXPECT_TRUE(shownNow.last()["text"].toString().contains("コード 「 FIN 」 の入荷"))
+                << shownNow.last()["text"].toString().toStdString();
+        }
+        shown = int(shownNow.size());
+    }
+    Clock::setFixed(at("20240501103100"));
+    EXPECT_EQ(receive(recorder, "FIN").outcome, Outcome::Recorded);
+    EXPECT_EQ(committedStock(), "319");
+    EXPECT_EQ(committedReceipts(), 3);
+}
+
+}  // namespace

@@ -1,0 +1,172 @@
+#include "storekeep/DbBackup.h"
+
+#include <signal.h>
+#include <sqlite3.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <QDir>
+#include <QFileInfo>
+#include <string>
+
+#include "CommittingWriter.h"
+#include "StoreFixture.h"
+
+namespace {
+
+class DbBackupTest : public StoreFixture {
+protected:
+    void SetUp() override {
+        StoreFixture::SetUp();
+        bk = dir.filePath("bk");
+        ASSERT_TRUE(QDir().mkpath(bk));
+        target = bk + "/data1.orv";
+    }
+
+    // Fills the live database with `count` receipts of about 3 KB.
+    void seedReceipts(int count) {
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open(dbPath.toUtf8().constData(), &db), SQLITE_OK);
+        sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
+        sqlite3_stmt* st = nullptr;
+        sqlite3_prepare_v2(db,
+                           "INSERT INTO InpTB (Code, Name, Bikou, InpDate) "
+                           "VALUES ('S' || ?1, 'seed', ?2, 'S' || ?1)",
+                           -1, &st, nullptr);
+        const std::string remark(3000, 's');
+        for (int i = 0; i < count; ++i) {
+            sqlite3_bind_int(st, 1, i);
+            sqlite3_bind_text(st, 2, remark.c_str(), -1, SQLITE_STATIC);
+            ASSERT_EQ(sqlite3_step(st), SQLITE_DONE);
+            sqlite3_reset(st);
+        }
+        sqlite3_finalize(st);
+        ASSERT_EQ(sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr), SQLITE_OK);
+        sqlite3_close(db);
+    }
+
+    static QByteArray bytes(const QString& path) {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+    static void write(const QString& path, const QByteArray& b) {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(b);
+    }
+    QStringList folder() const {
+        QStringList names =
+            QDir(bk).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
+        return names;
+    }
+
+    QString bk, target;
+};
+
+// Each backup taken while another program commits is one committed state: sound, and with
+// every seeded receipt. A byte copy of the file is torn here in most runs.
+TEST_F(DbBackupTest, BackupsTakenWhileAnotherProgramCommitsAreSound) {
+    seedReceipts(4000);
+    CommittingWriter writer(dbPath);
+    ASSERT_TRUE(writer.running());
+    for (int i = 0; i < 3; ++i) {
+        const EngineError err = DbBackup::save(dbPath, target);
+        ASSERT_EQ(err.number, 0) << err.description.toStdString();
+        int receipts = 0;
+        EXPECT_EQ(integrityVerdict(target, &receipts).toStdString(), "ok") << "backup " << i;
+        EXPECT_GT(receipts, 4000) << "backup " << i;
+    }
+    EXPECT_GT(writer.stop(), 3);
+    EXPECT_EQ(folder(), QStringList{"data1.orv"});
+}
+
+// A live file that is damaged gives a copy that fails its check: refused, and the older
+// backup of that name stays as it was; nothing is left beside it.
+TEST_F(DbBackupTest, ACopyThatFailsItsCheckIsRefusedAndTheOlderBackupStays) {
+    seedReceipts(200);
+    {
+        QFile f(dbPath);
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(f.seek(f.size() / 2));
+        f.write(QByteArray(3000, '\x5a'));  // the middle of the receipts' pages
+    }
+    write(target, "older");
+    const EngineError err = DbBackup::save(dbPath, target);
+    EXPECT_EQ(err.number, EngineErr::Corrupt) << err.description.toStdString();
+    EXPECT_EQ(bytes(target), "older");
+    EXPECT_EQ(folder(), QStringList{"data1.orv"});
+}
+
+// The box's numbers for a missing folder, a missing live file and a full disk; the older
+// backup stays and nothing is left beside it.
+TEST_F(DbBackupTest, FileFailuresGiveTheBoxNumbersAndLeaveTheOlderBackup) {
+    EXPECT_EQ(DbBackup::save(dbPath, dir.filePath("none/data1.orv")).number, 76);
+    EXPECT_EQ(DbBackup::save(dir.filePath("none.mdb"), target).number, 53);
+    EXPECT_FALSE(QFileInfo::exists(target));
+
+    seedReceipts(50);
+    write(target, "older");
+    signal(SIGXFSZ, SIG_IGN);
+    rlimit saved{};
+    getrlimit(RLIMIT_FSIZE, &saved);
+    rlimit small = saved;
+    small.rlim_cur = 4096;  // the disk fills up after one page
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    const EngineError full = DbBackup::save(dbPath, target);
+    setrlimit(RLIMIT_FSIZE, &saved);
+    EXPECT_EQ(full.number, 61) << full.description.toStdString();
+    EXPECT_EQ(bytes(target), "older");
+    EXPECT_EQ(folder(), QStringList{"data1.orv"});
+
+    ASSERT_EQ(DbBackup::save(dbPath, target).number, 0);
+    EXPECT_EQ(integrityVerdict(target).toStdString(), "ok");
+}
+
+// A save killed just before its copy takes the backup's name leaves its staged copy and its
+// marker; the next save clears them, and never touches files the user put there under
+// names like theirs.
+TEST_F(DbBackupTest, TheNextSaveClearsWhatAKilledSaveLeftAndNothingOfTheUsers) {
+    seedReceipts(50);
+    const QList<QPair<QString, QByteArray>> users = {
+        {".data1.orv.new", "the user's own file"},
+        {".data1.orv.abcdef.new", "another of the user's files"},
+        {".notes.saving", "not a marker"},
+        // A marker-like file that names a copy it does not stand beside by its own name.
+        {".data1.orv.zzzzzz.saving", "OrvSys backup staging\n.data1.orv.new\n"},
+    };
+    for (const auto& [name, content] : users) write(bk + "/" + name, content);
+
+    int report[2];
+    ASSERT_EQ(::pipe(report), 0);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        DbBackup::setBeforeRename([&](const QString&) {
+            const char c = 'S';
+            if (::write(report[1], &c, 1) == 1) ::pause();
+        });
+        DbBackup::save(dbPath, target);
+        ::_exit(1);
+    }
+    char c = 0;
+    ASSERT_EQ(::read(report[0], &c, 1), 1);
+    ::kill(child, SIGKILL);
+    ::waitpid(child, nullptr, 0);
+    ::close(report[0]);
+    ::close(report[1]);
+    const QStringList killed = folder();
+    ASSERT_EQ(killed.size(), users.size() + 2) << killed.join(' ').toStdString();
+    EXPECT_FALSE(QFileInfo::exists(target));
+
+    ASSERT_EQ(DbBackup::save(dbPath, target).number, 0);
+    EXPECT_EQ(integrityVerdict(target).toStdString(), "ok");
+    QStringList expected{"data1.orv"};
+    for (const auto& [name, content] : users) {
+        expected << name;
+        EXPECT_EQ(bytes(bk + "/" + name), content) << name.toStdString();
+    }
+    expected.sort();
+    EXPECT_EQ(folder(), expected);
+}
+
+}  // namespace
