@@ -244,9 +244,11 @@ protected:
     }
 
 private:
+    // Nine tenths of the screen less the window manager's frame: before the program's first
+    // window shows, the frame is not known yet and the tenth makes room for it.
     QSize room() const {
         const QScreen* shownOn = m_owner ? m_owner->screen() : screen();
-        return shownOn->availableGeometry().size().shrunkBy(WindowPlace::FrameOf(this));
+        return shownOn->availableGeometry().size().shrunkBy(WindowPlace::FrameOf(this)) * 9 / 10;
     }
     // The lines of the text, all of them if there are no more than `rows`, else the first and
     // the last with "…" between.

@@ -67,6 +67,7 @@ protected:
             case QEvent::Show:
             case QEvent::Move:
             case QEvent::Resize:
+            case QEvent::WindowActivate:  // framed by now, also a window placed as it showed
                 // The frame is reported after the event that announces it.
                 QTimer::singleShot(0, this,
                                    [this, w = QPointer<QWidget>(static_cast<QWidget*>(watched))] {
