@@ -1,6 +1,8 @@
 #include "common/Printer_Properties.h"
 
 #include <QFont>
+#include <QList>
+#include <QTextBoundaryFinder>
 #include <cmath>
 #include <memory>
 
@@ -90,75 +92,131 @@ bool isHalfWidth(const QString& caption) {
     return first >= 32 && first <= 122;
 }
 
-// Fonts of the layouts come in quarter points; twips and points meet at 20 to 1.
-double largestFittingSize(const QString& caption, double from, double widthTwips) {
-    const double em = CaptionWidthEm(caption);
-    if (em <= 0 || em * from * 20 <= widthTwips) return from;
-    return std::floor(widthTwips / (em * 20) * 4) / 4;
+double emOf(const LayoutLabel& label) { return g_DpiX / 72.0 * label.fontSize; }
+
+QFont fontOf(const LayoutLabel& label) {
+    QFont font(label.fontName);
+    font.setPixelSize(qMax(1, dots(emOf(label))));
+    font.setBold(label.bold);
+    return font;
+}
+
+// One piece of a printed caption: the whole caption, or one character of a half-width
+// caption set on the half-em grid. x in device dots.
+struct Piece {
+    double x;
+    QString text;
+    bool onGrid;
+};
+
+QList<Piece> piecesOf(const LayoutLabel& label) {
+    const QString& caption = label.caption;
+    if (caption.isEmpty()) return {};
+    const double n = static_cast<double>(caption.size());
+    const double em = emOf(label);
+    const bool halfWidth = isHalfWidth(caption);
+    auto onGrid = [&](double x) {
+        QList<Piece> out;
+        for (qsizetype i = 0; i < caption.size(); ++i)
+            out.append({x + static_cast<double>(i) * em / 2, caption.mid(i, 1), true});
+        return out;
+    };
+    const double right = (label.Left() + label.Width()) * g_DpiX;
+    const double centre = (label.Left() + label.Width() / 2) * g_DpiX;
+    switch (label.alignment) {
+        case 1:
+            if (halfWidth) return onGrid(right - n * em / 2 - g_OffsetX);
+            return {{right - n * em - g_OffsetX, caption, false}};
+        case 2:
+            if (halfWidth) return onGrid(centre - n * em / 4 - g_OffsetX);
+            return {{centre - n * em / 2 - g_OffsetX, caption, false}};
+        default:
+            return {{label.Left() * g_DpiX - g_OffsetX, caption, false}};
+    }
+}
+
+QString withoutTrailingBlanks(QString text) {
+    while (text.endsWith(u' ') || text.endsWith(QChar(0x3000))) text.chop(1);
+    return text;
+}
+
+// Whether what PrintLabelCaption prints for the label stays within the label's box. A whole
+// caption counts with its width in its font (a blank at its end leaves no mark), and so does
+// each character on the half-em grid where it is wider than its cell; only a right-aligned
+// caption ends with its last cell at the box's edge, as the grid's rule places it, whatever
+// the width of its last character.
+bool staysInBox(const LayoutLabel& label) {
+    PrintDevice& device = CurrentPrinter();
+    const QFont font = fontOf(label);
+    const double em = emOf(label);
+    const double boxLeft = label.Left() * g_DpiX - g_OffsetX;
+    const double boxRight = boxLeft + label.Width() * g_DpiX;
+    for (const Piece& piece : piecesOf(label)) {
+        const QString shown = withoutTrailingBlanks(piece.text);
+        if (shown.isEmpty()) continue;
+        const int x = dots(piece.x);
+        const double width = device.textSize(shown, font).width();
+        const double right = !piece.onGrid          ? x + width
+                             : label.alignment == 1 ? x + em / 2
+                                                    : x + qMax(em / 2, width);
+        if (x < dots(boxLeft) || right > boxRight + 0.5) return false;
+    }
+    return true;
+}
+
+LayoutLabel atSize(LayoutLabel label, double size) {
+    label.fontSize = size;
+    return label;
+}
+
+// Fonts of the layouts come in quarter points. The largest size from the label's own down to
+// p_Floor at which it stays in its box; 0 when there is none.
+double largestFittingSize(const LayoutLabel& label, double floor) {
+    if (staysInBox(label)) return label.fontSize;
+    for (double size = std::ceil(label.fontSize * 4 - 1) / 4; size >= floor; size -= 0.25)
+        if (staysInBox(atSize(label, size))) return size;
+    return 0;
 }
 
 }  // namespace
 
-double CaptionWidthEm(const QString& p_Caption) {
-    const double n = static_cast<double>(p_Caption.size());
-    return isHalfWidth(p_Caption) ? n / 2 : n;
+LayoutLabel FitLabelCaption(const LayoutLabel& p_Label, double p_Floor, const QString& p_Overflow) {
+    const double size = largestFittingSize(p_Label, p_Floor);
+    if (size > 0) return atSize(p_Label, size);
+    LayoutLabel overflow = p_Label;
+    overflow.caption = p_Overflow;
+    return atSize(overflow, qMax(0.25, largestFittingSize(overflow, 0.25)));
 }
 
-LayoutLabel FitLabelCaption(const LayoutLabel& p_Label, double p_Floor, const QString& p_Overflow) {
-    LayoutLabel fitted = p_Label;
-    fitted.fontSize = largestFittingSize(p_Label.caption, p_Label.fontSize, p_Label.width);
-    if (fitted.fontSize >= p_Floor) return fitted;
-    fitted.caption = p_Overflow;
-    fitted.fontSize = qMax(0.25, largestFittingSize(p_Overflow, p_Label.fontSize, p_Label.width));
-    return fitted;
+LayoutLabel FitLabelText(const LayoutLabel& p_Label, double p_Floor) {
+    const double size = largestFittingSize(p_Label, p_Floor);
+    if (size > 0) return atSize(p_Label, size);
+    // At the floor, the longest beginning that ends on a character boundary and fits.
+    LayoutLabel cut = atSize(p_Label, qMin(p_Floor, p_Label.fontSize));
+    QTextBoundaryFinder characters(QTextBoundaryFinder::Grapheme, p_Label.caption);
+    characters.toEnd();
+    for (qsizetype end = characters.position(); end > 0; end = characters.toPreviousBoundary()) {
+        cut.caption = p_Label.caption.left(end);
+        if (staysInBox(cut)) return cut;
+    }
+    cut.caption.clear();
+    return cut;
 }
 
 void PrintLabelCaption(const LayoutLabel& p_Label, const bool& p_Transparent) {
     if (!p_Label.visible) return;
     PrintDevice& device = CurrentPrinter();
-    const QString& caption = p_Label.caption;
-    const double n = caption.size();
-    const double em = g_DpiX / 72.0 * p_Label.fontSize;
-    const bool halfWidth = isHalfWidth(caption);
-
-    QFont font(p_Label.fontName);
-    font.setPixelSize(qMax(1, dots(em)));
-    font.setBold(p_Label.bold);
+    const QFont font = fontOf(p_Label);
     const int y = dots(p_Label.Top() * g_DpiY - g_OffsetY);
-
-    auto draw = [&](double x, const QString& text) {
-        if (text.isEmpty()) return;
+    for (const Piece& piece : piecesOf(p_Label)) {
+        if (piece.text.isEmpty()) continue;
+        const QPoint at(dots(piece.x), y);
         if (!p_Transparent) {
             device.setColor(Qt::white);
-            check(device.fillRect(QRect(QPoint(dots(x), y), device.textSize(text, font))));
+            check(device.fillRect(QRect(at, device.textSize(piece.text, font))));
         }
         device.setColor(p_Label.foreColor);
-        check(device.drawText(QPoint(dots(x), y), text, font));
-    };
-    auto drawOnGrid = [&](double x) {
-        for (qsizetype i = 0; i < caption.size(); ++i) draw(x + i * em / 2, caption.mid(i, 1));
-    };
-
-    const double right = (p_Label.Left() + p_Label.Width()) * g_DpiX;
-    const double centre = (p_Label.Left() + p_Label.Width() / 2) * g_DpiX;
-    switch (p_Label.alignment) {
-        case 1:
-            if (caption.isEmpty()) break;
-            if (halfWidth)
-                drawOnGrid(right - n * em / 2 - g_OffsetX);
-            else
-                draw(right - n * em - g_OffsetX, caption);
-            break;
-        case 2:
-            if (caption.isEmpty()) break;
-            if (halfWidth)
-                drawOnGrid(centre - n * em / 4 - g_OffsetX);
-            else
-                draw(centre - n * em / 2 - g_OffsetX, caption);
-            break;
-        default:
-            draw(p_Label.Left() * g_DpiX - g_OffsetX, caption);
-            break;
+        check(device.drawText(at, piece.text, font));
     }
     device.setColor(Qt::black);
 }

@@ -26,11 +26,10 @@ void PrintLine(const LayoutLine& p_Line);
 void PrintLabelBox(const LayoutLabel& p_Label);
 void PrintLabelCaption(const LayoutLabel& p_Label, const bool& p_Transparent);
 
-// Width of a caption as PrintLabelCaption places it, in ems of its font: half an em a
-// character for a half-width caption, a whole em otherwise.
-double CaptionWidthEm(const QString& p_Caption);
-
-// The label as it is to print within its box: at its own size when its caption fits, else at
-// the largest size (in quarter points) down to p_Floor at which it fits. Below the floor the
-// caption gives way to p_Overflow, itself made as small as it must be to fit.
+// The label as it is to print within its box (what PrintLabelCaption prints, in the printer's
+// font): at its own size when its caption fits, else at the largest size (in quarter points)
+// down to p_Floor at which it fits. Below the floor a figure gives way to p_Overflow, itself made
+// as small as it must be to fit; a text keeps, at the floor, its longest beginning that ends on
+// a character boundary and fits.
 LayoutLabel FitLabelCaption(const LayoutLabel& p_Label, double p_Floor, const QString& p_Overflow);
+LayoutLabel FitLabelText(const LayoutLabel& p_Label, double p_Floor);

@@ -13,13 +13,15 @@ constexpr int kGroupColumn[8] = {1, 2, 4, 5, 3, 7, 8, 8};
 constexpr int kUpperItems = 300;
 constexpr int kLowerItems = 100;
 
-// The number cells (quantity, unit price, amount) and the total print within their boxes:
-// smaller where they must, never below this size, and as the screen's （桁落ち） below it.
-constexpr double kNumberFloor = 6;
+// Every value prints within its box: smaller where it must, never below this size. Below it a
+// number (quantity, unit price, amount, total) shows as the screen's （桁落ち） and a text keeps
+// what fits of its beginning.
+constexpr double kFloor = 6;
 bool isNumberGroup(int c) { return c == 2 || c == 4 || c == 5; }
 void printNumber(const LayoutLabel& label) {
-    PrintLabelCaption(FitLabelCaption(label, kNumberFloor, QStringLiteral("（桁落ち）")), true);
+    PrintLabelCaption(FitLabelCaption(label, kFloor, QStringLiteral("（桁落ち）")), true);
 }
+void printText(const LayoutLabel& label) { PrintLabelCaption(FitLabelText(label, kFloor), true); }
 
 QString piece(const QString& text, int from, int count) { return text.mid(from, count); }
 
@@ -253,15 +255,15 @@ void VoucherLayout::Print_Out() {
                 if (isNumberGroup(c))
                     printNumber(cell);
                 else
-                    PrintLabelCaption(cell, true);
+                    printText(cell);
             }
-    printCaptions(QStringLiteral("lblTekiyou"));
+    printValues(QStringLiteral("lblTekiyou"));
     for (int index : indexes(QStringLiteral("lblSouGaku")))
         printNumber(label(QStringLiteral("lblSouGaku"), index));
 }
 
-void VoucherLayout::printCaptions(const QString& name) {
-    for (int index : indexes(name)) PrintLabelCaption(label(name, index), true);
+void VoucherLayout::printValues(const QString& name) {
+    for (int index : indexes(name)) printText(label(name, index));
 }
 
 void VoucherLayout::Print_Head() {
@@ -270,7 +272,7 @@ void VoucherLayout::Print_Head() {
          {"lblMyCompany", "lblMyTan", "lblMyPos", "lblMyAddress", "lblMyTel", "lblMyFAX",
           "lblMyFurisaki", "lblYouCompany", "lblYouTan", "lblYouPos", "lblYouAddress", "lblYouTel",
           "lblYouFAX", "lblYouCode", "lblDate", "lblDenpyou"})
-        printCaptions(QLatin1String(name));
+        printValues(QLatin1String(name));
 }
 
 void VoucherLayout::Print_Line() {

@@ -75,7 +75,7 @@ private:
     void closeLines(const QString& company, int kotei, const QString& pos, int firstAddress);
     void Print_Head();
     void Print_Line();
-    void printCaptions(const QString& name);
+    void printValues(const QString& name);
 
     Spec m_spec;
     std::map<QString, std::map<int, LayoutLabel>> m_labels;

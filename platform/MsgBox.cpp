@@ -2,13 +2,20 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QFontMetrics>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLabel>
+#include <QLayout>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
+#include <QScreen>
 #include <QStringList>
 #include <cstdio>
 #include <vector>
+
+#include "platform/WindowPlace.h"
 
 namespace {
 
@@ -184,10 +191,101 @@ void paintWindowsBehind() {
         if (w->isVisible() && !w->isMinimized()) w->repaint();
 }
 
+// The window a box belongs to: the active one, else a shown window of the program; none
+// before the program's first window shows.
+const QWidget* ownerWindow() {
+    if (const QWidget* active = QApplication::activeWindow()) return active;
+    const QWidget* shown = nullptr;
+    for (const QWidget* w : QApplication::topLevelWidgets())
+        if (w->isVisible() && !w->isMinimized() &&
+            (w->windowType() == Qt::Window || w->windowType() == Qt::Dialog))
+            shown = w;
+    return shown;
+}
+
+// The text with every line wider than `room` broken between characters where it reaches it.
+QStringList linesWithin(const QString& text, const QFontMetrics& metrics, int room) {
+    QStringList lines;
+    for (const QString& line : text.split(u'\n')) {
+        QString current;
+        int width = 0;
+        for (qsizetype i = 0; i < line.size(); ++i) {
+            const qsizetype n = line.at(i).isHighSurrogate() && i + 1 < line.size() ? 2 : 1;
+            const QString next = line.mid(i, n);
+            const int w = metrics.horizontalAdvance(next);
+            if (!current.isEmpty() && width + w > room) {
+                lines << current;
+                current.clear();
+                width = 0;
+            }
+            current += next;
+            width += w;
+            i += n - 1;
+        }
+        lines << current;
+    }
+    return lines;
+}
+
+// A box opens whole on the screen, centred over its window, or over the screen before there
+// is one. A line too wide for the screen breaks between characters; a text too long for the
+// screen's height shows its first and its last lines, which name the value and what is wrong
+// with it. The log keeps the text whole.
+class PlacedBox : public QMessageBox {
+public:
+    PlacedBox(QMessageBox::Icon icon, const QString& title, const QString& text)
+        : QMessageBox(icon, title, text), m_text(text), m_owner(ownerWindow()) {}
+
+protected:
+    void showEvent(QShowEvent* event) override {
+        QMessageBox::showEvent(event);  // sizes the box to its text
+        keepToScreen();
+        WindowPlace::CentreOver(this, m_owner);
+    }
+
+private:
+    // Nine tenths of the screen less the window manager's frame: before the program's first
+    // window shows, the frame is not known yet and the tenth makes room for it.
+    QSize room() const {
+        const QScreen* shownOn = m_owner ? m_owner->screen() : screen();
+        return shownOn->availableGeometry().size().shrunkBy(WindowPlace::FrameOf(this)) * 9 / 10;
+    }
+    // The lines of the text, all of them if there are no more than `rows`, else the first and
+    // the last with "…" between.
+    QString kept(qsizetype rows) const {
+        if (m_lines.size() <= rows) return m_lines.join(u'\n');
+        const qsizetype head = qMax<qsizetype>(1, rows / 2);
+        const qsizetype tail = qMax<qsizetype>(1, rows - head - 1);
+        return (m_lines.mid(0, head) + QStringList{QStringLiteral("…")} +
+                m_lines.mid(m_lines.size() - tail))
+            .join(u'\n');
+    }
+    void keepToScreen() {
+        const QSize fits = room();
+        auto* label = findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+        if (!label || (width() <= fits.width() && height() <= fits.height())) return;
+        layout()->activate();
+        const QFontMetrics metrics = label->fontMetrics();
+        const int across = qMin(label->width(), fits.width() - (width() - label->width()));
+        m_lines = linesWithin(m_text, metrics, qMax(1, across));
+        qsizetype rows = (fits.height() - (height() - label->height())) / metrics.lineSpacing();
+        rows = qMax<qsizetype>(1, rows);
+        setText(kept(rows));  // the box sizes itself again
+        while (height() > fits.height() && rows > 1) {
+            rows = qMax<qsizetype>(1, qMin(rows - 1, rows * fits.height() / height()));
+            setText(kept(rows));
+        }
+    }
+
+    QString m_text;
+    QPointer<const QWidget> m_owner;  // may close while the box is open
+    QStringList m_lines;
+};
+
 int showBox(const QString& prompt, int buttons, const QString& title) {
     paintWindowsBehind();
+    PlacedBox box(qtIcon(buttons), title, MsgBoxDisplayText(prompt));
     // Plain text always: a scanned "<b>" in a message stays as it was typed.
-    QMessageBox box(qtIcon(buttons), title, MsgBoxDisplayText(prompt));
     box.setTextFormat(Qt::PlainText);
     const ButtonSet set = buttonSet(buttons);
     QList<QPair<QAbstractButton*, int>> map;

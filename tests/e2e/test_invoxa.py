@@ -234,9 +234,13 @@ class InvoxaTest(unittest.TestCase):
             self.assertNotIn("1,260", text)
 
     def test_preprinted_paper_prints_values_only(self):
+        # A name the screen takes that its cell cannot hold even at the smallest size: what
+        # fits of it prints, whole characters from its beginning.
+        long_name = ("ABCDEFGHIJKLMNOPQRSTUVWXYZ" * 3)[:56]
         with self.installation() as inst:
             set_print_ini(inst, {("Rpt_Opt", "OutLine"): "0"})
-            write_handoff(inst, [TITLES] + LINES)
+            write_handoff(inst, [TITLES] + LINES +
+                          [["C003", long_name, "0", "1", "個", "0", "0", ""]])
             pdfs = os.path.join(inst.tmp, "pdf")
             os.makedirs(pdfs)
             proc = self.start(inst, ["click cmdPrint", "click CmdOK", "click CmdEnd"], pdfs)
@@ -246,6 +250,10 @@ class InvoxaTest(unittest.TestCase):
                 self.assertNotIn(absent, text)
             for present in ["〒", "ＴＥＬ：", "ボルト", "2,110", "3,131"]:
                 self.assertIn(present, text)
+            shown = max(n for n in range(len(long_name) + 1) if long_name[:n] in text)
+            self.assertGreater(shown, 30, text)
+            self.assertLess(shown, len(long_name), text)
+            self.assertEqual(text.count(long_name[:shown]), 2, "one in each copy")
             # No rules: the item table's bottom rule (y 8114 twips) is not on the paper.
             self.assertLess(dark_share_of_row(os.path.join(pdfs, "Invoxa-0001.pdf"), 8114), 0.05)
 

@@ -84,6 +84,18 @@ class PlacementTest(unittest.TestCase):
         inst.terminate(invoxa)
         self.assertEqual(inst.boxes(), [])
 
+    @unittest.skipUnless(orve2e.built_program("Invoxa"), "Invoxa is not built")
+    def test_startup_box_with_a_long_value_lies_whole_on_the_screen(self):
+        """A box shown before the program has a window, naming a value many screens long:
+        centred on the screen and all of it on the screen."""
+        with xscreen.Display() as display:
+            inst = self.installation(reader=False, with_db=False)
+            write_handoff(inst, [TITLES, ["B002", "ナット", "1" + "0" * 20000, "1", "個", "0",
+                                          "0", ""]])
+            invoxa = inst.start("Invoxa", dict(display.env, ORV_MSGBOX_LOG=""))
+            self.assert_centred(display, invoxa, " 情報の取得エラー")
+            inst.terminate(invoxa)
+
     @unittest.skipUnless(orve2e.built_program("Master"), "Master is not built")
     def test_with_a_window_manager(self):
         with xscreen.Display() as display:

@@ -4,7 +4,10 @@
 
 #include <QFont>
 #include <QFontInfo>
+#include <QFontMetrics>
+#include <algorithm>
 #include <climits>
+#include <tuple>
 
 #include "common/Printer_Properties.h"
 #include "invoxa/VoucherLayout.h"
@@ -162,6 +165,218 @@ TEST_F(VoucherCaptionWidths, EveryCaptionEndsBeforeTheNextRuleOrCaptionAtTheLarg
                 << qPrintable(where) << " shrunk to " << l.fontSize << " pt without need";
         }
         EXPECT_GE(checked, plain ? 40 : 16) << name;
+    }
+}
+
+// What one label printed, found by where each piece starts: on the label's line and within its
+// box. `right` is where it ends in its font, blanks at the end left out; a right-aligned
+// half-width caption, set a character at a time on the half-em grid, ends with its last cell.
+struct Printed {
+    QString shown;
+    int left = INT_MAX, right = INT_MIN;
+    int smallestPixels = INT_MAX;
+};
+
+Printed printedIn(const QList<Item>& items, const LayoutLabel& l) {
+    QList<Item> in;
+    for (const Item& i : items)
+        if (i.op == RecordingPrintDevice::Op::Text && i.rect.top() == l.top &&
+            i.rect.left() >= l.left && i.rect.left() < l.left + l.width)
+            in << i;
+    std::sort(in.begin(), in.end(),
+              [](const Item& a, const Item& b) { return a.rect.left() < b.rect.left(); });
+    Printed p;
+    for (const Item& i : in) p.shown += i.text;
+    const ushort first = p.shown.isEmpty() ? 0 : p.shown.at(0).unicode();
+    const bool cells = l.alignment == 1 && first >= 32 && first <= 122;
+    for (const Item& i : in) {
+        p.smallestPixels = qMin(p.smallestPixels, i.fontPixels);
+        const QString shown = withoutTrailingBlanks(i.text);
+        if (shown.isEmpty()) continue;
+        QFont font(i.fontFamily);
+        font.setPixelSize(i.fontPixels);
+        const int width = cells ? i.fontPixels / 2 : QFontMetrics(font).horizontalAdvance(shown);
+        p.left = qMin(p.left, i.rect.left());
+        p.right = qMax(p.right, i.rect.left() + width);
+    }
+    return p;
+}
+
+// The vertical rules left and right of a cell's left edge that cross its line: its column.
+std::pair<int, int> columnOf(VoucherLayout& layout, const LayoutLabel& l) {
+    int left = INT_MIN, right = INT_MAX;
+    for (int k : layout.spec().rules) {
+        const LayoutLine& r = layout.RptLine(k);
+        if (r.y1 == r.y2 || qMin(r.y1, r.y2) > l.top || qMax(r.y1, r.y2) < l.top + l.height)
+            continue;
+        const int thickness = qRound(1440 / 254.0 * (2 * r.borderWidth - 1));
+        if (r.x1 <= l.left) left = qMax(left, r.x1 + thickness);
+        if (r.x1 > l.left) right = qMin(right, r.x1);
+    }
+    return {left, right};
+}
+
+// The widest values the voucher screen takes at the character size, all half-width or all
+// full-width: the screen counts characters in its boxes and bytes (two a full-width
+// character) in the grid's text cells.
+VoucherSnapshot widestValues(bool big, bool fullWidth) {
+    const QChar wide = fullWidth ? QChar(u'鬱') : QChar(u'W');
+    auto chars = [&](int n) { return QString(n, wide); };
+    auto bytes = [&](int n) { return QString(fullWidth ? n / 2 : n, wide); };
+    VoucherSnapshot s = widestHeader();
+    s.onesName = chars(big ? 20 : 30);
+    s.onesUsr = chars(6);
+    s.onesTel = s.onesFax = s.kykTel = s.kykFax = "03-0000-0000";
+    s.onesZip = s.kykZip = "100-0001";
+    s.onesAddress = s.kykAddress = chars(big ? 42 : 80);
+    s.account1 = s.account2 = chars(big ? 21 : 30);
+    s.kykName = chars(big ? 20 : 30);
+    s.kykUsr = chars(big ? 20 : 30);
+    s.kykTitle = "様";
+    s.remarks = chars(big ? 16 : 26);
+    s.youCode = "C001";
+    const QString price = "-999,999,999", amount = "-99,999,999,999,999";
+    s.total = amount;
+    for (int r = 0; r < 7; ++r)
+        s.rows << QStringList{bytes(13), bytes(big ? 34 : 56), price, price, bytes(6), "",
+                              amount,    bytes(big ? 24 : 32), ""};
+    return s;
+}
+
+// Names, units, remarks and every other value of all ten layouts print within their boxes,
+// and on plain sheets the item cells within their column's rules, in the font they print in:
+// smaller where they must, not below 6 pt, a figure whole or as （桁落ち）, a text whole or
+// its beginning.
+TEST_F(VoucherCaptionWidths, TheWidestValuesPrintInsideTheirBoxesAndRulesOnEveryLayout) {
+    const QStringList values = {"lblMyCompany", "lblMyTan",   "lblMyPos",      "lblMyAddress",
+                                "lblMyTel",     "lblMyFAX",   "lblMyFurisaki", "lblYouCompany",
+                                "lblYouTan",    "lblYouPos",  "lblYouAddress", "lblYouTel",
+                                "lblYouFAX",    "lblYouCode", "lblDate",       "lblDenpyou",
+                                "lblTekiyou",   "lblSouGaku"};
+    const QStringList layouts = VoucherLayout::names();
+    ASSERT_EQ(layouts.size(), 10);
+    for (const QString& name : layouts)
+        for (bool fullWidth : {false, true}) {
+            SCOPED_TRACE(qPrintable(name + (fullWidth ? " full-width" : " half-width")));
+            auto layout = VoucherLayout::create(name);
+            const bool plain = name.contains("_Line_");
+            layout->g_LineOutFlg = plain;
+            const VoucherSnapshot s = widestValues(name.endsWith("_Big"), fullWidth);
+            layout->SetStartData(s);
+            layout->SetData(s, 1);
+            layout->SetEndData(s);
+            ASSERT_TRUE(dev().beginDoc());
+            layout->Print_Out();
+            const QList<Item> items = dev().pages().value(0);
+            dev().abortDoc();
+
+            QList<std::tuple<QString, int, bool>> labels;  // name, index, item cell
+            for (const QString& value : values)
+                for (int k : layout->indexes(value)) labels.append({value, k, false});
+            for (int k : layout->indexes("RptLabel"))
+                if ((k / 100 == 1 || k / 100 == 3) && k % 100 <= 77 && k % 10 >= 1)
+                    labels.append({"RptLabel", k, true});
+            int checked = 0;
+            for (const auto& [labelName, index, cell] : labels) {
+                const LayoutLabel& l = layout->label(labelName, index);
+                if (!l.visible || l.caption.isEmpty()) continue;
+                const QString where = labelName + "(" + QString::number(index) + ")";
+                const bool number = labelName == "lblSouGaku" ||
+                                    (cell && (index % 100 / 10 == 2 || index % 100 / 10 == 4 ||
+                                              index % 100 / 10 == 5));
+                const Printed p = printedIn(items, l);
+                ++checked;
+                if (number)
+                    EXPECT_TRUE(p.shown == l.caption || p.shown == "（桁落ち）")
+                        << qPrintable(where + " " + p.shown);
+                else
+                    EXPECT_TRUE(!p.shown.isEmpty() && l.caption.startsWith(p.shown))
+                        << qPrintable(where + " " + p.shown);
+                if (p.shown.isEmpty()) continue;
+                EXPECT_GE(p.smallestPixels, 6 * 20) << qPrintable(where);
+                EXPECT_LE(p.right, l.left + l.width)
+                    << qPrintable(where + " " + p.shown) << " at " << p.smallestPixels;
+                if (!plain || !cell) continue;
+                const auto [ruleLeft, ruleRight] = columnOf(*layout, l);
+                EXPECT_GE(p.left, ruleLeft) << qPrintable(where);
+                EXPECT_LE(p.right, ruleRight) << qPrintable(where + " " + p.shown);
+            }
+            EXPECT_GE(checked, 30);
+        }
+}
+
+// A caption takes its own size when it fits its box, else the largest quarter point that fits
+// down to the floor; below it a figure gives way to the overflow text and a text is cut after
+// its last whole character that fits.
+TEST_F(VoucherCaptionWidths, FittingTakesTheLargestSizeThenTheOverflowOrTheCut) {
+    enum Kind { Figure, Text };
+    enum Expect { Own, Smaller, Overflow, Cut };
+    const QString accented = QString("e") + QChar(0x0301);  // one character of two code units
+    const struct {
+        QString caption;
+        int width, alignment;
+        double size;
+        Kind kind;
+        Expect expect;
+    } cases[] = {
+        {"1,234", 1365, 1, 8.25, Figure, Own},
+        {"-99,999,999,999,999", 1365, 1, 8.25, Figure, Smaller},
+        {"-99,999,999,999,999", 900, 1, 8.25, Figure, Overflow},
+        {QString(34, u'W'), 4185, 0, 11.25, Text, Smaller},  // a big layout's name
+        {QString(10, u'鬱'), 1335, 0, 6.75, Text, Smaller},  // the small layout's second remark
+        {"WWWWWW", 585, 2, 11.25, Text, Smaller},            // a centred unit
+        {QString(56, u'W'), 4185, 0, 6.75, Text, Cut},
+        {accented.repeated(80), 1000, 0, 9, Text, Cut},
+        {"", 100, 1, 9, Text, Own},
+    };
+    auto fits = [](const LayoutLabel& l) {
+        EXPECT_TRUE(dev().beginDoc());
+        PrintLabelCaption(l, true);
+        const QList<Item> items = dev().pages().value(0);
+        dev().abortDoc();
+        const Printed p = printedIn(items, l);
+        return p.shown == l.caption && (p.shown.isEmpty() || p.right <= l.left + l.width);
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(qPrintable(c.caption.left(20)));
+        LayoutLabel l;
+        l.left = 1440;
+        l.width = c.width;
+        l.alignment = c.alignment;
+        l.fontSize = c.size;
+        l.caption = c.caption;
+        const LayoutLabel f =
+            c.kind == Figure ? FitLabelCaption(l, 6, "（桁落ち）") : FitLabelText(l, 6);
+        EXPECT_TRUE(fits(f)) << f.fontSize;
+        LayoutLabel larger = f;
+        larger.fontSize += 0.25;
+        switch (c.expect) {
+            case Own:
+                EXPECT_EQ(f.caption, c.caption);
+                EXPECT_DOUBLE_EQ(f.fontSize, c.size);
+                break;
+            case Smaller:
+                EXPECT_EQ(f.caption, c.caption);
+                EXPECT_LT(f.fontSize, c.size);
+                EXPECT_GE(f.fontSize, 6);
+                EXPECT_FALSE(fits(larger)) << "not the largest size that fits: " << f.fontSize;
+                break;
+            case Overflow:
+                EXPECT_EQ(f.caption, "（桁落ち）");
+                break;
+            case Cut: {
+                EXPECT_DOUBLE_EQ(f.fontSize, 6);
+                EXPECT_FALSE(f.caption.isEmpty());
+                EXPECT_TRUE(c.caption.startsWith(f.caption));
+                EXPECT_LT(f.caption.size(), c.caption.size());
+                EXPECT_FALSE(f.caption.endsWith(u'e')) << "an accent parted from its letter";
+                LayoutLabel longer = f;
+                longer.caption =
+                    c.caption.left(f.caption.size() + (c.caption.at(1) == u'W' ? 1 : 2));
+                EXPECT_FALSE(fits(longer)) << "a whole character more would fit";
+                break;
+            }
+        }
     }
 }
 

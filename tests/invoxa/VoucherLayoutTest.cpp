@@ -397,32 +397,4 @@ TEST_F(VoucherLayoutTest, TheWidestFiguresPrintWholeInsideTheirBoxesOnEveryLayou
     }
 }
 
-// A caption takes its own size when it fits, the largest quarter point that fits when it does
-// not, and gives way to the overflow text below the floor.
-TEST(FitLabelCaption, ShrinksToTheLargestSizeThatFitsDownToTheFloor) {
-    const struct {
-        const char* caption;
-        int width;  // twips
-        double size, expectSize;
-        const char* expectCaption;
-    } cases[] = {
-        {"1,234", 1365, 8.25, 8.25, "1,234"},
-        {"-99,999,999,999,999", 1365, 8.25, 7, "-99,999,999,999,999"},  // 19 half ems
-        {"-99,999,999,999,999", 1335, 9.75, 7, "-99,999,999,999,999"},
-        {"-99,999,999,999,999", 900, 8.25, 8.25, "（桁落ち）"},  // 4.73 pt < 6
-        {"（桁落ち）", 1005, 11.25, 10, "（桁落ち）"},           // five ems
-        {"", 100, 9, 9, ""},
-    };
-    for (const auto& c : cases) {
-        LayoutLabel l;
-        l.width = c.width;
-        l.fontSize = c.size;
-        l.caption = QString::fromUtf8(c.caption);
-        const LayoutLabel f = FitLabelCaption(l, 6, QStringLiteral("（桁落ち）"));
-        EXPECT_EQ(f.caption, QString::fromUtf8(c.expectCaption)) << c.caption << " " << c.width;
-        EXPECT_DOUBLE_EQ(f.fontSize, c.expectSize) << c.caption << " " << c.width;
-        EXPECT_LE(CaptionWidthEm(f.caption) * f.fontSize * 20, c.width) << c.caption;
-    }
-}
-
 }  // namespace

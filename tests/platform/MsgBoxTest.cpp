@@ -9,9 +9,11 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMessageBox>
+#include <QScreen>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <algorithm>
+#include <cstdlib>
 
 #include "platform/MsgBox.h"
 
@@ -219,4 +221,64 @@ TEST(MsgBoxShown, TheWindowBehindIsPaintedAsItStandsBeforeTheBoxShows) {
     });
     MsgBox(QStringLiteral("未登録です"), vbOKOnly | vbCritical, "t");
     EXPECT_EQ(paintedWhenShown, QStringLiteral("B0001"));
+}
+
+namespace {
+
+// Where a shown box stands, its frame with it, beside the available area of its screen.
+struct ShownBox {
+    QRect frame, area;
+    QString text;
+};
+
+ShownBox shownBox(const QString& prompt) {
+    ShownBox shown;
+    QTimer::singleShot(0, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        ASSERT_NE(box, nullptr);
+        shown = {box->frameGeometry(), box->screen()->availableGeometry(), box->text()};
+        box->button(QMessageBox::Ok)->click();
+    });
+    MsgBox(prompt, vbOKOnly | vbCritical, QStringLiteral(" 情報の取得エラー"));
+    return shown;
+}
+
+void expectCentredOn(const QRect& frame, const QPoint& centre) {
+    EXPECT_LE(std::abs(frame.center().x() - centre.x()), 1) << frame.x();
+    EXPECT_LE(std::abs(frame.center().y() - centre.y()), 1) << frame.y();
+}
+
+}  // namespace
+
+// Every box opens whole on the screen: over the screen before the program has a window, over
+// its window once there is one; a text many screens long shows its beginning and its end.
+TEST(MsgBoxShown, OpensWholeOnTheScreenCentredOverItsWindowOrTheScreen) {
+    qunsetenv("ORV_MSGBOX_LOG");
+    const QString head = QStringLiteral("　　 2 行目の 「 出荷単価 」 1");
+    const QString tail = QStringLiteral("0 は 範囲外の値です。");
+    const QString longValue = head + QString(10000, u'0') + tail;
+    const QString shortText = QStringLiteral("出荷情報の取得中に エラーが発生しました。");
+
+    for (const QString& prompt : {shortText, longValue}) {
+        const ShownBox box = shownBox(prompt);
+        SCOPED_TRACE(box.text.size());
+        EXPECT_TRUE(box.area.contains(box.frame)) << box.frame.height() << " high";
+        expectCentredOn(box.frame, box.area.center());
+    }
+    const ShownBox cut = shownBox(longValue);
+    EXPECT_TRUE(cut.text.startsWith(head) && cut.text.endsWith(tail) &&
+                cut.text.contains(QStringLiteral("…")))
+        << cut.text.left(60).toStdString();
+
+    // A window away from the screen's centre: the box opens over it.
+    QWidget owner;
+    const QRect area = owner.screen()->availableGeometry();
+    owner.setGeometry(area.left() + 40, area.top() + 30, area.width() / 2, area.height() / 2);
+    owner.show();
+    owner.activateWindow();
+    const ShownBox over = shownBox(shortText);
+    EXPECT_TRUE(over.area.contains(over.frame));
+    expectCentredOn(over.frame, owner.frameGeometry().center());
+    const ShownBox overLong = shownBox(longValue);
+    EXPECT_TRUE(overLong.area.contains(overLong.frame)) << overLong.frame.height() << " high";
 }

@@ -1,9 +1,8 @@
-#include "common/ScreenPlace.h"
+#include "platform/WindowPlace.h"
 
 #include <QApplication>
 #include <QEvent>
 #include <QLayout>
-#include <QMargins>
 #include <QPointer>
 #include <QScreen>
 #include <QTimer>
@@ -35,13 +34,15 @@ QMargins guessedFrameOf(const QWidget* window) {
     return shown ? marginsOf(shown) : QMargins();
 }
 
-void place(QWidget* window, const QMargins& frame) {
+void place(QWidget* window, const QMargins& frame, const QWidget* over) {
     const QWidget* parent = parentWindow(window);
-    const QScreen* screen = parent ? parent->screen() : window->screen();
+    const QScreen* screen = over ? over->screen() : parent ? parent->screen() : window->screen();
     if (!screen) return;
+    const QRect area = screen->availableGeometry();
     const QSize outer = window->size().grownBy(frame);
     // A window's position is that of its frame.
-    window->move(ScreenPlace::Centred(outer, screen->availableGeometry()).topLeft());
+    window->move(
+        WindowPlace::CentredOver(outer, over ? over->frameGeometry() : area, area).topLeft());
 }
 
 // Places its window again when the frame the window manager gave it differs from the one it
@@ -50,11 +51,15 @@ void place(QWidget* window, const QMargins& frame) {
 // it is left alone.
 class FrameWatch : public QObject {
 public:
-    FrameWatch(QWidget* window, const QMargins& assumed) : QObject(window), m_assumed(assumed) {
+    FrameWatch(QWidget* window, const QMargins& assumed, const QWidget* over)
+        : QObject(window), m_assumed(assumed), m_over(over) {
         setObjectName(QStringLiteral("ScreenPlaceFrameWatch"));
         window->installEventFilter(this);
     }
-    void setAssumed(const QMargins& m) { m_assumed = m; }
+    void setAssumed(const QMargins& m, const QWidget* over) {
+        m_assumed = m;
+        m_over = over;
+    }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
@@ -62,6 +67,7 @@ protected:
             case QEvent::Show:
             case QEvent::Move:
             case QEvent::Resize:
+            case QEvent::WindowActivate:  // framed by now, also a window placed as it showed
                 // The frame is reported after the event that announces it.
                 QTimer::singleShot(0, this,
                                    [this, w = QPointer<QWidget>(static_cast<QWidget*>(watched))] {
@@ -82,33 +88,44 @@ private:
         // assumed stands until it has.
         if (actual == m_assumed || actual.isNull()) return;
         m_assumed = actual;
-        place(window, actual);
+        place(window, actual, m_over);
     }
 
     QMargins m_assumed;
+    QPointer<const QWidget> m_over;
 };
 
 }  // namespace
 
-QRect ScreenPlace::Centred(const QSize& frame, const QRect& area) {
+QRect WindowPlace::CentredOver(const QSize& frame, const QRect& over, const QRect& area) {
     QRect r(QPoint(0, 0), frame);
-    r.moveCenter(area.center());
+    r.moveCenter(over.center());
     r.moveLeft(std::max(area.left(), std::min(r.left(), area.right() + 1 - frame.width())));
     r.moveTop(std::max(area.top(), std::min(r.top(), area.bottom() + 1 - frame.height())));
     return r;
 }
 
-void ScreenPlace::Centre(QWidget* window) {
+QRect WindowPlace::Centred(const QSize& frame, const QRect& area) {
+    return CentredOver(frame, area, area);
+}
+
+QMargins WindowPlace::FrameOf(const QWidget* window) {
+    const QMargins own = window->isVisible() ? marginsOf(window) : QMargins();
+    return own.isNull() ? guessedFrameOf(window) : own;
+}
+
+void WindowPlace::Centre(QWidget* window) { CentreOver(window, nullptr); }
+
+void WindowPlace::CentreOver(QWidget* window, const QWidget* over) {
     // The size it will show with: what its layout needs, or what it was given.
     if (QLayout* layout = window->layout()) layout->activate();
     if (!window->testAttribute(Qt::WA_Resized)) window->adjustSize();
-    const QMargins own = window->isVisible() ? marginsOf(window) : QMargins();
-    const QMargins frame = own.isNull() ? guessedFrameOf(window) : own;
-    place(window, frame);
+    const QMargins frame = FrameOf(window);
+    place(window, frame, over);
     auto* watch = window->findChild<FrameWatch*>(QStringLiteral("ScreenPlaceFrameWatch"),
                                                  Qt::FindDirectChildrenOnly);
     if (watch)
-        watch->setAssumed(frame);
+        watch->setAssumed(frame, over);
     else
-        new FrameWatch(window, frame);
+        new FrameWatch(window, frame, over);
 }
