@@ -9,6 +9,7 @@
 #include "storekeep/DBCtl.h"
 #include "storekeep/SqlText.h"
 #include "storekeep/WhereCode.h"
+#include "storekeep/WriteTurn.h"
 
 namespace {
 
@@ -343,6 +344,10 @@ MovementUpdate::Result MovementUpdate::update(const std::vector<Row>& rows, cons
         result.failedRow = gridRow;
         return result;
     };
+    if (!WriteTurn::takeOrReport(m_db)) {
+        result.outcome = Outcome::WriteFailed;
+        return result;
+    }
     for (const Row& r : rows) {
         if (r.n < 1 || r.n > buf.Kensu() || buf.rec_UpdFlg(r.n) != QStringLiteral("U")) continue;
         const QString change = updateChange(r);
@@ -377,6 +382,7 @@ MovementUpdate::Cancel MovementUpdate::cancel(qint32 n, const QString& stored,
     TBTable& buf = buffer();
     const QString code = m_code.get(n), name = m_name.get(n);
     const QString change = cancelChange(stored, storedReturns);
+    if (!WriteTurn::takeOrReport(m_db)) return Cancel::PostingRefused;
     if (change.isEmpty()) {
         ZaikoUpdate::reportNotANumber(code, name, QStringLiteral("数量"), stored);
         rollback();

@@ -10,6 +10,7 @@
 #include "storekeep/DBCtl.h"
 #include "storekeep/HistoryTransfer.h"
 #include "storekeep/SqlText.h"
+#include "storekeep/WriteTurn.h"
 
 namespace {
 
@@ -65,6 +66,7 @@ int RirekiLoad::Load(const QString& fullFileName, const QString& dirName) {
         return result;
     };
 
+    if (!WriteTurn::takeOrReport(m_live)) return failed(false);
     if (!transfer.open(fullFileName)) return failed(true);
     m_live.TblInp().DataClear();
     m_live.TblOutp().DataClear();

@@ -9,6 +9,7 @@
 #include "storekeep/HistorySaveMark.h"
 #include "storekeep/HistoryTransfer.h"
 #include "storekeep/SqlText.h"
+#include "storekeep/WriteTurn.h"
 
 RirekiSave::RirekiSave(DBCtl& live, c_ListIniFileIO& listIni, Hooks hooks)
     : m_live(live), m_listIni(listIni), m_hooks(std::move(hooks)) {}
@@ -51,6 +52,8 @@ int RirekiSave::Save(const QString& templatePath, const QString& from, const QSt
         return RirekiDB::Failed;
     };
 
+    // The live tables stay as read until the commit: rows copied out are the rows deleted.
+    if (!WriteTurn::takeOrReport(m_live)) return failed(false);
     if (!transfer.create(templatePath)) return failed(true);
     progress(1);
     m_live.TblInp().DataClear();

@@ -5,6 +5,7 @@
 #include "storekeep/DBCtl.h"
 #include "storekeep/SqlText.h"
 #include "storekeep/WhereCode.h"
+#include "storekeep/WriteTurn.h"
 
 namespace {
 
@@ -171,6 +172,7 @@ DBResult HanLinks::insertLink(const QString& code) {
     const QString syuSuu = master.rec_SyuSuu(1);
     const QString unit = master.rec_Unit(1);
     const QString finished = m_view == 0 ? m_motoCode : code;
+    if (!WriteTurn::takeOrReport(m_db)) return -101;
     const QString renban = nextRenban(finished);
     const QString stamp = Clock::stamp();
     TBHSeihin& buf = m_db.TblHSeihin();
@@ -215,12 +217,15 @@ QString HanLinks::quantity(qint32 bufferRow) const {
 }
 
 void HanLinks::update() {
+    if (const EngineError err = WriteTurn::take(m_db); err.isSet())
+        throw OrvError(err.number, err.description);
     m_db.TblHSeihin().DataUpdate();
     m_db.TblHSeihin_w().DataUpdate();
     m_db.DBCommite();
 }
 
 bool HanLinks::remove(qint32 bufferRow) {
+    if (!WriteTurn::takeOrReport(m_db)) return false;
     TBHSeihin& buf = viewBuffer(m_view);
     buf.DataDel(bufferRow);
     if (buf.RecodeDelete(bufferRow) != 0) {

@@ -30,6 +30,7 @@
 #include "storekeep/SqlText.h"
 #include "storekeep/TBTable.h"
 #include "storekeep/WhereCode.h"
+#include "storekeep/WriteTurn.h"
 
 namespace {
 
@@ -505,6 +506,7 @@ void ListPage::registerRow(int row) {
 DBResult ListPage::Insert(int row) {
     const QString now = Clock::stamp();
     TBTable& tb = Buffer();
+    if (!WriteTurn::takeOrReport(*g_DBCtl)) return -101;
     const qint32 k = tb.AddRecode(1);
     FromEntryRow(k, row, now);
     DBResult r = tb.RecodeInsert(k);
@@ -558,6 +560,7 @@ void ListPage::cmdUpdate_Click() {
     QList<qint32> edited;
     for (qint32 k = 1; k <= tb.Kensu(); ++k)
         if (!tb.rec_UpdFlg(k).isEmpty()) edited << k;
+    if (!WriteTurn::takeOrReport(*g_DBCtl)) return;
     const DBResult r = tb.DataUpdate();
     // Rows written before a failure match their buffer rows: they are kept.
     if (!commit(true)) {
@@ -590,6 +593,7 @@ void ListPage::cmdDelete_Click() {
     QStringList statements = DeleteStatements(code);
     statements << QStringLiteral("DELETE FROM ") + tb.def().table +
                       QStringLiteral(" WHERE Code = '") + SqlText::quote(code) + QLatin1Char('\'');
+    if (!WriteTurn::takeOrReport(*g_DBCtl)) return;
     for (const QString& s : statements) {
         g_DBCtl->SQLData(s);
         if (g_DBCtl->Status() != 0) {

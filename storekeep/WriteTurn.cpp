@@ -39,4 +39,11 @@ EngineError take(DBCtl& db) {
     return err;
 }
 
+bool takeOrReport(DBCtl& db) {
+    const EngineError err = take(db);
+    if (!err.isSet()) return true;
+    db.reportError(err);
+    return false;
+}
+
 }  // namespace WriteTurn

@@ -18,4 +18,8 @@ namespace WriteTurn {
 // fresh transaction as after DBRollback. Shows no box: the caller says what was not stored.
 EngineError take(DBCtl& db);
 
+// The same for a unit whose caller has no words of its own for it: a wait that ran out shows
+// the data store's error box. True when the unit may go on.
+bool takeOrReport(DBCtl& db);
+
 }  // namespace WriteTurn
