@@ -14,6 +14,7 @@
 
 #include "platform/SpreadGrid.h"
 #include "platform/SpreadGridText.h"
+#include "tests/platform/SpreadGridKeys.h"
 
 namespace {
 
@@ -62,7 +63,8 @@ protected:
     void key(int k, const QString& text = QString(), Qt::KeyboardModifiers mods = Qt::NoModifier) {
         QWidget* target = editor() ? static_cast<QWidget*>(editor()) : grid.get();
         QKeyEvent press(QEvent::KeyPress, k, mods, text);
-        QApplication::sendEvent(target, &press);
+        QSpontaneKeyEvent::mark(&press);  // sendEvent would clear the mark
+        qApp->notify(target, &press);
         QApplication::processEvents();
     }
     void type(const QString& text) {
@@ -146,10 +148,10 @@ TEST_F(SpreadGridTest, TextAndValueByCellKind) {
         {"formatted amount", amount, "1,234,000", "1,234,000", "1234000"},
         {"negative amount", amount, "-1234567", "-1,234,567", "-1234567"},
         {"largest amount", amount, "99999999999999", "99,999,999,999,999", "99999999999999"},
-        {"past a double's digits", amount, "1989999996010000002", "1,989,999,996,010,000,002",
+        {"fifteen digits", amount, "100000000000000", "（桁落ち）", "100000000000000"},
+        {"past a double's digits", amount, "1989999996010000002", "（桁落ち）",
          "1989999996010000002"},
-        {"negative past them", amount, "-12345678901234567", "-12,345,678,901,234,567",
-         "-12345678901234567"},
+        {"negative past them", amount, "-12345678901234567", "（桁落ち）", "-12345678901234567"},
         {"zero", amount, "0", "0", "0"},
         {"rounded to whole", amount, "12.5", "13", "13"},
         {"negative half", amount, "-0.5", "-1", "-1"},
