@@ -72,6 +72,30 @@ TEST_F(GridNumberWidthTest, ReceivingPageShowsALargeUnitPriceWhole) {
     g.SetActiveCell(1, 1);
     EXPECT_TRUE(fitsItsColumn(g, 3, 1, "1,234,567"));
     EXPECT_TRUE(fitsItsColumn(g, 6, 1, "6,172,835"));
+    // The date and the time of the reading, whole in the font shown.
+    EXPECT_TRUE(fitsItsColumn(g, 12, 1, "2005/03/31"));
+    EXPECT_TRUE(fitsItsColumn(g, 13, 1, "10:00:00"));
+}
+
+// A unit price stored beyond the cell's range (9,999,999) shows whole and cannot be edited.
+TEST_F(GridNumberWidthTest, ReceivingPageShowsAStoredPriceBeyondItsRangeWhole) {
+    insert("InpTB",
+           {"Code", "Name", "NyuSuu", "NyuPrice", "NyuNebiki", "Henkyaku", "NyuDate", "NyuTime",
+            "Unit", "Bikou", "InpDate", "UpdDate"},
+           {"P001", "商品一", "0000001", "91234567", "0000000", "0000000", "20050331", "100000",
+            "個", "", "20050331100000", "20050331100000"});
+    loadForm();
+    showForm();
+    SpreadGrid& g = *m_form->Nyu->Sprd;
+    ASSERT_EQ(g.MaxRows(), 1);
+    g.SetActiveCell(1, 1);
+    EXPECT_TRUE(fitsItsColumn(g, 3, 1, "91,234,567"));
+    g.SetActiveCell(3, 1);
+    g.setFocus();
+    g.QAbstractItemView::edit(g.currentIndex());
+    QApplication::processEvents();
+    const auto* e = g.findChild<QLineEdit*>();
+    EXPECT_FALSE(e && e->isVisible()) << "read only";
 }
 
 }  // namespace

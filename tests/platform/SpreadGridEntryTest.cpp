@@ -357,7 +357,7 @@ TEST_F(SpreadGridEntryTest, AScannedOrPastedValueIsTakenWholeOrRefusedWhole) {
     };
     const auto paste = [this](const QString& input) {
         QApplication::clipboard()->setText(input);
-        grid->edit(grid->currentIndex());
+        grid->QAbstractItemView::edit(grid->currentIndex());
         QApplication::processEvents();
         ASSERT_NE(editor(), nullptr);
         editor()->selectAll();

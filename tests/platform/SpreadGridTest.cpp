@@ -59,16 +59,22 @@ protected:
         return nullptr;
     }
 
-    // A key as the keyboard sends it: to the open editor, else to the grid.
-    void key(int k, const QString& text = QString(), Qt::KeyboardModifiers mods = Qt::NoModifier) {
+    // A key to the open editor, else to the grid: as a keystroke scan sends it, or with
+    // `byHand` as the keyboard does (sendEvent would clear that mark).
+    void key(int k, const QString& text = QString(), Qt::KeyboardModifiers mods = Qt::NoModifier,
+             bool byHand = false) {
         QWidget* target = editor() ? static_cast<QWidget*>(editor()) : grid.get();
         QKeyEvent press(QEvent::KeyPress, k, mods, text);
-        QSpontaneKeyEvent::mark(&press);  // sendEvent would clear the mark
-        qApp->notify(target, &press);
+        if (byHand) {
+            QSpontaneKeyEvent::mark(&press);
+            qApp->notify(target, &press);
+        } else {
+            QApplication::sendEvent(target, &press);
+        }
         QApplication::processEvents();
     }
-    void type(const QString& text) {
-        for (QChar c : text) key(0, QString(c));
+    void type(const QString& text, bool byHand = false) {
+        for (QChar c : text) key(0, QString(c), Qt::NoModifier, byHand);
     }
     void enter() { key(Qt::Key_Return, QStringLiteral("\r")); }
 
@@ -212,7 +218,7 @@ TEST_F(SpreadGridTest, TextLimitCountsCp932BytesAndNeverSplitsACharacter) {
 
     // The user types past the limit: the editor keeps what fits.
     grid->SetActiveCell(2, 2);
-    type(QStringLiteral("あいうa"));
+    type(QStringLiteral("あいうa"), true);
     ASSERT_NE(editor(), nullptr);
     EXPECT_EQ(editor()->text(), QStringLiteral("あいう"));
     enter();
@@ -288,7 +294,7 @@ TEST_F(SpreadGridTest, NumberCellRefusesInputOutsideItsRange) {
     EXPECT_EQ(cell(3, 1), QStringLiteral("-9,999,999"));
     EXPECT_EQ(changes.size(), 1);
 
-    type(QStringLiteral("1a2"));  // letters never reach a number cell
+    type(QStringLiteral("1a2"), true);  // letters typed never reach a number cell
     enter();
     EXPECT_EQ(value(3, 1), QStringLiteral("12"));
 }

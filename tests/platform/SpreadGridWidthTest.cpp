@@ -252,14 +252,16 @@ TEST_F(SpreadGridWidthTest, AnEditorShowsItsWholeValue) {
         grid->SetText(col, 1, text);
         grid->SetActiveCell(col, 1);
         grid->setFocus();
-        grid->edit(grid->currentIndex());
+        grid->QAbstractItemView::edit(grid->currentIndex());
         QApplication::processEvents();
         auto* e = grid->findChild<QLineEdit*>();
         ASSERT_TRUE(e && e->isVisible());
         ASSERT_EQ(e->text(), text);
         EXPECT_GE(e->width(), TextWidth(e->font(), text) + 5);
         const QRect cell = grid->visualRect(grid->currentIndex());
-        if (col == 2) EXPECT_EQ(e->geometry().right(), cell.right()) << "a number grows left";
+        if (col == 2) {
+            EXPECT_EQ(e->geometry().right(), cell.right()) << "a number grows left";
+        }
         QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
         QApplication::sendEvent(e, &esc);
         QApplication::processEvents();
@@ -286,7 +288,7 @@ TEST_F(SpreadGridWidthTest, AFigureBeyondTheRangeShowsWholeAndReadOnly) {
     for (int row : {1, 2, 3}) {
         SCOPED_TRACE(row);
         grid->SetActiveCell(2, row);
-        grid->edit(grid->currentIndex());
+        grid->QAbstractItemView::edit(grid->currentIndex());
         QApplication::processEvents();
         auto* e = grid->findChild<QLineEdit*>();
         const bool opened = e && e->isVisible();
