@@ -76,7 +76,9 @@ protected:
     void type(const QString& text, bool byHand = false) {
         for (QChar c : text) key(0, QString(c), Qt::NoModifier, byHand);
     }
-    void enter() { key(Qt::Key_Return, QStringLiteral("\r")); }
+    void enter(bool byHand = false) {
+        key(Qt::Key_Return, QStringLiteral("\r"), Qt::NoModifier, byHand);
+    }
 
     void click(int col, int row) {
         const QPoint p = grid->visualRect(grid->model()->index(row - 1, col - 1)).center();
@@ -549,12 +551,12 @@ TEST_F(SpreadGridTest, KeyPressCanRefuseOrReplaceATypedKey) {
         if (k >= 'a' && k <= 'z') k -= 32;
     });
     grid->SetActiveCell(1, 1);
-    type(QStringLiteral("*"));
+    type(QStringLiteral("*"), true);
     EXPECT_EQ(editor(), nullptr);
-    type(QStringLiteral("ab*c"));
+    type(QStringLiteral("ab*c"), true);
     ASSERT_NE(editor(), nullptr);
     EXPECT_EQ(editor()->text(), QStringLiteral("ABC"));
-    enter();
+    enter(true);
     EXPECT_EQ(cell(1, 1), QStringLiteral("ABC"));
 }
 
