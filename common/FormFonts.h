@@ -3,16 +3,18 @@
 #include <QFont>
 #include <QString>
 
+#include "platform/FormFontTable.h"
+
 class QWidget;
 
-// The fonts the forms name. The Windows names reach the installed Japanese fonts through the
-// installation's fontconfig aliases.
+// The fonts the forms name, from the platform's table. The Windows names reach the installed
+// Japanese fonts through the installation's fontconfig aliases.
 namespace FormFonts {
 
-extern const char* const PGothic;  // "ＭＳ Ｐゴシック"
-extern const char* const Gothic;   // "ＭＳ ゴシック"
-extern const char* const PMincho;  // "ＭＳ Ｐ明朝"
-extern const char* const Mincho;   // "ＭＳ 明朝"
+using FormFontTable::Gothic;
+using FormFontTable::Mincho;
+using FormFontTable::PGothic;
+using FormFontTable::PMincho;
 
 QFont Font(const char* family, double points, bool bold = false);
 // What a form that names no font uses: the desktop default the forms were drawn for.

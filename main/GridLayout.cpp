@@ -18,6 +18,16 @@ Column date(double width, const QDate& from, const QDate& to) {
 Column time(double width) { return {width, CellTypeTime, 0, 0, false}; }
 Column check(double width) { return {width, CellTypeCheckBox, 0, 0, false}; }
 Column hidden() { return {0, CellTypeEdit, 0, 0, true}; }
+Column dateText(double width) {
+    Column c = text(width);
+    c.sample = "0000/00/00";
+    return c;
+}
+Column unit(double width, bool locked) {
+    Column c = text(width, locked);
+    c.sample = "ケース入";
+    return c;
+}
 
 void apply(SpreadGrid* grid, const std::vector<Column>& cols,
            const std::vector<const char*>& ownHeaders) {
@@ -42,6 +52,7 @@ void apply(SpreadGrid* grid, const std::vector<Column>& cols,
         }
         grid->setLock(l.locked);
         grid->setColWidth(c, l.width);
+        if (l.sample) grid->setColSample(c, QString::fromUtf8(l.sample));
         if (l.width == 0) grid->setColHidden(true);
         if (c <= static_cast<int>(ownHeaders.size()))
             grid->SetText(c, 0, QString::fromUtf8(ownHeaders[c - 1]));

@@ -17,6 +17,7 @@ struct Column {
     int maxLen = 0;
     QDate dateMin = QDate(1900, 1, 1);
     QDate dateMax = QDate(2099, 12, 31);
+    const char* sample = nullptr;  // a fixed-form text the column shows whole
 };
 
 constexpr double Price = 9999999.0;
@@ -29,6 +30,9 @@ Column date(double width, const QDate& from, const QDate& to);
 Column time(double width);
 Column check(double width);
 Column hidden();
+// Text columns of a fixed form: a date written as text, and a unit (as wide as the longest).
+Column dateText(double width);
+Column unit(double width, bool locked = true);
 
 // Lays the grid out with no rows; `ownHeaders` are the window's own captions of the first
 // columns, used until the layout file's headers are set.

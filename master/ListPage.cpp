@@ -143,6 +143,7 @@ void ListPage::layOutGrid() {
         }
         Sprd->setLock(numberColumn);
         Sprd->setColWidth(c, col.width);
+        if (col.sample) Sprd->setColSample(c, QString::fromUtf8(col.sample));
         if (col.width == 0) Sprd->setColHidden(true);
         Sprd->SetText(c, 0, QString::fromUtf8(col.designCaption));
     }

@@ -30,7 +30,8 @@ public:
         double width;  // characters; 0 hides the column
         int type;      // SpreadCellType
         int maxLen = 0;
-        double limit = 0;  // number cells: -limit .. limit
+        double limit = 0;              // number cells: -limit .. limit
+        const char* sample = nullptr;  // a fixed-form text the column shows whole
     };
 
     struct Spec {

@@ -33,7 +33,7 @@ ListPage::Spec productsSpec() {
              {"出荷単価 ", 9.4, CellTypeNumber, 0, Limit},
              {"出荷数 ", 9, CellTypeNumber, 0, Limit},
              {"最低在庫数", 9.5, CellTypeNumber, 0, Limit},
-             {"単位 ", 7.5, CellTypeEdit, 6},
+             {"単位 ", 7.5, CellTypeEdit, 6, 0, "ケース入"},
              {"印刷 ", 7.62, CellTypeCheckBox}},
             9,
             0,

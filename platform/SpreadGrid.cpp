@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <numeric>
 
+#include "platform/FormFontTable.h"
 #include "platform/MsgBox.h"
 #include "platform/SpreadGridDelegate.h"
 #include "platform/SpreadGridModel.h"
@@ -47,10 +48,7 @@ SpreadGrid::SpreadGrid(QWidget* parent)
     : QTableView(parent),
       m_model(new SpreadGridModel(this)),
       m_delegate(new SpreadGridDelegate(this)),
-      m_designFont(QStringLiteral("ＭＳ Ｐゴシック"), 9) {
-    // The installed equivalent stands behind the name, so that the widths never follow the
-    // desktop's Latin default where the font aliases are not loaded.
-    m_designFont.setFamilies({QStringLiteral("ＭＳ Ｐゴシック"), QStringLiteral("IPAPGothic")});
+      m_designFont(FormFontTable::defaultFont()) {
     setModel(m_model);
     setItemDelegate(m_delegate);
     // Single selection of items keeps a click on a caption from moving the active cell.
@@ -68,7 +66,7 @@ SpreadGrid::SpreadGrid(QWidget* parent)
     // Narrow columns keep their width whatever the captions' font.
     horizontalHeader()->setMinimumSectionSize(1);
     horizontalHeader()->setDefaultSectionSize(widthInPixels(8.5));
-    m_sizes.append(ColumnSize{8.5, horizontalHeader()->defaultSectionSize(), 0});
+    m_sizes.append(ColumnSize{8.5, horizontalHeader()->defaultSectionSize(), 0, QString()});
     verticalHeader()->setSectionsClickable(true);
     verticalHeader()->setHighlightSections(false);
     // Rows of one fixed height: the view then never measures rows, however many there are.
@@ -138,7 +136,7 @@ void SpreadGrid::setMaxCols(int cols) {
     --m_programMove;
     m_sizes.resize(cols + 1);
     const int px = horizontalHeader()->defaultSectionSize();
-    for (int c = old + 1; c <= cols; ++c) m_sizes[c] = ColumnSize{8.5, px, px};
+    for (int c = old + 1; c <= cols; ++c) m_sizes[c] = ColumnSize{8.5, px, px, QString()};
     if (m_activeCol > cols) m_activeCol = std::max(1, cols);
     syncCurrent();
 }
@@ -202,9 +200,10 @@ QString SpreadGrid::headerText(int col, int row) const {
 }
 
 void SpreadGrid::setHeaderText(int col, int row, const QString& text) {
-    if (row == 0)
+    if (row == 0) {
         m_model->setColumnCaption(col, text);
-    else if (col == 0)
+        fitColumn(col);  // a caption is never shown cut
+    } else if (col == 0)
         m_model->setRowCaption(row, text);
 }
 
@@ -252,6 +251,7 @@ void SpreadGrid::setColumnFormat(int col, const SpreadGridCellFormat& f) {
             cells.append({row, GetText(col, row)});
     m_model->setColumnFormatId(col, m_model->internFormat(f));
     for (const Shown& s : cells) m_model->setValue(col, s.row, SpreadGridCell::valueOf(f, s.text));
+    fitColumn(col);  // a date or a time column is as wide as its form
 }
 
 void SpreadGrid::setCellFormat(int col, int row, const SpreadGridCellFormat& f) {
@@ -408,7 +408,7 @@ void SpreadGrid::setColWidth(int col, double chars) {
     ColumnSize& size = m_sizes[col];
     const double old = size.chars;
     const int px = widthInPixels(chars);
-    size = ColumnSize{chars, px, 0};
+    size = ColumnSize{chars, px, 0, size.sample};
     if (col == 0) {
         m_rowHeaderSet = true;
         verticalHeader()->setVisible(px > 0);
@@ -429,8 +429,8 @@ void SpreadGrid::setColWidth(int col, double chars) {
 void SpreadGrid::fitColumn(int col) {
     if (col < 1 || col >= m_sizes.size() || m_sizes[col].leastPx <= 0) return;
     ColumnSize& size = m_sizes[col];
-    const int frame = 2 * SpreadGridDelegate::textMargin(this) + (showGrid() ? 1 : 0);
-    int px = size.leastPx;
+    const int frame = cellFrame();
+    int px = std::max(size.leastPx, fixedFormWidth(col));
     for (const SpreadGridNumberShapes::Count& c : m_model->numberShapes(col))
         px = std::max(px, numberTextWidth(c.key) + frame);
     if (px == size.shownPx) return;
@@ -451,6 +451,49 @@ void SpreadGrid::fitRowHeader() {
         verticalHeader()->setFixedWidth(px);
 }
 
+int SpreadGrid::cellFrame() const {
+    return 2 * SpreadGridDelegate::textMargin(this) + (showGrid() ? 1 : 0);
+}
+
+void SpreadGrid::setColSample(int col, const QString& sample) {
+    if (col < 1 || col >= m_sizes.size()) return;
+    m_sizes[col].sample = sample;
+    m_sizes[col].shownPx = 0;
+    fitColumn(col);
+}
+
+QString SpreadGrid::ColSample(int col) const {
+    return col >= 1 && col < m_sizes.size() ? m_sizes.at(col).sample : QString();
+}
+
+// The room of what a column shows in a fixed form, measured in the fonts it is shown in: its
+// sample, else the form of its kind (a date, a time), and its caption.
+int SpreadGrid::fixedFormWidth(int col) {
+    QString form = m_sizes[col].sample;
+    const QFontMetricsF fm(font());
+    if (form.isEmpty()) {
+        const int type = m_model->formatById(m_model->columnFormatId(col)).type;
+        const QChar d = widestDigit(fm);
+        if (type == CellTypeDate)
+            form =
+                QString(4, d) + QLatin1Char('/') + QString(2, d) + QLatin1Char('/') + QString(2, d);
+        else if (type == CellTypeTime)
+            form =
+                QString(2, d) + QLatin1Char(':') + QString(2, d) + QLatin1Char(':') + QString(2, d);
+    }
+    int px = form.isEmpty() ? 0 : qCeil(fm.horizontalAdvance(form)) + cellFrame();
+    if (!m_model->columnCaption(col).trimmed().isEmpty())
+        px = std::max(px, horizontalHeader()->sectionSizeHint(col - 1));
+    return px;
+}
+
+QChar SpreadGrid::widestDigit(const QFontMetricsF& fm) {
+    QChar digit(u'0');
+    for (char16_t c = u'1'; c <= u'9'; ++c)
+        if (fm.horizontalAdvance(QChar(c)) > fm.horizontalAdvance(digit)) digit = QChar(c);
+    return digit;
+}
+
 void SpreadGrid::fitColumns() {
     for (int col = 1; col <= columnCount(); ++col) fitColumn(col);
 }
@@ -463,9 +506,12 @@ int SpreadGrid::numberTextWidth(quint64 shape) {
     QFont shown = font();
     if (s.bold) shown.setBold(true);
     const QFontMetricsF fm(shown);
-    QChar digit(u'0');
-    for (char16_t c = u'1'; c <= u'9'; ++c)
-        if (fm.horizontalAdvance(QChar(c)) > fm.horizontalAdvance(digit)) digit = QChar(c);
+    if (s.wholeDigits > SpreadGridCell::kMaxWholeDigits) {
+        const int px = qCeil(fm.horizontalAdvance(SpreadGridCell::beyondDigitsText()));
+        m_numberPx.insert(shape, px);
+        return px;
+    }
+    const QChar digit = widestDigit(fm);
     QString text = s.negative ? QStringLiteral("-") : QString();
     const int whole = std::max(1, s.wholeDigits);
     for (int i = 0; i < whole; ++i) {
@@ -645,7 +691,8 @@ void SpreadGrid::applyUserEdit(const QModelIndex& index, QLineEdit* editor) {
     if (!editor->isModified()) return;
     const int col = index.column() + 1, row = index.row() + 1;
     const std::optional<QString> v =
-        SpreadGridCell::userValueOf(formatAt(col, row), editor->text());
+        m_scanRefused ? std::nullopt
+                      : SpreadGridCell::userValueOf(formatAt(col, row), editor->text());
     if (!v) {  // refused: the cell keeps what it held, and a box says why once it is closed
         m_refusedCol = col;
         m_refusedRow = row;
@@ -659,45 +706,63 @@ void SpreadGrid::applyUserEdit(const QModelIndex& index, QLineEdit* editor) {
 bool SpreadGrid::acceptsEditor(QLineEdit* editor) const {
     const QModelIndex i = currentIndex();
     if (!i.isValid()) return true;
+    if (m_scanRefused) return false;
     return !editor->isModified() ||
            SpreadGridCell::userValueOf(formatAt(i.column() + 1, i.row() + 1), editor->text());
 }
 
-// Keys inside an open editor: the keys that end or leave the edit, and the KeyPress event with
-// the kind's own filter for typed characters. Returns true when the key is used up here.
+// Keys inside an open editor, step by step: Enter's KeyPress, the keys that leave the cell,
+// Esc, and typed characters. Returns true when the key is used up here.
 bool SpreadGrid::editorKey(QLineEdit* editor, QKeyEvent* e) {
     if (e->modifiers() & (Qt::ControlModifier | Qt::AltModifier)) return false;
     const int key = e->key();
-    const bool leaving = key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Tab ||
-                         key == Qt::Key_Backtab || key == Qt::Key_Up || key == Qt::Key_Down;
-    if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-        int k = 13;
-        emit KeyPress(k);
-        if (k == 0) return true;
-    }
-    if (leaving) {
-        if (!acceptsEditor(editor)) {
-            // Never a trap: the entry goes, the cell keeps its value and the box says why.
-            closeEditor(editor, QAbstractItemDelegate::RevertModelCache);
-            refuseEdit(m_activeCol, m_activeRow);
-            return true;
-        }
-        commitData(editor);
-        closeEditor(editor, QAbstractItemDelegate::NoHint);
-        if (key == Qt::Key_Return || key == Qt::Key_Enter)
-            moveByEnter();
-        else if (key == Qt::Key_Up)
-            moveTo(m_activeCol, m_activeRow - 1);
-        else if (key == Qt::Key_Down)
-            moveTo(m_activeCol, m_activeRow + 1);
-        else
-            tabOn(key == Qt::Key_Tab && !(e->modifiers() & Qt::ShiftModifier));
+    if ((key == Qt::Key_Return || key == Qt::Key_Enter) && !enterPassesKeyPress()) return true;
+    if (isLeavingKey(key)) {
+        leaveEditor(editor, key, e->modifiers());
         return true;
     }
     if (key == Qt::Key_Escape) {
         closeEditor(editor, QAbstractItemDelegate::RevertModelCache);
         return true;
     }
+    return typedKey(editor, e);
+}
+
+bool SpreadGrid::isLeavingKey(int key) {
+    return key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Tab ||
+           key == Qt::Key_Backtab || key == Qt::Key_Up || key == Qt::Key_Down;
+}
+
+// Enter goes to the KeyPress handlers first; false when one of them took it.
+bool SpreadGrid::enterPassesKeyPress() {
+    int k = 13;
+    emit KeyPress(k);
+    return k != 0;
+}
+
+// Ends the edit with the value taken whole, or refused whole with a box (never a trap: the
+// entry goes and the cell keeps its value), then moves as the key says.
+void SpreadGrid::leaveEditor(QLineEdit* editor, int key, Qt::KeyboardModifiers mods) {
+    if (!acceptsEditor(editor)) {
+        closeEditor(editor, QAbstractItemDelegate::RevertModelCache);
+        refuseEdit(m_activeCol, m_activeRow);
+        return;
+    }
+    commitData(editor);
+    closeEditor(editor, QAbstractItemDelegate::NoHint);
+    if (key == Qt::Key_Return || key == Qt::Key_Enter)
+        moveByEnter();
+    else if (key == Qt::Key_Up)
+        moveTo(m_activeCol, m_activeRow - 1);
+    else if (key == Qt::Key_Down)
+        moveTo(m_activeCol, m_activeRow + 1);
+    else
+        tabOn(key == Qt::Key_Tab && !(mods & Qt::ShiftModifier));
+}
+
+// A typed character: through KeyPress (unless it came through it on its way into a new
+// editor), then through the kind's filter. True when the editor must not take it as it is.
+bool SpreadGrid::typedKey(QLineEdit* editor, QKeyEvent* e) {
     const QString text = e->text();
     if (text.size() != 1 || !(text[0].isPrint() || text[0] == QLatin1Char('\b'))) return false;
     QChar c = text[0];
@@ -708,37 +773,43 @@ bool SpreadGrid::editorKey(QLineEdit* editor, QKeyEvent* e) {
     } else {
         int k = c.unicode();
         emit KeyPress(k);
-        if (k <= 0 || k > 0xFFFF) return true;
+        if (k <= 0 || k > 0xFFFF) {
+            if (!byHand && c != QLatin1Char('\b')) m_scanRefused = true;
+            return true;
+        }
         if (k != c.unicode()) {
             c = QChar(k);
-            if (SpreadGridCell::acceptsChar(formatAt(m_activeCol, m_activeRow), c) && c.isPrint() &&
-                (!byHand || typedCharFits(editor, c)))
-                editor->insert(QString(c));
+            if (c.isPrint() && cellTakesKey(editor, c, byHand)) editor->insert(QString(c));
             return true;
         }
     }
     if (c == QLatin1Char('\b')) return false;
-    if (!SpreadGridCell::acceptsChar(formatAt(m_activeCol, m_activeRow), c)) {
-        if (byHand) beep();
-        return true;
-    }
-    // A key typed by hand is refused at once when it would take the number out of its cell's
-    // range. A scan's keys all go in, so that a scanned number is never cut: one out of range
-    // gets the box as it is entered.
-    return byHand && !typedCharFits(editor, c);
+    return !cellTakesKey(editor, c, byHand);
 }
 
-bool SpreadGrid::typedCharFits(QLineEdit* editor, QChar c) const {
-    const SpreadGridCellFormat& f = formatAt(m_activeCol, m_activeRow);
-    if (f.type != CellTypeNumber) return true;
-    QString after = editor->text();
-    if (editor->hasSelectedText())
-        after.replace(editor->selectionStart(), editor->selectedText().size(), c);
-    else
-        after.insert(editor->cursorPosition(), c);
-    if (SpreadGridCell::typedNumberFits(f, after)) return true;
+// A key typed by hand passes the kind's filter: a character the kind never holds, or one that
+// would take a number out of its range or a text beyond its length, is refused with a beep.
+// A scan's keys all go in, so that a scanned value is never changed on its way: the cell
+// takes it whole or refuses it whole as it is entered.
+bool SpreadGrid::cellTakesKey(QLineEdit* editor, QChar c, bool byHand) const {
+    if (!byHand) return true;
+    if (SpreadGridCell::acceptsChar(formatAt(m_activeCol, m_activeRow), c) &&
+        typedTextFits(editor, QString(c)))
+        return true;
     beep();
     return false;
+}
+
+bool SpreadGrid::typedTextFits(QLineEdit* editor, const QString& typed) const {
+    const SpreadGridCellFormat& f = formatAt(m_activeCol, m_activeRow);
+    if (f.type != CellTypeNumber && !(f.type == CellTypeEdit && f.maxEditLen > 0)) return true;
+    QString after = editor->text();
+    if (editor->hasSelectedText())
+        after.replace(editor->selectionStart(), editor->selectedText().size(), typed);
+    else
+        after.insert(editor->cursorPosition(), typed);
+    if (f.type == CellTypeNumber) return SpreadGridCell::typedNumberFits(f, after);
+    return SpreadGridCell::lengthOf(after, f.lenInBytes) <= f.maxEditLen;
 }
 
 void SpreadGrid::refuseEdit(int col, int row) {
@@ -747,15 +818,23 @@ void SpreadGrid::refuseEdit(int col, int row) {
 }
 
 // Text committed by an input method: each character goes through KeyPress and the kind's
-// filter, as typed keys do.
-QString SpreadGrid::filterTyped(const QString& typed) {
+// filter, as typed keys do; what would pass the editor's length limit is left out.
+QString SpreadGrid::filterTyped(const QString& typed, QLineEdit* editor) {
     const SpreadGridCellFormat f = formatAt(m_activeCol, m_activeRow);
     QString kept;
+    bool full = false;
     for (QChar c : typed) {
         int k = c.unicode();
         emit KeyPress(k);
-        if (k > 0 && k <= 0xFFFF && SpreadGridCell::acceptsChar(f, QChar(k)) && QChar(k).isPrint())
-            kept += QChar(k);
+        if (k <= 0 || k > 0xFFFF || !SpreadGridCell::acceptsChar(f, QChar(k)) ||
+            !QChar(k).isPrint() || full)
+            continue;
+        if (editor && !typedTextFits(editor, kept + QChar(k))) {
+            full = true;
+            beep();
+            continue;
+        }
+        kept += QChar(k);
     }
     return kept;
 }
@@ -768,12 +847,15 @@ void SpreadGrid::keyPressEvent(QKeyEvent* e) {
     e->accept();
     switch (e->key()) {
         case Qt::Key_Return:
-        case Qt::Key_Enter: {
-            int k = 13;
-            emit KeyPress(k);
-            if (k != 0) moveByEnter();
+        case Qt::Key_Enter:
+            if (!enterPassesKeyPress()) return;
+            if (m_scanRefused) {  // every key of the scan was refused: the cell keeps its value
+                m_scanRefused = false;
+                refuseEdit(m_activeCol, m_activeRow);
+                return;
+            }
+            moveByEnter();
             return;
-        }
         case Qt::Key_Tab:
             tabOn(!(e->modifiers() & Qt::ShiftModifier));
             return;
@@ -791,22 +873,28 @@ void SpreadGrid::keyPressEvent(QKeyEvent* e) {
     int k = text[0].unicode();
     emit KeyPress(k);
     const QModelIndex cur = currentIndex();
-    if (k <= 0 || k > 0xFFFF || !cur.isValid()) return;
-    const QChar c(k);
+    const bool byHand = e->spontaneous();
+    if (!cur.isValid()) return;
     const int col = cur.column() + 1, row = cur.row() + 1;
+    if (k <= 0 || k > 0xFFFF) {
+        // A scan whose key a form refused is refused whole as it is entered.
+        if (!byHand && text[0] != QLatin1Char('\b') && editable(col, row)) m_scanRefused = true;
+        return;
+    }
+    const QChar c(k);
     const SpreadGridCellFormat& f = formatAt(col, row);
     if (f.type == CellTypeCheckBox) {
         if (c == QLatin1Char(' ') && !isCellLocked(col, row)) toggleCheck(col, row);
         return;
     }
-    if (c != QLatin1Char('\b') && !SpreadGridCell::acceptsChar(f, c)) {
-        if (e->spontaneous()) beep();
+    if (c != QLatin1Char('\b') && byHand && !SpreadGridCell::acceptsChar(f, c)) {
+        beep();
         return;
     }
     QKeyEvent typed(QEvent::KeyPress, k == text[0].unicode() ? e->key() : 0, e->modifiers(),
                     QString(c));
     m_keyFiltered = true;
-    m_keyByHand = e->spontaneous();
+    m_keyByHand = byHand;
     if (!edit(cur, AnyKeyPressed, &typed)) m_keyFiltered = false;
     m_keyFiltered = false;
 }
@@ -852,18 +940,22 @@ void SpreadGrid::toggleCheck(int col, int row) {
     emit Change(col, row);
 }
 
+// A cell the user may edit: not a check box or static text, not locked, and not holding a
+// figure stored beyond its range (shown whole, but an edit could only lose it).
+bool SpreadGrid::editable(int col, int row) const {
+    const SpreadGridCellFormat& f = formatAt(col, row);
+    return f.type != CellTypeCheckBox && f.type != CellTypeStaticText && !isCellLocked(col, row) &&
+           SpreadGridCell::holds(f, cellValue(col, row));
+}
+
 bool SpreadGrid::edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) {
-    if (index.isValid()) {
-        const int col = index.column() + 1, row = index.row() + 1;
-        const int type = formatAt(col, row).type;
-        if (type == CellTypeCheckBox || type == CellTypeStaticText || isCellLocked(col, row))
-            return false;
-    }
+    if (index.isValid() && !editable(index.column() + 1, index.row() + 1)) return false;
     return QTableView::edit(index, trigger, event);
 }
 
 void SpreadGrid::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) {
     QTableView::closeEditor(editor, hint);
+    m_scanRefused = false;
     flushChange();
     if (m_refusedCol < 0) return;
     const int col = m_refusedCol, row = m_refusedRow;
@@ -895,6 +987,7 @@ void SpreadGrid::updateGeometries() {
 
 void SpreadGrid::currentChanged(const QModelIndex& current, const QModelIndex& previous) {
     QTableView::currentChanged(current, previous);
+    m_scanRefused = false;
     if (m_programMove > 0 || !current.isValid()) return;
     const int col = current.column() + 1, row = current.row() + 1;
     if (col == m_activeCol && row == m_activeRow) return;

@@ -12,6 +12,7 @@
 #include "platform/SpreadGridCell.h"
 #include "platform/SpreadGridConst.h"
 
+class QFontMetricsF;
 class QLineEdit;
 class SpreadGridDelegate;
 class SpreadGridModel;
@@ -107,6 +108,11 @@ public:
     // wider while it holds a number that would not fit: a number is never shown cut.
     double ColWidth(int col) const;
     void setColWidth(int col, double chars);
+    // A text of fixed form the column always shows whole (a serial, a post code, a phone
+    // number, the longest unit), measured in the font the cells are shown in. Date and time
+    // columns take the form of their kind; every column shows its caption whole.
+    QString ColSample(int col) const;
+    void setColSample(int col, const QString& sample);
     // The font the forms' widths were drawn in: a character of width is its average
     // character, whatever font the cells are shown in. "ＭＳ Ｐゴシック" 9 pt unless a form
     // says otherwise.
@@ -148,7 +154,7 @@ public:
     void applyUserEdit(const QModelIndex& index, QLineEdit* editor);
     bool acceptsEditor(QLineEdit* editor) const;
     bool editorKey(QLineEdit* editor, QKeyEvent* event);
-    QString filterTyped(const QString& typed);
+    QString filterTyped(const QString& typed, QLineEdit* editor = nullptr);
     void flushChange();
 
     // Item data of a cell besides its shown text and colours.
@@ -204,7 +210,13 @@ private:
     bool moveNext(bool forward);
     void tabOn(bool forward);
     void keepFirstColumnWhole();
-    bool typedCharFits(QLineEdit* editor, QChar c) const;
+    static bool isLeavingKey(int key);
+    bool enterPassesKeyPress();
+    void leaveEditor(QLineEdit* editor, int key, Qt::KeyboardModifiers mods);
+    bool typedKey(QLineEdit* editor, QKeyEvent* event);
+    bool cellTakesKey(QLineEdit* editor, QChar c, bool byHand) const;
+    bool typedTextFits(QLineEdit* editor, const QString& typed) const;
+    bool editable(int col, int row) const;
     void refuseEdit(int col, int row);
     void moveByEnter();
     void toggleCheck(int col, int row);
@@ -216,11 +228,15 @@ private:
     void fitRowHeader();
     void fitColumns();
     int numberTextWidth(quint64 shape);
+    int cellFrame() const;
+    int fixedFormWidth(int col);
+    static QChar widestDigit(const QFontMetricsF& fm);
 
     struct ColumnSize {
         double chars = 8.5;
         int leastPx = 0;  // the width set in characters, in pixels
-        int shownPx = 0;  // at least leastPx, and as wide as its widest number needs
+        int shownPx = 0;  // at least leastPx, its fixed forms', and its widest number's
+        QString sample;   // a fixed-form text shown whole
     };
 
     SpreadGridModel* m_model;
@@ -239,6 +255,7 @@ private:
     int m_programMove = 0;
     bool m_keyFiltered = false;  // the key being handed to a new editor went through KeyPress
     bool m_keyByHand = false;    // ... and came from the keyboard, not from a scan
+    bool m_scanRefused = false;  // a form's KeyPress refused a key of the scan being entered
     QFont m_designFont;
     bool m_rowHeaderSet = false;               // the form gave the row-number column its width
     int m_refusedCol = -1, m_refusedRow = -1;  // an edit refused as the editor lost the focus

@@ -194,8 +194,10 @@ std::optional<QString> SpreadGridCell::userValueOf(const SpreadGridCellFormat& f
         return QString();
     switch (f.type) {
         case CellTypeNumber: {
+            // Taken as written or not at all: never rounded to the cell's places.
             const std::optional<double> v = parseNumber(input);
             if (!v || *v < f.numberMin || *v > f.numberMax) return std::nullopt;
+            if (decimalsOf(input) > f.decPlaces) return std::nullopt;
             return SpreadGridDecimal::valueOf(input, f.decPlaces);
         }
         case CellTypeDate: {
@@ -212,10 +214,24 @@ std::optional<QString> SpreadGridCell::userValueOf(const SpreadGridCellFormat& f
     }
 }
 
+int SpreadGridCell::decimalsOf(const QString& number) {
+    const QString t = number.trimmed();
+    const qsizetype point = t.indexOf(QLatin1Char('.'));
+    if (point < 0) return 0;
+    qsizetype end = t.size();
+    while (end > point + 1 && t[end - 1] == QLatin1Char('0')) --end;
+    return static_cast<int>(end - point - 1);
+}
+
+bool SpreadGridCell::beyondDigits(const QString& value) {
+    return SpreadGridDecimal::shapeOf(QStringView(value)).wholeDigits > kMaxWholeDigits;
+}
+
 QString SpreadGridCell::textOf(const SpreadGridCellFormat& f, const QString& value) {
     if (value.isEmpty()) return value;
     switch (f.type) {
         case CellTypeNumber:
+            if (beyondDigits(value)) return beyondDigitsText();
             return SpreadGridDecimal::textOf(value, f.decPlaces, f.showSep);
         case CellTypeDate:
             return value.size() == 8 ? value.left(4) + QLatin1Char('/') + value.mid(4, 2) +
@@ -300,4 +316,11 @@ QString SpreadGridCell::refusalText(const SpreadGridCellFormat& f) {
                    (f.lenInBytes ? QStringLiteral(" バイト") : QStringLiteral(" 文字")) +
                    QStringLiteral("以内で入力して下さい。");
     }
+}
+
+bool SpreadGridCell::holds(const SpreadGridCellFormat& f, const QString& value) {
+    if (f.type != CellTypeNumber || value.isEmpty()) return true;
+    if (beyondDigits(value)) return false;
+    const std::optional<double> v = parseNumber(value);
+    return v && *v >= f.numberMin && *v <= f.numberMax && decimalsOf(value) <= f.decPlaces;
 }

@@ -37,7 +37,8 @@ public:
     // (not a number, date or time, or outside the cell's range). Empty input empties the cell.
     static std::optional<QString> userValueOf(const SpreadGridCellFormat& f, const QString& input);
 
-    // The text a cell shows for its value.
+    // The text a cell shows for its value; a number of more than kMaxWholeDigits whole digits
+    // reads beyondDigitsText().
     static QString textOf(const SpreadGridCellFormat& f, const QString& value);
 
     // What an editor starts with: numbers without separators, dates and times as shown.
@@ -53,6 +54,18 @@ public:
 
     // The box text for input the cell refuses: what the cell takes, for numbers its range.
     static QString refusalText(const SpreadGridCellFormat& f);
+
+    // Count of decimals `number` writes, trailing zeros not counted ("2.50": 1).
+    static int decimalsOf(const QString& number);
+
+    // The most whole digits a number cell draws; a value with more reads beyondDigitsText().
+    static constexpr int kMaxWholeDigits = 14;
+    static bool beyondDigits(const QString& value);
+    static QString beyondDigitsText() { return QStringLiteral("（桁落ち）"); }
+
+    // Whether a cell of this kind can hold `value`, a value it keeps: a number within its
+    // range. A figure stored beyond it is shown whole, and read only.
+    static bool holds(const SpreadGridCellFormat& f, const QString& value);
 
     // A number as a double, for comparing and range checks; the cell keeps its exact digits.
     static std::optional<double> parseNumber(const QString& text);

@@ -2,32 +2,37 @@
 
 #include <QApplication>
 #include <QEvent>
+#include <QFontMetricsF>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPainter>
+#include <QtMath>
 
 #include "platform/SpreadGrid.h"
 
 namespace {
 
-// Cuts what was just typed or pasted (the text before the cursor) until the text fits a
-// limit counted in code-page-932 bytes; what the editor held before stays whole.
-void fitBytes(QLineEdit* editor, int maxBytes) {
-    QString t = editor->text();
-    if (SpreadGridCell::lengthOf(t, true) <= maxBytes) return;
-    qsizetype pos = editor->cursorPosition();
-    while (pos > 0 && SpreadGridCell::lengthOf(t, true) > maxBytes) {
-        const qsizetype units =
-            pos >= 2 && t[pos - 1].isLowSurrogate() && t[pos - 2].isHighSurrogate() ? 2 : 1;
-        t.remove(pos - units, units);
-        pos -= units;
+// Room a line editor keeps beside its text: a margin at each side and the cursor.
+constexpr int kEditorRoom = 2 * 2 + 2;
+const char* const kCellRect = "orvCellRect";
+
+// An editor is as wide as its cell, and wider while its text needs it, so the whole value
+// shows while it is edited; a number's editor grows to the left, as its text stands right.
+void fitEditor(QLineEdit* editor) {
+    const QRect cell = editor->property(kCellRect).toRect();
+    if (!cell.isValid()) return;
+    const QMargins m = editor->textMargins();
+    const int need = qCeil(QFontMetricsF(editor->font()).horizontalAdvance(editor->text())) +
+                     kEditorRoom + m.left() + m.right();
+    QRect r = cell;
+    if (need > r.width()) {
+        if (editor->alignment() & Qt::AlignRight)
+            r.setLeft(r.right() + 1 - need);
+        else
+            r.setWidth(need);
     }
-    t = SpreadGridCell::leftOf(t, maxBytes, true);
-    editor->setText(t);
-    editor->setModified(true);
-    editor->setCursorPosition(static_cast<int>(std::min(pos, t.size())));
-    SpreadGrid::beep();
+    if (editor->geometry() != r) editor->setGeometry(r);
 }
 
 }  // namespace
@@ -114,14 +119,17 @@ QWidget* SpreadGridDelegate::createEditor(QWidget* parent, const QStyleOptionVie
     auto* editor = new QLineEdit(parent);
     editor->setFrame(false);
     if (f.type == CellTypeNumber) editor->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    if (f.maxEditLen > 0 && (f.type == CellTypeEdit)) {
-        if (f.lenInBytes)
-            connect(editor, &QLineEdit::textEdited, editor,
-                    [editor, max = f.maxEditLen] { fitBytes(editor, max); });
-        else
-            editor->setMaxLength(f.maxEditLen);
-    }
+    // No length limit of the editor's own: it would cut a paste or a scan, which the cell
+    // takes whole or refuses whole; typed keys are held to the limit as they come.
+    connect(editor, &QLineEdit::textChanged, editor, [editor] { fitEditor(editor); });
     return editor;
+}
+
+void SpreadGridDelegate::updateEditorGeometry(QWidget* editor, const QStyleOptionViewItem& option,
+                                              const QModelIndex&) const {
+    editor->setProperty(kCellRect, option.rect);
+    editor->setGeometry(option.rect);
+    if (auto* le = qobject_cast<QLineEdit*>(editor)) fitEditor(le);
 }
 
 void SpreadGridDelegate::setEditorData(QWidget* editor, const QModelIndex& index) const {
@@ -142,7 +150,7 @@ bool SpreadGridDelegate::eventFilter(QObject* object, QEvent* event) {
     if (le && event->type() == QEvent::InputMethod) {
         auto* im = static_cast<QInputMethodEvent*>(event);
         if (!im->commitString().isEmpty()) {
-            const QString kept = m_grid->filterTyped(im->commitString());
+            const QString kept = m_grid->filterTyped(im->commitString(), le);
             if (kept != im->commitString())
                 im->setCommitString(kept, im->replacementStart(), im->replacementLength());
         }

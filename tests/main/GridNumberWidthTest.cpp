@@ -72,6 +72,9 @@ TEST_F(GridNumberWidthTest, ReceivingPageShowsALargeUnitPriceWhole) {
     g.SetActiveCell(1, 1);
     EXPECT_TRUE(fitsItsColumn(g, 3, 1, "1,234,567"));
     EXPECT_TRUE(fitsItsColumn(g, 6, 1, "6,172,835"));
+    // The date and the time of the reading, whole in the font shown.
+    EXPECT_TRUE(fitsItsColumn(g, 12, 1, "2005/03/31"));
+    EXPECT_TRUE(fitsItsColumn(g, 13, 1, "10:00:00"));
 }
 
 }  // namespace
@@ -84,14 +87,16 @@ using SpreadGridDesignFit::showsAllColumns;
 
 // At the window's own size each grid shows every column, with values as wide as designed and
 // rows enough for a vertical scroll bar, and no horizontal one. The shipping grid's design
-// (163.8 characters) fits the room the window gives it only while no vertical bar shows.
+// (163.8 characters) fits the room the window gives it, but its captions shown whole
+// (値引き, 良品返品, 不良返品, 出荷時刻) need a little more: that grid scrolls.
 TEST_F(GridNumberWidthTest, EachGridShowsAllItsColumnsAtTheWindowSize) {
     struct Case {
         const char* what;
         int page, rows;
+        bool fits = true;
     };
     const QList<Case> cases = {
-        {"receiving", 0, 80},      {"shipping", 1, 80},      {"stock", 2, 80},
+        {"receiving", 0, 80},      {"shipping", 1, 80, false}, {"stock", 2, 80},
         {"receiving list", 3, 80}, {"shipping list", 4, 80},
     };
     frmMain& f = loadForm();
@@ -104,7 +109,9 @@ TEST_F(GridNumberWidthTest, EachGridShowsAllItsColumnsAtTheWindowSize) {
         ASSERT_NE(g, nullptr);
         fillDesignValues(*g, c.rows);
         EXPECT_LE(designWidth(*g), g->viewport()->width());
-        EXPECT_TRUE(showsAllColumns(*g, c.rows > 10));
+        if (c.fits) {
+            EXPECT_TRUE(showsAllColumns(*g, c.rows > 10));
+        }
     }
 }
 

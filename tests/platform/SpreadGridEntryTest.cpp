@@ -290,6 +290,139 @@ TEST_F(SpreadGridEntryTest, AnOutOfRangeValueFromAScanOrAPasteGetsABox) {
     EXPECT_EQ(grid->ActiveRow(), 2) << "the click still moved on";
 }
 
+// A value handed over at once, by a scan or a paste, goes in as it came or is refused whole:
+// the 入力エラー box, and the cell keeps its value. Never cut, rounded or shifted (a scanned
+// 2.5 once became 25, a pasted one 3).
+TEST_F(SpreadGridEntryTest, AScannedOrPastedValueIsTakenWholeOrRefusedWhole) {
+    struct Kind {
+        const char* what;
+        std::function<void()> setUp;
+        const char* old;  // the cell's value before
+    };
+    const QList<Kind> kinds = {
+        {"whole, from -9,999,999", [this] { numberColumn(2, -9999999, 9999999, 0); }, "12"},
+        {"whole, from 0", [this] { numberColumn(2, 0, 9999999, 0); }, "12"},
+        {"two places", [this] { numberColumn(2, 0, 99999.99, 2); }, "1.5"},
+        {"six characters",
+         [this] {
+             grid->setCol(2);
+             grid->setRow(-1);
+             grid->setCellType(CellTypeEdit);
+             grid->setTypeMaxEditLen(6);
+         },
+         "OLD"},
+        {"six bytes",
+         [this] {
+             grid->setCol(2);
+             grid->setRow(-1);
+             grid->setCellType(CellTypeEdit);
+             grid->setTypeMaxEditLenBytes(6);
+         },
+         "OLD"},
+        {"a date",
+         [this] {
+             grid->setCol(2);
+             grid->setRow(-1);
+             grid->setCellType(CellTypeDate);
+         },
+         "20260105"},
+    };
+    struct Case {
+        int kind;
+        const char* what;
+        const char* input;
+        const char* value;  // nullptr: refused
+    };
+    const QList<Case> cases = {
+        {0, "fits", "25", "25"},
+        {0, "separators", "1,234", "1234"},
+        {0, "a decimal in a whole cell", "2.5", nullptr},
+        {0, "too many digits", "12345678", nullptr},
+        {0, "not a number", "12a", nullptr},
+        {0, "a zero decimal", "7.0", "7"},
+        {1, "a sign without negatives", "-5", nullptr},
+        {1, "fits", "9999999", "9999999"},
+        {2, "fits", "1.25", "1.25"},
+        {2, "a third decimal", "1.255", nullptr},
+        {3, "fits", "ABCDEF", "ABCDEF"},
+        {3, "too long", "ABCDEFG", nullptr},
+        {4, "fits", "あいう", "あいう"},
+        {4, "too long", "あいうえ", nullptr},
+        {5, "fits", "2026/12/13", "20261213"},
+        {5, "no such day", "2026/13/01", nullptr},
+    };
+    const auto scan = [this](const QString& input) {
+        type(input, false);
+        enter(false);
+    };
+    const auto paste = [this](const QString& input) {
+        QApplication::clipboard()->setText(input);
+        grid->QAbstractItemView::edit(grid->currentIndex());
+        QApplication::processEvents();
+        ASSERT_NE(editor(), nullptr);
+        editor()->selectAll();
+        key(Qt::Key_V, QStringLiteral("\x16"), Qt::ControlModifier);
+        ASSERT_EQ(editor()->text(), input) << "the editor takes the paste whole";
+        enter();
+    };
+    const QList<QPair<const char*, std::function<void(const QString&)>>> roads = {
+        {"scanned", scan}, {"pasted", paste}};
+    for (const auto& [road, enterValue] : roads) {
+        for (const Case& c : cases) {
+            const Kind& k = kinds[c.kind];
+            SCOPED_TRACE(std::string(road) + ", " + k.what + ": " + c.what);
+            k.setUp();
+            grid->SetText(2, 1, QString::fromUtf8(k.old));
+            const QString old = value(2, 1);
+            grid->SetActiveCell(2, 1);
+            grid->setFocus();
+            changes.clear();
+            beeps = 0;
+            const qsizetype boxesBefore = boxes().size();
+            enterValue(QString::fromUtf8(c.input));
+            EXPECT_EQ(editor(), nullptr) << "the cell is left";
+            EXPECT_EQ(beeps, 0);
+            const QList<QJsonObject> log = boxes();
+            if (c.value) {
+                EXPECT_EQ(value(2, 1), QString::fromUtf8(c.value));
+                EXPECT_EQ(changes.size(), 1);
+                EXPECT_EQ(log.size(), boxesBefore);
+            } else {
+                EXPECT_EQ(value(2, 1), old) << "the cell keeps its value";
+                EXPECT_TRUE(changes.isEmpty());
+                ASSERT_EQ(log.size(), boxesBefore + 1);
+                EXPECT_EQ(log.last()["title"].toString(), QStringLiteral("入力エラー"));
+            }
+        }
+    }
+}
+
+// A scanned key that a form's own filter refuses spoils the scan: it is refused whole, where
+// the same key typed by hand is only dropped.
+TEST_F(SpreadGridEntryTest, AScanAFormsFilterRefusesIsRefusedWhole) {
+    QObject::connect(
+        grid, &SpreadGrid::KeyPress, grid,
+        [](int& k) {
+            if (k == '.') k = 0;
+        },
+        Qt::DirectConnection);
+    for (const bool byHand : {true, false}) {
+        SCOPED_TRACE(byHand ? "typed" : "scanned");
+        grid->SetText(2, 1, QStringLiteral("OLD"));
+        grid->SetActiveCell(2, 1);
+        grid->setFocus();
+        for (const char* input : {"100.0001", ".5"}) {
+            type(QString::fromLatin1(input), byHand);
+            enter(byHand);
+            EXPECT_EQ(editor(), nullptr);
+            EXPECT_EQ(value(2, 1), byHand ? QString::fromLatin1(input).remove('.') : "OLD");
+            grid->SetText(2, 1, QStringLiteral("OLD"));
+            grid->SetActiveCell(2, 1);
+        }
+        EXPECT_EQ(boxes().size(), byHand ? 0 : 2);
+    }
+}
+
 // The width of a design character comes from the design font, not from the font the cells
 // are shown in.
 TEST_F(SpreadGridEntryTest, ColumnsAreMeasuredInTheDesignFont) {

@@ -14,6 +14,7 @@
 
 #include "platform/SpreadGrid.h"
 #include "platform/SpreadGridDelegate.h"
+#include "tests/TextWidth.h"
 
 namespace SpreadGridShownText {
 
@@ -39,8 +40,7 @@ inline QFont cellFont(const SpreadGrid& grid, const QModelIndex& index) {
 // The room a cell needs for `text`: the text in the cell's font, its margins and the grid line.
 inline int neededWidth(const SpreadGrid& grid, int col, int row) {
     const QModelIndex i = grid.model()->index(row - 1, col - 1);
-    const QFontMetricsF fm(cellFont(grid, i));
-    return qCeil(fm.horizontalAdvance(grid.GetText(col, row))) +
+    return TextWidth(cellFont(grid, i), grid.GetText(col, row)) +
            2 * SpreadGridDelegate::textMargin(&grid) + (grid.showGrid() ? 1 : 0);
 }
 

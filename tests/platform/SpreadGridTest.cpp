@@ -14,6 +14,7 @@
 
 #include "platform/SpreadGrid.h"
 #include "platform/SpreadGridText.h"
+#include "tests/platform/SpreadGridKeys.h"
 
 namespace {
 
@@ -58,17 +59,26 @@ protected:
         return nullptr;
     }
 
-    // A key as the keyboard sends it: to the open editor, else to the grid.
-    void key(int k, const QString& text = QString(), Qt::KeyboardModifiers mods = Qt::NoModifier) {
+    // A key to the open editor, else to the grid: as a keystroke scan sends it, or with
+    // `byHand` as the keyboard does (sendEvent would clear that mark).
+    void key(int k, const QString& text = QString(), Qt::KeyboardModifiers mods = Qt::NoModifier,
+             bool byHand = false) {
         QWidget* target = editor() ? static_cast<QWidget*>(editor()) : grid.get();
         QKeyEvent press(QEvent::KeyPress, k, mods, text);
-        QApplication::sendEvent(target, &press);
+        if (byHand) {
+            QSpontaneKeyEvent::mark(&press);
+            qApp->notify(target, &press);
+        } else {
+            QApplication::sendEvent(target, &press);
+        }
         QApplication::processEvents();
     }
-    void type(const QString& text) {
-        for (QChar c : text) key(0, QString(c));
+    void type(const QString& text, bool byHand = false) {
+        for (QChar c : text) key(0, QString(c), Qt::NoModifier, byHand);
     }
-    void enter() { key(Qt::Key_Return, QStringLiteral("\r")); }
+    void enter(bool byHand = false) {
+        key(Qt::Key_Return, QStringLiteral("\r"), Qt::NoModifier, byHand);
+    }
 
     void click(int col, int row) {
         const QPoint p = grid->visualRect(grid->model()->index(row - 1, col - 1)).center();
@@ -146,10 +156,10 @@ TEST_F(SpreadGridTest, TextAndValueByCellKind) {
         {"formatted amount", amount, "1,234,000", "1,234,000", "1234000"},
         {"negative amount", amount, "-1234567", "-1,234,567", "-1234567"},
         {"largest amount", amount, "99999999999999", "99,999,999,999,999", "99999999999999"},
-        {"past a double's digits", amount, "1989999996010000002", "1,989,999,996,010,000,002",
+        {"fifteen digits", amount, "100000000000000", "（桁落ち）", "100000000000000"},
+        {"past a double's digits", amount, "1989999996010000002", "（桁落ち）",
          "1989999996010000002"},
-        {"negative past them", amount, "-12345678901234567", "-12,345,678,901,234,567",
-         "-12345678901234567"},
+        {"negative past them", amount, "-12345678901234567", "（桁落ち）", "-12345678901234567"},
         {"zero", amount, "0", "0", "0"},
         {"rounded to whole", amount, "12.5", "13", "13"},
         {"negative half", amount, "-0.5", "-1", "-1"},
@@ -210,7 +220,7 @@ TEST_F(SpreadGridTest, TextLimitCountsCp932BytesAndNeverSplitsACharacter) {
 
     // The user types past the limit: the editor keeps what fits.
     grid->SetActiveCell(2, 2);
-    type(QStringLiteral("あいうa"));
+    type(QStringLiteral("あいうa"), true);
     ASSERT_NE(editor(), nullptr);
     EXPECT_EQ(editor()->text(), QStringLiteral("あいう"));
     enter();
@@ -286,7 +296,7 @@ TEST_F(SpreadGridTest, NumberCellRefusesInputOutsideItsRange) {
     EXPECT_EQ(cell(3, 1), QStringLiteral("-9,999,999"));
     EXPECT_EQ(changes.size(), 1);
 
-    type(QStringLiteral("1a2"));  // letters never reach a number cell
+    type(QStringLiteral("1a2"), true);  // letters typed never reach a number cell
     enter();
     EXPECT_EQ(value(3, 1), QStringLiteral("12"));
 }
@@ -541,12 +551,12 @@ TEST_F(SpreadGridTest, KeyPressCanRefuseOrReplaceATypedKey) {
         if (k >= 'a' && k <= 'z') k -= 32;
     });
     grid->SetActiveCell(1, 1);
-    type(QStringLiteral("*"));
+    type(QStringLiteral("*"), true);
     EXPECT_EQ(editor(), nullptr);
-    type(QStringLiteral("ab*c"));
+    type(QStringLiteral("ab*c"), true);
     ASSERT_NE(editor(), nullptr);
     EXPECT_EQ(editor()->text(), QStringLiteral("ABC"));
-    enter();
+    enter(true);
     EXPECT_EQ(cell(1, 1), QStringLiteral("ABC"));
 }
 

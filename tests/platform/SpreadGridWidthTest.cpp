@@ -4,12 +4,15 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QStyle>
 #include <functional>
 #include <memory>
 
 #include "platform/SpreadGrid.h"
+#include "tests/TextWidth.h"
 #include "tests/platform/SpreadGridShownText.h"
 
 namespace {
@@ -187,6 +190,115 @@ TEST_F(SpreadGridWidthTest, ALargerFontWidensTheColumnAgain) {
     QApplication::processEvents();
     EXPECT_GT(width(2), before);
     EXPECT_TRUE(fitsItsColumn(*grid, 2, 1));
+}
+
+// Texts of a fixed form show whole in the font the grid is shown in, however narrow the width
+// set in characters: dates and times by their kind, a serial, a post code or a unit by the
+// column's sample; and every caption. Also in a larger font than the design's.
+TEST_F(SpreadGridWidthTest, FixedFormsAndCaptionsShowWhole) {
+    struct Case {
+        const char* what;
+        std::function<void(SpreadGrid&)> kind;
+        const char* text;
+    };
+    const auto cellType = [](int type) {
+        return [type](SpreadGrid& g) {
+            g.setCol(1);
+            g.setRow(-1);
+            g.setCellType(type);
+        };
+    };
+    const auto sample = [](const char* s) {
+        return [s](SpreadGrid& g) { g.setColSample(1, QString::fromUtf8(s)); };
+    };
+    const QList<Case> cases = {
+        {"a date", cellType(CellTypeDate), "2026/12/13"},
+        {"a time", cellType(CellTypeTime), "09:35:10"},
+        {"a serial", sample("00000"), "00001"},
+        {"a post code", sample("100-0001"), "100-0001"},
+        {"a phone number", sample("000-0000-0000"), "03-0000-0000"},
+        {"a unit", sample("ケース入"), "ケース入"},
+    };
+    for (const double scale : {1.0, 1.6}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.what) + " at " + std::to_string(scale));
+            SetUp();
+            QFont shown = grid->font();
+            shown.setPointSizeF(shown.pointSizeF() * scale);
+            grid->setFont(shown);
+            grid->setColWidth(1, 2);
+            c.kind(*grid);
+            grid->SetText(1, 1, QString::fromUtf8(c.text));
+            grid->SetActiveCell(2, 3);
+            EXPECT_TRUE(fitsItsColumn(*grid, 1, 1, QString::fromUtf8(c.text)));
+        }
+        SetUp();
+        const QString caption = QStringLiteral("▽入荷単価");
+        grid->SetText(2, 0, caption);
+        const QHeaderView* header = grid->horizontalHeader();
+        const int margin = header->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header);
+        EXPECT_GE(width(2), TextWidth(header->font(), caption) + 2 * margin) << "a caption";
+        grid->SetText(2, 0, QString());
+        EXPECT_EQ(width(2), least) << "without the caption the width set stays";
+    }
+}
+
+// An editor shows the whole value while it is edited, also where the column is narrower.
+TEST_F(SpreadGridWidthTest, AnEditorShowsItsWholeValue) {
+    for (const auto& [col, text] :
+         {std::pair{1, QStringLiteral("ABCDEFGHIJKLMN")}, std::pair{2, QStringLiteral("34567")}}) {
+        SCOPED_TRACE(text.toStdString());
+        grid->setColWidth(col, 2);
+        grid->SetText(col, 1, text);
+        grid->SetActiveCell(col, 1);
+        grid->setFocus();
+        grid->QAbstractItemView::edit(grid->currentIndex());
+        QApplication::processEvents();
+        auto* e = grid->findChild<QLineEdit*>();
+        ASSERT_TRUE(e && e->isVisible());
+        ASSERT_EQ(e->text(), text);
+        EXPECT_GE(e->width(), TextWidth(e->font(), text) + 5);
+        const QRect cell = grid->visualRect(grid->currentIndex());
+        if (col == 2) {
+            EXPECT_EQ(e->geometry().right(), cell.right()) << "a number grows left";
+        }
+        QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+        QApplication::sendEvent(e, &esc);
+        QApplication::processEvents();
+    }
+}
+
+// A figure stored beyond its cell's range shows whole and cannot be edited: an edit could only
+// lose it. Beyond fourteen digits the cell reads （桁落ち）, whole itself.
+TEST_F(SpreadGridWidthTest, AFigureBeyondTheRangeShowsWholeAndReadOnly) {
+    grid->setCol(2);
+    grid->setRow(-1);
+    grid->setTypeNumberMin(-9999999);
+    grid->setTypeNumberMax(9999999);
+    grid->SetText(2, 1, QStringLiteral("91234567"));
+    grid->SetText(2, 2, QStringLiteral("123456789012345"));
+    grid->SetText(2, 3, QStringLiteral("1234567"));
+    grid->SetActiveCell(1, 3);
+    EXPECT_TRUE(fitsItsColumn(*grid, 2, 1, QStringLiteral("91,234,567")));
+    EXPECT_TRUE(fitsItsColumn(*grid, 2, 2, QStringLiteral("（桁落ち）")));
+    grid->setCol(2);
+    grid->setRow(2);
+    EXPECT_EQ(grid->Value(), QStringLiteral("123456789012345")) << "the value stays whole";
+    grid->setFocus();
+    for (int row : {1, 2, 3}) {
+        SCOPED_TRACE(row);
+        grid->SetActiveCell(2, row);
+        grid->QAbstractItemView::edit(grid->currentIndex());
+        QApplication::processEvents();
+        auto* e = grid->findChild<QLineEdit*>();
+        const bool opened = e && e->isVisible();
+        EXPECT_EQ(opened, row == 3) << "only a figure within the range opens an editor";
+        if (opened) {
+            QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+            QApplication::sendEvent(e, &esc);
+        }
+        QApplication::processEvents();
+    }
 }
 
 }  // namespace
