@@ -100,13 +100,13 @@ void MovementPage::buildGrid() {
     if (m_shipping)
         apply(Sprd, {text(14), text(23), number(7.29, Price, false), number(7.29, Price, false),
                      number(7.29, Price, false), number(8.5, Amount), text(12), check(4.79),
-                     text(12), text(Default), number(9.25, Price, false),
+                     text(12), unit(Default), number(9.25, Price, false),
                      number(9.37, Price, false), date(12, QDate(1900, 1, 1), QDate(2099, 12, 31)),
                      time(Default), text(20, false, 100), hidden(), hidden()});
     else
         apply(Sprd, {text(14), text(23), number(7.29, Price, false), number(7.29, Price, false),
                      number(7.29, Price, false), number(8.5, Amount), text(12), check(4.79),
-                     text(10), text(7), number(6.25, Price, false),
+                     text(10), unit(7), number(6.25, Price, false),
                      date(12, QDate(1990, 1, 1), QDate(2100, 12, 31)), time(Default),
                      text(20, false, 100), hidden(), hidden(), hidden()});
 }
@@ -214,8 +214,7 @@ void MovementPage::shapeCell(int col, int row, bool number, int decimals, bool l
 // cannot hold it, so no cell shows a figure other than the stored one. Shapes the cell and
 // returns what goes into it.
 QString MovementPage::shapeFigure(int col, int row, const QString& stored) {
-    const MovementUpdate::FigureCell c =
-        MovementUpdate::figureCell(stored, Sprd->formatAt(col, row).numberMax);
+    const MovementUpdate::FigureCell c = MovementUpdate::figureCell(stored);
     shapeCell(col, row, c.number, c.decimals, !c.number);
     return c.text;
 }

@@ -154,7 +154,7 @@ QString MovementUpdate::amount(qint32 n) const {
     return a.toAmount();
 }
 
-MovementUpdate::FigureCell MovementUpdate::figureCell(const QString& stored, double limit) {
+MovementUpdate::FigureCell MovementUpdate::figureCell(const QString& stored) {
     FigureCell c;
     if (stored.trimmed().isEmpty()) return c;
     const std::optional<DecimalQty> v = DecimalQty::parse(stored);
@@ -163,8 +163,9 @@ MovementUpdate::FigureCell MovementUpdate::figureCell(const QString& stored, dou
         c.text = stored;
         return c;
     }
-    const DecimalQty range = DecimalQty::parse(QString::number(limit, 'f', 0)).value();
-    if (*v > range || *v < -range) {
+    // Beyond the cell's own range the grid shows the figure whole and read-only; only a figure
+    // no cell can draw becomes the marker.
+    if (*v > GridRowData::numberLimit() || *v < -GridRowData::numberLimit()) {
         c.text = overflowText();
         return c;
     }

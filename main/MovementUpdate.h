@@ -60,16 +60,16 @@ public:
     QString amount(qint32 n) const;
     static QString overflowText() { return QStringLiteral("（桁落ち）"); }
 
-    // How a stored figure (price, quantity, discount, returns) goes into a number cell whose
-    // range is +-`limit`: as a number with as many decimals as it holds, or, where the cell
-    // cannot hold it, as a read-only text: overflowText() beyond the range, the exact figure
+    // How a stored figure (price, quantity, discount, returns) goes into a number cell: as a
+    // number with as many decimals as it holds (beyond the cell's range the grid shows it whole
+    // and read-only), or as a read-only text: overflowText() beyond 14 digits, the exact figure
     // when it has more decimals than a cell shows, the stored text when it is no number.
     struct FigureCell {
         bool number = true;  // false: a read-only text cell
         int decimals = 0;    // decimal places of a number cell
         QString text;        // what to write into the cell
     };
-    static FigureCell figureCell(const QString& stored, double limit);
+    static FigureCell figureCell(const QString& stored);
     static constexpr int MaxCellDecimals = 9;
 
     // ----- editing -----

@@ -86,9 +86,9 @@ using SpreadGridDesignFit::fillDesignValues;
 using SpreadGridDesignFit::showsAllColumns;
 
 // At the window's own size each grid shows every column, with values as wide as designed and
-// rows enough for a vertical scroll bar, and no horizontal one. The shipping grid's design
-// (163.8 characters) fits the room the window gives it, but its captions shown whole
-// (値引き, 良品返品, 不良返品, 出荷時刻) need a little more: that grid scrolls.
+// rows enough for a vertical scroll bar, and no horizontal one. The shipping grids' designs fit
+// the room the window gives them, but their captions and dates shown whole (値引き, 良品返品,
+// 不良返品, 出荷時刻, the shipping date) need a little more: those two grids scroll.
 TEST_F(GridNumberWidthTest, EachGridShowsAllItsColumnsAtTheWindowSize) {
     struct Case {
         const char* what;
@@ -96,8 +96,8 @@ TEST_F(GridNumberWidthTest, EachGridShowsAllItsColumnsAtTheWindowSize) {
         bool fits = true;
     };
     const QList<Case> cases = {
-        {"receiving", 0, 80},      {"shipping", 1, 80, false}, {"stock", 2, 80},
-        {"receiving list", 3, 80}, {"shipping list", 4, 80},
+        {"receiving", 0, 80},      {"shipping", 1, 80, false},      {"stock", 2, 80},
+        {"receiving list", 3, 80}, {"shipping list", 4, 80, false},
     };
     frmMain& f = loadForm();
     showForm();

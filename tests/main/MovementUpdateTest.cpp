@@ -380,13 +380,15 @@ TEST(MovementFigureCell, AStoredFigureShowsAsWhatItIs) {
         {"0000000.123456789", true, 9, "0.123456789"},
         {"0000000.0000000001", false, 0, "0.0000000001"},
         {"9999999", true, 0, "9999999"},
-        {"10000000", false, 0, "（桁落ち）"},
+        {"91234567", true, 0, "91234567"},
+        {"99999999999999", true, 0, "99999999999999"},
+        {"100000000000000", false, 0, "（桁落ち）"},
         {"-9223372036854775808", false, 0, "（桁落ち）"},
         {"abc", false, 0, "abc"},
         {"", true, 0, ""},
     };
     for (const auto& c : cases) {
-        const MovementUpdate::FigureCell f = MovementUpdate::figureCell(c.stored, 9999999.0);
+        const MovementUpdate::FigureCell f = MovementUpdate::figureCell(c.stored);
         EXPECT_EQ(f.number, c.number) << c.stored;
         EXPECT_EQ(f.decimals, c.decimals) << c.stored;
         EXPECT_EQ(f.text, QString::fromUtf8(c.text)) << c.stored;
