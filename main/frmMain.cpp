@@ -61,7 +61,7 @@ bool entersBox(const QEvent* event) {
 
 const QString& frmMain::Caption() { return WindowCaptions::Main(); }
 
-frmMain::frmMain(QWidget* parent) : UnloadableForm(parent) {
+frmMain::frmMain(QWidget* parent) : MainWindowShell(parent) {
     setObjectName(QStringLiteral("frmMain"));
     setWindowTitle(Caption());
     FormFonts::Set(this, FormFonts::PGothic, 9);
@@ -558,43 +558,18 @@ bool frmMain::eventFilter(QObject* watched, QEvent* event) {
 
 // ----- exit and hand-over -------------------------------------------------------------------
 
-void frmMain::cmdMaster_Click() {
-    cmdMaster_LostFocus();
-    setEnabled(false);
-    if (UpdateChk(SSTab->currentIndex()) == vbCancel) {
-        setEnabled(true);
-        FocusGrid(SSTab->currentIndex());
-        return;
-    }
-    g_MasterStart = true;
-    Unload();
-}
+void frmMain::cmdMaster_Click() { HandOverClick(cmdMaster); }
 
 void frmMain::CmdEnd_Click() { Unload(); }
 
-void frmMain::Form_Unload(bool& Cancel) {
-    FormLock();
-    CmdEnd_LostFocus();
-    const short r = UpdateChk(SSTab->currentIndex());
-    if (r == vbCancel) {
-        Cancel = true;
-        setEnabled(true);
-        g_MasterStart = false;
-        FocusGrid(SSTab->currentIndex());
-        FormUnlock();
-        return;
-    }
-    if (!g_MasterStart && !frm_End::ShowModal(this)) {
-        Cancel = true;
-        setEnabled(true);
-        if (r == vbNo) SSTab_Click(SSTab->currentIndex());
-        CmdEnd->setFocus();
-        FormUnlock();
-        return;
-    }
+int frmMain::CurrentTab() const { return SSTab->currentIndex(); }
+QWidget* frmMain::EndButton() const { return CmdEnd; }
+bool& frmMain::HandingOver() { return g_MasterStart; }
+void frmMain::FocusAfterCancel(int page, bool) { FocusGrid(page); }
+void frmMain::ShowPageAgain(int page) { SSTab_Click(page); }
+
+void frmMain::EndProgram() {
     g_IniFileIO->setLastBusiDt(Clock::today());
-    repaint();
     g_Barcode.reset();  // closes the port
     MainModule::EndLoop();
-    FormUnlock();
 }

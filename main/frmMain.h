@@ -6,7 +6,7 @@
 #include <array>
 #include <memory>
 
-#include "common/UnloadableForm.h"
+#include "common/MainWindowShell.h"
 
 class QCheckBox;
 class QComboBox;
@@ -37,7 +37,7 @@ class WindowCaptionLock;
 //
 // Controls keep their names as objectNames (and as members where they are not twins). Buttons
 // run their commands from clicked(); the reader's function letters press them the same way.
-class frmMain : public UnloadableForm {
+class frmMain : public MainWindowShell {
     Q_OBJECT
 public:
     static const QString& Caption();  // by which Master finds this window
@@ -56,7 +56,7 @@ public:
     // Unsaved grid edits of `page`: 2 Cancel, 7 discarded, 6 saved, 0 nothing asked. Only the
     // receiving and shipping grids hold edits, and only grid editing raises their flags. A
     // discard reads the page again, so it shows and keeps its stored rows.
-    short UpdateChk(int page);
+    short UpdateChk(int page) override;
     // Gives the page's grid the focus after Cancel at that question, once the window is
     // enabled again.
     void FocusGrid(int page);
@@ -64,9 +64,6 @@ public:
     // ----- exit and hand-over -----
     void cmdMaster_Click();
     void CmdEnd_Click();
-    // The window's unload: asks, records the business date, ends the polling loop. Returns
-    // false when the user kept the program running.
-    void Form_Unload(bool& Cancel) override;
 
     // ----- pages -----
     MainPage* Page(int page) const;
@@ -81,7 +78,7 @@ public:
     // Shows a check box's state: ticked yellow with red text, else the normal colours.
     void ShowCheckState(QCheckBox* box);
     // The normal button colour, which buttons get back on leaving.
-    QColor ReferenceColour() const;
+    QColor ReferenceColour() const override;
 
     // Focus colours of the two fixed buttons.
     void CmdEnd_GotFocus();
@@ -159,4 +156,14 @@ private:
     ScanRecorder* m_recorder = nullptr;
     WindowCaptionLock* m_captionLock = nullptr;
     int m_lastTab = 0;
+
+protected:
+    int CurrentTab() const override;
+    QWidget* EndButton() const override;
+    bool& HandingOver() override;
+    // The page's grid, after Cancel on the way out or over alike.
+    void FocusAfterCancel(int page, bool exiting) override;
+    void ShowPageAgain(int page) override;
+    // Records the business date, closes the reader and ends the loop.
+    void EndProgram() override;
 };

@@ -77,7 +77,7 @@ const TitleStyle Titles[frmMaster::PageCount] = {
 
 }  // namespace
 
-frmMaster::frmMaster(QWidget* parent) : UnloadableForm(parent) {
+frmMaster::frmMaster(QWidget* parent) : MainWindowShell(parent) {
     setObjectName(QStringLiteral("frmMaster"));
     setWindowTitle(WindowCaptions::Master());
     // Main finds this window by its caption for as long as the window exists.
@@ -313,43 +313,24 @@ void frmMaster::ButtonLostFocus(QWidget* b) { FocusColours::PaintBack(b, Referen
 
 void frmMaster::CmdVer_Click() { frmVer::ShowModal(this); }
 
-void frmMaster::cmdMirk_Click() {
-    ButtonLostFocus(cmdMirk);
-    setEnabled(false);
-    if (UpdateChk(CurrentPage()) == vbCancel) {
-        setEnabled(true);
-        return;
-    }
-    g_MainStart = true;
-    Unload();
-}
+void frmMaster::cmdMirk_Click() { HandOverClick(cmdMirk); }
 
 void frmMaster::CmdEnd_Click() { Unload(); }
 
-void frmMaster::Form_Unload(bool& Cancel) {
-    FormLock();
-    ButtonLostFocus(CmdEnd);
-    const short r = UpdateChk(CurrentPage());
-    if (r == vbCancel) {
-        Cancel = true;
-        setEnabled(true);
-        g_MainStart = false;
-        CmdEnd->setFocus();
-        FormUnlock();
-        return;
-    }
-    if (!g_MainStart && !frm_End::ShowModal(this)) {
-        Cancel = true;
-        setEnabled(true);
-        if (r == vbNo) SSTab_Click(CurrentPage());
-        CmdEnd->setFocus();
-        FormUnlock();
-        return;
-    }
-    repaint();
+int frmMaster::CurrentTab() const { return CurrentPage(); }
+QWidget* frmMaster::EndButton() const { return CmdEnd; }
+bool& frmMaster::HandingOver() { return g_MainStart; }
+
+// On the way out the exit button keeps the focus; on the way over the question has put it.
+void frmMaster::FocusAfterCancel(int, bool exiting) {
+    if (exiting) CmdEnd->setFocus();
+}
+
+void frmMaster::ShowPageAgain(int page) { SSTab_Click(page); }
+
+void frmMaster::EndProgram() {
     g_Barcode.reset();  // closes the port
     MasterMain::EndLoop();
-    FormUnlock();
 }
 
 // ----- focus colours ------------------------------------------------------------------------
@@ -376,7 +357,7 @@ bool frmMaster::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void frmMaster::changeEvent(QEvent* event) {
-    UnloadableForm::changeEvent(event);
+    MainWindowShell::changeEvent(event);
     if (event->type() != QEvent::EnabledChange || !isEnabled() || !m_stayOn) return;
     QWidget* grid = m_stayOn;
     m_stayOn = nullptr;

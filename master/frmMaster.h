@@ -7,7 +7,7 @@
 #include <array>
 #include <memory>
 
-#include "common/UnloadableForm.h"
+#include "common/MainWindowShell.h"
 
 class MasterPage;
 class MasterScanInterpreter;
@@ -25,7 +25,7 @@ class WindowCaptionLock;
 // hand-over to Main, file management, exit). The window itself only loads the captions,
 // switches pages, asks about unsaved edits (UpdateChk), checks empty cells (CellInputChk),
 // exits and hands over; each page is a MasterPage of its own.
-class frmMaster : public UnloadableForm {
+class frmMaster : public MainWindowShell {
     Q_OBJECT
 public:
     static constexpr int PageCount = 5;
@@ -39,7 +39,7 @@ public:
     void SSTab_Click(int PreviousTab);
     // Unsaved edits of `page`: 6 saved (Yes), 7 discarded (No), 2 stay there (Cancel), 0 nothing
     // asked.
-    short UpdateChk(int page);
+    short UpdateChk(int page) override;
     // True (after its box, with the cell made active) when the cell is empty.
     bool CellInputChk(int col, int row, SpreadGrid* grid);
     // The focus rule of the page switch for a page's code box.
@@ -50,12 +50,10 @@ public:
     void cmdMirk_Click();
     void CmdBkUp_Click();
     void CmdEnd_Click();
-    // The window's unload: asks, ends the polling loop. False when the user kept the program.
-    void Form_Unload(bool& Cancel) override;
     // A button's colour when it does not have the focus.
     void ButtonLostFocus(QWidget* button);
     // The normal button face, held by the hidden reference label.
-    QColor ReferenceColour() const;
+    QColor ReferenceColour() const override;
 
     int CurrentPage() const;
     MasterPage* page(int index) const { return m_pages[static_cast<size_t>(index)]; }
@@ -100,4 +98,13 @@ private:
     // The grid a Cancel at the unsaved-edit question leaves the user on: it takes the focus
     // once the window takes input again.
     QPointer<QWidget> m_stayOn;
+
+protected:
+    int CurrentTab() const override;
+    QWidget* EndButton() const override;
+    bool& HandingOver() override;
+    void FocusAfterCancel(int page, bool exiting) override;
+    void ShowPageAgain(int page) override;
+    // Closes the reader and ends the loop.
+    void EndProgram() override;
 };

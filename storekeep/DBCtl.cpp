@@ -1,5 +1,7 @@
 #include "storekeep/DBCtl.h"
 
+#include <sqlite3.h>
+
 #include <QFile>
 #include <QFileInfo>
 #include <QThread>
@@ -67,6 +69,10 @@ DBCtl::~DBCtl() { Class_Terminate(); }
 c_IniFileIO& DBCtl::cIni() {
     if (!m_cIni) m_cIni = std::make_unique<c_IniFileIO>();
     return *m_cIni;
+}
+
+bool DBCtl::holdsWriteLock() const {
+    return m_db && sqlite3_txn_state(m_db->handle(), "main") == SQLITE_TXN_WRITE;
 }
 
 bool DBCtl::isOpen() const { return m_db && m_db->isOpen(); }

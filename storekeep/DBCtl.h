@@ -121,6 +121,8 @@ public:
     void Class_Terminate();
 
     bool isOpen() const;
+    // Whether the open transaction has written, and so holds the file's write lock already.
+    bool holdsWriteLock() const;
     QString dbName() const { return m_dbName; }
     QString SQLText() const { return m_sqlText; }
     // The compaction file: OrvPath\db\orvtmp.mdb (beside the database when OrvPath is unset).

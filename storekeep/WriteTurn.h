@@ -13,7 +13,8 @@ class DBCtl;
 namespace WriteTurn {
 
 // Ends the connection's open transaction (rolled back: between units nothing of it is pending)
-// and begins one that holds the write lock, waiting up to the engine's busy wait for another
+// and begins one that holds the write lock (nothing when the transaction has written already
+// and so holds it), waiting up to the engine's busy wait for another
 // program to let go. 0 then; 3218 when the wait ran out, and the connection is then in a
 // fresh transaction as after DBRollback. Shows no box: the caller says what was not stored.
 EngineError take(DBCtl& db);

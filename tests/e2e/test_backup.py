@@ -109,7 +109,11 @@ class BackupTest(unittest.TestCase):
         with open(users, "wb") as f:
             f.write(b"the user's own file")
         writer = subprocess.Popen([sys.executable, "-c", (
-            "import select, sqlite3, sys, time\n"
+            "import fcntl, select, sqlite3, sys, time\n"
+            # As a program of the suite does, it holds the data file's shared lock, so that
+            # Master's reopen after the save does not compact the file away under it.
+            "held = open(sys.argv[1], 'rb')\n"
+            "fcntl.flock(held, fcntl.LOCK_SH)\n"
             "con = sqlite3.connect(sys.argv[1], isolation_level=None, timeout=30)\n"
             "print('writing', flush=True)\n"
             "i, end = 0, time.monotonic() + 60\n"

@@ -10,7 +10,6 @@
 #include "settings/layoutcfg/c_ListIniFileIO.h"
 #include "storekeep/HistorySaveMark.h"
 #include "storekeep/HistoryTransfer.h"
-#include "storekeep/SqlText.h"
 #include "tests/storekeep/HistoryTestSupport.h"
 
 namespace {
@@ -254,16 +253,8 @@ TEST_F(RirekiSaveLoadTest, AFailedSaveLeavesTheLiveDataAndNoFile) {
          " 履歴の保存 エラー"},
         {"figure no number",
          [&](RirekiSave& s) {
-             // Stored as another program would have left it: the save starts its own unit.
-             const QString kept =
-                 dump(*live, "SELECT ZaikoSuu FROM ZaikoTB WHERE Code = 'B'").value(0);
              live->SQLData("UPDATE ZaikoTB SET ZaikoSuu = '1,5' WHERE Code = 'B'");
-             live->DBCommite();
-             const int r = save(s);
-             live->SQLData("UPDATE ZaikoTB SET ZaikoSuu = " + SqlText::literal(kept) +
-                           " WHERE Code = 'B'");
-             live->DBCommite();
-             return r;
+             return save(s);
          },
          " 数値エラー"},
     };

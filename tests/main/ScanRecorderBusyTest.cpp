@@ -1,50 +1,10 @@
-#include <QProcess>
-
 #include "main/ScanRecorder.h"
 #include "tests/main/ScanRecorderTestSupport.h"
+#include "tests/storekeep/LockHolder.h"
 
 namespace {
 
 using Outcome = ScanRecorder::Outcome;
-
-// Another program that takes the write lock, changes FIN's stock by +100, holds the lock for
-// `holdMs` and commits. A fresh process: a forked one would share this one's idea of the
-// engine's locks.
-class LockHolder {
-public:
-    LockHolder(const QString& path, int holdMs) {
-        m_process.start(QStringLiteral("python3"),
-                        {QStringLiteral("-c"), QString::fromLatin1(kCode), path,
-                         QString::number(holdMs / 1000.0)});
-    }
-    ~LockHolder() { finish(); }
-
-    // Blocks until the other program holds the write lock.
-    bool holding() {
-        while (!m_process.canReadLine() && m_process.waitForReadyRead(30000)) {
-        }
-        return m_process.readLine().trimmed() == "held";
-    }
-    // Waits for its commit; its exit code (0 committed).
-    int finish() {
-        if (m_process.state() != QProcess::NotRunning && !m_process.waitForFinished(60000))
-            return -1;
-        return m_process.exitStatus() == QProcess::NormalExit ? m_process.exitCode() : -1;
-    }
-
-private:
-    static constexpr const char* kCode =
-        "import sqlite3, sys, time\n"
-        "con = sqlite3.connect(sys.argv[1], isolation_level=None, timeout=30)\n"
-        "con.execute('BEGIN IMMEDIATE')\n"
-        "con.execute(\"UPDATE ZaikoTB SET ZaikoSuu = CAST(ZaikoSuu AS INTEGER) + 100 \"\n"
-        "            \"WHERE Code = 'FIN'\")\n"
-        "print('held', flush=True)\n"
-        "time.sleep(float(sys.argv[2]))\n"
-        "con.execute('COMMIT')\n";
-
-    QProcess m_process;
-};
 
 class ScanRecorderBusyTest : public scantest::StockDb {
 protected:
