@@ -6,6 +6,7 @@
 #include "common/DecimalQty.h"
 #include "storekeep/TBTable.h"
 #include "tests/main/ScanRecorderTestSupport.h"
+#include "tests/storekeep/LockHolder.h"
 
 using scantest::Row;
 
@@ -163,6 +164,32 @@ TEST_F(MovementUpdateTest, UpdatesAndCancellationsMoveStockByTheExactDifferences
         EXPECT_EQ(committedStock(c3), c.component);
         EXPECT_EQ(committedStock(c01), c.fraction);
     }
+}
+
+// An update and a cancellation made while another program holds the data file for a moment
+// wait for it and post on top of its change, instead of failing at once.
+TEST_F(MovementUpdateTest, AnUpdateAndACancellationWaitOutAnotherProgramsShortLock) {
+    addProduct("FIN", "製品", "1", "1", "0", true, "10");
+    addReceipt("FIN", "0000002", "0000000", "20240301090000");
+    addReceipt("FIN", "0000003", "0000000", "20240302090000");
+    MovementUpdate& b = loaded(Kind::Receipt);
+    ASSERT_EQ(b.buffer().Kensu(), 2);
+    {
+        LockHolder other(m_dbPath, 300);  // FIN +100
+        ASSERT_TRUE(other.holding());
+        const auto result = b.update({edited(b, 1, 1, "5", "0")}, "20240501103000");
+        EXPECT_EQ(result.outcome, Outcome::Done);
+        EXPECT_EQ(other.finish(), 0);
+    }
+    EXPECT_EQ(committedStock("FIN"), "113");  // 10 + 100 + (5 - 2)
+    {
+        LockHolder other(m_dbPath, 300);
+        ASSERT_TRUE(other.holding());
+        const auto cells = b.rowCells(2);
+        EXPECT_EQ(b.cancel(2, cells[15], cells[14], "20240501103100"), Cancel::Done);
+        EXPECT_EQ(other.finish(), 0);
+    }
+    EXPECT_EQ(committedStock("FIN"), "210");  // 113 + 100 - 3
 }
 
 TEST_F(MovementUpdateTest, AReceiptItsCorrectionsAndItsCancellationCancelOutExactly) {
