@@ -41,13 +41,11 @@ ListPage::Spec partnersSpec() {
             {7, 8, 10}};
 }
 
-DBCtl& db() { return *g_DBCtl; }
-
 QString flag(bool on) { return on ? QStringLiteral("1") : QStringLiteral("0"); }
 
 }  // namespace
 
-PartnersPage::PartnersPage(frmMaster& shell) : ListPage(shell, partnersSpec()) {
+PartnersPage::PartnersPage(frmMaster& shell) : TablePage(shell, partnersSpec()) {
     setObjectName(QStringLiteral("PartnersPage"));
 }
 
@@ -55,22 +53,8 @@ QString PartnersPage::TabComment() const {
     return QStringLiteral("「 お客様 」の情報を登録します。");
 }
 
-TBTable& PartnersPage::Buffer() { return db().TblKokyaku(); }
-
-DBResult PartnersPage::Select(const QString& tail, bool append) {
-    return db().TblKokyaku().SelectTB(tail, append ? QStringLiteral("1") : QString());
-}
-
-DBResult PartnersPage::LookupSelect(const QString& tail) {
-    return db().TblKokyaku_w().SelectTB(tail);
-}
-
-DBResult PartnersPage::LookupCount(const QString& tail) { return db().TblKokyaku_w().GetNum(tail); }
-
-QString PartnersPage::BufferCode(qint32 k) { return db().TblKokyaku().rec_Code(k); }
-
 void PartnersPage::FillRow(int row, qint32 k) {
-    TBKokyaku& tb = db().TblKokyaku();
+    TBKokyaku& tb = table();
     const QString cells[] = {tb.rec_Code(k),    tb.rec_Name(k),   tb.rec_Zip(k),
                              tb.rec_Address(k), tb.rec_Tel(k),    tb.rec_Fax(k),
                              tb.rec_NyuKyk(k),  tb.rec_SyuKyk(k), tb.rec_Bikou(k)};
@@ -78,7 +62,7 @@ void PartnersPage::FillRow(int row, qint32 k) {
 }
 
 ListPage::Edit PartnersPage::EditCell(int col, int row, qint32 k) {
-    TBKokyaku& tb = db().TblKokyaku();
+    TBKokyaku& tb = table();
     switch (col) {
         case 2:
             return KeepFilled(2, row, tb.rec_Name(k),
@@ -109,12 +93,8 @@ ListPage::Edit PartnersPage::EditCell(int col, int row, qint32 k) {
     }
 }
 
-void PartnersPage::SetUpdDate(qint32 k, const QString& now) {
-    db().TblKokyaku().setRec_UpdDate(k, now);
-}
-
 void PartnersPage::FromEntryRow(qint32 k, int row, const QString& now) {
-    TBKokyaku& tb = db().TblKokyaku();
+    TBKokyaku& tb = table();
     tb.setRec_Code(k, CellText(1, row));
     tb.setRec_Name(k, CellText(2, row));
     tb.setRec_Zip(k, CellText(3, row));

@@ -49,7 +49,7 @@ DBCtl& db() { return *g_DBCtl; }
 
 }  // namespace
 
-ProductsPage::ProductsPage(frmMaster& shell) : ListPage(shell, productsSpec()) {
+ProductsPage::ProductsPage(frmMaster& shell) : TablePage(shell, productsSpec()) {
     setObjectName(QStringLiteral("ProductsPage"));
 }
 
@@ -58,22 +58,8 @@ QString ProductsPage::TabComment() const {
            QStringLiteral("」を登録します。");
 }
 
-TBTable& ProductsPage::Buffer() { return db().TblMaster(); }
-
-DBResult ProductsPage::Select(const QString& tail, bool append) {
-    return db().TblMaster().SelectTB(tail, append ? QStringLiteral("1") : QString());
-}
-
-DBResult ProductsPage::LookupSelect(const QString& tail) {
-    return db().TblMaster_w().SelectTB(tail);
-}
-
-DBResult ProductsPage::LookupCount(const QString& tail) { return db().TblMaster().GetNum(tail); }
-
-QString ProductsPage::BufferCode(qint32 k) { return db().TblMaster().rec_Code(k); }
-
 void ProductsPage::FillRow(int row, qint32 k) {
-    TBMaster& tb = db().TblMaster();
+    TBMaster& tb = table();
     const QString cells[] = {tb.rec_Code(k),   tb.rec_Name(k),     tb.rec_NyuPrice(k),
                              tb.rec_NyuSuu(k), tb.rec_SyuPrice(k), tb.rec_SyuSuu(k),
                              tb.rec_Stock(k),  tb.rec_Unit(k)};
@@ -81,7 +67,7 @@ void ProductsPage::FillRow(int row, qint32 k) {
 }
 
 ListPage::Edit ProductsPage::EditCell(int col, int row, qint32 k) {
-    TBMaster& tb = db().TblMaster();
+    TBMaster& tb = table();
     using Get = QString (TBMaster::*)(qint32) const;
     using Set = void (TBMaster::*)(qint32, const QString&);
     struct Field {
@@ -105,12 +91,8 @@ ListPage::Edit ProductsPage::EditCell(int col, int row, qint32 k) {
         col, row, (tb.*f.get)(k), [&](const QString& v) { (tb.*f.set)(k, v); }, f.number);
 }
 
-void ProductsPage::SetUpdDate(qint32 k, const QString& now) {
-    db().TblMaster().setRec_UpdDate(k, now);
-}
-
 void ProductsPage::FromEntryRow(qint32 k, int row, const QString& now) {
-    TBMaster& tb = db().TblMaster();
+    TBMaster& tb = table();
     tb.setRec_Code(k, CellText(1, row));
     tb.setRec_Name(k, CellText(2, row));
     tb.setRec_NyuPrice(k, CellValue(3, row));
@@ -128,7 +110,7 @@ DBResult ProductsPage::AfterInsert(qint32 k, const QString& now) {
     TBZaiko& zaiko = db().TblZaiko();
     zaiko.DataClear();
     zaiko.AddRecode(1);
-    zaiko.setRec_Code(1, db().TblMaster().rec_Code(k));
+    zaiko.setRec_Code(1, table().rec_Code(k));
     zaiko.setRec_ZaikoSuu(1, QStringLiteral("0"));
     zaiko.setRec_KuriSuu(1, QStringLiteral("0"));
     zaiko.setRec_InpDate(1, now);

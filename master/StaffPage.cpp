@@ -36,11 +36,9 @@ ListPage::Spec staffSpec() {
             {5}};
 }
 
-DBCtl& db() { return *g_DBCtl; }
-
 }  // namespace
 
-StaffPage::StaffPage(frmMaster& shell) : ListPage(shell, staffSpec()) {
+StaffPage::StaffPage(frmMaster& shell) : TablePage(shell, staffSpec()) {
     setObjectName(QStringLiteral("StaffPage"));
 }
 
@@ -49,20 +47,8 @@ QString StaffPage::TabComment() const {
            QStringLiteral("」を登録します。");
 }
 
-TBTable& StaffPage::Buffer() { return db().TblUsr(); }
-
-DBResult StaffPage::Select(const QString& tail, bool append) {
-    return db().TblUsr().SelectTB(tail, append ? QStringLiteral("1") : QString());
-}
-
-DBResult StaffPage::LookupSelect(const QString& tail) { return db().TblUsr_w().SelectTB(tail); }
-
-DBResult StaffPage::LookupCount(const QString& tail) { return db().TblUsr_w().GetNum(tail); }
-
-QString StaffPage::BufferCode(qint32 k) { return db().TblUsr().rec_Code(k); }
-
 void StaffPage::FillRow(int row, qint32 k) {
-    TBUsr& tb = db().TblUsr();
+    TBUsr& tb = table();
     Sprd->SetText(1, row, tb.rec_Code(k));
     Sprd->SetText(2, row, tb.rec_Name(k));
     Sprd->SetText(3, row, tb.rec_Pwd(k));
@@ -70,7 +56,7 @@ void StaffPage::FillRow(int row, qint32 k) {
 }
 
 ListPage::Edit StaffPage::EditCell(int col, int row, qint32 k) {
-    TBUsr& tb = db().TblUsr();
+    TBUsr& tb = table();
     switch (col) {
         case 2:
             return KeepFilled(2, row, tb.rec_Name(k),
@@ -86,10 +72,8 @@ ListPage::Edit StaffPage::EditCell(int col, int row, qint32 k) {
     }
 }
 
-void StaffPage::SetUpdDate(qint32 k, const QString& now) { db().TblUsr().setRec_UpdDate(k, now); }
-
 void StaffPage::FromEntryRow(qint32 k, int row, const QString& now) {
-    TBUsr& tb = db().TblUsr();
+    TBUsr& tb = table();
     tb.setRec_Code(k, CellText(1, row));
     tb.setRec_Name(k, CellText(2, row));
     tb.setRec_Pwd(k, CellText(3, row));
