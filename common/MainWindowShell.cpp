@@ -1,5 +1,9 @@
 #include "common/MainWindowShell.h"
 
+#include <QBoxLayout>
+#include <QFrame>
+#include <QTabWidget>
+
 #include "common/FocusColours.h"
 #include "common/FormLock.h"
 #include "common/frm_End.h"
@@ -41,4 +45,21 @@ void MainWindowShell::Form_Unload(bool& Cancel) {
     repaint();
     EndProgram();
     FormUnlock();
+}
+
+QFrame* MainWindowShell::AddPageTab(QTabWidget* tabs, QWidget* page, int index,
+                                    const QString& caption, int margin) {
+    auto* holder = new QWidget;
+    auto* lay = new QVBoxLayout(holder);
+    lay->setContentsMargins(margin, margin, margin, margin);
+    auto* frame = new QFrame;
+    frame->setObjectName(QStringLiteral("tabfram"));
+    frame->setProperty("Index", index);
+    auto* inner = new QVBoxLayout(frame);
+    inner->setContentsMargins(0, 0, 0, 0);
+    inner->addWidget(page);
+    frame->setEnabled(index == 0);
+    lay->addWidget(frame);
+    tabs->addTab(holder, caption);
+    return frame;
 }

@@ -1,12 +1,16 @@
 #pragma once
 
 #include <QColor>
+#include <QString>
 
 #include "common/UnloadableForm.h"
 
 // What the main windows of Main and Master share at their end: the hand-over to the other
 // program and the unload. Both ask about unsaved edits of the current page first; the unload
 // then shows the quit dialog, unless the window hands over.
+class QFrame;
+class QTabWidget;
+
 class MainWindowShell : public UnloadableForm {
 public:
     using UnloadableForm::UnloadableForm;
@@ -23,6 +27,10 @@ protected:
     // The hand-over button's click: unless the question is answered Cancel, the window
     // unloads and the other program starts after the loop.
     void HandOverClick(QWidget* button);
+    // Puts `page` in a tab of its own, inside a frame "tabfram" that carries the page's index;
+    // only the first page's frame takes input until the window shows another tab.
+    static QFrame* AddPageTab(QTabWidget* tabs, QWidget* page, int index, const QString& caption,
+                              int margin);
 
     virtual int CurrentTab() const = 0;
     virtual QWidget* EndButton() const = 0;

@@ -130,19 +130,8 @@ void frmMain::buildTabs(QBoxLayout* outer) {
     Zai = new StockPage(*this);
     NL = new ListPage(*this, false);
     SL = new ListPage(*this, true);
-    for (int k = 0; k < PageCount; ++k) {
-        auto* holder = new QWidget;
-        auto* lay = new QVBoxLayout(holder);
-        lay->setContentsMargins(2, 2, 2, 2);
-        tabfram[k] = named(new QFrame, "tabfram");
-        tabfram[k]->setProperty("Index", k);
-        auto* inner = new QVBoxLayout(tabfram[k]);
-        inner->setContentsMargins(0, 0, 0, 0);
-        inner->addWidget(Page(k));
-        tabfram[k]->setEnabled(k == 0);
-        lay->addWidget(tabfram[k]);
-        SSTab->addTab(holder, QString::fromUtf8(ownCaptions[k]));
-    }
+    for (int k = 0; k < PageCount; ++k)
+        tabfram[k] = AddPageTab(SSTab, Page(k), k, QString::fromUtf8(ownCaptions[k]), 2);
     outer->addWidget(SSTab, 1);
 }
 

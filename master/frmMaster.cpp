@@ -148,19 +148,9 @@ void frmMaster::buildTabs() {
     m_pages[Partners] = new PartnersPage(*this);
     m_pages[Staff] = new StaffPage(*this);
     m_pages[Port] = new PortPage(*this);
-    for (int k = 0; k < PageCount; ++k) {
-        auto* holder = new QWidget;
-        auto* lay = new QVBoxLayout(holder);
-        lay->setContentsMargins(0, 0, 0, 0);
-        tabfram[k] = named(new QFrame, "tabfram");
-        tabfram[k]->setProperty("Index", k);
-        auto* inner = new QVBoxLayout(tabfram[k]);
-        inner->setContentsMargins(0, 0, 0, 0);
-        inner->addWidget(m_pages[k]);
-        tabfram[k]->setEnabled(k == 0);
-        lay->addWidget(tabfram[k]);
-        SSTab_mas->addTab(holder, QString::fromUtf8(Titles[k].designTab));
-    }
+    for (int k = 0; k < PageCount; ++k)
+        tabfram[k] =
+            AddPageTab(SSTab_mas, m_pages[k], k, QString::fromUtf8(Titles[k].designTab), 0);
 }
 
 void frmMaster::buildBottom() {
