@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <string>
+#include <vector>
 
 #include "common/Printer_Properties.h"
 #include "invoxa/VoucherLayout.h"
@@ -84,10 +86,20 @@ protected:
     std::unique_ptr<VoucherLayout> layout;
 };
 
+// A table whose rows each print on a printer and a layout of their own.
+template <class Row>
+class VoucherLayoutRowTest : public VoucherLayoutTest, public ::testing::WithParamInterface<Row> {};
+
+template <class Row>
+std::string rowName(const ::testing::TestParamInfo<Row>& info) {
+    return info.param.name;
+}
+
 TEST_F(VoucherLayoutTest, RegistryFindsLayoutsByName) {
     EXPECT_TRUE(VoucherLayout::names().contains("frmRpt_Line_Seikyu_Small"));
     EXPECT_FALSE(VoucherLayout::create("frmRpt_Nothing"));
     EXPECT_THROW(layout->label("lblNothing", 0), OrvError);
+    EXPECT_EQ(VoucherLayout::names().size(), 10);
 }
 
 TEST_F(VoucherLayoutTest, HeaderFill) {
@@ -236,86 +248,94 @@ TEST_F(VoucherLayoutTest, PreprintedSheetPrintsValuesOnly) {
     EXPECT_TRUE(texts(items, "2,110").isEmpty() && texts(items, "2").size() >= 2);
 }
 
-TEST_F(VoucherLayoutTest, EveryA4LayoutPrintsItsPage) {
-    const struct {
-        const char* name;
-        bool plain, delivery;
-        int anchorX, anchorY;  // offset correction anchors
-        const char* title;
-    } cases[] = {
-        {"frmRpt_Line_Seikyu_Small", true, false, 675, 765, "請　求　書"},
-        {"frmRpt_Line_Seikyu_Big", true, false, 675, 750, "請　求　書"},
-        {"frmRpt_None_Seikyu_Small", false, false, 720, 765, nullptr},
-        {"frmRpt_None_Seikyu_Big", false, false, 720, 750, nullptr},
-        {"frmRpt_Line_Nouhin_Small", true, true, 675, 765, "納　品　書"},
-        {"frmRpt_Line_Nouhin_Big", true, true, 675, 750, "納　品　書"},
-        {"frmRpt_None_Nouhin_Small", false, true, 720, 390, nullptr},
-        {"frmRpt_None_Nouhin_Big", false, true, 720, 374, nullptr},
-    };
-    for (const auto& c : cases) {
-        SetUp();
-        layout = VoucherLayout::create(c.name);
-        ASSERT_TRUE(layout) << c.name;
-        EXPECT_EQ(layout->label("lblYouAddress", 0).left, c.anchorX) << c.name;
-        EXPECT_EQ(layout->RptLine(200).y1, c.anchorY) << c.name;
-        layout->g_LineOutFlg = c.plain;
-        VoucherSnapshot s = sample(1);
-        s.nouhinTitle[0] = "納　品　書";
-        s.nouhinTitle[1] = "物品受領書";
-        s.rows << QStringList{"", "（値引き）", "", "9", "", "", "-30", "", ""};
-        layout->SetStartData(s);
-        layout->SetData(s, 1);
-        layout->SetEndData(s);
-        const QList<Item> items = page();
-        EXPECT_EQ(RecordingPrintDevice::ofKind(items, Op::Fill).isEmpty(), !c.plain) << c.name;
-        if (c.title) {
-            EXPECT_EQ(texts(items, c.title).size(), 1) << c.name;
-        }
-        EXPECT_EQ(texts(items, "P1").size(), 2) << c.name;
-        EXPECT_EQ(texts(items, "（値引き）").size(), 2) << c.name;
-        EXPECT_EQ(texts(items, "あいうえおか").size(), c.delivery ? 1 : 2) << c.name;
-        EXPECT_EQ(texts(items, "個").size(), 2) << c.name;
-        // The goods-receipt copy shows no quantity under an empty code.
-        EXPECT_EQ(texts(items, "9").size(), c.delivery ? 1 : 2) << c.name;
-        EXPECT_EQ(layout->indexes("lblSouGaku").size(), c.delivery ? 1 : 2) << c.name;
-        TearDown();
+struct A4Layout {
+    const char* name;
+    bool plain, delivery;
+    int anchorX, anchorY;  // offset correction anchors
+    const char* title;
+};
+void PrintTo(const A4Layout& l, std::ostream* os) { *os << l.name; }
+using VoucherLayoutA4Test = VoucherLayoutRowTest<A4Layout>;
+
+TEST_P(VoucherLayoutA4Test, EveryA4LayoutPrintsItsPage) {
+    const A4Layout& c = GetParam();
+    layout = VoucherLayout::create(c.name);
+    ASSERT_TRUE(layout);
+    EXPECT_EQ(layout->label("lblYouAddress", 0).left, c.anchorX);
+    EXPECT_EQ(layout->RptLine(200).y1, c.anchorY);
+    layout->g_LineOutFlg = c.plain;
+    VoucherSnapshot s = sample(1);
+    s.nouhinTitle[0] = "納　品　書";
+    s.nouhinTitle[1] = "物品受領書";
+    s.rows << QStringList{"", "（値引き）", "", "9", "", "", "-30", "", ""};
+    layout->SetStartData(s);
+    layout->SetData(s, 1);
+    layout->SetEndData(s);
+    const QList<Item> items = page();
+    EXPECT_EQ(RecordingPrintDevice::ofKind(items, Op::Fill).isEmpty(), !c.plain);
+    if (c.title) {
+        EXPECT_EQ(texts(items, c.title).size(), 1);
     }
+    EXPECT_EQ(texts(items, "P1").size(), 2);
+    EXPECT_EQ(texts(items, "（値引き）").size(), 2);
+    EXPECT_EQ(texts(items, "あいうえおか").size(), c.delivery ? 1 : 2);
+    EXPECT_EQ(texts(items, "個").size(), 2);
+    // The goods-receipt copy shows no quantity under an empty code.
+    EXPECT_EQ(texts(items, "9").size(), c.delivery ? 1 : 2);
+    EXPECT_EQ(layout->indexes("lblSouGaku").size(), c.delivery ? 1 : 2);
 }
 
-TEST_F(VoucherLayoutTest, ContinuousFormsPrintFiveRowsAndOneCopy) {
-    const struct {
-        const char* name;
-        const char* remarksFirst;
-        int codeRow2Top;
-    } cases[] = {
-        {"frmRpt_Dot_Big", "あいうえおか", 3900},
-        {"frmRpt_Dot_Small", "あいうえおかきく", 3945},
-    };
-    for (const auto& c : cases) {
-        SetUp();
-        layout = VoucherLayout::create(c.name);
-        ASSERT_TRUE(layout) << c.name;
-        VoucherSnapshot s = sample(12);
-        s.total = "25,320";
-        layout->SetStartData(s);
-        EXPECT_EQ(caption("lblDate", 0), "2005");
-        EXPECT_EQ(caption("lblDate", 2), "01");
-        EXPECT_EQ(caption("lblDenpyou", 0), "200504010012");
-        ASSERT_TRUE(layout->SetData(s, 2));
-        const QList<Item> items = page();
-        EXPECT_TRUE(RecordingPrintDevice::ofKind(items, Op::Fill).isEmpty()) << c.name;
-        EXPECT_EQ(texts(items, "P6").size(), 1) << "page 2 starts with row 6";
-        EXPECT_EQ(texts(items, "P10").size(), 1) << c.name;
-        EXPECT_TRUE(texts(items, "P11").isEmpty()) << c.name;
-        EXPECT_TRUE(texts(items, "P5").isEmpty()) << c.name;
-        EXPECT_EQ(texts(items, c.remarksFirst).size(), 5) << c.name;
-        const auto p7 = texts(items, "P7");
-        ASSERT_EQ(p7.size(), 1);
-        EXPECT_EQ(p7[0].rect.topLeft(), QPoint(300, c.codeRow2Top)) << c.name;
-        EXPECT_EQ(caption("lblSouGaku", 0), "") << "no total before the last page";
-        TearDown();
-    }
+const A4Layout a4Layouts[] = {
+    {"frmRpt_Line_Seikyu_Small", true, false, 675, 765, "請　求　書"},
+    {"frmRpt_Line_Seikyu_Big", true, false, 675, 750, "請　求　書"},
+    {"frmRpt_None_Seikyu_Small", false, false, 720, 765, nullptr},
+    {"frmRpt_None_Seikyu_Big", false, false, 720, 750, nullptr},
+    {"frmRpt_Line_Nouhin_Small", true, true, 675, 765, "納　品　書"},
+    {"frmRpt_Line_Nouhin_Big", true, true, 675, 750, "納　品　書"},
+    {"frmRpt_None_Nouhin_Small", false, true, 720, 390, nullptr},
+    {"frmRpt_None_Nouhin_Big", false, true, 720, 374, nullptr},
+};
+INSTANTIATE_TEST_SUITE_P(Layouts, VoucherLayoutA4Test, ::testing::ValuesIn(a4Layouts),
+                         rowName<A4Layout>);
+
+struct ContinuousForm {
+    const char* name;
+    const char* remarksFirst;
+    int codeRow2Top;
+};
+void PrintTo(const ContinuousForm& f, std::ostream* os) { *os << f.name; }
+using VoucherLayoutContinuousTest = VoucherLayoutRowTest<ContinuousForm>;
+
+TEST_P(VoucherLayoutContinuousTest, ContinuousFormsPrintFiveRowsAndOneCopy) {
+    const ContinuousForm& c = GetParam();
+    layout = VoucherLayout::create(c.name);
+    ASSERT_TRUE(layout);
+    VoucherSnapshot s = sample(12);
+    s.total = "25,320";
+    layout->SetStartData(s);
+    EXPECT_EQ(caption("lblDate", 0), "2005");
+    EXPECT_EQ(caption("lblDate", 2), "01");
+    EXPECT_EQ(caption("lblDenpyou", 0), "200504010012");
+    ASSERT_TRUE(layout->SetData(s, 2));
+    const QList<Item> items = page();
+    EXPECT_TRUE(RecordingPrintDevice::ofKind(items, Op::Fill).isEmpty());
+    EXPECT_EQ(texts(items, "P6").size(), 1) << "page 2 starts with row 6";
+    EXPECT_EQ(texts(items, "P10").size(), 1);
+    EXPECT_TRUE(texts(items, "P11").isEmpty());
+    EXPECT_TRUE(texts(items, "P5").isEmpty());
+    EXPECT_EQ(texts(items, c.remarksFirst).size(), 5);
+    const auto p7 = texts(items, "P7");
+    ASSERT_EQ(p7.size(), 1);
+    EXPECT_EQ(p7[0].rect.topLeft(), QPoint(300, c.codeRow2Top));
+    EXPECT_EQ(caption("lblSouGaku", 0), "") << "no total before the last page";
 }
+
+const ContinuousForm continuousForms[] = {
+    {"frmRpt_Dot_Big", "あいうえおか", 3900},
+    {"frmRpt_Dot_Small", "あいうえおかきく", 3945},
+};
+INSTANTIATE_TEST_SUITE_P(Layouts, VoucherLayoutContinuousTest, ::testing::ValuesIn(continuousForms),
+                         rowName<ContinuousForm>);
 
 TEST_F(VoucherLayoutTest, SmallContinuousFormClosesTheSenderBlock) {
     const struct {
@@ -346,55 +366,61 @@ TEST_F(VoucherLayoutTest, SmallContinuousFormClosesTheSenderBlock) {
     EXPECT_FALSE(big->hasLabel("lblMyFurisaki", 1));
 }
 
+using VoucherLayoutByNameTest = VoucherLayoutRowTest<std::string>;
+
+std::vector<std::string> layoutNames() {
+    std::vector<std::string> out;
+    for (const QString& name : VoucherLayout::names()) out.push_back(name.toStdString());
+    return out;
+}
+
 // The widest figures the screen accepts print whole, sign included, inside their own boxes on
 // every layout: the characters found within a number's box are exactly its caption, so none
 // of it runs into the next column and none of a neighbour runs into it.
-TEST_F(VoucherLayoutTest, TheWidestFiguresPrintWholeInsideTheirBoxesOnEveryLayout) {
+TEST_P(VoucherLayoutByNameTest, TheWidestFiguresPrintWholeInsideTheirBoxesOnEveryLayout) {
     const QString price = "-999,999,999", amount = "-99,999,999,999,999";
-    const QStringList layouts = VoucherLayout::names();
-    ASSERT_EQ(layouts.size(), 10);
-    for (const QString& name : layouts) {
-        SetUp();
-        layout = VoucherLayout::create(name);
-        layout->g_LineOutFlg = name.contains("_Line_");
-        VoucherSnapshot s = sample(1);
-        s.rows[0][2] = price;  // unit price
-        s.rows[0][3] = price;  // quantity
-        s.rows[0][6] = amount;
-        s.total = amount;
-        layout->SetStartData(s);
-        layout->SetData(s, 1);
-        layout->SetEndData(s);
-        const QList<Item> items = page();
+    const QString name = QString::fromStdString(GetParam());
+    layout = VoucherLayout::create(name);
+    layout->g_LineOutFlg = name.contains("_Line_");
+    VoucherSnapshot s = sample(1);
+    s.rows[0][2] = price;  // unit price
+    s.rows[0][3] = price;  // quantity
+    s.rows[0][6] = amount;
+    s.total = amount;
+    layout->SetStartData(s);
+    layout->SetData(s, 1);
+    layout->SetEndData(s);
+    const QList<Item> items = page();
 
-        QList<std::pair<QString, int>> numbers;
-        for (int series : {300, 100})
-            for (int c : {2, 4, 5})
-                if (layout->hasLabel("RptLabel", series + 10 * c + 1))
-                    numbers.append({"RptLabel", series + 10 * c + 1});
-        for (int k : layout->indexes("lblSouGaku")) numbers.append({"lblSouGaku", k});
-        ASSERT_GE(numbers.size(), 3) << qPrintable(name);
-        for (const auto& [labelName, index] : numbers) {
-            const LayoutLabel& l = layout->label(labelName, index);
-            const QString where = name + " " + labelName + "(" + QString::number(index) + ")";
-            QList<Item> inBox;
-            for (const Item& i : items)
-                if (i.op == Op::Text && i.rect.top() == l.top && i.rect.left() >= l.left &&
-                    i.rect.left() < l.left + l.width)
-                    inBox << i;
-            std::sort(inBox.begin(), inBox.end(),
-                      [](const Item& a, const Item& b) { return a.rect.left() < b.rect.left(); });
-            QString shown;
-            for (const Item& i : inBox) shown += i.text;
-            EXPECT_EQ(shown, l.caption) << qPrintable(where);
-            ASSERT_FALSE(inBox.isEmpty()) << qPrintable(where);
-            // Each character keeps its half-em cell inside the box, at no less than 6 pt.
-            const int em = inBox.last().fontPixels;
-            EXPECT_LE(inBox.last().rect.left() + em / 2, l.left + l.width) << qPrintable(where);
-            EXPECT_GE(em, 6 * 20) << qPrintable(where);
-        }
-        TearDown();
+    QList<std::pair<QString, int>> numbers;
+    for (int series : {300, 100})
+        for (int c : {2, 4, 5})
+            if (layout->hasLabel("RptLabel", series + 10 * c + 1))
+                numbers.append({"RptLabel", series + 10 * c + 1});
+    for (int k : layout->indexes("lblSouGaku")) numbers.append({"lblSouGaku", k});
+    ASSERT_GE(numbers.size(), 3) << qPrintable(name);
+    for (const auto& [labelName, index] : numbers) {
+        const LayoutLabel& l = layout->label(labelName, index);
+        const QString where = name + " " + labelName + "(" + QString::number(index) + ")";
+        QList<Item> inBox;
+        for (const Item& i : items)
+            if (i.op == Op::Text && i.rect.top() == l.top && i.rect.left() >= l.left &&
+                i.rect.left() < l.left + l.width)
+                inBox << i;
+        std::sort(inBox.begin(), inBox.end(),
+                  [](const Item& a, const Item& b) { return a.rect.left() < b.rect.left(); });
+        QString shown;
+        for (const Item& i : inBox) shown += i.text;
+        EXPECT_EQ(shown, l.caption) << qPrintable(where);
+        ASSERT_FALSE(inBox.isEmpty()) << qPrintable(where);
+        // Each character keeps its half-em cell inside the box, at no less than 6 pt.
+        const int em = inBox.last().fontPixels;
+        EXPECT_LE(inBox.last().rect.left() + em / 2, l.left + l.width) << qPrintable(where);
+        EXPECT_GE(em, 6 * 20) << qPrintable(where);
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Layouts, VoucherLayoutByNameTest, ::testing::ValuesIn(layoutNames()),
+                         [](const auto& info) { return info.param; });
 
 }  // namespace

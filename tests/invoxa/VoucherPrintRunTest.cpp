@@ -15,6 +15,7 @@ namespace {
 
 using Outcome = VoucherPrintRun::Outcome;
 using Item = RecordingPrintDevice::Item;
+using FailAt = RecordingPrintDevice::FailAt;
 
 TEST(VoucherPrintRunRules, PageCounts) {
     EXPECT_EQ(VoucherPrintRun::pageCount(5, true), 1);
@@ -156,7 +157,7 @@ TEST_F(VoucherPrintRunTest, RangeBeforeTheLastPagePrintsNoTotal) {
 }
 
 TEST_F(VoucherPrintRunTest, FailureOnTheSecondPageKeepsNothingButTheNumber) {
-    dev().failAt = RecordingPrintDevice::FailAt::StartPage;
+    dev().failAt = FailAt::StartPage;
     dev().failAfterPages = 1;
     ASSERT_EQ(run(), Outcome::Failed);
     EXPECT_EQ(dev().aborted, 1);
@@ -209,17 +210,29 @@ TEST_F(VoucherPrintRunTest, StoredNumberThatIsNoWholeNumberPrintsNothing) {
     }
 }
 
-TEST_F(VoucherPrintRunTest, EveryDeviceFailureIsAPrintError) {
-    for (auto at : {RecordingPrintDevice::FailAt::BeginDoc, RecordingPrintDevice::FailAt::Draw,
-                    RecordingPrintDevice::FailAt::EndPage, RecordingPrintDevice::FailAt::EndDoc}) {
-        SetUp();
-        dev().failAt = at;
-        EXPECT_EQ(run(), Outcome::Failed) << int(at);
-        EXPECT_EQ(key("Company", "MyCompany"), "old") << int(at);
-        for (const auto& doc : dev().documents) EXPECT_FALSE(doc.ended) << int(at);
-        TearDown();
-    }
+struct DeviceFailure {
+    const char* name;
+    FailAt at;
+};
+void PrintTo(const DeviceFailure& f, std::ostream* os) { *os << f.name; }
+
+// Each failure on a run of its own, so no earlier run's documents or values are left over.
+class VoucherPrintRunDeviceFailureTest : public VoucherPrintRunTest,
+                                         public ::testing::WithParamInterface<DeviceFailure> {};
+
+TEST_P(VoucherPrintRunDeviceFailureTest, EveryDeviceFailureIsAPrintError) {
+    dev().failAt = GetParam().at;
+    EXPECT_EQ(run(), Outcome::Failed);
+    EXPECT_EQ(key("Company", "MyCompany"), "old");
+    for (const auto& doc : dev().documents) EXPECT_FALSE(doc.ended);
 }
+
+INSTANTIATE_TEST_SUITE_P(Device, VoucherPrintRunDeviceFailureTest,
+                         ::testing::Values(DeviceFailure{"BeginDoc", FailAt::BeginDoc},
+                                           DeviceFailure{"Draw", FailAt::Draw},
+                                           DeviceFailure{"EndPage", FailAt::EndPage},
+                                           DeviceFailure{"EndDoc", FailAt::EndDoc}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(VoucherPrintRunTest, MissingLayoutIsAPrintError) {
     choice.nouhin = true;  // the delivery layouts come later
