@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "labeljet/CLabeljetCtrl.h"
 #include "platform/RecordingPrintDevice.h"
 
@@ -90,10 +92,13 @@ TEST_F(LabelPrintJobTest, LabelsGoToTheirPlacesWithCodeAndName) {
     EXPECT_EQ(result.doneRows, (QList<int>{0, 1}));
 }
 
-TEST_F(LabelPrintJobTest, CopiesAreLeftToThePrinter) {
-    TearDown();
-    copies = 3;
-    SetUp();
+// The printer dialog answers three copies.
+class LabelPrintJobThreeCopiesTest : public LabelPrintJobTest {
+protected:
+    LabelPrintJobThreeCopiesTest() { copies = 3; }
+};
+
+TEST_F(LabelPrintJobThreeCopiesTest, CopiesAreLeftToThePrinter) {
     const auto result =
         LabelPrintJob::run(ctl, plan({"A", "B", "C"}, true, {"5", "5", "5"}), a4, {}, 1, 2);
     ASSERT_TRUE(result.ok);
@@ -112,10 +117,13 @@ TEST_F(LabelPrintJobTest, PageRangeSkipsPagesAndKeepsUnprintedRowsTicked) {
     EXPECT_EQ(result.doneRows, (QList<int>{0, 1}));  // row 3 has labels on page 3
 }
 
-TEST_F(LabelPrintJobTest, StripsOnEveryPageInLandscapeOffsets) {
-    TearDown();
-    orientation = 2;
-    SetUp();
+// The printer dialog answers landscape.
+class LabelPrintJobLandscapeTest : public LabelPrintJobTest {
+protected:
+    LabelPrintJobLandscapeTest() { orientation = 2; }
+};
+
+TEST_F(LabelPrintJobLandscapeTest, StripsOnEveryPageInLandscapeOffsets) {
     LabelPrintJob::Extras x;
     x.strip[0] = true;
     x.stripX[0] = 5;
@@ -147,22 +155,51 @@ TEST_F(LabelPrintJobTest, UnencodableCodesPrintTextOnlyAndStayTicked) {
     EXPECT_EQ(RecordingPrintDevice::ofKind(page, Op::Text).size(), 3);
 }
 
-TEST_F(LabelPrintJobTest, PrinterFailuresEndTheJobAsAnError) {
-    for (const auto fail :
-         {RecordingPrintDevice::FailAt::BeginDoc, RecordingPrintDevice::FailAt::StartPage,
-          RecordingPrintDevice::FailAt::Draw, RecordingPrintDevice::FailAt::EndPage,
-          RecordingPrintDevice::FailAt::EndDoc}) {
-        TearDown();
-        failAt = fail;
+// The printer fails at one step of the job; a page start or a drawing only on the second page.
+class LabelPrintJobFailureTest
+    : public LabelPrintJobTest,
+      public ::testing::WithParamInterface<RecordingPrintDevice::FailAt> {
+protected:
+    LabelPrintJobFailureTest() {
+        failAt = GetParam();
         failAfter = 1;
-        SetUp();
-        const auto result = LabelPrintJob::run(ctl, plan({"A"}, true, {"20"}), a4, {}, 1, 2);
-        EXPECT_FALSE(result.ok) << static_cast<int>(fail);
-        EXPECT_FALSE(result.error.isEmpty());
-        EXPECT_TRUE(result.doneRows.isEmpty());
-        EXPECT_FALSE(device->inDoc());
-        for (const auto& doc : device->documents) EXPECT_FALSE(doc.ended);
     }
+};
+
+TEST_P(LabelPrintJobFailureTest, PrinterFailuresEndTheJobAsAnError) {
+    const auto result = LabelPrintJob::run(ctl, plan({"A"}, true, {"20"}), a4, {}, 1, 2);
+    EXPECT_FALSE(result.ok) << static_cast<int>(GetParam());
+    EXPECT_FALSE(result.error.isEmpty());
+    EXPECT_TRUE(result.doneRows.isEmpty());
+    EXPECT_FALSE(device->inDoc());
+    for (const auto& doc : device->documents) EXPECT_FALSE(doc.ended);
 }
+
+std::string stepName(const ::testing::TestParamInfo<RecordingPrintDevice::FailAt>& info) {
+    using enum RecordingPrintDevice::FailAt;
+    switch (info.param) {
+        case BeginDoc:
+            return "BeginDoc";
+        case StartPage:
+            return "StartPage";
+        case Draw:
+            return "Draw";
+        case EndPage:
+            return "EndPage";
+        case EndDoc:
+            return "EndDoc";
+        case Nothing:
+            break;
+    }
+    return "Nothing";
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryStep, LabelPrintJobFailureTest,
+                         ::testing::Values(RecordingPrintDevice::FailAt::BeginDoc,
+                                           RecordingPrintDevice::FailAt::StartPage,
+                                           RecordingPrintDevice::FailAt::Draw,
+                                           RecordingPrintDevice::FailAt::EndPage,
+                                           RecordingPrintDevice::FailAt::EndDoc),
+                         stepName);
 
 }  // namespace

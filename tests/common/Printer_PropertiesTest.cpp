@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <ostream>
+#include <string>
+
 #include "common/Printer_Properties.h"
 #include "platform/OrvError.h"
 #include "platform/RecordingPrintDevice.h"
@@ -54,41 +57,51 @@ TEST_F(PrinterPropertiesTest, SelectReadsResolutionAndOffsetsAndCancelKeepsThem)
     EXPECT_EQ(g_OffsetX, 20);
 }
 
-TEST_F(PrinterPropertiesTest, CaptionPlacementByAlignment) {
-    const int right = 1440 - 20, centre = 1080 - 20, left = 720 - 20;
-    const struct {
-        const char* caption;
-        int alignment;
-        QList<int> xs;  // start of each printed piece
-        QStringList pieces;
-    } cases[] = {
-        {"12,345",
-         1,
-         {right - 300, right - 250, right - 200, right - 150, right - 100, right - 50},
-         {"1", "2", ",", "3", "4", "5"}},
-        {"１２３", 1, {right - 300}, {"１２３"}},
-        {"ab", 2, {centre - 50, centre}, {"a", "b"}},
-        {"合計", 2, {centre - 100}, {"合計"}},
-        {"ab", 0, {left}, {"ab"}},
-        {"{x", 1, {right - 200}, {"{x"}},  // a brace counts as full-width
-        {"ｱｲ", 1, {right - 200}, {"ｱｲ"}},  // half-width katakana too
-        {"", 1, {}, {}},
-        {"", 2, {}, {}},
-    };
-    for (const auto& c : cases) {
-        SetUp();
-        PrintLabelCaption(label(QString::fromUtf8(c.caption), c.alignment), true);
-        const auto texts = drawn(Op::Text);
-        ASSERT_EQ(texts.size(), c.pieces.size()) << c.caption;
-        for (int i = 0; i < texts.size(); ++i) {
-            EXPECT_EQ(texts[i].rect.left(), c.xs[i]) << c.caption << " " << i;
-            EXPECT_EQ(texts[i].rect.top(), 2 * 720 * 2 - 30 - 1440) << c.caption;
-            EXPECT_EQ(texts[i].text, c.pieces[i]);
-            EXPECT_EQ(texts[i].fontPixels, 100);
-        }
-        TearDown();
+struct CaptionCase {
+    const char* name;
+    const char* caption;
+    int alignment;
+    QList<int> xs;  // start of each printed piece
+    QStringList pieces;
+};
+void PrintTo(const CaptionCase& c, std::ostream* os) { *os << c.name; }
+
+constexpr int right = 1440 - 20, centre = 1080 - 20, left = 720 - 20;
+
+const CaptionCase captionCases[] = {
+    {"DigitsAndSeparatorRight",
+     "12,345",
+     1,
+     {right - 300, right - 250, right - 200, right - 150, right - 100, right - 50},
+     {"1", "2", ",", "3", "4", "5"}},
+    {"FullWidthDigitsRight", "１２３", 1, {right - 300}, {"１２３"}},
+    {"HalfWidthCentred", "ab", 2, {centre - 50, centre}, {"a", "b"}},
+    {"FullWidthCentred", "合計", 2, {centre - 100}, {"合計"}},
+    {"Left", "ab", 0, {left}, {"ab"}},
+    {"BraceRight", "{x", 1, {right - 200}, {"{x"}},              // a brace counts as full-width
+    {"HalfWidthKatakanaRight", "ｱｲ", 1, {right - 200}, {"ｱｲ"}},  // half-width katakana too
+    {"EmptyRight", "", 1, {}, {}},
+    {"EmptyCentred", "", 2, {}, {}},
+};
+
+class PrinterCaptionTest : public PrinterPropertiesTest,
+                           public ::testing::WithParamInterface<CaptionCase> {};
+
+TEST_P(PrinterCaptionTest, PlacementByAlignment) {
+    const CaptionCase& c = GetParam();
+    PrintLabelCaption(label(QString::fromUtf8(c.caption), c.alignment), true);
+    const auto texts = drawn(Op::Text);
+    ASSERT_EQ(texts.size(), c.pieces.size()) << c.caption;
+    for (int i = 0; i < texts.size(); ++i) {
+        EXPECT_EQ(texts[i].rect.left(), c.xs[i]) << c.caption << " " << i;
+        EXPECT_EQ(texts[i].rect.top(), 2 * 720 * 2 - 30 - 1440) << c.caption;
+        EXPECT_EQ(texts[i].text, c.pieces[i]);
+        EXPECT_EQ(texts[i].fontPixels, 100);
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(EveryAlignment, PrinterCaptionTest, ::testing::ValuesIn(captionCases),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(PrinterPropertiesTest, InvisibleElementsDrawNothing) {
     LayoutLabel l = label("x", 0);

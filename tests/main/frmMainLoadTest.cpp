@@ -6,6 +6,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QTabWidget>
+#include <ostream>
+#include <string>
 
 #include "MainWindowFixture.h"
 #include "platform/SpreadGrid.h"
@@ -178,34 +180,43 @@ TEST_F(FrmMainLoad, LoadingLeavesTheLastPageCurrentWithItsFlags) {
     }
 }
 
-TEST_F(FrmMainLoad, MissingBaseDataIsReportedInOrderAndHandsOver) {
-    struct Case {
-        const char* name;
-        bool supplier, customer, staff, product;
-        QStringList titles;
-    };
-    const Case cases[] = {
-        {"no supplier and no product", false, true, true, false, {"入荷先の未登録エラー"}},
-        {"no customer", true, false, true, true, {"出荷先の未登録エラー"}},
-        {"no staff", true, true, false, true, {"担当者の未登録エラー"}},
-        {"no product, Yes", true, true, true, false, {"商品の未登録"}},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        TearDown();
-        SetUp();
-        openDatabase();
-        if (c.supplier) addPartner("S001", "仕入先一", true, false);
-        if (c.customer) addPartner("C001", "得意先一", false, true);
-        if (c.staff) addStaff("T001", "担当一");
-        if (c.product) addProduct("P001", "商品一");
-        frmMain& f = loadForm();
-        EXPECT_TRUE(f.g_MasterNoData);
-        EXPECT_EQ(boxTitles(), c.titles);
-        // Nothing past the failed step: the window keeps its own texts.
-        EXPECT_EQ(f.SSTab->tabText(0), QStringLiteral(" 入荷商品 登録 "));
-    }
+namespace {
+
+struct MissingBaseData {
+    const char* name;
+    bool supplier, customer, staff, product;
+    QStringList titles;
+};
+void PrintTo(const MissingBaseData& m, std::ostream* os) { *os << m.name; }
+
+const MissingBaseData missingBaseData[] = {
+    {"NoSupplierAndNoProduct", false, true, true, false, {"入荷先の未登録エラー"}},
+    {"NoCustomer", true, false, true, true, {"出荷先の未登録エラー"}},
+    {"NoStaff", true, true, false, true, {"担当者の未登録エラー"}},
+    {"NoProductYes", true, true, true, false, {"商品の未登録"}},
+};
+
+class FrmMainLoadMissingBaseData : public FrmMainLoad,
+                                   public ::testing::WithParamInterface<MissingBaseData> {};
+
+TEST_P(FrmMainLoadMissingBaseData, IsReportedInOrderAndHandsOver) {
+    const MissingBaseData& c = GetParam();
+    openDatabase();
+    if (c.supplier) addPartner("S001", "仕入先一", true, false);
+    if (c.customer) addPartner("C001", "得意先一", false, true);
+    if (c.staff) addStaff("T001", "担当一");
+    if (c.product) addProduct("P001", "商品一");
+    frmMain& f = loadForm();
+    EXPECT_TRUE(f.g_MasterNoData);
+    EXPECT_EQ(boxTitles(), c.titles);
+    // Nothing past the failed step: the window keeps its own texts.
+    EXPECT_EQ(f.SSTab->tabText(0), QStringLiteral(" 入荷商品 登録 "));
 }
+
+INSTANTIATE_TEST_SUITE_P(EachKind, FrmMainLoadMissingBaseData, ::testing::ValuesIn(missingBaseData),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
 
 TEST_F(FrmMainLoad, NoStaffComesAfterBothPartnerListsWereFilled) {
     openDatabase();

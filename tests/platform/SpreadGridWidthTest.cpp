@@ -10,6 +10,9 @@
 #include <QStyle>
 #include <functional>
 #include <memory>
+#include <ostream>
+#include <string>
+#include <tuple>
 
 #include "platform/SpreadGrid.h"
 #include "tests/TextWidth.h"
@@ -68,69 +71,73 @@ protected:
 };
 
 struct Road {
-    const char* what;
+    const char* name;
     int col, row;
     std::function<void(SpreadGridWidthTest&, SpreadGrid&)> write;
 };
+void PrintTo(const Road& r, std::ostream* os) { *os << r.name; }
 
-TEST_F(SpreadGridWidthTest, AWiderNumberWidensItsColumnByEveryRoad) {
-    const QList<Road> roads = {
-        {"SetText, negative", 2, 1,
-         [](auto&, SpreadGrid& g) { g.SetText(2, 1, QStringLiteral("-6172835")); }},
-        {"setValue", 2, 2,
-         [](auto&, SpreadGrid& g) {
-             g.setCol(2);
-             g.setRow(2);
-             g.setValue(QStringLiteral("1234567"));
-         }},
-        {"SetRowText", 2, 2,
-         [](auto&, SpreadGrid& g) {
-             g.SetRowText(2, {QStringLiteral("x"), QStringLiteral("2345678")});
-         }},
-        {"a row added on top", 2, 1,
-         [](auto&, SpreadGrid& g) {
-             g.AddRows(1);
-             g.SetRowText(1, {QStringLiteral("x"), QStringLiteral("-99999999999999")});
-         }},
-        {"a fill with redraw off", 2, 500,
-         [](auto&, SpreadGrid& g) {
-             g.setReDraw(false);
-             g.setMaxRows(1000);
-             for (int r = 1; r <= 1000; ++r) g.SetText(2, r, QString::number(r * 1000));
-             g.setReDraw(true);
-         }},
-        {"the user's edit", 2, 1, [](auto& t, SpreadGrid&) { t.typeInto(2, 1, "-1234567"); }},
-        {"made bold after it was written", 2, 1,
-         [](auto&, SpreadGrid& g) {
-             g.SetText(2, 1, QStringLiteral("88888888"));
-             ASSERT_TRUE(fitsItsColumn(g, 2, 1));
-             const int plain = g.columnWidth(1);
-             g.setCol(2);
-             g.setRow(1);
-             g.setFontBold(true);
-             EXPECT_GT(g.columnWidth(1), plain) << "bold digits are wider";
-         }},
-        {"a bold column", 2, 2,
-         [](auto&, SpreadGrid& g) {
-             g.SetText(2, 2, QStringLiteral("-1234567"));
-             g.setCol(2);
-             g.setRow(-1);
-             g.setFontBold(true);
-         }},
-        {"decimals", 3, 1,
-         [](auto&, SpreadGrid& g) { g.SetText(3, 1, QStringLiteral("-1234567.5")); }},
-        {"past a double's digits", 2, 3,
-         [](auto&, SpreadGrid& g) { g.SetText(2, 3, QStringLiteral("1989999996010000002")); }},
-    };
-    for (const Road& road : roads) {
-        SCOPED_TRACE(road.what);
-        SetUp();
-        ASSERT_EQ(width(road.col), least);
-        road.write(*this, *grid);
-        EXPECT_GT(width(road.col), least);
-        EXPECT_TRUE(fitsItsColumn(*grid, road.col, road.row));
-    }
+const Road roads[] = {
+    {"SetTextNegative", 2, 1,
+     [](auto&, SpreadGrid& g) { g.SetText(2, 1, QStringLiteral("-6172835")); }},
+    {"SetValue", 2, 2,
+     [](auto&, SpreadGrid& g) {
+         g.setCol(2);
+         g.setRow(2);
+         g.setValue(QStringLiteral("1234567"));
+     }},
+    {"SetRowText", 2, 2,
+     [](auto&, SpreadGrid& g) {
+         g.SetRowText(2, {QStringLiteral("x"), QStringLiteral("2345678")});
+     }},
+    {"ARowAddedOnTop", 2, 1,
+     [](auto&, SpreadGrid& g) {
+         g.AddRows(1);
+         g.SetRowText(1, {QStringLiteral("x"), QStringLiteral("-99999999999999")});
+     }},
+    {"AFillWithRedrawOff", 2, 500,
+     [](auto&, SpreadGrid& g) {
+         g.setReDraw(false);
+         g.setMaxRows(1000);
+         for (int r = 1; r <= 1000; ++r) g.SetText(2, r, QString::number(r * 1000));
+         g.setReDraw(true);
+     }},
+    {"TheUsersEdit", 2, 1, [](auto& t, SpreadGrid&) { t.typeInto(2, 1, "-1234567"); }},
+    {"MadeBoldAfterItWasWritten", 2, 1,
+     [](auto&, SpreadGrid& g) {
+         g.SetText(2, 1, QStringLiteral("88888888"));
+         ASSERT_TRUE(fitsItsColumn(g, 2, 1));
+         const int plain = g.columnWidth(1);
+         g.setCol(2);
+         g.setRow(1);
+         g.setFontBold(true);
+         EXPECT_GT(g.columnWidth(1), plain) << "bold digits are wider";
+     }},
+    {"ABoldColumn", 2, 2,
+     [](auto&, SpreadGrid& g) {
+         g.SetText(2, 2, QStringLiteral("-1234567"));
+         g.setCol(2);
+         g.setRow(-1);
+         g.setFontBold(true);
+     }},
+    {"Decimals", 3, 1, [](auto&, SpreadGrid& g) { g.SetText(3, 1, QStringLiteral("-1234567.5")); }},
+    {"PastADoublesDigits", 2, 3,
+     [](auto&, SpreadGrid& g) { g.SetText(2, 3, QStringLiteral("1989999996010000002")); }},
+};
+
+class SpreadGridWidthRoadTest : public SpreadGridWidthTest,
+                                public ::testing::WithParamInterface<Road> {};
+
+TEST_P(SpreadGridWidthRoadTest, AWiderNumberWidensItsColumn) {
+    const Road& road = GetParam();
+    ASSERT_EQ(width(road.col), least);
+    road.write(*this, *grid);
+    EXPECT_GT(width(road.col), least);
+    EXPECT_TRUE(fitsItsColumn(*grid, road.col, road.row));
 }
+
+INSTANTIATE_TEST_SUITE_P(EveryRoad, SpreadGridWidthRoadTest, ::testing::ValuesIn(roads),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(SpreadGridWidthTest, ANumberThatFitsLeavesTheColumnAlone) {
     grid->SetText(2, 1, QStringLiteral("7"));
@@ -194,53 +201,72 @@ TEST_F(SpreadGridWidthTest, ALargerFontWidensTheColumnAgain) {
 
 // Texts of a fixed form show whole in the font the grid is shown in, however narrow the width
 // set in characters: dates and times by their kind, a serial, a post code or a unit by the
-// column's sample; and every caption. Also in a larger font than the design's.
-TEST_F(SpreadGridWidthTest, FixedFormsAndCaptionsShowWhole) {
-    struct Case {
-        const char* what;
-        std::function<void(SpreadGrid&)> kind;
-        const char* text;
+// column's sample. Also in a larger font than the design's.
+struct FixedForm {
+    const char* name;
+    std::function<void(SpreadGrid&)> kind;
+    const char* text;
+};
+void PrintTo(const FixedForm& f, std::ostream* os) { *os << f.name; }
+
+std::function<void(SpreadGrid&)> cellType(int type) {
+    return [type](SpreadGrid& g) {
+        g.setCol(1);
+        g.setRow(-1);
+        g.setCellType(type);
     };
-    const auto cellType = [](int type) {
-        return [type](SpreadGrid& g) {
-            g.setCol(1);
-            g.setRow(-1);
-            g.setCellType(type);
-        };
-    };
-    const auto sample = [](const char* s) {
-        return [s](SpreadGrid& g) { g.setColSample(1, QString::fromUtf8(s)); };
-    };
-    const QList<Case> cases = {
-        {"a date", cellType(CellTypeDate), "2026/12/13"},
-        {"a time", cellType(CellTypeTime), "09:35:10"},
-        {"a serial", sample("00000"), "00001"},
-        {"a post code", sample("100-0001"), "100-0001"},
-        {"a phone number", sample("000-0000-0000"), "03-0000-0000"},
-        {"a unit", sample("ケース入"), "ケース入"},
-    };
-    for (const double scale : {1.0, 1.6}) {
-        for (const Case& c : cases) {
-            SCOPED_TRACE(std::string(c.what) + " at " + std::to_string(scale));
-            SetUp();
-            QFont shown = grid->font();
-            shown.setPointSizeF(shown.pointSizeF() * scale);
-            grid->setFont(shown);
-            grid->setColWidth(1, 2);
-            c.kind(*grid);
-            grid->SetText(1, 1, QString::fromUtf8(c.text));
-            grid->SetActiveCell(2, 3);
-            EXPECT_TRUE(fitsItsColumn(*grid, 1, 1, QString::fromUtf8(c.text)));
-        }
-        SetUp();
-        const QString caption = QStringLiteral("▽入荷単価");
-        grid->SetText(2, 0, caption);
-        const QHeaderView* header = grid->horizontalHeader();
-        const int margin = header->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header);
-        EXPECT_GE(width(2), TextWidth(header->font(), caption) + 2 * margin) << "a caption";
-        grid->SetText(2, 0, QString());
-        EXPECT_EQ(width(2), least) << "without the caption the width set stays";
-    }
+}
+
+std::function<void(SpreadGrid&)> sample(const char* s) {
+    return [s](SpreadGrid& g) { g.setColSample(1, QString::fromUtf8(s)); };
+}
+
+const FixedForm fixedForms[] = {
+    {"Date", cellType(CellTypeDate), "2026/12/13"},
+    {"Time", cellType(CellTypeTime), "09:35:10"},
+    {"Serial", sample("00000"), "00001"},
+    {"PostCode", sample("100-0001"), "100-0001"},
+    {"PhoneNumber", sample("000-0000-0000"), "03-0000-0000"},
+    {"Unit", sample("ケース入"), "ケース入"},
+};
+
+class SpreadGridFixedFormTest
+    : public SpreadGridWidthTest,
+      public ::testing::WithParamInterface<std::tuple<double, FixedForm>> {};
+
+TEST_P(SpreadGridFixedFormTest, ShowsWhole) {
+    const auto& [scale, form] = GetParam();
+    QFont shown = grid->font();
+    shown.setPointSizeF(shown.pointSizeF() * scale);
+    grid->setFont(shown);
+    grid->setColWidth(1, 2);
+    form.kind(*grid);
+    grid->SetText(1, 1, QString::fromUtf8(form.text));
+    grid->SetActiveCell(2, 3);
+    EXPECT_TRUE(fitsItsColumn(*grid, 1, 1, QString::fromUtf8(form.text)));
+}
+
+std::string fixedFormName(
+    const ::testing::TestParamInfo<SpreadGridFixedFormTest::ParamType>& info) {
+    const double scale = std::get<0>(info.param);
+    return std::string(std::get<1>(info.param).name) + "_At" + std::to_string(qRound(scale * 100)) +
+           "Percent";
+}
+
+INSTANTIATE_TEST_SUITE_P(DesignAndLargerFont, SpreadGridFixedFormTest,
+                         ::testing::Combine(::testing::Values(1.0, 1.6),
+                                            ::testing::ValuesIn(fixedForms)),
+                         fixedFormName);
+
+// A caption shows whole however narrow its column; without it the column's own width holds.
+TEST_F(SpreadGridWidthTest, ACaptionShowsWhole) {
+    const QString caption = QStringLiteral("▽入荷単価");
+    grid->SetText(2, 0, caption);
+    const QHeaderView* header = grid->horizontalHeader();
+    const int margin = header->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header);
+    EXPECT_GE(width(2), TextWidth(header->font(), caption) + 2 * margin) << "a caption";
+    grid->SetText(2, 0, QString());
+    EXPECT_EQ(width(2), least) << "without the caption the width set stays";
 }
 
 // An editor shows the whole value while it is edited, also where the column is narrower.
