@@ -15,9 +15,8 @@
 
 #include "platform/Clock.h"
 #include "platform/MsgBox.h"
+#include "tests/QtPrinters.h"
 #include "tests/common/CommonTestSupport.h"
-
-inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
 
 class InstallationFixture : public ::testing::Test {
 protected:

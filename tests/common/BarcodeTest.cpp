@@ -15,7 +15,7 @@
 #include "settings/syscfg/c_IniFileIO.h"
 #include "tests/common/CommonTestSupport.h"
 #include "tests/platform/PtyPair.h"
-#include "tests/platform/QtPrinters.h"
+#include "tests/QtPrinters.h"
 
 namespace {
 

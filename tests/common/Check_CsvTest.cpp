@@ -14,7 +14,7 @@
 #include "platform/OrvError.h"
 #include "tests/common/CommonTestSupport.h"
 #include "tests/platform/PtyPair.h"
-#include "tests/platform/QtPrinters.h"
+#include "tests/QtPrinters.h"
 
 namespace {
 

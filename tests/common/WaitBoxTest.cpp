@@ -12,7 +12,7 @@
 #include "common/frm_ShortWait.h"
 #include "common/frm_Wait.h"
 #include "tests/platform/PtyPair.h"
-#include "tests/platform/QtPrinters.h"
+#include "tests/QtPrinters.h"
 
 namespace {
 

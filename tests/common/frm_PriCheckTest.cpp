@@ -21,7 +21,7 @@
 #include "settings/layoutcfg/c_ListIniFileIO.h"
 #include "tests/common/CommonTestSupport.h"
 #include "tests/common/FocusLookCheck.h"
-#include "tests/platform/QtPrinters.h"
+#include "tests/QtPrinters.h"
 
 namespace {
 

@@ -21,16 +21,13 @@
 #include "settings/syscfg/c_IniFileIO.h"
 #include "storekeep/DBCtl.h"
 #include "storekeep/SqlText.h"
+#include "tests/QtPrinters.h"
 #include "tests/common/CommonTestSupport.h"
 #include "tests/common/DialogLeave.h"
 #include "tests/common/FormFontCheck.h"
 #include "tests/storekeep/CommittingWriter.h"
 
 namespace {}  // namespace
-
-QT_BEGIN_NAMESPACE
-inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
-QT_END_NAMESPACE
 
 namespace {
 

@@ -15,7 +15,7 @@
 #include "platform/InstanceLock.h"
 #include "platform/RuntimeFolder.h"
 #include "platform/WindowCaptionLock.h"
-#include "tests/platform/QtPrinters.h"
+#include "tests/QtPrinters.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include "platform/PrintFileName.h"
 #include "platform/QtPrintDevice.h"
 #include "platform/RecordingPrintDevice.h"
-#include "tests/platform/QtPrinters.h"
+#include "tests/QtPrinters.h"
 
 namespace {
 

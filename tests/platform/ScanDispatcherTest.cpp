@@ -11,7 +11,7 @@
 #include "platform/ScanDispatcher.h"
 #include "platform/ScanSource.h"
 #include "tests/platform/PtyPair.h"
-#include "tests/platform/QtPrinters.h"
+#include "tests/QtPrinters.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 
 #include "platform/SendKeys.h"
 #include "tests/platform/PtyPair.h"
-#include "tests/platform/QtPrinters.h"
+#include "tests/QtPrinters.h"
 
 namespace {
 

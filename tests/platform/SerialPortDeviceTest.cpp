@@ -6,7 +6,7 @@
 #include "platform/SerialPortDevice.h"
 
 #include "tests/platform/PtyPair.h"
-#include "tests/platform/QtPrinters.h"
+#include "tests/QtPrinters.h"
 
 namespace {
 

@@ -4,6 +4,7 @@
 #include <QString>
 #include <QTemporaryDir>
 #include <ostream>
+#include "tests/QtPrinters.h"
 
 // A temporary Windows folder ($ORV_WINDIR) for one test, with helpers for its files.
 class TempWinDir {
@@ -22,6 +23,3 @@ private:
     QByteArray m_oldWinDir;
     bool m_hadWinDir;
 };
-
-// Lets GoogleTest print texts readably.
-void PrintTo(const QString& text, std::ostream* os);

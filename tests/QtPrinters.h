@@ -1,6 +1,6 @@
 #pragma once
 
-// Readable failure messages for Qt texts in the platform and common tests.
+// Readable failure messages for Qt texts, one definition for every test program.
 #include <QString>
 #include <ostream>
 
