@@ -374,7 +374,9 @@ INSTANTIATE_TEST_SUITE_P(Links, HanPageWaitTest,
                          ::testing::Values(std::tuple{HanOp::Link, 300},
                                            std::tuple{HanOp::Update, 300},
                                            std::tuple{HanOp::Remove, 300},
-                                           std::tuple{HanOp::Update, kLongHoldMs}),
+                                           std::tuple{HanOp::Link, kLongHoldMs},
+                                           std::tuple{HanOp::Update, kLongHoldMs},
+                                           std::tuple{HanOp::Remove, kLongHoldMs}),
                          hanCaseName);
 
 }  // namespace
