@@ -355,6 +355,7 @@ DBResult DBCtl::CurOpen(const QString& data) {
     m_cursor = m_db->query(JetDialect::toSqlite(data), &err);
     if (!m_cursor) {
         m_status = -102;
+        endIdleRead();
         reportError(err);
         return -102;
     }
@@ -365,6 +366,19 @@ void DBCtl::CurClose() {
     if (!m_cursor) return;
     m_cursor->Close();
     m_cursor.reset();
+    endIdleRead();
+}
+
+void DBCtl::endIdleRead() {
+    if (!m_db || !m_db->isOpen()) return;
+    sqlite3* handle = m_db->handle();
+    // Only a transaction that has read and written nothing; one that holds the write turn or
+    // has written keeps its lock for its commit.
+    if (sqlite3_txn_state(handle, nullptr) != SQLITE_TXN_READ) return;
+    for (sqlite3_stmt* s = sqlite3_next_stmt(handle, nullptr); s; s = sqlite3_next_stmt(handle, s))
+        if (sqlite3_stmt_busy(s)) return;
+    EngineError err;
+    if (m_db->exec(QStringLiteral("ROLLBACK"), &err)) m_db->exec(QStringLiteral("BEGIN"), &err);
 }
 
 void DBCtl::SQLData(const QString& value) {

@@ -114,6 +114,8 @@ public:
     // Opens the shared cursor on a read statement: 0, -2 without a database (or while a load
     // of this connection is reading), -102 when the statement failed (reported).
     DBResult CurOpen(const QString& data);
+    // Closes the shared cursor. A transaction that has only read ends with it: in the rollback
+    // journal, the read lock an idle connection kept would hold up every other program's commit.
     void CurClose();
     // Runs one statement; the outcome is in Status (0 or -101) and g_Affect.
     void SQLData(const QString& value);
@@ -153,6 +155,7 @@ private:
     bool clearCompactionFile(const QString& tmp);
     bool folderWritable();
     void noteFault(const EngineError& err);
+    void endIdleRead();
     void releaseObjects();
 
     std::unique_ptr<SqliteDb> m_db;
