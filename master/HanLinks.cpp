@@ -216,12 +216,15 @@ QString HanLinks::quantity(qint32 bufferRow) const {
     return const_cast<HanLinks*>(this)->viewBuffer(m_view).rec_Suuryou(bufferRow);
 }
 
-void HanLinks::update() {
+bool HanLinks::update() {
     if (const EngineError err = WriteTurn::take(m_db); err.isSet())
         throw OrvError(err.number, err.description);
-    m_db.TblHSeihin().DataUpdate();
-    m_db.TblHSeihin_w().DataUpdate();
+    // Rows written before a failure match their buffer rows and are kept; the rest stay marked
+    // for the next update.
+    const bool written =
+        m_db.TblHSeihin().DataUpdate() == 0 && m_db.TblHSeihin_w().DataUpdate() == 0;
     m_db.DBCommite();
+    return written;
 }
 
 bool HanLinks::remove(qint32 bufferRow) {

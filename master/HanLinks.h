@@ -70,8 +70,10 @@ public:
     void setQuantity(qint32 bufferRow, const QString& value);
     QString quantity(qint32 bufferRow) const;
 
-    // Writes the edited quantities of both views and commits.
-    void update();
+    // Writes the edited quantities of both views and commits. False when a row could not be
+    // written (the data store has shown why): the rows before it are kept, it and the rest stay
+    // marked for the next update. Raises OrvError when the write turn or the commit fails.
+    bool update();
 
     // Removes the link of buffer row `bufferRow` of the current view, with the renumbering of
     // view 0, in one commit. False when a statement failed (rolled back, views read again).

@@ -505,7 +505,8 @@ void HanPage::cmdHanUpdate_Click() {
                vbYesNo | vbQuestion | vbDefaultButton2, QStringLiteral("更新の確認")) != vbYes)
         return;
     try {
-        links().update();
+        // The data store has told what it could not write; that stays to be written.
+        if (!links().update()) return;
     } catch (const OrvError& e) {
         MsgBox(QStringLiteral("Error number: ") + QString::number(e.number()) + QLatin1Char('\r') +
                    e.description(),

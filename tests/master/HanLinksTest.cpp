@@ -200,8 +200,30 @@ TEST_F(HanLinksTest, QuantityEditsOfBothViewsAreWrittenByOneUpdate) {
     links->setView(1);
     links->setQuantity(links->rows(1)[0].bufferRow, "-4");
     EXPECT_EQ(stored("A"), QStringList{"00001:B:1"});  // nothing written before the update
-    links->update();
+    EXPECT_TRUE(links->update());
     EXPECT_EQ(stored("A"), QStringList{"00001:B:12"});
+    EXPECT_EQ(stored("C"), QStringList{"00001:A:-4"});
+}
+
+// An update that cannot write a row says so instead of passing for done, and the next one
+// writes what is left.
+TEST_F(HanLinksTest, AnUpdateThatFailsOnARowKeepsItForTheNextUpdate) {
+    bomRow("A", "00001", "B");
+    bomRow("C", "00001", "A");
+    db->DBCommite();
+    choose("A");
+    links->setQuantity(links->rows(0)[0].bufferRow, "12");
+    links->setView(1);
+    links->setQuantity(links->rows(1)[0].bufferRow, "-4");
+    sql("CREATE TRIGGER no_upd BEFORE UPDATE ON HSeihinTB WHEN OLD.Code = 'C' "
+        "BEGIN SELECT RAISE(ABORT, 'no'); END");
+    db->DBCommite();
+    EXPECT_FALSE(links->update());
+    EXPECT_EQ(stored("A"), QStringList{"00001:B:12"});
+    EXPECT_EQ(stored("C"), QStringList{"00001:A:1"});
+    sql("DROP TRIGGER no_upd");
+    db->DBCommite();
+    EXPECT_TRUE(links->update());
     EXPECT_EQ(stored("C"), QStringList{"00001:A:-4"});
 }
 
