@@ -9,11 +9,7 @@
 
 namespace PortChoice {
 
-QString Stored() {
-    // A settings object of its own: the program's one keeps a copy of what it last wrote,
-    // also when the file refused it.
-    return c_IniFileIO().CommPortNo();
-}
+QString Stored() { return g_IniFileIO->CommPortNo(); }
 
 QString Store(int port) {
     const QString value = QString::number(port);
