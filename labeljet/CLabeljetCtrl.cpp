@@ -3,6 +3,7 @@
 #include <QFont>
 
 #include "labeljet/Code128.h"
+#include "platform/FormFontTable.h"
 #include "platform/MsgBox.h"
 
 CLabeljetCtrl::CLabeljetCtrl(QWidget* dialogParent) : m_parent(dialogParent) {}
@@ -58,11 +59,9 @@ long CLabeljetCtrl::Labeljet(const QString& data) {
 long CLabeljetCtrl::TextPrt(const QString& data) {
     if (!m_device) return kNoPrinter;
     if (data.isEmpty()) return kNoData;
-    QFont font;
-    font.setFamilies({QStringLiteral("ＭＳ Ｐゴシック"), QStringLiteral("IPAPGothic")});
+    QFont font = FormFontTable::font(FormFontTable::PGothic, 9);
     // 9 points at the printer's vertical resolution, rounded like MulDiv.
     font.setPixelSize(static_cast<int>((9 * m_yResolution + 36) / 72));
-    font.setWeight(QFont::Normal);
     if (!m_device->drawText(QPoint(static_cast<int>(m_xpos), static_cast<int>(m_ypos)), data,
                             font)) {
         m_error = m_device->errorText();

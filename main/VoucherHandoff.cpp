@@ -71,15 +71,10 @@ bool VoucherHandoff::writeCustomer(DBCtl& db, c_RptIniFileIO& ini, const QString
 
 QString VoucherHandoff::notStoredReason(const c_RptIniFileIO& ini, const HandoffCustomer& c) {
     const QString file = WinPaths::nativePath(ini.fileName());
-    const QFileInfo info(file);
-    const QString folder = info.absolutePath();
     const QString bad = ini.unstorableChar(c.fields());
     if (!bad.isEmpty())
         return QStringLiteral("「 %1 」 は 「%2」 に 書けない 文字 です。").arg(bad, file);
-    if (info.exists() && !FilePlace::mayWrite(file))
-        return QStringLiteral("「") + file + QStringLiteral("」 が 読み取り専用 です。");
-    if (QFileInfo::exists(folder) && !FilePlace::mayWrite(folder))
-        return QStringLiteral("「") + folder + QStringLiteral("」 フォルダ が 読み取り専用 です。");
+    if (const QString why = FilePlace::whyNotWritable(file); !why.isEmpty()) return why;
     return QStringLiteral("「") + file + QStringLiteral("」 に 書き込めませんでした。");
 }
 
@@ -142,13 +137,12 @@ void VoucherHandoff::notWritten(const QString& path, const HandoffCsv::WriteResu
 
 // Empty when the hand-off file may be written, else why not; asked before anything is stored.
 QString VoucherHandoff::unwritable(const QString& path) {
-    const QFileInfo info(path);
-    if (info.exists() && !FilePlace::mayWrite(path))
-        return QStringLiteral("「") + path + QStringLiteral("」 が 読み取り専用 です。");
-    const QString folder = info.absolutePath();
-    if (!QFileInfo(folder).isDir() || !FilePlace::mayWrite(folder))
-        return QStringLiteral("「") + folder + QStringLiteral("」 フォルダ に 書き込めません。");
-    return QString();
+    const QString folder = QFileInfo(path).absolutePath();
+    const bool folderWritable = QFileInfo(folder).isDir() && FilePlace::mayWrite(folder);
+    // A read-only file is named as such; a folder that takes no file, missing or read-only,
+    // keeps the hand-off's own words.
+    if (folderWritable || FilePlace::isReadOnly(path)) return FilePlace::whyNotWritable(path);
+    return QStringLiteral("「") + folder + QStringLiteral("」 フォルダ に 書き込めません。");
 }
 
 VoucherHandoff::Outcome VoucherHandoff::handOff(DBCtl& db, c_RptIniFileIO& ini,

@@ -9,11 +9,7 @@
 
 namespace PortChoice {
 
-QString Stored() {
-    // A settings object of its own: the program's one keeps a copy of what it last wrote,
-    // also when the file refused it.
-    return c_IniFileIO().CommPortNo();
-}
+QString Stored() { return g_IniFileIO->CommPortNo(); }
 
 QString Store(int port) {
     const QString value = QString::number(port);
@@ -23,17 +19,11 @@ QString Store(int port) {
 }
 
 QString WhyNotWritten(const QString& path) {
-    const QFileInfo file(path);
-    const QFileInfo folder(file.absolutePath());
-    if (!folder.isDir())
-        return QStringLiteral("「") + folder.filePath() +
-               QStringLiteral("」 フォルダ が ありません。");
-    if (file.exists() && !FilePlace::mayWrite(file.filePath()))
-        return QStringLiteral("「") + file.filePath() + QStringLiteral("」 が 読み取り専用 です。");
-    if (!FilePlace::mayWrite(folder.filePath()))
-        return QStringLiteral("「") + folder.filePath() +
-               QStringLiteral("」 フォルダ が 読み取り専用 です。");
-    return QStringLiteral("「") + file.filePath() + QStringLiteral("」 に 書き込めませんでした。");
+    const QString folder = QFileInfo(path).absolutePath();
+    if (!QFileInfo(folder).isDir())
+        return QStringLiteral("「") + folder + QStringLiteral("」 フォルダ が ありません。");
+    if (const QString why = FilePlace::whyNotWritable(path); !why.isEmpty()) return why;
+    return QStringLiteral("「") + path + QStringLiteral("」 に 書き込めませんでした。");
 }
 
 }  // namespace PortChoice

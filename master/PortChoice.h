@@ -6,7 +6,7 @@
 // holds now, and storing a choice with the reason when the file would not take it.
 namespace PortChoice {
 
-// The port number the settings file holds now, read from the file ("" when none).
+// The port number stored in the settings file ("" when none): as read, or as last stored.
 QString Stored();
 
 // Stores port `port` (1 to 4). "" when the file holds it afterwards, else why it does not, as

@@ -51,6 +51,16 @@ bool mayWrite(const QString& path) {
     return info.exists() && info.isWritable() && (info.permissions() & QFileDevice::WriteOwner);
 }
 
+bool isReadOnly(const QString& path) { return QFileInfo::exists(path) && !mayWrite(path); }
+
+QString whyNotWritable(const QString& path) {
+    if (isReadOnly(path)) return QStringLiteral("「%1」 が 読み取り専用 です。").arg(path);
+    const QString folder = QFileInfo(path).absolutePath();
+    if (isReadOnly(folder))
+        return QStringLiteral("「%1」 フォルダ が 読み取り専用 です。").arg(folder);
+    return QString();
+}
+
 void syncFolder(const QString& folder) {
     const int fd =
         ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);

@@ -16,6 +16,14 @@ QString target(const QString& path);
 // means the same to every user.
 bool mayWrite(const QString& path);
 
+// Whether `path` exists and may not be written (see mayWrite).
+bool isReadOnly(const QString& path);
+
+// Why the file `path` may not be written, as a line for the user, when the file itself or else
+// its folder is read-only (the file named before its folder). Empty when neither is; a missing
+// folder is not read-only.
+QString whyNotWritable(const QString& path);
+
 // Forces the folder's entries to disk; failures are ignored (some file systems refuse it).
 void syncFolder(const QString& folder);
 

@@ -26,8 +26,8 @@ template <std::size_t N>
 void c_ListIniFileIO::indexedSet(std::array<QString, N>& values, const char* section,
                                  const char* word, int no, const QString& v) {
     if (no < 0 || no >= static_cast<int>(N)) raiseSubscriptError();
-    m_ini.iniWrite(QLatin1String(section), QLatin1String(word) + QString::number(no), v);
-    values[no] = v;
+    if (m_ini.putIniString(QLatin1String(section), QLatin1String(word) + QString::number(no), v))
+        values[no] = v;
 }
 
 QString c_ListIniFileIO::plainGet(QString& member, const char* section, const char* key) {
@@ -37,8 +37,7 @@ QString c_ListIniFileIO::plainGet(QString& member, const char* section, const ch
 
 void c_ListIniFileIO::plainSet(QString& member, const char* section, const char* key,
                                const QString& v) {
-    m_ini.iniWrite(QLatin1String(section), QLatin1String(key), v);
-    member = v;
+    if (m_ini.putIniString(QLatin1String(section), QLatin1String(key), v)) member = v;
 }
 
 QString c_ListIniFileIO::Mas_strKansei() { return plainGet(m_mas_strKansei, "Kansei", "Kansei"); }

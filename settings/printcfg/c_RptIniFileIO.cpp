@@ -59,8 +59,7 @@ QString c_RptIniFileIO::get(QString& copy, const char* section, const char* key)
 }
 
 void c_RptIniFileIO::set(QString& copy, const char* section, const char* key, const QString& v) {
-    m_ini.iniWrite(QLatin1String(section), QLatin1String(key), v);
-    copy = v;
+    if (m_ini.putIniString(QLatin1String(section), QLatin1String(key), v)) copy = v;
 }
 
 QString c_RptIniFileIO::ParTax() { return get(m_parTax, "Rpt_Tax", "ParTax"); }

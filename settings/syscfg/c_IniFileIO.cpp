@@ -30,8 +30,8 @@ QString c_IniFileIO::LastBusiDt() {
 }
 
 void c_IniFileIO::setLastBusiDt(const QString& v) {
-    m_ini.iniWrite(QStringLiteral("DATE"), QStringLiteral("LastBusiDt"), v);
-    m_lastBusiDt = v;
+    if (m_ini.putIniString(QStringLiteral("DATE"), QStringLiteral("LastBusiDt"), v))
+        m_lastBusiDt = v;
 }
 
 QString c_IniFileIO::TimeOutMax() {
@@ -43,8 +43,7 @@ QString c_IniFileIO::CommPortNo() {
 }
 
 void c_IniFileIO::setCommPortNo(const QString& v) {
-    m_ini.iniWrite(kComm, QStringLiteral("CommPortNo"), v);
-    m_commPortNo = v;
+    if (m_ini.putIniString(kComm, QStringLiteral("CommPortNo"), v)) m_commPortNo = v;
 }
 
 QString c_IniFileIO::CommSpeed() {

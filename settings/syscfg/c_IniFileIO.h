@@ -6,7 +6,8 @@
 
 // The system settings: Orvsys.ini in the Windows folder. The installation folder and the
 // reader's line settings are read once and kept (while non-empty); the business date is read
-// on every call.
+// on every call. A set value is kept only when the file took it, so the copy never shows what
+// the next start would not read.
 class c_IniFileIO {
 public:
     c_IniFileIO();

@@ -84,13 +84,40 @@ TEST_F(SysCfgTest, CommPortNoSetWritesFileAndCopy) {
     EXPECT_EQ(obj.CommPortNo(), "");  // the file is read again: the empty value was written
 }
 
-TEST_F(SysCfgTest, CommPortNoSetOnReadOnlyFileKeepsTheCopyOnly) {
-    setFile("[Comm]\r\nCommPortNo=1\r\n");
-    QFile::setPermissions(ini, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther);
-    c_IniFileIO obj;
-    obj.setCommPortNo("2");
-    EXPECT_EQ(obj.CommPortNo(), "2");
-    EXPECT_EQ(c_IniFileIO().CommPortNo(), "1");
+TEST_F(SysCfgTest, CommPortNoRefusedByTheFileStaysWhatTheFileHolds) {
+    // Read-only is the owner's write bit, for root as well.
+    const auto writable = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner;
+    const struct {
+        const char* what;
+        const char* content;
+        bool folderReadOnly;
+        bool readFirst;  // the object holds a copy before the write
+        const char* after;
+    } cases[] = {
+        {"read-only file, no copy yet", "[Comm]\r\nCommPortNo=1\r\n", false, false, "1"},
+        {"read-only file, copy held", "[Comm]\r\nCommPortNo=1\r\n", false, true, "1"},
+        {"read-only folder, copy held", "[Comm]\r\nCommPortNo=1\r\n", true, true, "1"},
+        {"read-only file without a port", "[Comm]\r\n", false, true, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QFile::setPermissions(win.path(), writable);
+        QFile::setPermissions(ini, QFile::ReadOwner | QFile::WriteOwner);
+        setFile(c.content);
+        c_IniFileIO obj;
+        if (c.readFirst) {
+            EXPECT_EQ(obj.CommPortNo(), QString::fromUtf8(c.after));
+        }
+        if (c.folderReadOnly)
+            QFile::setPermissions(win.path(), QFile::ReadOwner | QFile::ExeOwner);
+        else
+            QFile::setPermissions(ini, QFile::ReadOwner);
+        obj.setCommPortNo("2");
+        EXPECT_EQ(TempWinDir::read(ini), QByteArray(c.content));
+        EXPECT_EQ(obj.CommPortNo(), QString::fromUtf8(c.after));
+        EXPECT_EQ(c_IniFileIO().CommPortNo(), QString::fromUtf8(c.after));
+    }
+    QFile::setPermissions(win.path(), writable);
 }
 
 TEST_F(SysCfgTest, CommDeviceIsReadOnEveryCall) {

@@ -1,0 +1,56 @@
+// Why a file may not be written, as the user is told: the file before its folder, and nothing
+// said of what is not read-only. Read-only is the owner's write bit, for root as well.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include "platform/FilePlace.h"
+
+namespace {
+
+constexpr auto kWritable = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner;
+
+TEST(FilePlaceTest, WhyNotWritableNamesTheFileBeforeItsFolder) {
+    enum Names { None, File, Folder };
+    const struct {
+        const char* what;
+        const char* path;  // below the test's folder; its folder is "dir"
+        bool fileThere, fileReadOnly, folderReadOnly;
+        Names named;
+    } cases[] = {
+        {"writable file", "dir/a.ini", true, false, false, None},
+        {"missing file in a writable folder", "dir/a.ini", false, false, false, None},
+        {"read-only file", "dir/a.ini", true, true, false, File},
+        {"read-only file in a read-only folder", "dir/a.ini", true, true, true, File},
+        {"writable file in a read-only folder", "dir/a.ini", true, false, true, Folder},
+        {"missing file in a read-only folder", "dir/a.ini", false, false, true, Folder},
+        {"missing folder", "nowhere/a.ini", false, false, false, None},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QTemporaryDir tmp;
+        ASSERT_TRUE(QDir(tmp.path()).mkpath(QStringLiteral("dir")));
+        const QString folder = tmp.filePath(QStringLiteral("dir"));
+        const QString path = tmp.filePath(QString::fromUtf8(c.path));
+        if (c.fileThere) {
+            QFile f(path);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        }
+        if (c.fileReadOnly) QFile::setPermissions(path, QFile::ReadOwner);
+        if (c.folderReadOnly) QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner);
+
+        const QString expected =
+            c.named == File
+                ? QStringLiteral("「") + path + QStringLiteral("」 が 読み取り専用 です。")
+            : c.named == Folder ? QStringLiteral("「") + folder +
+                                      QStringLiteral("」 フォルダ が 読み取り専用 です。")
+                                : QString();
+        EXPECT_EQ(FilePlace::whyNotWritable(path), expected);
+        EXPECT_EQ(FilePlace::isReadOnly(path), c.fileReadOnly);
+        QFile::setPermissions(folder, kWritable);
+    }
+}
+
+}  // namespace
