@@ -31,6 +31,7 @@
 #include "storekeep/DBCtl.h"
 #include "storekeep/SqlText.h"
 #include "tests/InstallationFixture.h"
+#include "tests/PendingQuit.h"
 #include "tests/common/CommonTestSupport.h"
 
 class MainWindowFixture : public InstallationFixture {
@@ -55,6 +56,7 @@ protected:
         g_NyuSakiCD.clear();
         g_SyuSakiCD.clear();
         g_TanCD.clear();
+        dropPendingQuit();  // the test may have ended the program
         InstallationFixture::TearDown();
     }
 

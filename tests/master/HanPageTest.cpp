@@ -198,10 +198,6 @@ TEST_F(HanPageTest, AFailedReopenAfterFileManagementShowsOnlyItsOwnBox) {
                            "データベースが壊れています"}));
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
     EXPECT_TRUE(g_EndFlg);
-    // The program's end, asked for outside its loop, would stop every later dialog of this
-    // test process at once: let that loop run and end.
-    QTimer::singleShot(0, qApp, [] { QCoreApplication::exit(0); });
-    QCoreApplication::exec();
 }
 
 TEST_F(HanPageTest, FileManagementClosedWithBackChangesNothing) {

@@ -18,6 +18,7 @@
 #include "storekeep/DBCtl.h"
 #include "storekeep/SqlText.h"
 #include "tests/InstallationFixture.h"
+#include "tests/PendingQuit.h"
 
 class MasterFixture : public InstallationFixture {
 protected:
@@ -40,6 +41,7 @@ protected:
         g_Barcode.reset();
         g_IniFileIO.reset();
         g_ListIniFileIO.reset();
+        dropPendingQuit();  // the test may have ended the program
         InstallationFixture::TearDown();
     }
 
