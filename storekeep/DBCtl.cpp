@@ -2,9 +2,11 @@
 
 #include <sqlite3.h>
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QThread>
+#include <QTimer>
 
 #include "platform/FilePlace.h"
 #include "platform/MsgBox.h"
@@ -355,7 +357,7 @@ DBResult DBCtl::CurOpen(const QString& data) {
     m_cursor = m_db->query(JetDialect::toSqlite(data), &err);
     if (!m_cursor) {
         m_status = -102;
-        endIdleRead();
+        releaseReadWhenIdle();
         reportError(err);
         return -102;
     }
@@ -366,11 +368,27 @@ void DBCtl::CurClose() {
     if (!m_cursor) return;
     m_cursor->Close();
     m_cursor.reset();
-    endIdleRead();
+    releaseReadWhenIdle();
+}
+
+void DBCtl::releaseReadWhenIdle() {
+    if (m_releaseQueued || !m_db || !m_db->isOpen()) return;
+    if (sqlite3_txn_state(m_db->handle(), nullptr) != SQLITE_TXN_READ) return;
+    // Without a loop in this thread to come back to, the read ends at once.
+    if (!QCoreApplication::instance() || m_idleRelease.thread() != QThread::currentThread()) {
+        endIdleRead();
+        return;
+    }
+    m_releaseQueued = true;
+    QTimer::singleShot(0, &m_idleRelease, [this] {
+        m_releaseQueued = false;
+        endIdleRead();
+    });
 }
 
 void DBCtl::endIdleRead() {
-    if (!m_db || !m_db->isOpen()) return;
+    // A pass over the cursor that pumped this call keeps its lock; its end queues another.
+    if (!m_db || !m_db->isOpen() || m_cursor || m_loadRunning) return;
     sqlite3* handle = m_db->handle();
     // Only a transaction that has read and written nothing; one that holds the write turn or
     // has written keeps its lock for its commit.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QObject>
 #include <QString>
 #include <functional>
 #include <memory>
@@ -114,8 +115,10 @@ public:
     // Opens the shared cursor on a read statement: 0, -2 without a database (or while a load
     // of this connection is reading), -102 when the statement failed (reported).
     DBResult CurOpen(const QString& data);
-    // Closes the shared cursor. A transaction that has only read ends with it: in the rollback
-    // journal, the read lock an idle connection kept would hold up every other program's commit.
+    // Closes the shared cursor. A transaction that has only read ends once the program is back
+    // in its event loop (at once without one): in the rollback journal, the read lock an idle
+    // connection kept would hold up every other program's commit. The reads of one handler
+    // share the lock, so a scan's reads do not take it one by one.
     void CurClose();
     // Runs one statement; the outcome is in Status (0 or -101) and g_Affect.
     void SQLData(const QString& value);
@@ -155,6 +158,7 @@ private:
     bool clearCompactionFile(const QString& tmp);
     bool folderWritable();
     void noteFault(const EngineError& err);
+    void releaseReadWhenIdle();
     void endIdleRead();
     void releaseObjects();
 
@@ -172,6 +176,8 @@ private:
     bool m_loadRunning = false;
     bool m_terminated = false;
     std::function<void(const QString&)> m_trace;
+    QObject m_idleRelease;  // context of the queued release: it goes with the connection
+    bool m_releaseQueued = false;
 
     std::unique_ptr<TBMaster> m_TblMaster;
     std::unique_ptr<TBInput> m_TblInp;

@@ -2,6 +2,7 @@
 // lock is waited out and the carried-over stock counts that program's change; a lock held
 // past the wait gives the error box and leaves the live data, the register and the files as
 // they were, ready for the next try.
+#include <QCoreApplication>
 #include <QDir>
 
 #include <string>
@@ -92,6 +93,7 @@ TEST_P(RirekiLockWaitTest, AShortLockIsWaitedOutAndALongOneChangesNothing) {
                                         "+ 100 WHERE Code = 'A'"));
         ASSERT_TRUE(other.holding());
         EXPECT_EQ(run(), done ? 0 : -1);
+        QCoreApplication::processEvents();  // back in the loop, idle
         EXPECT_EQ(other.finish(), 0) << "the other program's commit went through";
     }
     const QList<QJsonObject> shown = boxes();

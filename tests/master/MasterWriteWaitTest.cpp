@@ -49,6 +49,7 @@ protected:
         ASSERT_TRUE(other.holding());
         QFile::remove(boxLog());
         work();
+        QCoreApplication::processEvents();  // back in the loop, idle
         EXPECT_EQ(other.finish(), 0) << "the other program's commit went through";
     }
 

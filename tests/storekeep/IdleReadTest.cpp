@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <functional>
 
 #include "storekeep/TBMaster.h"
@@ -22,8 +23,14 @@ const char* const kOthersRow = "INSERT INTO Master (Code, Name) VALUES ('O', 'ot
 
 // A program that has shown something and sits idle lets another program commit at once.
 TEST_P(IdleReadTest, AnIdleConnectionThatHasReadLetsAnotherProgramCommit) {
+    int argc = 1;
+    char name[] = "IdleReadTest";
+    char* argv[] = {name, nullptr};
+    QCoreApplication app(argc, argv);
     std::unique_ptr<DBCtl> db = openDb();
     GetParam().read(*db);
+    GetParam().read(*db);               // the reads of one handler
+    QCoreApplication::processEvents();  // the program is back in its loop, idle
     {
         LockHolder other(dbPath, 0, QString::fromLatin1(kOthersRow));
         ASSERT_TRUE(other.holding());
