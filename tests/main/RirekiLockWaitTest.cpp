@@ -12,6 +12,7 @@
 #include "main/RirekiSave.h"
 #include "settings/layoutcfg/c_ListIniFileIO.h"
 #include "storekeep/SqliteDb.h"
+#include "tests/main/HistoryJobFixture.h"
 #include "tests/storekeep/HistoryTestSupport.h"
 #include "tests/storekeep/LockHolder.h"
 
@@ -24,16 +25,11 @@ enum class Job { Save, Load };
 constexpr int kLongHoldMs = SqliteDb::BusyWaitMs + 2500;
 
 // Stock of A 10, a receipt in January (3) and one in February (1); January is the period.
-class RirekiLockWaitTest : public StoreFixture,
+class RirekiLockWaitTest : public HistoryJobFixture,
                            public ::testing::WithParamInterface<std::tuple<Job, int>> {
 protected:
     void SetUp() override {
-        StoreFixture::SetUp();
-        live = openDb();
-        QDir().mkpath(orvPath + "/Ini");
-        listIni.setPath(orvPath + "/Ini");
-        folder = dir.filePath("hist");
-        QDir().mkpath(folder);
+        HistoryJobFixture::SetUp();
         stock(*live, "A", "10", "0");
         receipt(*live, "20250105080000", "A", "20250105", "0000003");
         receipt(*live, "20250201080000", "A", "20250201", "0000001");
@@ -73,11 +69,6 @@ protected:
         if (job() == Job::Save) return done ? saved("110|109") : loaded("110|0");
         return done ? loaded("110|106") : saved("110|9");
     }
-
-    const QString kFile = QStringLiteral("RRK20250101-20250131.rrk");
-    std::unique_ptr<DBCtl> live;
-    c_ListIniFileIO listIni;
-    QString folder;
 };
 
 TEST_P(RirekiLockWaitTest, AShortLockIsWaitedOutAndALongOneChangesNothing) {

@@ -10,6 +10,7 @@
 #include "settings/layoutcfg/c_ListIniFileIO.h"
 #include "storekeep/HistorySaveMark.h"
 #include "storekeep/HistoryTransfer.h"
+#include "tests/main/HistoryJobFixture.h"
 #include "tests/storekeep/HistoryTestSupport.h"
 
 namespace {
@@ -148,15 +149,10 @@ TEST_F(ZaikoKuriUpdateTest, AFigureThatIsNoNumberFailsWithItsBoxAndRollsBack) {
 
 // A live database holding January and February: one name with an apostrophe, one fractional
 // quantity, a receipt of a product made of a component.
-class RirekiSaveLoadTest : public StoreFixture {
+class RirekiSaveLoadTest : public HistoryJobFixture {
 protected:
     void SetUp() override {
-        StoreFixture::SetUp();
-        live = openDb();
-        QDir().mkpath(orvPath + "/Ini");
-        listIni.setPath(orvPath + "/Ini");
-        folder = dir.filePath("hist");
-        QDir().mkpath(folder);
+        HistoryJobFixture::SetUp();
         stock(*live, "A", "10", "0");
         stock(*live, "B", "20", "0");
         component(*live, "A", "B", "2");
@@ -179,10 +175,6 @@ protected:
         return job.Save(ORV_TEMPLATE_DB, "20250101", "20250131", folder, kFile, "rrk");
     }
 
-    const QString kFile = QStringLiteral("RRK20250101-20250131.rrk");
-    std::unique_ptr<DBCtl> live;
-    c_ListIniFileIO listIni;
-    QString folder;
     QStringList start;
 };
 

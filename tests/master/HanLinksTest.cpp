@@ -48,6 +48,16 @@ protected:
             SqlText::literal(code) + "," + SqlText::literal(renban) + "," + SqlText::literal(part) +
             ",'1' ) ");
     }
+    // A's component B and A as a component of C, one quantity edited in each view (12 and -4).
+    void editBothViews() {
+        bomRow("A", "00001", "B");
+        bomRow("C", "00001", "A");
+        db->DBCommite();
+        choose("A");
+        links->setQuantity(links->rows(0)[0].bufferRow, "12");
+        links->setView(1);
+        links->setQuantity(links->rows(1)[0].bufferRow, "-4");
+    }
     // The stored rows of `code`'s list as "Renban:HSeihinCD:Suuryou", in Renban order.
     QStringList stored(const QString& code) {
         QStringList out;
@@ -192,13 +202,7 @@ TEST_F(HanLinksTest, RemoveInViewOneLeavesTheGapUntilTheFinishedProductIsShown) 
 }
 
 TEST_F(HanLinksTest, QuantityEditsOfBothViewsAreWrittenByOneUpdate) {
-    bomRow("A", "00001", "B");
-    bomRow("C", "00001", "A");
-    db->DBCommite();
-    choose("A");
-    links->setQuantity(links->rows(0)[0].bufferRow, "12");
-    links->setView(1);
-    links->setQuantity(links->rows(1)[0].bufferRow, "-4");
+    editBothViews();
     EXPECT_EQ(stored("A"), QStringList{"00001:B:1"});  // nothing written before the update
     EXPECT_TRUE(links->update());
     EXPECT_EQ(stored("A"), QStringList{"00001:B:12"});
@@ -208,13 +212,7 @@ TEST_F(HanLinksTest, QuantityEditsOfBothViewsAreWrittenByOneUpdate) {
 // An update that cannot write a row says so instead of passing for done, and the next one
 // writes what is left.
 TEST_F(HanLinksTest, AnUpdateThatFailsOnARowKeepsItForTheNextUpdate) {
-    bomRow("A", "00001", "B");
-    bomRow("C", "00001", "A");
-    db->DBCommite();
-    choose("A");
-    links->setQuantity(links->rows(0)[0].bufferRow, "12");
-    links->setView(1);
-    links->setQuantity(links->rows(1)[0].bufferRow, "-4");
+    editBothViews();
     sql("CREATE TRIGGER no_upd BEFORE UPDATE ON HSeihinTB WHEN OLD.Code = 'C' "
         "BEGIN SELECT RAISE(ABORT, 'no'); END");
     db->DBCommite();
