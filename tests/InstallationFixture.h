@@ -81,6 +81,12 @@ protected:
         for (const QJsonObject& o : boxes()) t << o["title"].toString();
         return t;
     }
+    // The last box's title; empty when no box was shown, so that a check fails instead of
+    // ending the whole test program.
+    QString lastBoxTitle() const {
+        const QStringList t = boxTitles();
+        return t.isEmpty() ? QString() : t.last();
+    }
 
     QTemporaryDir m_tmp;
     QString m_orvPath;

@@ -58,7 +58,7 @@ TEST_F(CancelFocusTest, CancelLeavesTheFocusOnTheGridWithOnlyTheCurrentRowCyan) 
         answer({"cancel"});
         p.second();
         QApplication::processEvents();
-        EXPECT_EQ(boxTitles().last(), QStringLiteral("基本情報 登録"));
+        EXPECT_EQ(lastBoxTitle(), QStringLiteral("基本情報 登録"));
         EXPECT_EQ(m_form->CurrentPage(), 0);
         EXPECT_TRUE(m_form->isEnabled());
         EXPECT_TRUE(gridHasFocus(0));

@@ -37,7 +37,7 @@ TEST_F(CommitFailureTest, UpdateAndRegistrationSurviveARefusedCommit) {
     holdReadLock();
     answer({"yes"});
     page.cmdUpdate_Click();
-    EXPECT_EQ(boxTitles().last(), QStringLiteral("データベースエラー"));
+    EXPECT_EQ(lastBoxTitle(), QStringLiteral("データベースエラー"));
     EXPECT_FALSE(boxTitles().contains(QStringLiteral("更新の完了")));
     EXPECT_TRUE(page.Changed());
     EXPECT_EQ(g_DBCtl->TblMaster().rec_UpdFlg(1), QStringLiteral("U"));
@@ -46,7 +46,7 @@ TEST_F(CommitFailureTest, UpdateAndRegistrationSurviveARefusedCommit) {
     const QStringList cells = {"P2", "二", "1", "1", "1", "1", "0", "個"};
     for (int c = 0; c < cells.size(); ++c) page.Sprd->SetText(c + 1, row, cells[c]);
     page.Sprd_Change(9, row);
-    EXPECT_EQ(boxTitles().last(), QStringLiteral("データベースエラー"));
+    EXPECT_EQ(lastBoxTitle(), QStringLiteral("データベースエラー"));
     EXPECT_EQ(g_DBCtl->TblMaster().Kensu(), 1);  // the unstored row left the buffer
     EXPECT_EQ(page.Sprd->MaxRows(), row);        // the entry row keeps what was typed
     releaseReadLock();

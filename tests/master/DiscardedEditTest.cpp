@@ -50,7 +50,7 @@ protected:
             case Path::SearchDeclined:
                 answer({"no", "no"});
                 enter(page, QStringLiteral("*"));
-                ASSERT_EQ(boxTitles().last(), QStringLiteral("表示の確認"));
+                ASSERT_EQ(lastBoxTitle(), QStringLiteral("表示の確認"));
                 break;
         }
         ASSERT_EQ(boxTitles().first(), QStringLiteral("基本情報 登録"));
@@ -223,7 +223,7 @@ TEST_F(DiscardedLinkEditTest, BillOfMaterialsDropsTheEditedQuantityAfterNo) {
                 han().Kinou('H');
                 answer({"no", "ok"});
                 scan("C");  // listed already
-                EXPECT_EQ(boxTitles().last(), QStringLiteral("関連付けの重複エラー"));
+                EXPECT_EQ(lastBoxTitle(), QStringLiteral("関連付けの重複エラー"));
                 han().Kinou('H');
                 break;
         }

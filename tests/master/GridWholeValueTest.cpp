@@ -80,7 +80,7 @@ TEST_F(GridWholeValueTest, AScannedPostCodeAFilterRefusesIsRefusedWhole) {
     SpreadGridKeys::enter(false);
     EXPECT_EQ(g.GetText(3, g.MaxRows()), QString());
     ASSERT_FALSE(boxTitles().isEmpty());
-    EXPECT_EQ(boxTitles().last(), QStringLiteral("入力エラー"));
+    EXPECT_EQ(lastBoxTitle(), QStringLiteral("入力エラー"));
 }
 
 // Serial-like codes, post codes, phone numbers, units and every caption show whole.

@@ -102,7 +102,7 @@ TEST_F(HanPageTest, BuildsALinkListByScansWithItsRefusals) {
     scan("B");
     han().Kinou('H');
     scan("A");
-    EXPECT_EQ(boxTitles().last(), "中間品の関連付けエラー");
+    EXPECT_EQ(lastBoxTitle(), "中間品の関連付けエラー");
     EXPECT_EQ(links("B"), "");
 }
 
@@ -278,7 +278,7 @@ protected:
         const QString done = op == FileOp::Save      ? "保存の完了"
                              : op == FileOp::Restore ? "読込の完了"
                                                      : "初期化（クリア）の完了";
-        ASSERT_EQ(boxTitles().last(), done);
+        ASSERT_EQ(lastBoxTitle(), done);
         ASSERT_TRUE(g_DBCtl && g_DBCtl->isOpen());
         if (op == FileOp::Reset) {
             for (const char* c : {"A", "B", "C"}) addProduct(c, QStringLiteral("name ") + c);

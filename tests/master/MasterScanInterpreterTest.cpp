@@ -108,7 +108,7 @@ TEST_F(MasterScanInterpreterTest, FunctionLettersByPage) {
     list(0).Sprd->SetActiveCell(2, 1);
     answer({"no"});
     scan(QStringLiteral("[J]"));
-    EXPECT_EQ(boxTitles().last(), QStringLiteral("削除の確認"));
+    EXPECT_EQ(lastBoxTitle(), QStringLiteral("削除の確認"));
     edit(0, 2, 1, QStringLiteral("いち"));
     answer({"yes", "ok"});
     scan(QStringLiteral("[I]"));

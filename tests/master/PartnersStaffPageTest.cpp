@@ -40,7 +40,7 @@ TEST_F(PartnersStaffPageTest, PartnerRegisteredAsSupplierAndCustomer) {
     // Duplicate code: refused even with an empty name.
     grid(2).SetText(1, rows(2), QStringLiteral("k1"));
     list(2).Sprd_Change(10, rows(2));
-    EXPECT_EQ(boxTitles().last(), QStringLiteral("キーの重複エラー"));
+    EXPECT_EQ(lastBoxTitle(), QStringLiteral("キーの重複エラー"));
     EXPECT_EQ(count("KokyakuTB"), 1);
 }
 

@@ -60,7 +60,7 @@ TEST_F(ProductsPageTest, RegistrationRefusesDuplicateCodeAndEmptyCells) {
 
     // Column 5 left empty: its message, and it becomes the active cell.
     typeEntry({"P2", "二", "100", "1", "", "1", "0", "個"});
-    EXPECT_EQ(boxTitles().last(), QStringLiteral("未入力エラー"));
+    EXPECT_EQ(lastBoxTitle(), QStringLiteral("未入力エラー"));
     EXPECT_EQ(grid().ActiveCol(), 5);
     EXPECT_EQ(grid().ActiveRow(), rows());
     EXPECT_EQ(count("Master WHERE Code='P2'"), 0);
@@ -116,11 +116,11 @@ TEST_F(ProductsPageTest, EditsWaitForTheUpdateAndEmptyCellsComeBack) {
 
     answer({"no"});
     page().cmdUpdate_Click();
-    EXPECT_EQ(boxTitles().last(), QStringLiteral("更新の確認"));
+    EXPECT_EQ(lastBoxTitle(), QStringLiteral("更新の確認"));
     EXPECT_EQ(value("SELECT Name FROM Master WHERE Code='P2'"), QStringLiteral("二"));
     answer({"yes", "ok"});
     page().cmdUpdate_Click();
-    EXPECT_EQ(boxTitles().last(), QStringLiteral("更新の完了"));
+    EXPECT_EQ(lastBoxTitle(), QStringLiteral("更新の完了"));
     EXPECT_EQ(value("SELECT Name FROM Master WHERE Code='P2'"), QStringLiteral("にに"));
     EXPECT_EQ(value("SELECT NyuSuu FROM Master WHERE Code='P1'"), QStringLiteral("12"));
     EXPECT_FALSE(page().Changed());
@@ -148,7 +148,7 @@ TEST_F(ProductsPageTest, FailedUpdateKeepsTheFlagAndSaysNoCompletion) {
     answer({"yes", "ok"});
     page().cmdUpdate_Click();
     EXPECT_EQ(value("SELECT Name FROM Master WHERE Code='P1'"), QStringLiteral("Y"));
-    EXPECT_EQ(boxTitles().last(), QStringLiteral("更新の完了"));
+    EXPECT_EQ(lastBoxTitle(), QStringLiteral("更新の完了"));
 }
 
 TEST_F(ProductsPageTest, DeleteAsksHistoryStockAndConfirmationInOrder) {
@@ -193,7 +193,7 @@ TEST_F(ProductsPageTest, DeleteTakesStockAndBomRowsKeepsMovementsAndRenumbers) {
     Activate(2);
     answer({"yes", "yes"});
     page().cmdDelete_Click();
-    EXPECT_EQ(boxTitles().last(), QStringLiteral("削除の完了"));
+    EXPECT_EQ(lastBoxTitle(), QStringLiteral("削除の完了"));
     EXPECT_EQ(count("Master WHERE Code='A2'"), 0);
     EXPECT_EQ(count("ZaikoTB WHERE Code='A2'"), 0);
     EXPECT_EQ(count("HSeihinTB"), 1);  // only A1 -> A3 is left
@@ -317,7 +317,7 @@ TEST_F(ProductsPageTest, ThousandRowQuestionCountsFirst) {
     answer({"no"});
     enter(0, QStringLiteral("K*"));
     ASSERT_EQ(boxTitles().size(), 1);
-    EXPECT_EQ(boxTitles().last(), QStringLiteral("表示の確認"));
+    EXPECT_EQ(lastBoxTitle(), QStringLiteral("表示の確認"));
     EXPECT_TRUE(
         boxes().last()["text"].toString().contains(QStringLiteral("（検索結果： 1001 件）")));
     // No: the list and its buffer are those of before.
