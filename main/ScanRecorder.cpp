@@ -93,6 +93,8 @@ ScanRecorder::Result ScanRecorder::record(Kind kind, const QString& code, const 
     m_db.setDBErrorNo(QString());  // what fails below says its own number
     TBMaster& master = receipt ? m_db.TblMaster() : m_db.TblMaster_w();
     if (master.SelectTB(whereCode(code), QString()) <= 0) {
+        // The turn goes before the box: while the user reads it, other programs may write.
+        m_db.DBRollback();
         showNotRegistered(code);
         result.outcome = Outcome::NotRegistered;
         return result;

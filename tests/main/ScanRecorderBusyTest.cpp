@@ -67,4 +67,22 @@ TEST_F(ScanRecorderBusyTest, AShortLockIsWaitedOutAndALongOneNamesTheScan) {
     EXPECT_EQ(committedReceipts(), 3);
 }
 
+// A scan refused (a code nobody registered) keeps no write lock: the user who goes to register
+// that code in Master, or any other program, can write at once.
+TEST_F(ScanRecorderBusyTest, ARefusedScanLeavesTheFileFreeForOtherPrograms) {
+    addProduct("FIN", "完成品", "3", "1", "0", true, "10");
+    ScanRecorder recorder(db(), m_listIni);
+    Clock::setFixed(at("20240501103000"));
+    EXPECT_EQ(receive(recorder, "NEW").outcome, Outcome::NotRegistered);
+    EXPECT_FALSE(db().holdsWriteLock());
+    {
+        LockHolder other(m_dbPath, 0);
+        ASSERT_TRUE(other.holding());
+        EXPECT_EQ(other.finish(), 0) << "the other program's commit went through";
+    }
+    EXPECT_EQ(committedStock(), "110");
+    EXPECT_EQ(receive(recorder, "FIN").outcome, Outcome::Recorded);
+    EXPECT_EQ(committedStock(), "113");
+}
+
 }  // namespace
