@@ -458,6 +458,10 @@ bool MovementPage::cmdKousin_Click() {
             showDbError(QStringLiteral("更新"));
             cmdKensaku->setFocus();
             return false;
+        case MovementUpdate::Outcome::InUse:
+            // One box for one wait: the edits stay on the page for the next 更新.
+            Sprd->setFocus();
+            return false;
     }
     return false;
 }

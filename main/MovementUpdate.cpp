@@ -346,7 +346,7 @@ MovementUpdate::Result MovementUpdate::update(const std::vector<Row>& rows, cons
         return result;
     };
     if (!WriteTurn::takeOrReport(m_db)) {
-        result.outcome = Outcome::WriteFailed;
+        result.outcome = Outcome::InUse;
         return result;
     }
     for (const Row& r : rows) {

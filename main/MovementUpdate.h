@@ -102,6 +102,7 @@ public:
         Done,            // every edited row written with its stock changes, committed
         PostingRefused,  // a stock posting failed or a figure is no number: rolled back
         WriteFailed,     // a row could not be written twice, or the commit failed: rolled back
+        InUse,           // no write turn (the data store's box has told why): nothing written
     };
     struct Result {
         Outcome outcome = Outcome::Done;

@@ -85,9 +85,15 @@ ScanRecorder::Result ScanRecorder::record(Kind kind, const QString& code, const 
 
     // The write lock before the first read: a short write of another program is waited out,
     // and the figures read below stay as read until the commit.
-    if (WriteTurn::take(m_db).isSet()) {
-        showNotStored(receipt, code);
-        result.outcome = Outcome::InUse;
+    if (const EngineError err = WriteTurn::take(m_db); err.isSet()) {
+        // Only a wait that ran out is another program's doing; anything else is the store's.
+        if (err.number == EngineErr::Locked) {
+            showNotStored(receipt, code);
+            result.outcome = Outcome::InUse;
+        } else {
+            m_db.reportError(err);
+            result.outcome = Outcome::InsertFailed;
+        }
         return result;
     }
     m_db.setDBErrorNo(QString());  // what fails below says its own number

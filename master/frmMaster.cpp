@@ -266,7 +266,13 @@ short frmMaster::UpdateChk(int pageNo) {
                    vbYesNoCancel | vbQuestion | vbDefaultButton1, QStringLiteral("基本情報 登録")));
         if (answer == vbYes) {
             p->RunUpdate();
-        } else if (answer == vbCancel) {
+            // An update that failed keeps its edits: the caller must not go on as if they were
+            // saved, so the user stays on the page as after Cancel.
+            if (p->Changed()) answer = vbCancel;
+        } else if (answer == vbNo) {
+            p->Discard();
+        }
+        if (answer == vbCancel) {
             if (CurrentPage() != pageNo) SSTab_mas->setCurrentIndex(pageNo);
             setEnabled(true);
             if (QWidget* grid = p->Grid()) grid->setFocus();
@@ -274,8 +280,6 @@ short frmMaster::UpdateChk(int pageNo) {
             setEnabled(false);
             // Disabling the window took that focus away again: the caller's enabling gives it.
             m_stayOn = p->Grid();
-        } else {
-            p->Discard();
         }
     }
     m_InChk = false;

@@ -4,6 +4,7 @@
 #include "main/MovementUpdate.h"
 
 #include "common/DecimalQty.h"
+#include "storekeep/SqliteDb.h"
 #include "storekeep/TBTable.h"
 #include "tests/main/ScanRecorderTestSupport.h"
 #include "tests/storekeep/LockHolder.h"
@@ -190,6 +191,26 @@ TEST_F(MovementUpdateTest, AnUpdateAndACancellationWaitOutAnotherProgramsShortLo
         EXPECT_EQ(other.finish(), 0);
     }
     EXPECT_EQ(committedStock("FIN"), "210");  // 113 + 100 - 3
+}
+
+// A lock held past the wait refuses the update with the data store's one box; nothing is
+// written and the edit stays marked for the next update.
+TEST_F(MovementUpdateTest, AnUpdatePastTheWaitIsRefusedWithOneBoxAndKeepsTheEdit) {
+    addProduct("FIN", "製品", "1", "1", "0", true, "10");
+    addReceipt("FIN", "0000002", "0000000", "20240301090000");
+    MovementUpdate& b = loaded(Kind::Receipt);
+    const MovementUpdate::Row row = edited(b, 1, 1, "5", "0");
+    {
+        LockHolder other(m_dbPath, SqliteDb::BusyWaitMs + 1500);
+        ASSERT_TRUE(other.holding());
+        EXPECT_EQ(b.update({row}, "20240501103000").outcome, Outcome::InUse);
+        EXPECT_EQ(other.finish(), 0);
+    }
+    ASSERT_EQ(boxes().size(), 1);
+    EXPECT_EQ(boxes().back()["title"].toString(), "Storekeep");
+    EXPECT_EQ(committedStock("FIN"), "110");
+    EXPECT_EQ(b.update({row}, "20240501103100").outcome, Outcome::Done);
+    EXPECT_EQ(committedStock("FIN"), "113");
 }
 
 TEST_F(MovementUpdateTest, AReceiptItsCorrectionsAndItsCancellationCancelOutExactly) {

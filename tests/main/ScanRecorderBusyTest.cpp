@@ -85,4 +85,15 @@ TEST_F(ScanRecorderBusyTest, ARefusedScanLeavesTheFileFreeForOtherPrograms) {
     EXPECT_EQ(committedStock(), "113");
 }
 
+// A write turn that fails for a reason of the store's own is told in the store's box, not
+// blamed on another program.
+TEST_F(ScanRecorderBusyTest, AFailedTurnOfTheStoresOwnIsNotBlamedOnAnotherProgram) {
+    addProduct("FIN", "完成品", "3", "1", "0", true, "10");
+    ScanRecorder recorder(db(), m_listIni);
+    db().DBClose();
+    EXPECT_EQ(receive(recorder, "FIN").outcome, Outcome::InsertFailed);
+    ASSERT_EQ(boxes().size(), 1);
+    EXPECT_EQ(boxes().back()["title"].toString(), "Storekeep");
+}
+
 }  // namespace

@@ -53,7 +53,7 @@ protected:
                 ASSERT_EQ(lastBoxTitle(), QStringLiteral("表示の確認"));
                 break;
         }
-        ASSERT_EQ(boxTitles().first(), QStringLiteral("基本情報 登録"));
+        ASSERT_EQ(boxTitles().value(0), QStringLiteral("基本情報 登録"));
     }
 
     int rowOf(int page, const QString& code) {
@@ -227,7 +227,7 @@ TEST_F(DiscardedLinkEditTest, BillOfMaterialsDropsTheEditedQuantityAfterNo) {
                 han().Kinou('H');
                 break;
         }
-        EXPECT_EQ(boxTitles().first(), QStringLiteral("基本情報 登録"));
+        EXPECT_EQ(boxTitles().value(0), QStringLiteral("基本情報 登録"));
         EXPECT_FALSE(han().Changed());
         // Either view shown again from the page's lists shows the stored quantity.
         han().OptMode_Click(1);

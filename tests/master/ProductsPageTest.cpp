@@ -151,6 +151,25 @@ TEST_F(ProductsPageTest, FailedUpdateKeepsTheFlagAndSaysNoCompletion) {
     EXPECT_EQ(lastBoxTitle(), QStringLiteral("更新の完了"));
 }
 
+// Yes at 「変更されています」 with an update that fails keeps the user on the page with the
+// edit, as Cancel does, instead of going on as if it were saved.
+TEST_F(ProductsPageTest, AFailedUpdateAtThePageSwitchQuestionKeepsThePageAndTheEdit) {
+    addProduct("P1", "一");
+    exec(
+        "CREATE TRIGGER refuse BEFORE UPDATE ON Master WHEN NEW.Name='X' "
+        "BEGIN SELECT RAISE(ABORT, 'refused'); END");
+    showForm();
+    enter(0, QStringLiteral("*"));
+    edit(0, 2, 1, QStringLiteral("X"));
+    answer({"yes", "ok", "ok"});
+    m_form->SSTab_mas->setCurrentIndex(frmMaster::Partners);
+    EXPECT_EQ(m_form->SSTab_mas->currentIndex(), frmMaster::Products);
+    EXPECT_TRUE(page().Changed());
+    EXPECT_EQ(grid().GetText(2, 1), QStringLiteral("X"));
+    EXPECT_FALSE(boxTitles().contains(QStringLiteral("更新の完了")));
+    EXPECT_EQ(value("SELECT Name FROM Master WHERE Code='P1'"), QStringLiteral("一"));
+}
+
 TEST_F(ProductsPageTest, DeleteAsksHistoryStockAndConfirmationInOrder) {
     addProduct("P1", "一", "5");
     insert("InpTB", {"InpDate", "Code"}, {"20050101000001", "P1"});
