@@ -771,6 +771,9 @@ bool SpreadGrid::typedKey(QLineEdit* editor, QKeyEvent* e) {
         m_keyFiltered = false;
         byHand = m_keyByHand;
     } else {
+        // A key typed by hand starts the user's own value: a refused scan key before it no
+        // longer counts against it.
+        if (byHand) m_scanRefused = false;
         int k = c.unicode();
         emit KeyPress(k);
         if (k <= 0 || k > 0xFFFF) {
@@ -874,6 +877,7 @@ void SpreadGrid::keyPressEvent(QKeyEvent* e) {
     emit KeyPress(k);
     const QModelIndex cur = currentIndex();
     const bool byHand = e->spontaneous();
+    if (byHand) m_scanRefused = false;  // as in typedKey
     if (!cur.isValid()) return;
     const int col = cur.column() + 1, row = cur.row() + 1;
     if (k <= 0 || k > 0xFFFF) {

@@ -423,6 +423,28 @@ TEST_F(SpreadGridEntryTest, AScanAFormsFilterRefusesIsRefusedWhole) {
     }
 }
 
+// A refused scan key with no Enter of its own does not spoil what the user then types by hand.
+TEST_F(SpreadGridEntryTest, ARefusedScanKeyDoesNotSpoilAValueTypedAfterIt) {
+    QObject::connect(
+        grid, &SpreadGrid::KeyPress, grid,
+        [](int& k) {
+            if (k == '.') k = 0;
+        },
+        Qt::DirectConnection);
+    for (const char* before : {"", "7"}) {  // the refused key first, or inside an open editor
+        SCOPED_TRACE(before);
+        grid->SetText(2, 1, QStringLiteral("OLD"));
+        grid->SetActiveCell(2, 1);
+        grid->setFocus();
+        type(QString::fromLatin1(before) + QLatin1Char('.'), false);
+        type(QStringLiteral("5"), true);
+        enter(true);
+        EXPECT_EQ(editor(), nullptr);
+        EXPECT_EQ(value(2, 1), QString::fromLatin1(before) + QLatin1Char('5'));
+    }
+    EXPECT_TRUE(boxes().isEmpty());
+}
+
 // The width of a design character comes from the design font, not from the font the cells
 // are shown in.
 TEST_F(SpreadGridEntryTest, ColumnsAreMeasuredInTheDesignFont) {
