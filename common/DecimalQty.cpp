@@ -103,6 +103,11 @@ DecimalQty DecimalQty::fromInt(long long value) {
     return DecimalQty(negative, std::to_string(magnitude), 0);
 }
 
+std::optional<DecimalQty> DecimalQty::parseStored(const QString& text) {
+    if (text.trimmed().isEmpty()) return DecimalQty();
+    return parse(text);
+}
+
 std::optional<DecimalQty> DecimalQty::parse(const QString& text) {
     const QString s = text.trimmed();
     qsizetype i = 0;

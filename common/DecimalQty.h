@@ -18,6 +18,8 @@ public:
     // Number text as stored or typed: blanks around it, an optional sign, digits with an
     // optional decimal point, an optional exponent ("1E3"). Anything else is no number.
     static std::optional<DecimalQty> parse(const QString& text);
+    // A stored figure: as parse, but an empty column counts 0.
+    static std::optional<DecimalQty> parseStored(const QString& text);
 
     bool isZero() const { return m_digits == "0"; }
     bool isNegative() const { return m_negative; }

@@ -13,7 +13,7 @@
 #include <QStorageInfo>
 #include <algorithm>
 
-#include "common/DialogFocus.h"
+#include "common/FocusColours.h"
 #include "common/FormFonts.h"
 #include "common/FormStyle.h"
 #include "common/ScreenPlace.h"
@@ -175,7 +175,7 @@ void frm_DirFile::buildControls() {
     setTabOrder(cmdMyDoc, cmdDeskTop);
     setTabOrder(cmdDeskTop, CmdOK);
     setTabOrder(CmdOK, CmdEnd);
-    DialogFocus::install(this, {txtFileName, cmdMyDoc, cmdDeskTop, CmdOK, CmdEnd});
+    FocusColours::Follow(this, {txtFileName, cmdMyDoc, cmdDeskTop, CmdOK, CmdEnd});
 
     connect(DrvList, &QComboBox::activated, this, [this] { DrvList_Change(); });
     connect(DirList, &QListWidget::itemActivated, this,

@@ -118,16 +118,6 @@ static QString grouped(qint64 v) {
     return negative ? u'-' + digits : digits;
 }
 
-namespace {
-
-// A stored figure as a number: an empty column counts 0, a text that is no number nothing.
-std::optional<DecimalQty> figure(const QString& text) {
-    if (text.trimmed().isEmpty()) return DecimalQty();
-    return DecimalQty::parse(text);
-}
-
-}  // namespace
-
 QString MovementUpdate::amount(qint32 n) const {
     // Whole figures of up to eight digits, as the grids keep them, go the quick way: their
     // amount stays far inside 64 bits. Anything else goes the exact way.
@@ -148,7 +138,7 @@ QString MovementUpdate::amount(qint32 n) const {
     }
     std::optional<DecimalQty> f[5];
     for (int i = 0; i < 5; ++i)
-        if (!(f[i] = figure(texts[i]))) return QString();
+        if (!(f[i] = DecimalQty::parseStored(texts[i]))) return QString();
     const DecimalQty a = (*f[0] * (*f[1] - *f[3] - *f[4]) - *f[2]).rounded();
     if (a > GridRowData::numberLimit() || a < -GridRowData::numberLimit()) return overflowText();
     return a.toAmount();

@@ -18,12 +18,6 @@ struct Figures {
     QList<DecimalQty> kuri;
 };
 
-// A stored figure as a number: an empty column counts 0 (as the posting reads it).
-std::optional<DecimalQty> figure(const QString& text) {
-    if (text.trimmed().isEmpty()) return DecimalQty();
-    return DecimalQty::parse(text);
-}
-
 // What one movement of the group moved, as its posting did: the quantity less its returns
 // (a receipt's returns go back, and so do its components'). Nullopt after the box when a
 // text is no number.
@@ -34,7 +28,7 @@ std::optional<DecimalQty> netOf(const HistoryTransfer::Movements& m, const QStri
         ZaikoUpdate::reportNotANumber(code, QString(), what, m.qty);
         return std::nullopt;
     }
-    const std::optional<DecimalQty> returned = figure(m.returned);
+    const std::optional<DecimalQty> returned = DecimalQty::parseStored(m.returned);
     if (!returned) {
         ZaikoUpdate::reportNotANumber(code, QString(), QStringLiteral("返却数"), m.returned);
         return std::nullopt;

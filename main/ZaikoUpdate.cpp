@@ -110,8 +110,7 @@ short ZaikoUpdate::postToExisting(const QString& p_Code, const DecimalQty& qty,
 
     // A row that was never given a figure holds nothing.
     const QString storedText = zaiko.rec_ZaikoSuu(1);
-    const std::optional<DecimalQty> stored =
-        storedText.trimmed().isEmpty() ? DecimalQty() : DecimalQty::parse(storedText);
+    const std::optional<DecimalQty> stored = DecimalQty::parseStored(storedText);
     if (!stored) {
         reportNotANumber(p_Code, name, QStringLiteral("在庫数"), storedText);
         zaiko.DataClear();

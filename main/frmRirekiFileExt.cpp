@@ -7,7 +7,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "common/DialogFocus.h"
+#include "common/FocusColours.h"
 #include "common/FormFonts.h"
 #include "common/ScreenPlace.h"
 #include "common/frm_DirFile.h"
@@ -64,7 +64,7 @@ frmRirekiFileExt::frmRirekiFileExt(QWidget* parent) : QDialog(parent) {
     setTabOrder(txtFileExt, CmdOK);
     setTabOrder(CmdOK, CmdEnd);
 
-    DialogFocus::install(this, {txtFileExt, CmdOK, CmdEnd}, true);
+    FocusColours::Follow(this, {txtFileExt, CmdOK, CmdEnd}, true);
     txtFileExt->installEventFilter(this);  // Enter moves on
     connect(CmdOK, &QPushButton::clicked, this, &frmRirekiFileExt::CmdOK_Click);
     connect(CmdEnd, &QPushButton::clicked, this, &frmRirekiFileExt::CmdEnd_Click);

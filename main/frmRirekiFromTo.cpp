@@ -7,7 +7,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "common/DialogFocus.h"
+#include "common/FocusColours.h"
 #include "common/FormFonts.h"
 #include "common/ScreenPlace.h"
 #include "main/PeriodBoxes.h"
@@ -85,7 +85,7 @@ void frmRirekiFromTo::buildControls() {
     for (QLineEdit* box :
          {Period->yyyy_F, Period->mm_F, Period->dd_F, Period->yyyy_T, Period->mm_T, Period->dd_T})
         box->setAlignment(Qt::AlignRight);
-    DialogFocus::install(this,
+    FocusColours::Follow(this,
                          {Period->yyyy_F, Period->mm_F, Period->dd_F, Period->yyyy_T, Period->mm_T,
                           Period->dd_T, CmdOK, CmdEnd},
                          true);

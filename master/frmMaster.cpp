@@ -1,7 +1,6 @@
 #include "master/frmMaster.h"
 
 #include <QApplication>
-#include <QBoxLayout>
 #include <QCloseEvent>
 #include <QFocusEvent>
 #include <QLabel>
@@ -13,12 +12,10 @@
 #include "common/Barcode.h"
 #include "common/FocusColours.h"
 #include "common/FormFonts.h"
-#include "common/FormLock.h"
 #include "common/FormPlace.h"
 #include "common/FormStyle.h"
 #include "common/ScreenPlace.h"
 #include "common/WindowCaptions.h"
-#include "common/frm_End.h"
 #include "master/HanPageSlot.h"
 #include "master/MasterMain.h"
 #include "master/MasterScanInterpreter.h"

@@ -462,10 +462,6 @@ void SpreadGrid::setColSample(int col, const QString& sample) {
     fitColumn(col);
 }
 
-QString SpreadGrid::ColSample(int col) const {
-    return col >= 1 && col < m_sizes.size() ? m_sizes.at(col).sample : QString();
-}
-
 // The room of what a column shows in a fixed form, measured in the fonts it is shown in: its
 // sample, else the form of its kind (a date, a time), and its caption.
 int SpreadGrid::fixedFormWidth(int col) {

@@ -111,7 +111,6 @@ public:
     // A text of fixed form the column always shows whole (a serial, a post code, a phone
     // number, the longest unit), measured in the font the cells are shown in. Date and time
     // columns take the form of their kind; every column shows its caption whole.
-    QString ColSample(int col) const;
     void setColSample(int col, const QString& sample);
     // The font the forms' widths were drawn in: a character of width is its average
     // character, whatever font the cells are shown in. "ＭＳ Ｐゴシック" 9 pt unless a form
