@@ -72,7 +72,9 @@ class MovementsTest(unittest.TestCase):
                 self.assertEqual(inst.quit_main(main), 0)
 
     def test_a_movement_another_program_corrected_is_neither_updated_nor_cancelled_over(self):
-        with orve2e.Installation(now=NOW, answers=["yes", "ok", "yes", "ok"]) as inst:
+        # The unsaved correction is discarded (No) at the quit.
+        answers = ["yes", "ok", "yes", "ok", "no"]
+        with orve2e.Installation(now=NOW, answers=answers) as inst:
             add_parties(inst)
             inst.add_product("P1", "品一", NyuSuu="1")
             main = inst.start_main()
