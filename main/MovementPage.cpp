@@ -384,6 +384,14 @@ void MovementPage::DiscardEdits() {
 
 // ----- update and cancellation --------------------------------------------------------------
 
+// After a commit that failed, what is stored is only known by reading it: grid and buffer show
+// the stored rows again, so no later update or cancellation works from what was not stored.
+void MovementPage::showStored() {
+    DiscardEdits();
+    Chg() = false;
+    markStale();
+}
+
 QString MovementPage::pageWord() const { return g_ListIniFileIO->MainTab(m_page); }
 
 void MovementPage::markStale() const {
@@ -458,6 +466,11 @@ bool MovementPage::cmdKousin_Click() {
             showDbError(QStringLiteral("更新"));
             cmdKensaku->setFocus();
             return false;
+        case MovementUpdate::Outcome::CommitFailed:
+            showDbError(QStringLiteral("更新"));
+            showStored();
+            cmdKensaku->setFocus();
+            return false;
         case MovementUpdate::Outcome::InUse:
             // One box for one wait: the edits stay on the page for the next 更新.
             Sprd->setFocus();
@@ -495,6 +508,12 @@ void MovementPage::cmdDelete_Click() {
         cmdKensaku->setFocus();
         return;
     }
+    if (result == MovementUpdate::Cancel::CommitFailed) {
+        showDbError(QStringLiteral("削除"));
+        showStored();
+        cmdKensaku->setFocus();
+        return;
+    }
     // The buffer row is gone: the grid row goes too, and the rows after it move up.
     Sprd->setReDraw(false);
     Sprd->setRow(row);
@@ -506,11 +525,6 @@ void MovementPage::cmdDelete_Click() {
         if (k > n) Sprd->SetText(MovementUpdate::ColRow, i, QString::number(k - 1));
     }
     Sprd->setReDraw(true);
-    if (result == MovementUpdate::Cancel::CommitFailed) {
-        showDbError(QStringLiteral("削除"));
-        cmdKensaku->setFocus();
-        return;
-    }
     MsgBox(QStringLiteral("「 ") + pageWord() + QStringLiteral(" 」を削除しました。　　　　"),
            vbInformation | vbOKOnly, QStringLiteral("削除の完了"));
     markStale();

@@ -96,6 +96,7 @@ private:
     QString pageWord() const;
     void showDbError(const QString& what) const;
     void markStale() const;
+    void showStored();
 
     const bool m_shipping;
     std::unique_ptr<MovementUpdate> m_book;

@@ -4,6 +4,7 @@
 
 #include "common/DecimalQty.h"
 #include "main/GridRowData.h"
+#include "main/RunBoxes.h"
 #include "main/ZaikoUpdate.h"
 #include "platform/OrvError.h"
 #include "storekeep/DBCtl.h"
@@ -325,22 +326,29 @@ void MovementUpdate::markUpdated(qint32 n) { m_code.set(n, m_code.get(n)); }
 MovementUpdate::Result MovementUpdate::update(const std::vector<Row>& rows, const QString& stamp) {
     Result result;
     TBTable& buf = buffer();
-    auto undo = [&](Outcome outcome, int gridRow) {
-        rollback();
-        for (const Row& w : rows) {
-            for (int g : result.written)
-                if (g == w.gridRow) markUpdated(w.n);
-        }
-        result.outcome = outcome;
-        result.failedRow = gridRow;
-        return result;
-    };
     if (!WriteTurn::takeOrReport(m_db)) {
         result.outcome = Outcome::InUse;
         return result;
     }
+    RunBoxes boxes;
+    // Rows written in this run, with what the table held of them before.
+    std::vector<std::pair<qint32, QStringList>> before;
+    auto undo = [&](Outcome outcome, int gridRow) {
+        rollback();
+        for (const auto& [n, values] : before) {
+            buf.setStoredValues(n, values);
+            markUpdated(n);
+        }
+        boxes.rolledBack();
+        result.outcome = outcome;
+        result.failedRow = gridRow;
+        return result;
+    };
     for (const Row& r : rows) {
         if (r.n < 1 || r.n > buf.Kensu() || buf.rec_UpdFlg(r.n) != QStringLiteral("U")) continue;
+        // A row changed or removed by another program since this page read or wrote it is
+        // not written over: its stored figures are no longer what the change is worked from.
+        if (buf.stillAsStored(r.n) != 1) return undo(Outcome::WriteFailed, r.gridRow);
         const QString change = updateChange(r);
         bool posted = false;
         if (change.isEmpty()) {
@@ -358,11 +366,14 @@ MovementUpdate::Result MovementUpdate::update(const std::vector<Row>& rows, cons
             if (receipt()) m_ret1.set(r.n, r.storedReturns);
             return undo(Outcome::PostingRefused, r.gridRow);
         }
+        const QStringList old = buf.storedValues(r.n);
         if (buf.RecodeUpdate(r.n) != 0 && buf.RecodeUpdate(r.n) != 0)
             return undo(Outcome::WriteFailed, r.gridRow);
+        before.emplace_back(r.n, old);
         result.written.push_back(r.gridRow);
     }
-    if (!commit()) return undo(Outcome::WriteFailed, 0);
+    if (!commit()) return undo(Outcome::CommitFailed, 0);
+    boxes.committed();
     return result;
 }
 
@@ -374,23 +385,29 @@ MovementUpdate::Cancel MovementUpdate::cancel(qint32 n, const QString& stored,
     const QString code = m_code.get(n), name = m_name.get(n);
     const QString change = cancelChange(stored, storedReturns);
     if (!WriteTurn::takeOrReport(m_db)) return Cancel::PostingRefused;
+    RunBoxes boxes;
+    auto undo = [&](Cancel outcome) {
+        rollback();
+        boxes.rolledBack();
+        return outcome;
+    };
     if (change.isEmpty()) {
         ZaikoUpdate::reportNotANumber(code, name, QStringLiteral("数量"), stored);
-        rollback();
-        return Cancel::PostingRefused;
+        return undo(Cancel::PostingRefused);
     }
+    // Only the movement as this page read it is taken back; one another program changed or
+    // removed since is left alone.
+    if (buf.stillAsStored(n) != 1) return undo(Cancel::DeleteFailed);
     // The product first, then its components.
     if (ZaikoUpdate(m_db).post(code, change, name, stamp) != ZaikoUpdate::Posted ||
-        (receipt() && !postComponents(code, change, stamp))) {
-        rollback();
-        return Cancel::PostingRefused;
-    }
-    const QString flag = buf.rec_UpdFlg(n);
-    buf.DataDel(n);
-    if (buf.RecodeDelete(n) != 0) {
-        rollback();
-        if (flag == QStringLiteral("U")) markUpdated(n);
-        return Cancel::DeleteFailed;
-    }
-    return commit() ? Cancel::Done : Cancel::CommitFailed;
+        (receipt() && !postComponents(code, change, stamp)))
+        return undo(Cancel::PostingRefused);
+    // The buffer row leaves only once the delete is committed.
+    m_db.SQLData(buf.deleteStatement(n));
+    if (m_db.Status() != 0 || m_db.g_Affect() != QStringLiteral("1"))
+        return undo(Cancel::DeleteFailed);
+    if (!commit()) return undo(Cancel::CommitFailed);
+    buf.DropRecode(n);
+    boxes.committed();
+    return Cancel::Done;
 }

@@ -101,7 +101,9 @@ public:
     enum class Outcome {
         Done,            // every edited row written with its stock changes, committed
         PostingRefused,  // a stock posting failed or a figure is no number: rolled back
-        WriteFailed,     // a row could not be written twice, or the commit failed: rolled back
+        WriteFailed,     // a row could not be written twice, or another program changed or
+                         // removed it since this page read or wrote it: rolled back
+        CommitFailed,    // the commit failed: rolled back; the page must read its rows again
         InUse,           // no write turn (the data store's box has told why): nothing written
     };
     struct Result {
@@ -109,20 +111,23 @@ public:
         int failedRow = 0;         // grid row of the failure
         std::vector<int> written;  // grid rows written (committed only when Done)
     };
-    // Writes the rows flagged "U" among `rows` (grid order) with stamp `stamp`. After a
-    // rollback the buffer agrees with the database again: rows written before the failure
-    // get their "U" back, and a refused row's quantity (and returns) return to the stored
-    // texts, its other edits kept.
+    // Writes the rows flagged "U" among `rows` (grid order) with stamp `stamp`, each only
+    // while the table still holds it as this page last read or wrote it. After a rollback
+    // the buffer agrees with the database again: rows written before the failure get their
+    // "U" back, and a refused row's quantity (and returns) return to the stored texts, its
+    // other edits kept. A run shows its boxes only once the write lock is given up.
     Result update(const std::vector<Row>& rows, const QString& stamp);
 
     // ----- cancellation -----
     enum class Cancel {
         Done,            // deleted with its stock changes, committed; the buffer row is gone
         PostingRefused,  // rolled back; nothing changed
-        DeleteFailed,    // rolled back; the buffer row keeps its flag
-        CommitFailed,    // rolled back; the buffer row is gone (the grid row must go too)
+        DeleteFailed,    // gone, changed by another program, or not deleted: rolled back; the
+                         // buffer row keeps its flag
+        CommitFailed,    // rolled back; the buffer row stays (the page must read its rows again)
     };
-    // Cancels the movement of buffer row `n` whose stored quantity (and returns) are given.
+    // Cancels the movement of buffer row `n` whose stored quantity (and returns) are given,
+    // only while the table still holds it as this page last read or wrote it.
     Cancel cancel(qint32 n, const QString& stored, const QString& storedReturns,
                   const QString& stamp);
 

@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "common/DecimalQty.h"
+#include "main/RunBoxes.h"
 #include "main/ZaikoUpdate.h"
 #include "platform/Clock.h"
 #include "platform/MsgBox.h"
@@ -97,10 +98,12 @@ ScanRecorder::Result ScanRecorder::record(Kind kind, const QString& code, const 
         return result;
     }
     m_db.setDBErrorNo(QString());  // what fails below says its own number
+    RunBoxes boxes;
     TBMaster& master = receipt ? m_db.TblMaster() : m_db.TblMaster_w();
     if (master.SelectTB(whereCode(code), QString()) <= 0) {
         // The turn goes before the box: while the user reads it, other programs may write.
         m_db.DBRollback();
+        boxes.rolledBack();
         showNotRegistered(code);
         result.outcome = Outcome::NotRegistered;
         return result;
@@ -110,6 +113,7 @@ ScanRecorder::Result ScanRecorder::record(Kind kind, const QString& code, const 
     if (!postStock(kind, code, product, result.stamp)) {
         m_db.DBRollback();
         master.DataClear();
+        boxes.rolledBack();
         result.outcome = Outcome::PostingFailed;
         return result;
     }
@@ -118,6 +122,7 @@ ScanRecorder::Result ScanRecorder::record(Kind kind, const QString& code, const 
     const Movement movement{product, partner, staff, result.stamp, date, time};
     result.bufferRow = receipt ? writeReceipt(movement) : writeShipment(movement);
     if (result.bufferRow <= 0 || !commit()) {
+        boxes.rolledBack();
         if (m_db.DBErrorNo().toInt() == EngineErr::Locked) {
             showNotStored(receipt, code);
             result.outcome = Outcome::InUse;
@@ -133,6 +138,7 @@ ScanRecorder::Result ScanRecorder::record(Kind kind, const QString& code, const 
     result.outcome = Outcome::Recorded;
     result.cells = gridCells(kind, movement, result.bufferRow);
     if (grid) putTopRow(*grid, result.cells);
+    boxes.committed();
     return result;
 }
 

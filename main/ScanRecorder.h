@@ -21,6 +21,9 @@ class c_ListIniFileIO;
 // with a box naming its code. Scans queued behind it are not dropped: each is recorded in
 // turn after the box, as if scanned then.
 //
+// No box is shown while the lock is held (RunBoxes): stock warnings show once the scan is
+// committed, and a failed scan's boxes after its rollback, without its warnings.
+//
 // The window keeps one recorder for both pages, so that stamps stay unique across them.
 // The Enter handler of txtNBarCode (txtSBarCode alike, with Shipment, cmbSSaki,
 // g_SyuSakiCD, Sprd_Out, m_SLInit and Sprd_Out_CellMove), inside its FormLock:

@@ -3,6 +3,7 @@
 #include <optional>
 
 #include "common/DecimalQty.h"
+#include "main/RunBoxes.h"
 #include "platform/MsgBox.h"
 #include "storekeep/DBCtl.h"
 #include "storekeep/WhereCode.h"
@@ -23,7 +24,7 @@ void warnNegative(const QString& label, const DecimalQty& stock, bool existingRo
     QString text = label + QStringLiteral("在庫数が マイナスになります。　　　") + CrLf + CrLf +
                    QStringLiteral("　　 在庫数 = ") + stock.toText();
     if (existingRow) text += CrLf + CrLf + QStringLiteral("在庫を確認して下さい。");
-    MsgBox(text, vbOKOnly | vbCritical, QStringLiteral(" 在庫不足"));
+    RunBoxes::warn(text, vbOKOnly | vbCritical, QStringLiteral(" 在庫不足"));
 }
 
 void warnBelowMinimum(const QString& label, const DecimalQty& stock, const DecimalQty& minimum) {
@@ -31,7 +32,7 @@ void warnBelowMinimum(const QString& label, const DecimalQty& stock, const Decim
                          CrLf + CrLf + QStringLiteral("　　在庫数 = ") + stock.toText() +
                          QStringLiteral("  <  ") + QStringLiteral("最低在庫数 = ") +
                          minimum.toText() + QStringLiteral("　");
-    MsgBox(text, vbOKOnly | vbExclamation, QStringLiteral(" 最低在庫数 未満"));
+    RunBoxes::warn(text, vbOKOnly | vbExclamation, QStringLiteral(" 最低在庫数 未満"));
 }
 
 void reportOverflow() {

@@ -9,8 +9,9 @@ class DecimalQty;
 // The stock-posting rule: adds a signed quantity to the ZaikoTB row of one product, creating
 // the row on the first posting. It warns (without refusing) when a decrease takes the stock
 // below the product's minimum stock or below zero, and refuses a stock above fourteen
-// digits. It writes the row at once but never commits; the caller commits the change with
-// the movement it belongs to, or rolls both back on any non-zero result.
+// digits. Inside a run the warnings wait for its commit (RunBoxes). It writes the row at once but
+// never commits; the caller commits the change with the movement it belongs to, or rolls both back
+// on any non-zero result.
 //
 // It works through TblZaiko_w and TblMaster_wz of the connection, which nothing else uses,
 // so the caller's own product buffer keeps its row. Figures are computed exactly in

@@ -13,6 +13,7 @@
 #include <QScreen>
 #include <QStringList>
 #include <cstdio>
+#include <utility>
 #include <vector>
 
 #include "platform/WindowPlace.h"
@@ -306,9 +307,21 @@ int showBox(const QString& prompt, int buttons, const QString& title) {
     return def;
 }
 
+MsgBoxKeeper& keeperSlot() {
+    static MsgBoxKeeper keeper;
+    return keeper;
+}
+
 }  // namespace
 
+MsgBoxKeeper MsgBoxSetKeeper(MsgBoxKeeper keeper) {
+    return std::exchange(keeperSlot(), std::move(keeper));
+}
+
 int MsgBox(const QString& prompt, int buttons, const QString& title) {
+    // A copy: the keeper may set another one while it runs.
+    if (const MsgBoxKeeper keeper = keeperSlot(); keeper && keeper(prompt, buttons, title))
+        return defaultAnswer(buttons);
     const QString log = qEnvironmentVariable("ORV_MSGBOX_LOG");
     if (!log.isEmpty()) {
         const int answer = scriptedAnswer(buttons);

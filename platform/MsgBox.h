@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <functional>
 
 // Button, icon and default-button flags and answers, with their classic values, so callers
 // combine them as they always did: MsgBox(text, vbYesNo | vbQuestion | vbDefaultButton2, title).
@@ -39,6 +40,14 @@ int MsgBox(const QString& prompt, int buttons = vbOKOnly, const QString& title =
 // The text as a box shows it: CR LF and a lone CR each break the line. The log above keeps
 // the prompt exactly as given.
 QString MsgBoxDisplayText(const QString& prompt);
+
+// While a keeper is set, every box is offered to it first. A box the keeper takes is not shown
+// now: MsgBox answers it with its default button and the keeper shows it later. A unit of work
+// that holds the data file's write lock keeps its boxes so, as no box may wait for the user
+// meanwhile. The keeper returns whether it took the box.
+using MsgBoxKeeper = std::function<bool(const QString& prompt, int buttons, const QString& title)>;
+// Sets `keeper` (an empty one lets every box show again) and returns the one it replaces.
+MsgBoxKeeper MsgBoxSetKeeper(MsgBoxKeeper keeper);
 
 // Restart reading $ORV_MSGBOX_ANSWERS from its first word (in-process tests).
 void MsgBoxResetAnswers();

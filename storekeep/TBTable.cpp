@@ -75,6 +75,7 @@ DBResult TBTable::selectRows(const QString& where_data, bool append) {
             slot.key = keyOf(slot);
             slot.flag.clear();
             slot.stored = true;
+            slot.storedValues = slot.values;
             ++m_kensu;
         });
     return r != 0 ? r : m_kensu;
@@ -173,6 +174,7 @@ DBResult TBTable::RecodeInsert(qint32 no) {
     r.flag.clear();
     r.key = keyOf(r);
     r.stored = true;
+    r.storedValues = r.values;
     return 0;
 }
 
@@ -188,6 +190,7 @@ DBResult TBTable::RecodeUpdate(qint32 no) {
     Row& r = row(no);
     r.flag.clear();
     r.key = keyOf(r);
+    r.storedValues = r.values;
     return 0;
 }
 
@@ -234,6 +237,25 @@ DBResult TBTable::DataUpdate() {
         if (r != 0) return r;
     }
     return 0;
+}
+
+QStringList TBTable::storedValues(qint32 no) const { return row(no).storedValues; }
+
+void TBTable::setStoredValues(qint32 no, const QStringList& values) {
+    row(no).storedValues = values;
+}
+
+DBResult TBTable::stillAsStored(qint32 no) {
+    if (no < 1 || no > m_kensu || !m_db) return -2;
+    if (!row(no).stored) return 0;
+    const QString statement = QStringLiteral("SELECT * from ") + m_def.table +
+                              QStringLiteral(" WHERE ") + keyCondition(row(no), false);
+    std::vector<QStringList> found;
+    const DBResult r = CursorLoad::run(
+        *m_db, statement, false, m_def.columns, [] {},
+        [&](QStringList&& values) { found.push_back(std::move(values)); });
+    if (r != 0) return r;
+    return found.size() == 1 && found.front() == row(no).storedValues ? 1 : 0;
 }
 
 DBResult TBTable::DataDel(qint32 no) {

@@ -38,6 +38,15 @@ public:
     DBResult RecodeUpdate(qint32 no);
     DBResult DataUpdate();
     DBResult DataDel(qint32 no);
+    // The values of row `no` as the table held them when this buffer last read or wrote the
+    // row (empty for a row never stored).
+    QStringList storedValues(qint32 no) const;
+    // After a rollback that undid this buffer's write of row `no`: the table holds `values`.
+    void setStoredValues(qint32 no, const QStringList& values);
+    // Reads row `no` again by its key: 1 when the table holds it just as storedValues() says,
+    // every column alike; 0 when it is gone or differs (another program changed it since), or
+    // was never stored; negative when the read failed (reported).
+    DBResult stillAsStored(qint32 no);
     // Takes row `no` out of the buffer alone; nothing is sent to the table. For a row that could
     // not be stored, or whose delete the caller has committed. -2 when there is no such row.
     DBResult DropRecode(qint32 no);
@@ -63,7 +72,8 @@ private:
         QStringList values;
         QString flag;
         QStringList key;
-        bool stored = false;  // the table holds this row (loaded or inserted)
+        bool stored = false;       // the table holds this row (loaded or inserted)
+        QStringList storedValues;  // shares `values` until the row is edited
     };
 
     Row& row(qint32 no);

@@ -1,6 +1,6 @@
 """Stored movements corrected, updated and cancelled from the reader: the grid edit, the update
-[I] and the cancellation [J] with their stock changes, the large-search question, and a failed
-update inside the unsaved-edit question."""
+[I] and the cancellation [J] with their stock changes, a movement another program corrected
+meanwhile, the large-search question, and a failed update inside the unsaved-edit question."""
 
 import os
 import unittest
@@ -70,6 +70,36 @@ class MovementsTest(unittest.TestCase):
                 self.assertEqual(stock(inst), before)
                 self.assertEqual(titles(inst), ["更新の確認", "更新の完了", "削除の確認", "削除の完了"])
                 self.assertEqual(inst.quit_main(main), 0)
+
+    def test_a_movement_another_program_corrected_is_neither_updated_nor_cancelled_over(self):
+        # The unsaved correction is discarded (No) at the quit.
+        answers = ["yes", "ok", "yes", "ok", "no"]
+        with orve2e.Installation(now=NOW, answers=answers) as inst:
+            add_parties(inst)
+            inst.add_product("P1", "品一", NyuSuu="1")
+            main = inst.start_main()
+            inst.wait_reader_open(main)
+            inst.scan("P1")
+            inst.wait_for(lambda: inst.count("InpTB") == 1, what="the receipt")
+            # Another program corrects the receipt of 1 to 5 and moves the stock with it.
+            con = inst.connect()
+            with con:
+                con.execute("UPDATE InpTB SET NyuSuu='0000005'")
+                con.execute("UPDATE ZaikoTB SET ZaikoSuu='5' WHERE Code='P1'")
+            con.close()
+            # Main, which still shows 1, corrects it to 2, then cancels it.
+            inst.scan("{2}{TAB}")
+            inst.scan("[I]")
+            inst.wait_box("データベースエラー")
+            inst.scan("[J]")
+            inst.wait_for(lambda: titles(inst).count("データベースエラー") == 2,
+                          what="the second failure box")
+            self.assertEqual(titles(inst), ["更新の確認", "データベースエラー",
+                                            "削除の確認", "データベースエラー"])
+            self.assertIn("他の処理で 変更・削除されている可能性があります", inst.boxes()[1]["text"])
+            self.assertEqual(inst.query("SELECT NyuSuu FROM InpTB"), [("0000005",)])
+            self.assertEqual(stock(inst), {"P1": "5"})
+            self.assertEqual(inst.quit_main(main), 0)
 
     def test_a_declined_large_search_then_cancel_removes_the_row_the_grid_shows(self):
         # The first visit's search and the [E] search are both declined.

@@ -1,5 +1,7 @@
 // The receiving and shipping pages in the window: the period search and its fill, the large-
 // result question, cell edits, the unsaved-edit question and the row highlight.
+#include <sqlite3.h>
+
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
@@ -60,6 +62,24 @@ protected:
         z.SelectTB(QStringLiteral("WHERE Code='P001'"));
         return z.rec_ZaikoSuu(1);
     }
+    // Another connection in the middle of a read: its lock keeps any commit from finishing.
+    void holdReadLock() {
+        ASSERT_EQ(sqlite3_open(dbPath().toUtf8().constData(), &m_reader), SQLITE_OK);
+        ASSERT_EQ(
+            sqlite3_exec(m_reader, "BEGIN; SELECT count(*) FROM InpTB;", nullptr, nullptr, nullptr),
+            SQLITE_OK);
+    }
+    void releaseReadLock() {
+        sqlite3_exec(m_reader, "COMMIT", nullptr, nullptr, nullptr);
+        sqlite3_close(m_reader);
+        m_reader = nullptr;
+    }
+    void TearDown() override {
+        if (m_reader) releaseReadLock();
+        MainWindowFixture::TearDown();
+    }
+    sqlite3* m_reader = nullptr;
+
     QStringList committedInpDates() {
         TBInput& t = g_DBCtl->TblInp_w();
         t.SelectTB(QStringLiteral("ORDER BY InpDate"), QString());
@@ -227,6 +247,52 @@ TEST_F(MovementPageTest, AFailedUpdateInsideTheQuestionCountsAsCancel) {
     // The row shows and holds its stored quantity again.
     EXPECT_EQ(grid().GetText(4, 1), "5");
     EXPECT_EQ(grid().GetText(6, 1), "500");
+}
+
+// A run whose commit fails leaves grid and buffer as stored: an update's edits go, a cancelled
+// row stays with its buffer row and its number, and the next cancellation removes the movement
+// the grid shows, by its stored quantity.
+TEST_F(MovementPageTest, ARunWhoseCommitFailsLeavesGridAndBufferAsStored) {
+    addReceipt("20050331100000");             // buffer row 1, grid row 2
+    addReceipt("20050401080000", "0000007");  // buffer row 2, grid row 1
+    loadForm();
+    showForm();
+    ASSERT_EQ(grid().MaxRows(), 2);
+    TBInput& buffer = g_DBCtl->TblInp();
+    userEdit(4, 1, "9");
+    grid().SetActiveCell(4, 1);
+
+    holdReadLock();
+    answers("yes");
+    FormStyle::Press(nyu().cmdKousin);
+    EXPECT_EQ(boxes().back().title, "データベースエラー");
+    EXPECT_EQ(grid().GetText(4, 1), "7");
+    EXPECT_EQ(grid().GetText(16, 1), "0000007");
+    EXPECT_EQ(grid().GetText(6, 1), "700");
+    EXPECT_EQ(buffer.rec_NyuSuu(2), "0000007");
+    EXPECT_EQ(buffer.rec_UpdFlg(2), "");
+    EXPECT_FALSE(m_form->m_ChgInp);
+
+    answers("yes");
+    FormStyle::Press(nyu().cmdDelete);
+    EXPECT_EQ(boxes().back().title, "データベースエラー");
+    ASSERT_EQ(grid().MaxRows(), 2);
+    EXPECT_EQ(grid().GetText(12, 1), "2005/04/01");
+    EXPECT_EQ(grid().GetText(17, 1), "2");
+    EXPECT_EQ(grid().GetText(17, 2), "1");
+    EXPECT_EQ(buffer.Kensu(), 2);
+    EXPECT_EQ(grid().ActiveRow(), 1);
+    releaseReadLock();
+    EXPECT_EQ(committedStock(), "100");
+    EXPECT_EQ(committedInpDates(), (QStringList{"20050331100000", "20050401080000"}));
+
+    answers("yes");
+    FormStyle::Press(nyu().cmdDelete);
+    EXPECT_EQ(boxes().back().title, "削除の完了");
+    EXPECT_EQ(committedInpDates(), QStringList{"20050331100000"});
+    EXPECT_EQ(committedStock(), "93");
+    ASSERT_EQ(grid().MaxRows(), 1);
+    EXPECT_EQ(grid().GetText(17, 1), "1");
 }
 
 TEST_F(MovementPageTest, TheCurrentRowIsCyanInTheFocusedGridAndGreyOtherwise) {

@@ -3,9 +3,12 @@
 // and what buffer and database hold afterwards.
 #include "main/MovementUpdate.h"
 
+#include <QCoreApplication>
+
 #include "common/DecimalQty.h"
 #include "storekeep/SqliteDb.h"
 #include "storekeep/TBTable.h"
+#include "tests/main/BoxWatch.h"
 #include "tests/main/ScanRecorderTestSupport.h"
 #include "tests/storekeep/LockHolder.h"
 
@@ -91,6 +94,13 @@ protected:
         }
         b.applyEdit(n, 4, qn, qn);
         return r;
+    }
+
+    // Another program's statement, committed while this one is idle (its read given up).
+    void otherProgram(const QString& sql) {
+        QCoreApplication::processEvents();
+        scantest::RawDb other(m_dbPath);
+        other.exec(sql);
     }
 
     std::unique_ptr<MovementUpdate> m_book;
@@ -278,6 +288,131 @@ TEST_F(MovementUpdateTest, ARowGoneFromTheTableFailsTheWholeRunAfterTwoTries) {
     EXPECT_EQ(committedColumn("InpTB", "NyuSuu", "20240301090000"), "0000005");
     // The row written before the failure is marked again for the next try.
     EXPECT_EQ(b.buffer().rec_UpdFlg(1), "U");
+}
+
+// A movement another program changed after this page read it is not written over: the update
+// and the cancellation store nothing, and the stock stays as that program left it, whichever
+// stored column it changed.
+TEST_F(MovementUpdateTest, ARowAnotherProgramChangedSinceItWasReadIsLeftAsThatProgramStoredIt) {
+    const struct {
+        const char* name;
+        Kind kind;
+        bool cancel;
+        const char* column;  // changed by the other program
+        const char* value;
+        const char* stock;  // where the other program left the stock
+    } cases[] = {
+        {"receipt 1 corrected to 5, update to 2", Kind::Receipt, false, "NyuSuu", "0000005", "5"},
+        {"receipt 1 corrected to 5, cancel", Kind::Receipt, true, "NyuSuu", "0000005", "5"},
+        {"returns of a receipt", Kind::Receipt, false, "Henkyaku", "0000001", "0"},
+        {"shipment 1 corrected to 5, update to 2", Kind::Shipment, false, "SyuSuu", "0000005",
+         "-5"},
+        {"shipment 1 corrected to 5, cancel", Kind::Shipment, true, "SyuSuu", "0000005", "-5"},
+        {"remarks only", Kind::Receipt, false, "Bikou", "他", "1"},
+        {"a column the grid does not show", Kind::Shipment, true, "NameKN", "カナ", "-1"},
+    };
+    int k = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ++k;
+        const QString p = QStringLiteral("P%1").arg(k);
+        const QString stamp = QStringLiteral("202403%1090000").arg(k, 2, 10, QChar('0'));
+        const bool receipt = c.kind == Kind::Receipt;
+        addProduct(p, "製品", "1", "1", "0", true, receipt ? "1" : "-1");
+        if (receipt)
+            addReceipt(p, "0000001", "0000000", stamp);
+        else
+            addShipment(p, "0000001", stamp);
+        MovementUpdate& b = book(c.kind);
+        ASSERT_EQ(b.load(stamp.left(8), stamp.left(8)), 1);
+        const char* table = receipt ? "InpTB" : "OutTB";
+        otherProgram(QStringLiteral("UPDATE %1 SET %2=%3 WHERE InpDate=%4")
+                         .arg(table, c.column, SqlText::literal(c.value), SqlText::literal(stamp)));
+        otherProgram(QStringLiteral("UPDATE ZaikoTB SET ZaikoSuu=%1 WHERE Code=%2")
+                         .arg(SqlText::literal(c.stock), SqlText::literal(p)));
+        if (c.cancel) {
+            const auto cells = b.rowCells(1);
+            EXPECT_EQ(b.cancel(1, cells[15], receipt ? cells[14] : QString(), "20240501103000"),
+                      Cancel::DeleteFailed);
+            EXPECT_EQ(b.buffer().Kensu(), 1);
+        } else {
+            const auto result = b.update({edited(b, 1, 1, "2")}, "20240501103000");
+            EXPECT_EQ(result.outcome, Outcome::WriteFailed);
+            EXPECT_EQ(result.failedRow, 1);
+            EXPECT_EQ(b.buffer().rec_UpdFlg(1), "U");  // the edit stays for a look at it
+        }
+        EXPECT_EQ(committedColumn(table, c.column, stamp), QString::fromUtf8(c.value));
+        EXPECT_EQ(committedColumn(table, receipt ? "NyuSuu" : "SyuSuu", stamp),
+                  QString::fromUtf8(c.column == QStringLiteral("NyuSuu") ||
+                                            c.column == QStringLiteral("SyuSuu")
+                                        ? c.value
+                                        : "0000001"));
+        EXPECT_EQ(committedStock(p), c.stock);
+        EXPECT_FALSE(db().holdsWriteLock());
+    }
+    EXPECT_TRUE(boxes().isEmpty());  // the page says what failed
+}
+
+// A row this page has written itself is still its own: a second update and the cancellation
+// after it go through, however the buffer row was made (search or scan).
+TEST_F(MovementUpdateTest, ARowThisPageWroteOrInsertedItselfCanBeUpdatedAgainAndCancelled) {
+    addProduct("P", "製品", "1", "1", "0", true, "4");
+    addReceipt("P", "0000004", "0000000", "20240301090000");
+    MovementUpdate& b = loaded(Kind::Receipt);
+    ASSERT_EQ(b.update({edited(b, 1, 1, "6")}, "20240501103000").outcome, Outcome::Done);
+    auto again = edited(b, 1, 1, "7");
+    again.stored = "6";
+    again.storedReturns = "0";
+    ASSERT_EQ(b.update({again}, "20240501103001").outcome, Outcome::Done);
+    EXPECT_EQ(committedStock("P"), "7");
+    // A row the buffer inserted (as a scan does) holds what it stored.
+    TBInput& inp = db().TblInp();
+    const qint32 n = inp.AddRecode(1);
+    inp.setRec_Code(n, "P");
+    inp.setRec_NyuSuu(n, "0000002");
+    inp.setRec_Henkyaku(n, "0000000");
+    inp.setRec_InpDate(n, "20240501103002");
+    ASSERT_EQ(inp.RecodeInsert(n), 0);
+    db().DBCommite();
+    EXPECT_EQ(b.cancel(n, "2", "0", "20240501103003"), Cancel::Done);
+    EXPECT_EQ(b.cancel(1, "7", "0", "20240501103004"), Cancel::Done);
+    EXPECT_EQ(committedStock("P"), "-2");
+    EXPECT_TRUE(committed("SELECT * FROM InpTB").empty());
+}
+
+// No box of an update or a cancellation waits while the data file is locked: warnings show once
+// the run is committed, in their order; a run that fails shows its box after its rollback and
+// drops the warnings of what it undid.
+TEST_F(MovementUpdateTest, BoxesOfARunShowOnlyOnceTheFileIsFree) {
+    addProduct("A", "製品Ａ", "1", "1", "5", true, "10");  // minimum 5
+    addProduct("B", "製品Ｂ", "1", "1", "0", true, "99999999999990");
+    addProduct("C", "部品", "1", "1", "0", true, "1");
+    addComponent("A", 1, "C", "1");
+    addReceipt("A", "0000008", "0000000", "20240301090000");
+    addReceipt("B", "0000005", "0000000", "20240301090001");
+    MovementUpdate& b = loaded(Kind::Receipt);
+    QString stockAtBox;
+    BoxWatch watch(m_dbPath, [&](const QString&) { stockAtBox = committedStock("A"); });
+
+    // A: 8 to 2 takes 6 off A (below its minimum) and gives C 6; B: 5 to 20 overflows.
+    std::vector<MovementUpdate::Row> both{edited(b, 2, 1, "2"), edited(b, 1, 2, "20")};
+    EXPECT_EQ(b.update(both, "20240501103000").outcome, Outcome::PostingRefused);
+    EXPECT_EQ(watch.titles(), QStringList{"桁あふれエラー"});
+    EXPECT_TRUE(watch.heldUp().isEmpty());
+    EXPECT_EQ(committedStock("A"), "10");
+
+    EXPECT_EQ(b.update({both[0]}, "20240501103001").outcome, Outcome::Done);
+    EXPECT_EQ(watch.titles(), (QStringList{"桁あふれエラー", " 最低在庫数 未満"}));
+    EXPECT_TRUE(watch.heldUp().isEmpty());
+    EXPECT_EQ(stockAtBox, "4");  // committed before its warning showed
+
+    // Cancelling the corrected receipt: A falls to 2, below its minimum again.
+    EXPECT_EQ(b.cancel(1, "2", "0", "20240501103002"), Cancel::Done);
+    EXPECT_EQ(watch.titles().size(), 3);
+    EXPECT_EQ(watch.titles().back(), " 最低在庫数 未満");
+    EXPECT_TRUE(watch.heldUp().isEmpty());
+    EXPECT_EQ(stockAtBox, "2");
+    EXPECT_TRUE(boxes().back()["text"].toString().contains("在庫数 = 2  <  最低在庫数 = 5"));
 }
 
 TEST_F(MovementUpdateTest, AFailedCancellationChangesNothingAndKeepsTheRowsMark) {

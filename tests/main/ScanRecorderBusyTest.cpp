@@ -1,4 +1,5 @@
 #include "main/ScanRecorder.h"
+#include "tests/main/BoxWatch.h"
 #include "tests/main/ScanRecorderTestSupport.h"
 #include "tests/storekeep/LockHolder.h"
 
@@ -10,6 +11,10 @@ class ScanRecorderBusyTest : public scantest::StockDb {
 protected:
     ScanRecorder::Result receive(ScanRecorder& recorder, const QString& code) {
         return recorder.record(ScanRecorder::Kind::Receipt, code, {"仕入先一", "S001"},
+                               {"担当一", "T001"});
+    }
+    ScanRecorder::Result ship(ScanRecorder& recorder, const QString& code) {
+        return recorder.record(ScanRecorder::Kind::Shipment, code, {"得意先一", "C001"},
                                {"担当一", "T001"});
     }
     QString committedStock() {
@@ -94,6 +99,49 @@ TEST_F(ScanRecorderBusyTest, AFailedTurnOfTheStoresOwnIsNotBlamedOnAnotherProgra
     EXPECT_EQ(receive(recorder, "FIN").outcome, Outcome::InsertFailed);
     ASSERT_EQ(boxes().size(), 1);
     EXPECT_EQ(boxes().back()["title"].toString(), "Storekeep");
+}
+
+// No box of a scan waits while the data file is locked: a stock warning shows once the scan is
+// committed; a scan that fails shows its boxes (the store's own too) after its rollback,
+// without the warnings of the postings it undid.
+TEST_F(ScanRecorderBusyTest, BoxesOfAScanShowOnlyOnceTheFileIsFree) {
+    addProduct("LOW", "少品", "1", "1", "5", true, "5");  // minimum 5
+    addProduct("FIN", "完成品", "1", "1", "0", true, "0");
+    addProduct("C1", "部品一", "1", "1", "0", true, "0");
+    addProduct("C2", "部品二", "1", "1", "0", true, "99999999999999");
+    addComponent("FIN", 1, "C1", "1");   // falls below zero: a warning
+    addComponent("FIN", 2, "C2", "-1");  // grows past fourteen digits: refused
+    raw().insert("InpTB", {{"Code", "LOW"}, {"InpDate", "20240501103005"}});  // a taken stamp
+    ScanRecorder recorder(db(), m_listIni);
+    int storedAtBox = -1;
+    BoxWatch watch(m_dbPath, [&](const QString&) {
+        storedAtBox =
+            int(committed("SELECT * FROM OutTB").size() + committed("SELECT * FROM InpTB").size());
+    });
+    const struct {
+        bool receipt;
+        const char* code;
+        Outcome outcome;
+        QStringList titles;
+        int stored;  // movements committed when the last box showed
+    } cases[] = {
+        {false, "LOW", Outcome::Recorded, {" 最低在庫数 未満"}, 2},
+        {true, "FIN", Outcome::PostingFailed, {"桁あふれエラー"}, 2},
+        {true, "LOW", Outcome::InsertFailed, {"Storekeep", "データベースエラー"}, 2},
+    };
+    int second = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.code);
+        Clock::setFixed(at("20240501103000").addSecs(++second * 2 - 1));
+        const qsizetype before = watch.titles().size();
+        const auto r = c.receipt ? receive(recorder, c.code) : ship(recorder, c.code);
+        EXPECT_EQ(r.outcome, c.outcome);
+        EXPECT_EQ(watch.titles().mid(before), c.titles);
+        EXPECT_EQ(storedAtBox, c.stored);
+    }
+    EXPECT_TRUE(watch.heldUp().isEmpty()) << watch.heldUp().join(", ").toStdString();
+    EXPECT_EQ(committedStock(), "0");
+    EXPECT_EQ(committed("SELECT ZaikoSuu FROM ZaikoTB WHERE Code='C1'")[0].at("ZaikoSuu"), "0");
 }
 
 }  // namespace

@@ -321,6 +321,46 @@ TEST_F(MovementTableTest, UpdateAndDeleteOfAVanishedRowReturnMinusTwo) {
     EXPECT_EQ(db->TblInp_w().GetNum("WHERE InpDate = '20240101090009'"), 1);
 }
 
+// A row is still as stored while the table holds every column as this buffer last read or
+// wrote it (its own unsaved edits aside); any other change, or its removal, tells it apart.
+TEST_F(MovementTableTest, AStoredRowIsToldApartFromOneChangedOrRemovedSince) {
+    receipt("20240101090000");
+    db->SQLData("INSERT INTO InpTB (Code, InpDate) VALUES ('P', '20240101090001')");  // NULLs
+    TBInput& in = db->TblInp();
+    EXPECT_EQ(in.stillAsStored(1), 1);  // as inserted by this buffer
+    ASSERT_EQ(in.SelectTB("WHERE Code = 'P' ORDER BY InpDate"), 2);
+    EXPECT_EQ(in.stillAsStored(1), 1);
+    EXPECT_EQ(in.stillAsStored(2), 1);
+    in.setRec_Bikou(1, "unsaved");
+    EXPECT_EQ(in.stillAsStored(1), 1);
+    const QStringList before = in.storedValues(1);
+    ASSERT_EQ(in.RecodeUpdate(1), 0);
+    EXPECT_EQ(in.stillAsStored(1), 1);
+    EXPECT_EQ(in.storedValues(1).at(14), "unsaved");
+    in.setStoredValues(1, before);  // older than what the table holds now
+    EXPECT_EQ(in.stillAsStored(1), 0);
+    in.setStoredValues(
+        1, in.storedValues(1).mid(0, 14) + QStringList{"unsaved"} + in.storedValues(1).mid(15));
+    EXPECT_EQ(in.stillAsStored(1), 1);
+    const struct {
+        const char* change;
+        qint32 row;
+    } others[] = {
+        {"UPDATE InpTB SET NyuSuu = '0000002' WHERE InpDate = '20240101090001'", 2},
+        {"UPDATE InpTB SET UpdDate = '20240101090009' WHERE InpDate = '20240101090001'", 2},
+        {"UPDATE InpTB SET Code = 'p' WHERE InpDate = '20240101090001'", 2},  // case alone
+        {"DELETE FROM InpTB WHERE InpDate = '20240101090001'", 2},
+    };
+    for (const auto& c : others) {
+        ASSERT_EQ(in.SelectTB("WHERE Code = 'P' ORDER BY InpDate"), c.row) << c.change;
+        EXPECT_EQ(in.stillAsStored(c.row), 1) << c.change;
+        db->SQLData(c.change);
+        EXPECT_EQ(in.stillAsStored(c.row), 0) << c.change;
+        db->SQLData("UPDATE InpTB SET Code = 'P'");
+    }
+    EXPECT_EQ(in.stillAsStored(in.AddRecode()), 0);  // never stored
+}
+
 TEST_F(MovementTableTest, LoadStartedDuringALoadIsRefused) {
     int argc = 1;
     char name[] = "storekeep_tests";
