@@ -1,7 +1,6 @@
 #include "storekeep/DbFileReplace.h"
 
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <QFile>
 #include <QFileInfo>
@@ -195,14 +194,9 @@ EngineError DbFileReplace::replace(const QString& source, const QString& liveNam
     // The copy takes the live file's owner, group and mode: a copy left to this user would
     // take the data from its owner. A live file that is missing gives a private copy.
     struct stat old {};
-    if (::stat(QFile::encodeName(live).constData(), &old) != 0) {
-        old = {};
-        old.st_uid = ::geteuid();
-        old.st_gid = ::getegid();
-        old.st_mode = 0600;
-    }
+    const bool replacing = ::stat(QFile::encodeName(live).constData(), &old) == 0;
     SafeFileCopy::Failure fail;
-    if (!SafeFileCopy::copyStartSync(source, staged, old, &fail)) {
+    if (!SafeFileCopy::copyStartSync(source, staged, replacing ? &old : nullptr, &fail)) {
         if (fail.step != SafeFileCopy::Failure::OpenSource) QFile::remove(staged);
         if (fail.step == SafeFileCopy::Failure::Owner) {
             if (ownerRefused) *ownerRefused = true;

@@ -135,8 +135,8 @@ bool copySynced(const QString& from, const QString& to, mode_t mode, Failure* fa
     return copyFile(from, to, Shape{mode, nullptr}, true, fail);
 }
 
-bool copyStartSync(const QString& from, const QString& to, const struct stat& old, Failure* fail) {
-    return copyFile(from, to, Shape{0, &old}, false, fail);
+bool copyStartSync(const QString& from, const QString& to, const struct stat* old, Failure* fail) {
+    return copyFile(from, to, Shape{0600, old}, false, fail);
 }
 
 bool canKeepOwner(const QString& target, Failure* fail) {

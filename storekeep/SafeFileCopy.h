@@ -26,9 +26,10 @@ bool copySynced(const QString& from, const QString& to, mode_t mode, Failure* fa
 
 // Copies `from` into `to` for a copy that is to take the place of the file `old` describes: the
 // copy gets that file's owner, group and mode before a byte is copied, and fails at step Owner,
-// having copied nothing, when this user cannot give it them. Only starts writing the copy to
-// disk: the caller can work on it meanwhile and must call syncFile before relying on it.
-bool copyStartSync(const QString& from, const QString& to, const struct stat& old, Failure* fail);
+// having copied nothing, when this user cannot give it them. Without `old` (nothing to replace)
+// the copy is private to this user. Only starts writing the copy to disk: the caller can work
+// on it meanwhile and must call syncFile before relying on it.
+bool copyStartSync(const QString& from, const QString& to, const struct stat* old, Failure* fail);
 
 // Whether a file put in place of `target` can be given its owner, group and mode: tried on an
 // empty file beside it, removed again. False only for that reason (step Owner); a target that

@@ -132,7 +132,7 @@ EngineError SqliteDb::errorFor(sqlite3* db, int rc) {
             // stops a write is one too for the user.
             const int sys = db ? sqlite3_system_errno(db) : 0;
             number = sys == ENOSPC || sys == EDQUOT || sys == EFBIG ? EngineErr::DiskFull
-                                                                   : EngineErr::DiskError;
+                                                                    : EngineErr::DiskError;
             break;
         }
         case SQLITE_ERROR:
