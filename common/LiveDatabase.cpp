@@ -1,6 +1,8 @@
 #include "common/LiveDatabase.h"
 
 #include <QFileInfo>
+#include <QStorageInfo>
+#include <algorithm>
 
 #include "common/frm_ShortWait.h"
 #include "platform/FilePlace.h"
@@ -33,6 +35,25 @@ QString realFolder(const QString& orvPath, const DBCtl& db) {
     const QString target = FilePlace::target(db.dbName());
     if (target == db.dbName()) return dbFolder(orvPath);
     return QFileInfo(target).absolutePath();
+}
+
+// A size as the user reads it: whole megabytes, rounded up, or kilobytes below one.
+QString roomText(qint64 bytes) {
+    constexpr qint64 kb = 1024, mb = 1024 * 1024;
+    bytes = std::max<qint64>(bytes, 0);
+    if (bytes < mb) return QStringLiteral("%1 KB").arg((bytes + kb - 1) / kb);
+    return QStringLiteral("%1 MB").arg((bytes + mb - 1) / mb);
+}
+
+Message diskFull(const QString& orvPath, const DBCtl& db, const QString& file) {
+    const QStorageInfo disk(realFolder(orvPath, db));
+    return {QStringLiteral("ディスクの空き容量が不足しています"),
+            file + QStringLiteral("を整理（圧縮）する 空き容量が ディスクにありません。\r\n\r\n") +
+                QStringLiteral("整理には 約 ") + roomText(db.roomNeeded()) +
+                QStringLiteral(" の空き容量が必要です（現在の空き容量 約 ") +
+                roomText(disk.bytesAvailable()) + QStringLiteral("）。\r\n\r\n") +
+                QStringLiteral("不要なファイルを削除して空き容量を増やしてから、") +
+                QStringLiteral("もう一度起動して下さい。")};
 }
 
 }  // namespace
@@ -82,6 +103,8 @@ Message OpenFailure(const QString& orvPath, const DBCtl& db) {
                         QStringLiteral("｣と同じ名前のフォルダまたはファイルがあり、削除できません。"
                                        "\r\n\r\n") +
                         QStringLiteral("それを移動するか削除してから、もう一度起動して下さい。")};
+        case DBCtl::OpenFault::DiskFull:
+            return diskFull(orvPath, db, file);
         case DBCtl::OpenFault::None:
         case DBCtl::OpenFault::Other:
             break;

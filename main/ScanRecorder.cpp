@@ -114,6 +114,7 @@ ScanRecorder::Result ScanRecorder::record(Kind kind, const QString& code, const 
         m_db.DBRollback();
         master.DataClear();
         boxes.rolledBack();
+        if (diskFull()) showDiskFull(receipt, code);
         result.outcome = Outcome::PostingFailed;
         return result;
     }
@@ -130,6 +131,7 @@ ScanRecorder::Result ScanRecorder::record(Kind kind, const QString& code, const 
             return result;
         }
         showInsertError(receipt);
+        if (diskFull()) showDiskFull(receipt, code);
         result.outcome = Outcome::InsertFailed;
         result.bufferRow = 0;
         return result;
@@ -286,6 +288,19 @@ void ScanRecorder::showNotStored(bool receipt, const QString& code) {
                          QStringLiteral("を 記録できませんでした。") + CrLf + CrLf +
                          QStringLiteral("　再度、入力して下さい。　　");
     MsgBox(text, vbOKOnly | vbExclamation, what + QStringLiteral("の記録エラー"));
+}
+
+// The engine's last error of this scan was a full disk: every box before this one gave a
+// number only.
+bool ScanRecorder::diskFull() const { return m_db.DBErrorNo().toInt() == EngineErr::DiskFull; }
+
+void ScanRecorder::showDiskFull(bool receipt, const QString& code) {
+    const QString what = receipt ? QStringLiteral("入荷") : QStringLiteral("出荷");
+    const QString text = QStringLiteral("ディスクの空き容量が 不足しているため、") + CrLf +
+                         QStringLiteral("コード 「 ") + code + QStringLiteral(" 」 の") + what +
+                         QStringLiteral("を 記録できませんでした。") + CrLf + CrLf +
+                         QStringLiteral("　空き容量を 増やしてから、再度、入力して下さい。　　");
+    MsgBox(text, vbOKOnly | vbCritical, what + QStringLiteral("の記録エラー"));
 }
 
 void ScanRecorder::putTopRow(SpreadGrid& grid, const QStringList& cells) {

@@ -119,6 +119,8 @@ private:
     void showNotRegistered(const QString& code);
     static void showInsertError(bool receipt);
     static void showNotStored(bool receipt, const QString& code);
+    bool diskFull() const;
+    static void showDiskFull(bool receipt, const QString& code);
     void checkStamp();
     void waitForFreshStamp() const;
 

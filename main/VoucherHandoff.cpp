@@ -49,9 +49,8 @@ QList<QStringList> VoucherHandoff::lines(const std::vector<GridRowData>& rows,
     return out;
 }
 
-bool VoucherHandoff::writeCustomer(DBCtl& db, c_RptIniFileIO& ini, const QString& code,
-                                   const QString& staff, HandoffCustomer* handed) {
-    const bool changed = ini.YouCode() != code;
+HandoffCustomer VoucherHandoff::customerBlock(DBCtl& db, const QString& code,
+                                              const QString& staff) {
     TBKokyaku& t = db.TblKokyaku_w();
     const DBResult n = t.SelectTB(whereCode(code));
     const bool found = n > 0;
@@ -63,10 +62,21 @@ bool VoucherHandoff::writeCustomer(DBCtl& db, c_RptIniFileIO& ini, const QString
                       found ? t.rec_Fax(n) : QString(),
                       staff};
     t.DataClear();
-    if (handed) *handed = c;
+    return c;
+}
+
+bool VoucherHandoff::storeCustomer(c_RptIniFileIO& ini, const HandoffCustomer& c) {
+    const bool changed = ini.YouCode() != c.code;
     // One rewrite: a value the file cannot hold leaves the previous customer whole, never
     // the new code and address under the previous name.
     return ini.setCustomer({c.code, c.company, c.zip, c.address, c.tel, c.fax, c.staff}, changed);
+}
+
+bool VoucherHandoff::writeCustomer(DBCtl& db, c_RptIniFileIO& ini, const QString& code,
+                                   const QString& staff, HandoffCustomer* handed) {
+    const HandoffCustomer c = customerBlock(db, code, staff);
+    if (handed) *handed = c;
+    return storeCustomer(ini, c);
 }
 
 QString VoucherHandoff::notStoredReason(const c_RptIniFileIO& ini, const HandoffCustomer& c) {
@@ -161,22 +171,45 @@ VoucherHandoff::Outcome VoucherHandoff::handOff(DBCtl& db, c_RptIniFileIO& ini,
         notWritten(path, {HandoffCsv::WriteStatus::WriteFailed, 0, why});
         return Outcome::NotWritten;
     }
-    HandoffCustomer handed;
-    const bool stored = writeCustomer(db, ini, customer, staff, &handed);
-    if (!stored) {
-        // Invoxa takes the customer from the file then; without it, it would show the last one.
-        QString bad;
-        if (!Cp932Text::encode(HandoffCsv::joinLine(handed.fields()), &bad)) {
-            customerNotHanded(ini, handed, bad);
-            return Outcome::NotWritten;
-        }
-        fileLines.append(handed.fields());
-    }
+    const HandoffCustomer handed = customerBlock(db, customer, staff);
+    // The file goes first, so that a file that cannot be written leaves the print ini as it
+    // was. A customer the ini will not take travels in it.
+    bool stored = iniTakes(ini, handed);
+    if (!stored && !carry(ini, handed, fileLines)) return Outcome::NotWritten;
     if (const auto w = HandoffCsv::write(path, fileLines); !w.ok()) {
         notWritten(path, w);
         return Outcome::NotWritten;
     }
+    if (stored && !storeCustomer(ini, handed)) {
+        // Refused for a reason not seen beforehand: the file is written again with the
+        // customer, or Invoxa would show the previous one.
+        stored = false;
+        if (!carry(ini, handed, fileLines)) return Outcome::NotWritten;
+        if (const auto w = HandoffCsv::write(path, fileLines); !w.ok()) {
+            notWritten(path, w);
+            return Outcome::NotWritten;
+        }
+    }
     if (!stored) customerNotStored(ini, handed);
     return ProgramStart::Start(orvPath, QStringLiteral("Invoxa"), Title()) ? Outcome::Started
                                                                            : Outcome::NotStarted;
+}
+
+bool VoucherHandoff::iniTakes(const c_RptIniFileIO& ini, const HandoffCustomer& c) {
+    const QString file = WinPaths::nativePath(ini.fileName());
+    const QString folder = QFileInfo(file).absolutePath();
+    return ini.unstorableChar(c.fields()).isEmpty() && FilePlace::whyNotWritable(file).isEmpty() &&
+           QFileInfo(folder).isDir();
+}
+
+bool VoucherHandoff::carry(const c_RptIniFileIO& ini, const HandoffCustomer& c,
+                           QList<QStringList>& fileLines) {
+    // Invoxa takes the customer from the file then; without it, it would show the last one.
+    QString bad;
+    if (!Cp932Text::encode(HandoffCsv::joinLine(c.fields()), &bad)) {
+        customerNotHanded(ini, c, bad);
+        return false;
+    }
+    fileLines.append(c.fields());
+    return true;
 }

@@ -24,11 +24,12 @@ public:
     // searched for all customers. `customerTitle` is the title of the customer column.
     static Outcome refusal(bool emptyList, const QString& customer, const QString& customerTitle);
 
-    // Writes the customer block, then <orvPath>/exe/FileCsv.csv from the rows, then starts
+    // Writes <orvPath>/exe/FileCsv.csv from the rows, then the customer block, then starts
     // Invoxa detached. A line that cannot be written (a character without a code-page form)
     // or a file that may not be written is reported in a box naming the line or the file
-    // before anything is stored. A customer the print ini does not take travels in the file;
-    // one that neither can hold is refused with a box, and Invoxa is not started.
+    // before anything is stored; a file that cannot be written whole leaves the print ini
+    // untouched and Invoxa unstarted. A customer the print ini does not take travels in the
+    // file; one that neither can hold is refused with a box, and Invoxa is not started.
     static Outcome handOff(DBCtl& db, c_RptIniFileIO& ini, const QString& orvPath,
                            const std::vector<GridRowData>& rows, const QStringList& titles,
                            const QString& customer, const QString& staff);
@@ -49,6 +50,14 @@ public:
                               const QString& staff, HandoffCustomer* handed = nullptr);
 
 private:
+    // The customer block of partner `code` as stored, with the sender's person in charge.
+    static HandoffCustomer customerBlock(DBCtl& db, const QString& code, const QString& staff);
+    static bool storeCustomer(c_RptIniFileIO& ini, const HandoffCustomer& c);
+    // Whether the print ini will take the block: its code page, a writable file and folder.
+    static bool iniTakes(const c_RptIniFileIO& ini, const HandoffCustomer& c);
+    // Adds the block to the file's lines; false, with its box, when the file cannot hold it.
+    static bool carry(const c_RptIniFileIO& ini, const HandoffCustomer& c,
+                      QList<QStringList>& fileLines);
     // Why the print ini did not take the block: a character its code page lacks, a read-only
     // file or folder, or a failed write.
     static QString notStoredReason(const c_RptIniFileIO& ini, const HandoffCustomer& c);

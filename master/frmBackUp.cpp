@@ -12,6 +12,7 @@
 #include "common/FormStyle.h"
 #include "common/ScreenPlace.h"
 #include "common/frm_DirFile.h"
+#include "platform/FilePlace.h"
 #include "platform/MsgBox.h"
 #include "platform/OrvError.h"
 #include "platform/WinPaths.h"
@@ -305,9 +306,10 @@ void frmBackUp::loadStep() {
     }
     const QString source = frm_DirFile::g_FullFileName;
     closeDatabase();
-    const EngineError err = DbFileReplace::replace(source, liveFile());
+    bool notOwner = false;
+    const EngineError err = DbFileReplace::replace(source, liveFile(), &notOwner);
     if (err.isSet()) {
-        errorPath(err);
+        errorPath(err, notOwner ? ownerReason() : QString());
         return;
     }
     // The keys name the file that was loaded, whatever the name box held.
@@ -330,9 +332,10 @@ void frmBackUp::initStep() {
         return;
     }
     closeDatabase();
-    const EngineError err = DbFileReplace::replace(templateFile(), liveFile());
+    bool notOwner = false;
+    const EngineError err = DbFileReplace::replace(templateFile(), liveFile(), &notOwner);
     if (err.isSet()) {
-        errorPath(err);
+        errorPath(err, notOwner ? ownerReason() : QString());
         return;
     }
     if (m_listIni) {
@@ -356,11 +359,24 @@ void frmBackUp::closeDatabase() {
     m_db.reset();
 }
 
-void frmBackUp::errorPath(const EngineError& error) {
+// Why a load or reset was refused for the data file's owner: the new file could not be given
+// it, and would have taken the data from that user.
+QString frmBackUp::ownerReason() const {
+    const QFileInfo live(FilePlace::target(liveFile()));
+    const QString owner = live.owner().isEmpty() ? QString::number(live.ownerId()) : live.owner();
+    return QStringLiteral("　　　データファイル「") + live.absoluteFilePath() +
+           QStringLiteral("」は ユーザー「") + owner + QStringLiteral("」の ファイルです。\r\n") +
+           QStringLiteral("　　　このユーザーでは 所有者を変えずに 置き換えられないため、\r\n") +
+           QStringLiteral("　　　中止しました。　「") + owner +
+           QStringLiteral("」 で 実行して下さい。");
+}
+
+void frmBackUp::errorPath(const EngineError& error, const QString& reason) {
     QString text = QStringLiteral("ファイル管理 （情報の保存・読込） に失敗しました。　(Err=") +
                    QString::number(error.number) + QStringLiteral(")　　　\r\n\r\n");
     const QString hint = ErrorHint(error.number);
     if (!hint.isEmpty()) text += hint + QStringLiteral("\r\n\r\n");
+    if (!reason.isEmpty()) text += reason + QStringLiteral("\r\n\r\n");
     text += QStringLiteral("　　　準備 ・ 確認した後に、再度、実行して下さい。");
     MsgBox(text, vbOKOnly | vbCritical,
            QStringLiteral(" ファイル管理 （ 情報の保存・読込 ） エラー"));

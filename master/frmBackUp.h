@@ -59,7 +59,9 @@ private:
     void loadStep();
     void initStep();
     void closeDatabase();
-    void errorPath(const EngineError& error);
+    // The error box; `reason`, when given, says more than the error number's hint.
+    void errorPath(const EngineError& error, const QString& reason = QString());
+    QString ownerReason() const;
     void backToIdle(bool focusOk);
     QString liveFile() const;
     QString templateFile() const;

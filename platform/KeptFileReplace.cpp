@@ -54,6 +54,11 @@ bool writeInPlace(const QByteArray& name, const QByteArray& content) {
 
 }  // namespace
 
+bool KeptFileReplace::keepOwner(int fd, const struct stat& old) {
+    // The mode after the owner: a change of owner drops the set-id bits.
+    return ::fchown(fd, old.st_uid, old.st_gid) == 0 && ::fchmod(fd, old.st_mode & 07777) == 0;
+}
+
 bool KeptFileReplace::write(const QString& path, const QByteArray& content) {
     // A link is followed to the file at the end of its chain, so the link itself stays.
     const QString target = FilePlace::target(path);
@@ -70,13 +75,12 @@ bool KeptFileReplace::write(const QString& path, const QByteArray& content) {
         const int cause = errno;
         return existed && (cause == EACCES || cause == EPERM) && writeInPlace(name, content);
     }
-    if (existed && ::fchown(fd, old.st_uid, old.st_gid) != 0) {
+    if (existed && !keepOwner(fd, old)) {
         ::close(fd);
         ::unlink(temp.constData());
         return writeInPlace(name, content);
     }
-    const bool ok = writeAll(fd, content) && (!existed || ::fchmod(fd, old.st_mode & 07777) == 0) &&
-                    ::fsync(fd) == 0;
+    const bool ok = writeAll(fd, content) && ::fsync(fd) == 0;
     if (::close(fd) != 0 || !ok || ::rename(temp.constData(), name.constData()) != 0) {
         ::unlink(temp.constData());
         return false;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <sys/stat.h>
+
 #include <QByteArray>
 #include <QString>
 
@@ -14,4 +16,9 @@ public:
     // False, and the file as it was, when anything fails. A symbolic link is followed and
     // the file it names replaced.
     static bool write(const QString& path, const QByteArray& content);
+
+    // Gives the new file `fd`, which is to take the place of the file `old` describes, that
+    // file's owner, group and permission bits. False, with errno set, when this user may not:
+    // only root may give a file to another user, or to a group the user is not in.
+    static bool keepOwner(int fd, const struct stat& old);
 };

@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <QThread>
 #include <QTimer>
+#include <cerrno>
 
 #include "platform/FilePlace.h"
 #include "platform/MsgBox.h"
@@ -14,6 +15,7 @@
 #include "platform/WinPaths.h"
 #include "settings/syscfg/c_IniFileIO.h"
 #include "storekeep/DbFileLock.h"
+#include "storekeep/DbFileReplace.h"
 #include "storekeep/ExclusiveHold.h"
 #include "storekeep/JetDialect.h"
 #include "storekeep/SafeFileCopy.h"
@@ -109,9 +111,20 @@ bool DBCtl::copyBack(const QString& tmp, EngineError* err) {
     if (fail.step == SafeFileCopy::Failure::OpenSource)
         *err =
             EngineError{EngineErr::FileNotFound, QStringLiteral("File not found: '%1'").arg(tmp)};
+    else if (fail.step == SafeFileCopy::Failure::Owner)
+        *err = notOwner(fail);
+    else if (fail.sysErrno == ENOSPC || fail.sysErrno == EDQUOT || fail.sysErrno == EFBIG)
+        *err = EngineError{EngineErr::DiskFull, fail.text()};
     else
         *err = EngineError{EngineErr::PathFileAccess, fail.text()};
     return false;
+}
+
+EngineError DBCtl::notOwner(const SafeFileCopy::Failure& fail) const {
+    return EngineError{EngineErr::NoPermission,
+                       QStringLiteral("The database '%1' belongs to another user, and this user "
+                                      "cannot give a compacted copy its owner (%2).")
+                           .arg(m_dbName, fail.text())};
 }
 
 DBResult DBCtl::DBCompact() {
@@ -130,6 +143,10 @@ DBResult DBCtl::DBCompact() {
         case Compaction::Held:
             m_status = -1;
             reportError(EngineErr::inUse(m_dbName));
+            return -1;
+        case Compaction::NotOwner:
+            m_status = -1;
+            reportError(m_ownerRefusal);
             return -1;
         case Compaction::Failed:
             break;
@@ -169,6 +186,13 @@ DBCtl::Compaction DBCtl::compactFile() {
     DbFileLock replacing;
     const Compaction locked = lockForCompaction(replacing, report);
     if (locked != Compaction::Done) return locked;
+    // A compacted copy this user cannot give the file's owner would take the file from its
+    // owner: the file stays as it is, uncompacted. Asked before any work is done.
+    if (SafeFileCopy::Failure fail;
+        !SafeFileCopy::canKeepOwner(FilePlace::target(m_dbName), &fail)) {
+        m_ownerRefusal = notOwner(fail);
+        return Compaction::NotOwner;
+    }
     // The work file is shared by every program of the installation: cleared only by the one
     // that holds the data file, never under another's compaction.
     if (!clearCompactionFile(tmp)) return Compaction::Failed;
@@ -216,8 +240,18 @@ DBCtl::Compaction DBCtl::placeCompacted(const QString& tmp, ErrorOnce& report) {
         sleepTick();
         EngineError err;
         if (copyBack(tmp, &err)) return Compaction::Done;
+        if (err.number == EngineErr::NoPermission) {
+            m_ownerRefusal = err;
+            return Compaction::NotOwner;
+        }
         report(err);
         m_status = -1;
+        if (err.number == EngineErr::DiskFull) {
+            // The work file goes too: it is as large as the copy that did not fit.
+            noteFault(err);
+            QFile::remove(tmp);
+            return Compaction::Failed;
+        }
         if (err.number == EngineErr::FileNotFound) break;
     }
     m_openFault = OpenFault::Other;
@@ -255,6 +289,11 @@ void DBCtl::noteFault(const EngineError& err) {
         case EngineErr::NotADatabase:
         case EngineErr::Corrupt:
             m_openFault = OpenFault::NotADatabase;
+            break;
+        case EngineErr::DiskFull:
+            // The work file and the copy beside the data file are there at once.
+            m_openFault = OpenFault::DiskFull;
+            m_roomNeeded = 2 * DbFileReplace::usedBytes(FilePlace::target(m_dbName));
             break;
         default:
             m_openFault = OpenFault::Other;

@@ -24,6 +24,10 @@
 #include "storekeep/VwZaiOutp.h"
 #include "storekeep/VwZaiko.h"
 
+namespace SafeFileCopy {
+struct Failure;
+}
+
 class ExclusiveHold;
 class SqliteDb;
 class c_IniFileIO;
@@ -103,9 +107,12 @@ public:
         FolderReadOnly,
         NotADatabase,
         WorkFileTaken,
+        DiskFull,
         Other
     };
     OpenFault openFault() const { return m_openFault; }
+    // With DiskFull: the free room, in bytes, the compaction needs beside the data file.
+    qint64 roomNeeded() const { return m_roomNeeded; }
 
     // Compacts the closed file DBName: 0 done, -1 failed (Status -1), also while this
     // connection or another one holds the file.
@@ -148,13 +155,15 @@ public:
 
 private:
     friend class HistoryTransfer;  // bound bulk copies on this connection's engine
-    enum class Compaction { Done, Held, Failed };
+    // NotOwner: this user cannot give a compacted copy the file's owner, so it is not made.
+    enum class Compaction { Done, Held, NotOwner, Failed };
     class ErrorOnce;
     Compaction compactFile();
     Compaction lockForCompaction(DbFileLock& lock, ErrorOnce& report);
     Compaction writeCompacted(ExclusiveHold& hold, const QString& tmp, ErrorOnce& report);
     Compaction placeCompacted(const QString& tmp, ErrorOnce& report);
     bool copyBack(const QString& tmp, EngineError* err);
+    EngineError notOwner(const SafeFileCopy::Failure& fail) const;
     bool clearCompactionFile(const QString& tmp);
     bool folderWritable();
     void noteFault(const EngineError& err);
@@ -165,6 +174,8 @@ private:
     std::unique_ptr<SqliteDb> m_db;
     DbFileLock m_shareLock;  // held while m_db is open
     OpenFault m_openFault = OpenFault::None;
+    qint64 m_roomNeeded = 0;
+    EngineError m_ownerRefusal;
     std::shared_ptr<DBCursor> m_cursor;
     std::unique_ptr<c_IniFileIO> m_cIni;
     qint32 m_status = 0;

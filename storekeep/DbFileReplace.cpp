@@ -1,7 +1,10 @@
 #include "storekeep/DbFileReplace.h"
 
+#include <sys/stat.h>
+
 #include <QFile>
 #include <QFileInfo>
+#include <algorithm>
 #include <cerrno>
 #include <memory>
 #include <thread>
@@ -139,6 +142,20 @@ int DbFileReplace::fileErrorNumber(int sysErrno, bool naming) {
     }
 }
 
+qint64 DbFileReplace::usedBytes(const QString& path) {
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) return 0;
+    const QByteArray head = f.read(100);
+    if (head.size() < 100 || !head.startsWith(QByteArray("SQLite format 3\0", 16))) return 0;
+    qint64 pageSize = bigEndian(head, 16, 2);
+    if (pageSize == 1) pageSize = 65536;
+    if (pageSize < 512) return 0;
+    const bool countValid = bigEndian(head, 24, 4) == bigEndian(head, 92, 4);
+    const qint64 pages = countValid ? bigEndian(head, 28, 4) : f.size() / pageSize;
+    const qint64 freePages = bigEndian(head, 36, 4);
+    return std::max<qint64>(pages - freePages, 1) * pageSize;
+}
+
 QString DbFileReplace::stagedName(const QString& live) {
     return SafeFileCopy::besideName(FilePlace::target(live), QStringLiteral("restore"));
 }
@@ -162,7 +179,8 @@ EngineError DbFileReplace::saveCopy(const QString& live, const QString& target) 
     return {};
 }
 
-EngineError DbFileReplace::replace(const QString& source, const QString& liveName) {
+EngineError DbFileReplace::replace(const QString& source, const QString& liveName,
+                                   bool* ownerRefused) {
     // A link whose chain ends at nothing names a data file that is missing (a drive or share
     // not there): said so, and nothing made at its end or in place of a link on the way.
     const QFileInfo named(liveName);
@@ -173,9 +191,17 @@ EngineError DbFileReplace::replace(const QString& source, const QString& liveNam
     // A linked live file is replaced where it lies; the link stays.
     const QString live = FilePlace::target(liveName);
     const QString staged = stagedName(live);
+    // The copy takes the live file's owner, group and mode: a copy left to this user would
+    // take the data from its owner. A live file that is missing gives a private copy.
+    struct stat old {};
+    const bool replacing = ::stat(QFile::encodeName(live).constData(), &old) == 0;
     SafeFileCopy::Failure fail;
-    if (!SafeFileCopy::copyStartSync(source, staged, 0600, &fail)) {
+    if (!SafeFileCopy::copyStartSync(source, staged, replacing ? &old : nullptr, &fail)) {
         if (fail.step != SafeFileCopy::Failure::OpenSource) QFile::remove(staged);
+        if (fail.step == SafeFileCopy::Failure::Owner) {
+            if (ownerRefused) *ownerRefused = true;
+            return EngineError{Err::PermissionDenied, fail.text()};
+        }
         return fromFailure(fail);
     }
     // The copy goes to disk while it is being checked: the wait for the disk and the check
@@ -189,8 +215,6 @@ EngineError DbFileReplace::replace(const QString& source, const QString& liveNam
     // Whatever the check's opening rewrote (a header) goes to disk too.
     if (!err.isSet() && !SafeFileCopy::syncFile(staged, &fail)) err = fromFailure(fail);
     if (!err.isSet()) {
-        const QFile::Permissions perms = QFile::permissions(live);
-        if (perms != QFile::Permissions()) QFile::setPermissions(staged, perms);
         // An open connection of the suite holds the file shared even while idle; then the engine's
         // hold, for a statement of a program that does not take that lock.
         DbFileLock replacing;

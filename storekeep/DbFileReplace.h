@@ -26,8 +26,14 @@ public:
     // Puts a checked copy of `source` in place of `live` (of the file at the end of its chain
     // of links: the links stay). 3196 while any connection holds it, an idle one of the suite
     // too; 53 when a link leads to nothing. On any failure `live` keeps its bytes and nothing
-    // is left beside it.
-    static EngineError replace(const QString& source, const QString& live);
+    // is left beside it. The new file keeps the live file's owner, group and mode; where this
+    // user cannot give it them (the file is another user's), 70 and `ownerRefused` set.
+    static EngineError replace(const QString& source, const QString& live,
+                               bool* ownerRefused = nullptr);
+
+    // The bytes of the pages the database `path` uses (its free pages left out), from its
+    // header: about the size of a compacted copy. 0 for a file that is no database.
+    static qint64 usedBytes(const QString& path);
 
     // The staged copy's name beside the live file (beside a link's target).
     static QString stagedName(const QString& live);

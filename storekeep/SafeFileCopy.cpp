@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "platform/FilePlace.h"
+#include "platform/KeptFileReplace.h"
 #include "platform/WinPaths.h"
 
 namespace SafeFileCopy {
@@ -81,6 +82,7 @@ QString Failure::text() const {
     static const char* const verbs[] = {"",
                                         "cannot read",
                                         "cannot create",
+                                        "cannot give the owner of the file it replaces to",
                                         "cannot read",
                                         "cannot write",
                                         "cannot sync",
@@ -91,7 +93,13 @@ QString Failure::text() const {
 
 namespace {
 
-bool copyFile(const QString& from, const QString& to, mode_t mode, bool wait, Failure* fail) {
+// The copy's owner, group and mode: those of the file it replaces (`old`), else `mode`.
+struct Shape {
+    mode_t mode = 0644;
+    const struct stat* old = nullptr;
+};
+
+bool copyFile(const QString& from, const QString& to, Shape shape, bool wait, Failure* fail) {
     const QByteArray inName = QFile::encodeName(from);
     const Fd in(::open(inName.constData(), O_RDONLY | O_CLOEXEC));
     if (in.get() < 0) return failWith(fail, Failure::OpenSource, from);
@@ -101,9 +109,16 @@ bool copyFile(const QString& from, const QString& to, mode_t mode, bool wait, Fa
         return failWith(fail, Failure::OpenSource, from);
     }
     const QByteArray outName = QFile::encodeName(to);
-    const Fd out(::open(outName.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644));
+    const Fd out(::open(outName.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600));
     if (out.get() < 0) return failWith(fail, Failure::Create, to);
-    ::fchmod(out.get(), mode);
+    // A file left in place of another user's would take it from its owner: that user's next
+    // start could no longer write it.
+    if (shape.old) {
+        if (!KeptFileReplace::keepOwner(out.get(), *shape.old))
+            return failWith(fail, Failure::Owner, to);
+    } else {
+        ::fchmod(out.get(), shape.mode);
+    }
     const Failure::Step step = copyBytes(in.get(), out.get());
     if (step != Failure::None) return failWith(fail, step, step == Failure::Read ? from : to);
     if (!wait) {
@@ -117,16 +132,32 @@ bool copyFile(const QString& from, const QString& to, mode_t mode, bool wait, Fa
 }  // namespace
 
 bool copySynced(const QString& from, const QString& to, mode_t mode, Failure* fail) {
-    return copyFile(from, to, mode, true, fail);
+    return copyFile(from, to, Shape{mode, nullptr}, true, fail);
 }
 
-bool copyStartSync(const QString& from, const QString& to, mode_t mode, Failure* fail) {
-    return copyFile(from, to, mode, false, fail);
+bool copyStartSync(const QString& from, const QString& to, const struct stat* old, Failure* fail) {
+    return copyFile(from, to, Shape{0600, old}, false, fail);
+}
+
+bool canKeepOwner(const QString& target, Failure* fail) {
+    struct stat old {};
+    const QByteArray targetName = QFile::encodeName(QFileInfo(target).absoluteFilePath());
+    if (::stat(targetName.constData(), &old) != 0) return true;
+    const QString probe = besideName(target, QStringLiteral("new"));
+    const QByteArray probeName = QFile::encodeName(probe);
+    const int fd = ::open(probeName.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (fd < 0) return true;  // the copy itself says why it cannot be made
+    const bool kept = KeptFileReplace::keepOwner(fd, old);
+    if (!kept) failWith(fail, Failure::Owner, probe);
+    ::close(fd);
+    ::unlink(probeName.constData());
+    return kept;
 }
 
 bool syncFile(const QString& path, Failure* fail) {
     const QByteArray name = QFile::encodeName(path);
-    const Fd fd(::open(name.constData(), O_RDWR | O_CLOEXEC));
+    // Read-only is enough to sync, and a copy that keeps a read-only mode still opens.
+    const Fd fd(::open(name.constData(), O_RDONLY | O_CLOEXEC));
     if (fd.get() < 0) return failWith(fail, Failure::OpenSource, path);
     if (::fsync(fd.get()) != 0) return failWith(fail, Failure::Sync, path);
     return true;
@@ -150,8 +181,9 @@ bool placeCopy(const QString& from, const QString& target, Failure* fail) {
     const QString beside = besideName(target, QStringLiteral("new"));
     struct stat old {};
     const QByteArray targetName = QFile::encodeName(QFileInfo(target).absoluteFilePath());
-    const mode_t mode = ::stat(targetName.constData(), &old) == 0 ? (old.st_mode & 07777) : 0644;
-    if (!copySynced(from, beside, mode, fail) || !renameSynced(beside, target, fail)) {
+    const bool replacing = ::stat(targetName.constData(), &old) == 0;
+    if (!copyFile(from, beside, Shape{0644, replacing ? &old : nullptr}, true, fail) ||
+        !renameSynced(beside, target, fail)) {
         if (fail->step != Failure::OpenSource && fail->step != Failure::Create)
             QFile::remove(beside);
         return false;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <sys/stat.h>
 #include <sys/types.h>
 
 #include <QString>
@@ -11,7 +12,7 @@ namespace SafeFileCopy {
 
 // Where and why a copy stopped; `sysErrno` is the system's error code of that step.
 struct Failure {
-    enum Step { None, OpenSource, Create, Read, Write, Sync, Rename };
+    enum Step { None, OpenSource, Create, Owner, Read, Write, Sync, Rename };
     Step step = None;
     int sysErrno = 0;
     QString path;  // the file the failing step worked on
@@ -23,9 +24,17 @@ struct Failure {
 // Copies `from` into `to` (created or emptied) with the permissions `mode`, and syncs it.
 bool copySynced(const QString& from, const QString& to, mode_t mode, Failure* fail);
 
-// The same, but only starts writing the copy to disk: the caller can work on it meanwhile
-// and must call syncFile before relying on it.
-bool copyStartSync(const QString& from, const QString& to, mode_t mode, Failure* fail);
+// Copies `from` into `to` for a copy that is to take the place of the file `old` describes: the
+// copy gets that file's owner, group and mode before a byte is copied, and fails at step Owner,
+// having copied nothing, when this user cannot give it them. Without `old` (nothing to replace)
+// the copy is private to this user. Only starts writing the copy to disk: the caller can work
+// on it meanwhile and must call syncFile before relying on it.
+bool copyStartSync(const QString& from, const QString& to, const struct stat* old, Failure* fail);
+
+// Whether a file put in place of `target` can be given its owner, group and mode: tried on an
+// empty file beside it, removed again. False only for that reason (step Owner); a target that
+// does not exist has no owner to keep.
+bool canKeepOwner(const QString& target, Failure* fail);
 
 // Forces the file's bytes to disk.
 bool syncFile(const QString& path, Failure* fail);
@@ -37,7 +46,8 @@ bool renameSynced(const QString& from, const QString& to, Failure* fail);
 QString besideName(const QString& target, const QString& suffix);
 
 // Puts a copy of `from` in place of `target` (which may not exist yet), keeping the target's
-// permissions. On failure the temporary copy is removed and `target` is as it was.
+// owner, group and mode (step Owner when this user cannot). On failure the temporary copy is
+// removed and `target` is as it was.
 bool placeCopy(const QString& from, const QString& target, Failure* fail);
 
 }  // namespace SafeFileCopy

@@ -127,9 +127,14 @@ EngineError SqliteDb::errorFor(sqlite3* db, int rc) {
         case SQLITE_FULL:
             number = EngineErr::DiskFull;
             break;
-        case SQLITE_IOERR:
-            number = EngineErr::DiskError;
+        case SQLITE_IOERR: {
+            // The engine tells only ENOSPC as a full disk; a quota or file-size limit that
+            // stops a write is one too for the user.
+            const int sys = db ? sqlite3_system_errno(db) : 0;
+            number = sys == ENOSPC || sys == EDQUOT || sys == EFBIG ? EngineErr::DiskFull
+                                                                    : EngineErr::DiskError;
             break;
+        }
         case SQLITE_ERROR:
             if (msg.contains(QLatin1String("no such table")))
                 number = EngineErr::UnknownTable;

@@ -1,5 +1,6 @@
 #include "main/VoucherHandoff.h"
 
+#include <QFileInfo>
 #include <QThread>
 #include "main/MovementList.h"
 #include "settings/printcfg/c_RptIniFileIO.h"
@@ -135,6 +136,32 @@ TEST_F(VoucherHandOffRun, WritesTheFileAndTheCustomerThenStartsInvoxa) {
     EXPECT_EQ(m_ini.MyTan(), "担当一");
     for (int i = 0; i < 500 && !QFile::exists(mark()); ++i) QThread::msleep(10);
     EXPECT_TRUE(QFile::exists(mark()));
+}
+
+// The hand-off file goes first: when it cannot be written whole, the print ini keeps every
+// byte and no voucher is started.
+TEST_F(VoucherHandOffRun, AHandOffFileThatCannotBeWrittenChangesNoFile) {
+    raw().insert("KokyakuTB", {{"Code", "C1"}, {"Name", "甲商事"}});
+    shipment(
+        {"P1", "ボルト", "20240401", "1", "100", "0", "0", "0", "C1", "客", "T1", "担当", "個"});
+    addInvoxa();
+    const QByteArray before = "[Custom]\r\nYouCode=C0\r\nYouCompany=前回商事\r\n";
+    QFile ini(m_dir.filePath("OrvPrint.ini"));
+    ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+    ini.write(before);
+    ini.close();
+    ASSERT_TRUE(QDir().mkpath(csv()));  // a folder where the file goes
+
+    EXPECT_EQ(run(shippingDetail()), VoucherHandoff::Outcome::NotWritten);
+    ASSERT_TRUE(ini.open(QIODevice::ReadOnly));
+    EXPECT_EQ(ini.readAll(), before);
+    EXPECT_FALSE(QFile::exists(mark()));
+    EXPECT_TRUE(QFileInfo(csv()).isDir());
+    const auto b = boxes();
+    ASSERT_EQ(b.size(), 1);
+    EXPECT_EQ(b[0]["icon"].toString(), "critical");
+    EXPECT_TRUE(b[0]["text"].toString().startsWith("「" + csv() + "」 を 書き込めませんでした。"))
+        << b[0]["text"].toString().toStdString();
 }
 
 TEST_F(VoucherHandOffRun, TextWithoutACodePageFormRefusesWithItsLine) {

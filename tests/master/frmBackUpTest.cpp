@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <QApplication>
 #include <QDialog>
@@ -408,6 +410,56 @@ TEST_F(frmBackUpTest, EveryControlDrawsInTheFormsFont) {
              dialog.lblTitle, dialog.lblSetumei[1], dialog.lblNowFileName, dialog.optRead,
              dialog.CmdOK, dialog.CmdEnd})
         ExpectDrawnIn(w, kFormDefaultFont);
+}
+
+// A load or reset by a user who cannot give the new data file its owner would take the data
+// from that user: refused, with a box that says so, and the file left as it was.
+TEST_F(frmBackUpTest, AResetThatWouldTakeTheDataFromItsOwnerIsRefusedSayingWhy) {
+    if (::geteuid() != 0) GTEST_SKIP() << "only root can give a file to another user";
+    for (const QString& d : {env.path(), orv})
+        ASSERT_EQ(::chmod(QFile::encodeName(d).constData(), 0755), 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(orv + "/DB").constData(), 0777), 0);
+    for (const QString& f : {env.path() + "/Orvsys.ini", orv + "/DB/orvorg.mdb"})
+        ASSERT_EQ(::chmod(QFile::encodeName(f).constData(), 0644), 0);
+    QFile log(env.logPath());
+    ASSERT_TRUE(log.open(QIODevice::WriteOnly));
+    log.close();
+    ASSERT_EQ(::chmod(QFile::encodeName(env.logPath()).constData(), 0666), 0);
+    ASSERT_EQ(::chown(QFile::encodeName(live).constData(), 1234, 1234), 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(live).constData(), 0666), 0);
+    const QByteArray before = bytes(live);
+
+    frmBackUp dialog(db, sysIni.get(), listIni.get());
+    dialog.optInit->setChecked(true);
+    answers("no,yes");
+    {
+        // The dialog run by another user, who may write the data folder and the file.
+        ASSERT_EQ(::setegid(65534), 0);
+        ASSERT_EQ(::seteuid(65534), 0);
+        const auto back = qScopeGuard([] {
+            if (::seteuid(0) != 0 || ::setegid(0) != 0) std::abort();
+        });
+        run(dialog, [&] {
+            dialog.CmdOK->click();
+            dialog.CmdEnd->click();
+        });
+    }
+    EXPECT_EQ(titles(), (QStringList{"保存の確認", "初期化（クリア）の確認",
+                                     " ファイル管理 （ 情報の保存・読込 ） エラー"}));
+    EXPECT_EQ(lastBox()["text"].toString(),
+              "ファイル管理 （情報の保存・読込） に失敗しました。　(Err=70)　　　\r\n\r\n"
+              "　　　書き込み禁止になっています。\r\n\r\n"
+              "　　　データファイル「" +
+                  live +
+                  "」は ユーザー「1234」の ファイルです。\r\n"
+                  "　　　このユーザーでは 所有者を変えずに 置き換えられないため、\r\n"
+                  "　　　中止しました。　「1234」 で 実行して下さい。\r\n\r\n"
+                  "　　　準備 ・ 確認した後に、再度、実行して下さい。");
+    EXPECT_EQ(bytes(live), before);
+    struct stat st {};
+    ASSERT_EQ(::stat(QFile::encodeName(live).constData(), &st), 0);
+    EXPECT_EQ(st.st_uid, 1234u);
+    EXPECT_EQ(products(live), "LIVE");
 }
 
 TEST(frmBackUpHints, HintsByErrorNumber) {

@@ -1,0 +1,199 @@
+"""The data file keeps its owner, group and mode when root starts Main on it, so its owner can
+start Main afterwards; and a full disk is named: a scan that finds no room names its code and
+the disk, and a start-up whose compaction finds no room says how much it needs."""
+
+import json
+import os
+import shutil
+import subprocess
+import unittest
+
+import orve2e
+
+OWNER = 1234
+DISK_FULL_TITLE = "ディスクの空き容量が不足しています"
+DB_ERROR_TITLES = ("データベースを開けません", "データベースが壊れています",
+                   "データフォルダに書き込めません", DISK_FULL_TITLE)
+
+
+def stat_of(path):
+    st = os.stat(path)
+    return st.st_uid, st.st_gid, st.st_mode & 0o7777
+
+
+@unittest.skipUnless(orve2e.built_program("Main"), "Main is not built")
+class DataFileOwnerTest(unittest.TestCase):
+
+    def setUp(self):
+        if os.geteuid() != 0:
+            self.skipTest("only root can give the data file to another user")
+
+    def start_as_owner(self, inst):
+        """Main started by the data file's owner: own Windows folder, runtime folder and box
+        log, the same OrvPath, and a reader port it cannot open. Returns it and its box log."""
+        home = os.path.join(inst.tmp, "owner")
+        windir, rundir = os.path.join(home, "win"), os.path.join(home, "run")
+        os.makedirs(windir)
+        os.makedirs(rundir, mode=0o700)
+        with open(os.path.join(windir, "Orvsys.ini"), "w", encoding="utf-8") as f:
+            f.write("[FileName]\r\nORVPATH=%s\r\n\r\n[Comm]\r\nCommPortNo=1\r\n"
+                    "CommDevice1=%s\r\n" % (inst.orvpath, os.path.join(home, "no-device")))
+        for root, dirs, files in os.walk(home):
+            for name in dirs + files:
+                os.chown(os.path.join(root, name), OWNER, OWNER)
+        os.chown(home, OWNER, OWNER)
+        log = os.path.join(home, "msgbox.jsonl")
+        env = inst.env({"ORV_WINDIR": windir, "XDG_RUNTIME_DIR": rundir, "ORV_MSGBOX_LOG": log,
+                        "HOME": home})
+        out = open(os.path.join(inst.tmp, "owner-main.log"), "wb")
+        proc = subprocess.Popen(
+            ["setpriv", "--reuid=%d" % OWNER, "--regid=%d" % OWNER, "--clear-groups",
+             os.path.join(inst.orvpath, "exe", "Main")],
+            cwd=home, env=env, stdout=out, stderr=subprocess.STDOUT)
+        proc.log_file = out
+        inst.procs.append(proc)
+        return proc, log
+
+    def test_a_start_as_root_leaves_the_file_to_its_owner(self):
+        with orve2e.Installation() as inst:
+            inst.add_base_data()
+            os.chmod(inst.tmp, 0o755)
+            for sub in ("", "DB", "Ini", "exe"):
+                os.chown(os.path.join(inst.orvpath, sub), OWNER, OWNER)
+            for name in os.listdir(os.path.join(inst.orvpath, "Ini")):
+                os.chown(os.path.join(inst.orvpath, "Ini", name), OWNER, OWNER)
+            os.chown(inst.db_path, OWNER, OWNER)
+            os.chmod(inst.db_path, 0o640)
+            ino = os.stat(inst.db_path).st_ino
+
+            main = inst.start_main()
+            inst.wait_reader_open(main)
+            inst.scan("P001")
+            inst.wait_for(lambda: inst.count("InpTB") == 1, what="the receipt")
+            self.assertEqual(inst.quit_main(main), 0)
+            self.assertNotEqual(os.stat(inst.db_path).st_ino, ino, "compacted at the start")
+            self.assertEqual(stat_of(inst.db_path), (OWNER, OWNER, 0o640))
+
+            owner_main, log = self.start_as_owner(inst)
+
+            def titles():
+                if not os.path.exists(log):
+                    return []
+                with open(log, encoding="utf-8") as f:
+                    return [json.loads(line)["title"] for line in f if line.endswith("\n")]
+            # Its first box is the reader port's, which it cannot open: the data opened.
+            first = orve2e.wait_until(lambda: titles() or owner_main.poll() is not None,
+                                      what="the owner's Main to start")
+            self.assertIsNone(owner_main.poll(), inst.output(owner_main))
+            self.assertFalse(set(first) & set(DB_ERROR_TITLES), first)
+            inst.terminate(owner_main)
+            self.assertEqual(stat_of(inst.db_path), (OWNER, OWNER, 0o640))
+            self.assertEqual(inst.count("InpTB"), 1)
+
+
+class SmallDisk:
+    """A tmpfs of `size` bytes mounted on the installation's data folder, holding its files."""
+
+    def __init__(self, inst, size):
+        self.folder = os.path.join(inst.orvpath, "DB")
+        self.keep = os.path.join(inst.tmp, "DB.kept")
+        shutil.copytree(self.folder, self.keep)
+        result = subprocess.run(["mount", "-t", "tmpfs", "-o", "size=%d" % size, "tmpfs",
+                                 self.folder], capture_output=True, text=True)
+        self.mounted = result.returncode == 0
+        self.why = result.stderr.strip()
+        if self.mounted:
+            for name in os.listdir(self.keep):
+                shutil.copy2(os.path.join(self.keep, name), self.folder)
+
+    def fill(self):
+        """Takes every free byte of the disk; returns the filler's path."""
+        path = os.path.join(self.folder, "filler")
+        fd = os.open(path, os.O_WRONLY | os.O_CREAT, 0o644)
+        try:
+            for size in (65536, 4096, 512, 1):
+                while True:
+                    try:
+                        if os.write(fd, b"\0" * size) < size:
+                            break
+                    except OSError:
+                        break
+        finally:
+            os.close(fd)
+        return path
+
+    def close(self):
+        if self.mounted:
+            subprocess.run(["umount", self.folder], check=False)
+            self.mounted = False
+
+
+@unittest.skipUnless(orve2e.built_program("Main"), "Main is not built")
+class FullDiskTest(unittest.TestCase):
+
+    def small_disk(self, inst, size):
+        disk = SmallDisk(inst, size)
+        if not disk.mounted:
+            self.skipTest("cannot mount a small disk here: " + disk.why)
+        return disk
+
+    def test_a_scan_on_a_full_disk_names_its_code_and_the_disk(self):
+        with orve2e.Installation() as inst:
+            inst.add_base_data()
+            disk = self.small_disk(inst, 4 * 1024 * 1024)
+            main = None
+            try:
+                main = inst.start_main()
+                inst.wait_reader_open(main)
+                filler = disk.fill()
+                inst.scan("P001")
+                box = inst.wait_box("入荷の記録エラー")
+                self.assertIn("「 P001 」", box["text"])
+                self.assertIn("ディスクの空き容量が 不足", box["text"])
+                boxes = inst.boxes()
+                self.assertEqual(boxes[0]["title"], "Storekeep", "the store's own box comes first")
+                self.assertTrue(boxes[0]["text"].startswith("Error number: 3026\r"))
+                self.assertEqual(boxes[-1]["title"], "入荷の記録エラー")
+                self.assertEqual(inst.count("InpTB"), 0)
+
+                os.remove(filler)
+                os.remove(inst.msgbox_log)
+                inst.scan("P001")
+                inst.wait_for(lambda: inst.count("InpTB") == 1 or inst.boxes(),
+                              what="the receipt with room again")
+                self.assertEqual(inst.boxes(), [])
+                self.assertEqual(inst.count("InpTB"), 1)
+                self.assertEqual(inst.quit_main(main), 0)
+            finally:
+                if main is not None and main.poll() is None:
+                    inst.terminate(main)
+                disk.close()
+
+    def test_a_start_without_room_for_the_compaction_says_how_much_it_needs(self):
+        with orve2e.Installation() as inst:
+            inst.add_base_data()
+            inst.insert("Master", ({"Code": "F%05d" % i, "Name": "x" * 400}
+                                   for i in range(4000)))
+            size = os.path.getsize(inst.db_path)
+            disk = self.small_disk(inst, size + size // 2)
+            try:
+                with open(inst.db_path, "rb") as f:
+                    before = f.read()
+                main = inst.start_main()
+                self.assertEqual(inst.wait_exit(main), 0)
+                boxes = inst.boxes()
+                self.assertEqual([b["title"] for b in boxes], [DISK_FULL_TITLE])
+                self.assertIn("整理（圧縮）する 空き容量が ディスクにありません。",
+                              boxes[0]["text"])
+                needed = 2 * size // (1024 * 1024)
+                self.assertRegex(boxes[0]["text"], "整理には 約 (%d|%d) MB の空き容量が必要です"
+                                 % (needed, needed + 1))
+                with open(inst.db_path, "rb") as f:
+                    self.assertEqual(f.read(), before)
+                self.assertEqual(os.listdir(disk.folder), ["orvsys.mdb"])
+            finally:
+                disk.close()
+
+
+if __name__ == "__main__":
+    unittest.main()

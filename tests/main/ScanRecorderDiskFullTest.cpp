@@ -1,0 +1,74 @@
+// A scan refused because the disk is full says so, naming the code, after the boxes that gave
+// only the engine's number.
+#include "main/ScanRecorder.h"
+#include "tests/main/ScanRecorderTestSupport.h"
+
+namespace {
+
+using Kind = ScanRecorder::Kind;
+
+class ScanRecorderDiskFullTest : public scantest::StockDb {
+protected:
+    // The file may not grow by a page: the engine's own limit stands in for a disk that
+    // is full. Each movement table holds one row that fills its page, so the scan's row
+    // needs a new one.
+    void fillTheDisk() {
+        for (const char* table : {"InpTB", "OutTB"})
+            raw().insert(table, {{"Code", "OLD"},
+                                 {"InpDate", QString("20240101000000")},
+                                 {"Bikou", QString(4000, QChar(u'x'))}});
+        ASSERT_EQ(db().CurOpen("PRAGMA page_count"), 0);
+        const QString pages = db().DBCur()->Field(0);
+        db().CurClose();
+        db().SQLData("PRAGMA max_page_count=" + pages);
+        ASSERT_EQ(db().Status(), 0);
+    }
+};
+
+TEST_F(ScanRecorderDiskFullTest, AScanRefusedForAFullDiskNamesItsCodeAndTheDisk) {
+    addProduct("P1", "商品", "3", "2", "0", true, "10");  // no stock warning on the way
+    fillTheDisk();
+    ScanRecorder recorder(db(), m_listIni);
+    const struct {
+        Kind kind;
+        const char* code;
+        QString title;
+        QString what;
+    } cases[] = {
+        {Kind::Receipt, "p1", "入荷の記録エラー", "入荷"},
+        {Kind::Shipment, "P1", "出荷の記録エラー", "出荷"},
+    };
+    int second = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what.toStdString());
+        QFile::remove(m_log);
+        Clock::setFixed(at("20240501103000").addSecs(++second));
+        const auto r = recorder.record(c.kind, c.code, {"先", "S1"}, {"担当", "T1"});
+        EXPECT_EQ(r.outcome, ScanRecorder::Outcome::InsertFailed);
+        const auto log = boxes();
+        ASSERT_EQ(log.size(), 3);
+        // The store's own box and the table's insertion box keep their texts.
+        EXPECT_TRUE(log[0]["text"].toString().startsWith("Error number: 3026\r"));
+        EXPECT_EQ(log[1]["title"].toString(), "データベースエラー");
+        EXPECT_EQ(log[2]["title"].toString(), c.title);
+        EXPECT_EQ(log[2]["icon"].toString(), "critical");
+        EXPECT_EQ(log[2]["text"].toString(),
+                  "ディスクの空き容量が 不足しているため、\r\nコード 「 " + QString(c.code) +
+                      " 」 の" + c.what +
+                      "を 記録できませんでした。\r\n\r\n"
+                      "　空き容量を 増やしてから、再度、入力して下さい。　　");
+    }
+    EXPECT_EQ(committed("SELECT ZaikoSuu FROM ZaikoTB WHERE Code='P1'")[0]["ZaikoSuu"], "10");
+    EXPECT_EQ(committed("SELECT COUNT(*) AS n FROM InpTB")[0]["n"], "1");
+    EXPECT_EQ(committed("SELECT COUNT(*) AS n FROM OutTB")[0]["n"], "1");
+
+    // Room again: the next scan is stored, with no word of a full disk.
+    db().SQLData("PRAGMA max_page_count=1000000");
+    QFile::remove(m_log);
+    Clock::setFixed(at("20240501103010"));
+    EXPECT_EQ(recorder.record(Kind::Receipt, "P1", {"先", "S1"}, {"担当", "T1"}).outcome,
+              ScanRecorder::Outcome::Recorded);
+    EXPECT_TRUE(boxes().isEmpty());
+}
+
+}  // namespace

@@ -1,0 +1,165 @@
+// Every replacement of the data file (the compaction at open, a restore, a reset) leaves it with
+// its owner, group and mode; a user who cannot give a new file that owner replaces nothing.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QFileInfo>
+#include <functional>
+
+#include "StoreFixture.h"
+#include "storekeep/DbFileReplace.h"
+
+namespace {
+
+constexpr uid_t kOwner = 1234;
+constexpr gid_t kGroup = 1235;
+constexpr uid_t kNobody = 65534;
+
+struct stat statOf(const QString& path) {
+    struct stat st {};
+    EXPECT_EQ(::stat(QFile::encodeName(path).constData(), &st), 0) << path.toStdString();
+    return st;
+}
+
+// Runs as another user for as long as it lives (effective ids only, so root can come back).
+class AsUser {
+public:
+    explicit AsUser(uid_t uid) { m_ok = ::setegid(uid) == 0 && ::seteuid(uid) == 0; }
+    ~AsUser() {
+        if (::seteuid(0) != 0 || ::setegid(0) != 0) std::abort();
+    }
+    AsUser(const AsUser&) = delete;
+    AsUser& operator=(const AsUser&) = delete;
+    bool ok() const { return m_ok; }
+
+private:
+    bool m_ok = false;
+};
+
+class DataFileOwnerTest : public StoreFixture {
+protected:
+    void SetUp() override {
+        if (::geteuid() != 0) GTEST_SKIP() << "only root can give a file to another user";
+        StoreFixture::SetUp();
+        auto db = openDb();
+        for (int i = 0; i < 200; ++i)
+            db->SQLData(QStringLiteral("INSERT INTO Master (Code, Name) VALUES ('P%1', '%2')")
+                            .arg(i)
+                            .arg(QString(300, QChar(u'x'))));
+        db->DBCommite();
+        db->SQLData("DELETE FROM Master WHERE Code <> 'P1'");  // free pages to compact away
+        db->DBCommite();
+        db->Class_Terminate();
+    }
+
+    // A database of ours holding product `code`, readable by everyone.
+    QString makeSource(const QString& name, const QString& code) {
+        const QString path = dir.filePath(name);
+        EXPECT_TRUE(QFile::copy(ORV_TEMPLATE_DB, path));
+        ::chmod(QFile::encodeName(path).constData(), 0644);
+        DBCtl db;
+        EXPECT_EQ(db.DBInit(path), 0);
+        db.SQLData("INSERT INTO Master (Code, Name) VALUES (" + SqlText::literal(code) + ", 'n')");
+        db.DBCommite();
+        db.Class_Terminate();
+        return path;
+    }
+
+    void giveAway(mode_t mode) {
+        const QByteArray name = QFile::encodeName(dbPath);
+        ASSERT_EQ(::chown(name.constData(), kOwner, kGroup), 0);
+        ASSERT_EQ(::chmod(name.constData(), mode), 0);
+    }
+
+    // Opens up the folders so that another user can work in the data folder.
+    void openFolders() {
+        for (const QString& d : {dir.path(), winDir, orvPath})
+            ::chmod(QFile::encodeName(d).constData(), 0755);
+        ::chmod(QFile::encodeName(winDir + "/Orvsys.ini").constData(), 0644);
+        ::chmod(QFile::encodeName(orvPath + "/DB").constData(), 0777);
+    }
+
+    QString products() {
+        DBCtl db;
+        db.setDBErrorMsgFlg(false);
+        if (db.DBInit(dbPath) != 0) return "<cannot open>";
+        QStringList codes;
+        if (db.CurOpen("SELECT Code FROM Master ORDER BY Code") == 0)
+            for (; !db.DBCur()->atEnd(); db.DBCur()->MoveNext()) codes << db.DBCur()->Field(0);
+        db.Class_Terminate();
+        return codes.join(',');
+    }
+
+    QStringList dbFolder() const {
+        return QDir(orvPath + "/DB").entryList(QDir::AllEntries | QDir::Hidden | QDir::System);
+    }
+};
+
+TEST_F(DataFileOwnerTest, EveryReplacementKeepsTheOwnerGroupAndMode) {
+    const QString backup = makeSource("b.orv", "FROMBACKUP");
+    const QString blank = makeSource("blank.mdb", "BLANK");
+    const struct {
+        const char* name;
+        std::function<bool()> replace;
+        QString products;
+    } cases[] = {
+        {"compaction at open",
+         [&] {
+             DBCtl db;
+             const bool opened = db.DBInit() == 0;
+             db.Class_Terminate();
+             return opened;
+         },
+         "P1"},
+        {"restore", [&] { return !DbFileReplace::replace(backup, dbPath).isSet(); }, "FROMBACKUP"},
+        {"reset", [&] { return !DbFileReplace::replace(blank, dbPath).isSet(); }, "BLANK"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        giveAway(0640);
+        const struct stat before = statOf(dbPath);
+        ASSERT_TRUE(c.replace());
+        const struct stat after = statOf(dbPath);
+        EXPECT_NE(after.st_ino, before.st_ino) << "a new file took the old one's place";
+        EXPECT_EQ(after.st_uid, kOwner);
+        EXPECT_EQ(after.st_gid, kGroup);
+        EXPECT_EQ(after.st_mode & 07777, 0640u);
+        EXPECT_EQ(products(), c.products);
+    }
+}
+
+// Another user's file in a folder everyone may write: this user could put a file of its own in
+// its place, and the owner could then no longer write the data.
+TEST_F(DataFileOwnerTest, AUserWhoCannotGiveTheOwnerReplacesNothing) {
+    const QString backup = makeSource("b.orv", "FROMBACKUP");
+    openFolders();
+    giveAway(0666);
+    const QByteArray bytes = fileBytes(dbPath);
+    const ino_t inode = statOf(dbPath).st_ino;
+    const QStringList folder = dbFolder();
+    {
+        AsUser nobody(kNobody);
+        ASSERT_TRUE(nobody.ok());
+        DBCtl db;
+        db.setDBErrorMsgFlg(false);
+        EXPECT_EQ(db.DBInit(), 0) << "opened as it is, without its compaction";
+        EXPECT_EQ(scalar(db, "SELECT Code FROM Master"), "P1");
+        db.Class_Terminate();
+        EXPECT_EQ(db.DBCompact(), -1) << "asked for, the compaction says why it is not made";
+        EXPECT_EQ(db.DBErrorNo(), "3051");
+
+        bool refused = false;
+        const EngineError err = DbFileReplace::replace(backup, dbPath, &refused);
+        EXPECT_EQ(err.number, 70);
+        EXPECT_TRUE(refused);
+        refused = false;
+        DbFileReplace::replace(dir.filePath("missing.orv"), dbPath, &refused);
+        EXPECT_FALSE(refused) << "only the owner's refusal is flagged";
+    }
+    EXPECT_EQ(statOf(dbPath).st_ino, inode);
+    EXPECT_EQ(fileBytes(dbPath), bytes);
+    EXPECT_EQ(statOf(dbPath).st_uid, kOwner);
+    EXPECT_EQ(dbFolder(), folder) << "no copy or work file is left beside it";
+}
+
+}  // namespace
