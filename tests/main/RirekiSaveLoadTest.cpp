@@ -325,6 +325,23 @@ TEST_F(RirekiSaveLoadTest, AFailedSaveOrLoadShowsItsBoxesOnceTheLiveDataIsFree) 
     }
 }
 
+// The extension is stored at once and once: when another program's first save stored one
+// since this program looked, that one holds and no second settings row is written.
+TEST_F(RirekiSaveLoadTest, TheExtensionIsStoredOnceWhoeverStoresItFirst) {
+    const QString settings = "SELECT KakuTyo FROM RirekiTB WHERE DateFrom = 'Orv'";
+    QString ext = QStringLiteral("abc");
+    ASSERT_TRUE(RirekiSave::StoreSettingsRow(*live, &ext));
+    EXPECT_FALSE(live->holdsWriteLock());
+    live->DBRollback();
+    EXPECT_EQ(dump(*live, settings), QStringList{"abc"});  // committed
+    ext = QStringLiteral("xyz");
+    ASSERT_TRUE(RirekiSave::StoreSettingsRow(*live, &ext));
+    EXPECT_EQ(ext, QStringLiteral("abc"));
+    live->DBRollback();
+    EXPECT_EQ(dump(*live, settings), QStringList{"abc"});
+    EXPECT_TRUE(boxes().isEmpty());
+}
+
 TEST_F(RirekiSaveLoadTest, LoadRefusesWhatIsNotRegisteredAndKeepsTheFileOnAnyFailure) {
     RirekiSave saver(*live, listIni);
     ASSERT_EQ(save(saver), 0);
