@@ -61,8 +61,9 @@ void showNotSaved() {
            vbOKOnly | vbCritical, QStringLiteral(" 履歴の未保存"));
 }
 
-// Finds the settings row, or asks for the extension and writes one (committed with the
-// save). False when the user went back or the row could not be written.
+// Finds the settings row, or asks for the extension and stores one at once, so that nothing
+// waits pending while the save's dialogs are open or after the user goes back. False when the
+// user went back or the row could not be stored.
 bool settingsRow(QWidget* parent, bool* failed) {
     TBRireki& rrk = g_DBCtl->TblRrk_w();
     if (rrk.SelectTB(RirekiDB::SettingsRowTail()) >= 1) {
@@ -71,17 +72,7 @@ bool settingsRow(QWidget* parent, bool* failed) {
     }
     frmRirekiFileExt ext(parent);
     if (ext.exec() != QDialog::Accepted || g_RrkKakuTyo.isEmpty()) return false;
-    rrk.DataClear();
-    rrk.AddRecode(1);
-    rrk.setRec_DateFrom(1, QStringLiteral("Orv"));
-    rrk.setRec_DateTo(1, QStringLiteral("Sys"));
-    rrk.setRec_KakuTyo(1, g_RrkKakuTyo);
-    rrk.setRec_FileSize(1, QStringLiteral("00000000"));
-    rrk.setRec_FileUpdate(1, QStringLiteral("00000000000000"));
-    if (rrk.RecodeInsert(1) == 0) {
-        g_RrkKakuTyo = rrk.rec_KakuTyo(1);
-        return true;
-    }
+    if (::RirekiSave::StoreSettingsRow(*g_DBCtl, &g_RrkKakuTyo)) return true;
     *failed = true;
     return false;
 }

@@ -38,7 +38,7 @@ void RollbackQuietly(DBCtl& live) {
     }
 }
 
-bool CommitLive(DBCtl& live, bool* failForTest, void (*fault)(int number)) {
+bool CommitLive(DBCtl& live, bool* failForTest, int* number) {
     try {
         if (failForTest && *failForTest) {
             *failForTest = false;
@@ -47,7 +47,7 @@ bool CommitLive(DBCtl& live, bool* failForTest, void (*fault)(int number)) {
         live.DBCommite();
         return true;
     } catch (const OrvError& e) {
-        fault(e.number());
+        *number = e.number();
         return false;
     }
 }

@@ -28,9 +28,9 @@ struct Hooks {
 // Rolls the live connection back; a rollback that fails is left to the closing connection.
 void RollbackQuietly(DBCtl& live);
 
-// The one commit of a save or load. A failure shows `fault` with its number and returns
-// false (the caller rolls back). `failForTest`, when set, fails this commit once.
-bool CommitLive(DBCtl& live, bool* failForTest, void (*fault)(int number));
+// The one commit of a save or load. A failure returns false with its number in `*number`:
+// the caller rolls back, then shows it. `failForTest`, when set, fails this commit once.
+bool CommitLive(DBCtl& live, bool* failForTest, int* number);
 
 // The texts of the completion and failure boxes.
 QString SaveDoneText(const QString& from, const QString& to, const QString& ext);

@@ -8,6 +8,7 @@
 #include "platform/MsgBox.h"
 #include "settings/layoutcfg/c_ListIniFileIO.h"
 #include "storekeep/DBCtl.h"
+#include "storekeep/HeldBackErrors.h"
 #include "storekeep/HistoryTransfer.h"
 #include "storekeep/SqlText.h"
 #include "storekeep/WriteTurn.h"
@@ -54,15 +55,18 @@ bool RirekiLoad::FindRegistered(const QString& fileName, const QString& ext) {
 int RirekiLoad::Load(const QString& fullFileName, const QString& dirName) {
     using Table = HistoryTransfer::Table;
     HistoryTransfer transfer(m_live, m_hooks.pump);
+    HeldBackErrors held(m_live);
+    int commitError = 0;
+    // The live data back as it was; then the boxes, once the write turn is given back.
     const auto failed = [&](bool fault, int result = RirekiDB::Failed) {
-        if (fault) {
-            if (transfer.isFileError())
-                RirekiDB::ShowLoadFault(transfer.error().number);
-            else
-                transfer.reportToLive();
-        }
         RirekiDB::RollbackQuietly(m_live);
         transfer.close();
+        held.show();
+        if (fault && transfer.isFileError())
+            RirekiDB::ShowLoadFault(transfer.error().number);
+        else if (fault)
+            transfer.reportToLive();
+        if (commitError != 0) RirekiDB::ShowLoadFault(commitError);
         return result;
     };
 
@@ -86,8 +90,9 @@ int RirekiLoad::Load(const QString& fullFileName, const QString& dirName) {
     TBRireki& rrk = m_live.TblRrk_w();
     if (rrk.DataDel(1) != 0 || rrk.RecodeDelete(1) != 0) return failed(false);
     transfer.writeOutLive();
-    if (!RirekiDB::CommitLive(m_live, &m_failCommit, RirekiDB::ShowLoadFault)) return failed(false);
+    if (!RirekiDB::CommitLive(m_live, &m_failCommit, &commitError)) return failed(false);
     transfer.close();
+    held.show();
     // Committed: the file is no longer registered, so a file that cannot be removed is refused
     // by the next load instead of being loaded twice.
     QFile::remove(fullFileName);

@@ -6,6 +6,7 @@
 #include "platform/WinPaths.h"
 #include "settings/layoutcfg/c_ListIniFileIO.h"
 #include "storekeep/DBCtl.h"
+#include "storekeep/HeldBackErrors.h"
 #include "storekeep/HistorySaveMark.h"
 #include "storekeep/HistoryTransfer.h"
 #include "storekeep/SqlText.h"
@@ -28,6 +29,34 @@ void RirekiSave::ClearInterrupted(DBCtl& live) {
     });
 }
 
+bool RirekiSave::StoreSettingsRow(DBCtl& live, QString* ext) {
+    if (!WriteTurn::takeOrReport(live)) return false;
+    HeldBackErrors held(live);
+    TBRireki& rrk = live.TblRrk_w();
+    // Another program's first save may have stored one meanwhile: its extension holds.
+    const DBResult found = rrk.SelectTB(RirekiDB::SettingsRowTail());
+    bool stored = found >= 1;
+    if (stored) {
+        *ext = rrk.rec_KakuTyo(1);
+    } else if (found == 0) {
+        rrk.DataClear();
+        rrk.AddRecode(1);
+        rrk.setRec_DateFrom(1, QStringLiteral("Orv"));
+        rrk.setRec_DateTo(1, QStringLiteral("Sys"));
+        rrk.setRec_KakuTyo(1, *ext);
+        rrk.setRec_FileSize(1, QStringLiteral("00000000"));
+        rrk.setRec_FileUpdate(1, QStringLiteral("00000000000000"));
+        stored = rrk.RecodeInsert(1) == 0;
+    }
+    int number = 0;
+    if (stored && !RirekiDB::CommitLive(live, nullptr, &number)) stored = false;
+    RirekiDB::RollbackQuietly(live);  // gives the turn back; nothing is pending after a commit
+    held.show();
+    if (number != 0) RirekiDB::ShowSaveFault(number);
+    rrk.DataClear();
+    return stored;
+}
+
 void RirekiSave::progress(int value) {
     m_progress = value;
     if (m_hooks.setProgress) m_hooks.setProgress(value);
@@ -38,17 +67,20 @@ int RirekiSave::Save(const QString& templatePath, const QString& from, const QSt
     using Table = HistoryTransfer::Table;
     ClearInterrupted(m_live);
     HistoryTransfer transfer(m_live, m_hooks.pump);
-    // Every failure: the live data back as it was, no history file left.
+    HeldBackErrors held(m_live);
+    int commitError = 0;
+    // Every failure: the live data back as it was, no history file left; then its boxes, so
+    // that none waits for the user while other programs' writes wait for this one.
     const auto failed = [&](bool fault) {
-        if (fault) {
-            if (transfer.isFileError())
-                RirekiDB::ShowSaveFault(transfer.error().number);
-            else
-                transfer.reportToLive();
-        }
         transfer.close();
         transfer.removeWrittenFile();
         RirekiDB::RollbackQuietly(m_live);
+        held.show();
+        if (fault && transfer.isFileError())
+            RirekiDB::ShowSaveFault(transfer.error().number);
+        else if (fault)
+            transfer.reportToLive();
+        if (commitError != 0) RirekiDB::ShowSaveFault(commitError);
         return RirekiDB::Failed;
     };
 
@@ -98,7 +130,8 @@ int RirekiSave::Save(const QString& templatePath, const QString& from, const QSt
     // The one commit: deletions, carried-over stock, register row (and a settings row the
     // button wrote) together.
     transfer.writeOutLive();
-    if (!RirekiDB::CommitLive(m_live, &m_failCommit, RirekiDB::ShowSaveFault)) return failed(false);
+    if (!RirekiDB::CommitLive(m_live, &m_failCommit, &commitError)) return failed(false);
+    held.show();
     progress(13);
     m_listIni.setRirekiPath(dirName);
     if (m_hooks.pump) m_hooks.pump();

@@ -26,6 +26,12 @@ public:
     int Save(const QString& templatePath, const QString& from, const QString& to,
              const QString& dirName, const QString& fileName, const QString& ext);
 
+    // Stores the history settings row with the extension `*ext` and commits it at once, in
+    // its own write turn, so that nothing waits pending while the save's dialogs are open. When
+    // another program stored one meanwhile, `*ext` becomes its extension. False when the row
+    // could not be stored (rolled back; the boxes come after).
+    static bool StoreSettingsRow(DBCtl& live, QString* ext);
+
     // What a save of the live data cut off by a kill left beside it and in its folder (the
     // hidden work file, the history file when the save's commit did not register it) goes,
     // so the period can be saved again. A file the save did not write stays.

@@ -1,6 +1,7 @@
 #include "main/ZaikoKuriUpdate.h"
 
 #include <QHash>
+#include <functional>
 #include <optional>
 
 #include "common/DecimalQty.h"
@@ -16,21 +17,27 @@ struct Figures {
     QList<HistoryTransfer::StockRow> rows;
     QHash<qint64, int> index;  // rowid -> position in rows
     QList<DecimalQty> kuri;
+    // The first text that is no number: its box comes once the write turn is given back.
+    std::function<void()> refusal;
 };
+
+void refuse(Figures& f, const QString& code, const QString& what, const QString& value) {
+    f.refusal = [=] { ZaikoUpdate::reportNotANumber(code, QString(), what, value); };
+}
 
 // What one movement of the group moved, as its posting did: the quantity less its returns
 // (a receipt's returns go back, and so do its components'). Nullopt after the box when a
 // text is no number.
-std::optional<DecimalQty> netOf(const HistoryTransfer::Movements& m, const QString& code,
-                                const QString& what) {
+std::optional<DecimalQty> netOf(Figures& f, const HistoryTransfer::Movements& m,
+                                const QString& code, const QString& what) {
     const std::optional<DecimalQty> qty = DecimalQty::parse(m.qty);
     if (!qty) {
-        ZaikoUpdate::reportNotANumber(code, QString(), what, m.qty);
+        refuse(f, code, what, m.qty);
         return std::nullopt;
     }
     const std::optional<DecimalQty> returned = DecimalQty::parseStored(m.returned);
     if (!returned) {
-        ZaikoUpdate::reportNotANumber(code, QString(), QStringLiteral("返却数"), m.returned);
+        refuse(f, code, QStringLiteral("返却数"), m.returned);
         return std::nullopt;
     }
     return *qty - *returned;
@@ -42,14 +49,13 @@ bool apply(Figures& f, const HistoryTransfer::Movements& m, int sign, const QStr
     const auto at = f.index.constFind(m.rowid);
     if (at == f.index.constEnd()) return true;
     const HistoryTransfer::StockRow& row = f.rows[*at];
-    const std::optional<DecimalQty> net = netOf(m, row.code, what);
+    const std::optional<DecimalQty> net = netOf(f, m, row.code, what);
     if (!net) return false;
     DecimalQty change = DecimalQty::fromInt(m.count) * *net;
     if (m.component) {
         const std::optional<DecimalQty> per = DecimalQty::parse(m.perUnit);
         if (!per) {
-            ZaikoUpdate::reportNotANumber(row.code, QString(), QStringLiteral("構成数量"),
-                                          m.perUnit);
+            refuse(f, row.code, QStringLiteral("構成数量"), m.perUnit);
             return false;
         }
         change = change * *per;
@@ -72,21 +78,22 @@ bool ZaikoKuriUpdate::Run(DBCtl& live, HistoryTransfer& transfer, const QString&
     const auto step = [&] {
         if (advance) advance();
     };
+    Figures f;
+    // The rollback first: no box waits for the user while this unit holds the write turn.
     const auto failed = [&](bool engine) {
-        if (engine) transfer.reportToLive();
         live.DBRollback();
+        if (engine) transfer.reportToLive();
+        if (f.refusal) f.refusal();
         return false;
     };
 
-    Figures f;
     if (!transfer.readStock(&f.rows)) return failed(true);
     f.index.reserve(f.rows.size());
     f.kuri.reserve(f.rows.size());
     for (int i = 0; i < f.rows.size(); ++i) {
         const std::optional<DecimalQty> stock = DecimalQty::parse(f.rows[i].zaikoSuu);
         if (!stock) {
-            ZaikoUpdate::reportNotANumber(f.rows[i].code, QString(), QStringLiteral("在庫数"),
-                                          f.rows[i].zaikoSuu);
+            refuse(f, f.rows[i].code, QStringLiteral("在庫数"), f.rows[i].zaikoSuu);
             return failed(false);
         }
         f.index.insert(f.rows[i].rowid, i);

@@ -15,8 +15,8 @@ class HistoryTransfer;
 // run's stamp as UpdDate, also one whose stamp was empty. A receipt's net quantity is its
 // quantity less its returns, as the stock posting moved it; a shipment's returns never moved
 // stock and do not count.
-// Nothing is committed; on a failure the live connection is rolled back and false returned,
-// after the connection's error box or the box naming a figure that is no number.
+// Nothing is committed; on a failure the live connection is rolled back, then the connection's
+// error box or the box naming a figure that is no number is shown, and false returned.
 class ZaikoKuriUpdate {
 public:
     // `advance` runs after each of the four steps (receipts, shipments, components, writing).

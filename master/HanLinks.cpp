@@ -3,6 +3,7 @@
 #include "platform/Clock.h"
 #include "platform/OrvError.h"
 #include "storekeep/DBCtl.h"
+#include "storekeep/HeldBackErrors.h"
 #include "storekeep/SqlText.h"
 #include "storekeep/WhereCode.h"
 #include "storekeep/WriteTurn.h"
@@ -58,21 +59,59 @@ void HanLinks::reload() {
     m_db.TblHSeihin_w().SelectTB(tailPartOf());
 }
 
+bool HanLinks::hasGaps() {
+    TBHSeihin& buf = m_db.TblHSeihin();
+    int n = 0;
+    for (qint32 i = 1; i <= buf.Kensu(); ++i) {
+        if (buf.rec_UpdFlg(i) == QLatin1String("D")) continue;
+        if (buf.rec_Renban(i) != renbanText(++n)) return true;
+    }
+    return false;
+}
+
+void HanLinks::closeUp() {
+    TBHSeihin& buf = m_db.TblHSeihin();
+    // Quantities edited and not yet updated would be lost by reading the list again: the
+    // numbers wait for the update.
+    for (qint32 i = 1; i <= buf.Kensu(); ++i)
+        if (!buf.rec_UpdFlg(i).isEmpty()) return;
+    HeldBackErrors held(m_db);
+    // Another program holding the file past the wait: the list shows its gaps as stored and
+    // is closed up when it is next shown.
+    if (WriteTurn::take(m_db).isSet()) return;
+    // The list as stored now: numbers read before the turn may have moved meanwhile.
+    buf.SelectTB(tailOwn());
+    bool renumbered = false;
+    bool failed = false;
+    int n = 0;
+    for (qint32 i = 1; i <= buf.Kensu(); ++i) {
+        if (buf.rec_Renban(i) == renbanText(++n)) continue;
+        // The numbers only ever move down, so none is taken twice.
+        buf.setRec_Renban(i, renbanText(n));
+        failed = buf.RecodeUpdate(i) != 0 || failed;
+        renumbered = true;
+    }
+    try {
+        // A closing-up that failed half way is not kept: the list shows its gaps as stored.
+        if (renumbered && !failed)
+            m_db.DBCommite();
+        else
+            m_db.DBRollback();
+    } catch (const OrvError&) {
+        failed = true;
+        rollbackQuietly();
+    }
+    if (failed) buf.SelectTB(tailOwn());
+    held.show();
+}
+
 std::vector<HanLinks::Row> HanLinks::rows(int view) {
+    if (view == 0 && hasGaps()) closeUp();
     TBHSeihin& buf = viewBuffer(view);
     TBMaster& master = m_db.TblMaster_w();
     std::vector<Row> out;
-    bool renumbered = false;
-    bool failed = false;
     for (qint32 i = 1; i <= buf.Kensu(); ++i) {
         if (buf.rec_UpdFlg(i) == QLatin1String("D")) continue;
-        const int n = static_cast<int>(out.size()) + 1;
-        if (view == 0 && buf.rec_Renban(i) != renbanText(n)) {
-            // Close up the list: the numbers only ever move down, so none is taken twice.
-            buf.setRec_Renban(i, renbanText(n));
-            failed = buf.RecodeUpdate(i) != 0 || failed;
-            renumbered = true;
-        }
         Row row;
         row.renban = buf.rec_Renban(i);
         row.code = view == 0 ? buf.rec_HSeihinCD(i) : buf.rec_Code(i);
@@ -84,20 +123,10 @@ std::vector<HanLinks::Row> HanLinks::rows(int view) {
         row.bufferRow = i;
         out.push_back(row);
     }
-    try {
-        // A closing-up that failed half way is not kept: the list shows its old gaps again
-        // at the next reading.
-        if (failed)
-            m_db.DBRollback();
-        else if (renumbered)
-            m_db.DBCommite();
-    } catch (const OrvError&) {
-        m_db.DBRollback();
-    }
     return out;
 }
 
-HanLinks::Message HanLinks::checkLink(const QString& code, int* duplicateRow) {
+HanLinks::Message HanLinks::checkSource(const QString& code) const {
     const QString cur = currentWord(), other = otherWord(), &p = m_words.products;
     if (m_shownCode.isEmpty())
         return {cur + QStringLiteral(" 未指定エラー"),
@@ -113,6 +142,14 @@ HanLinks::Message HanLinks::checkLink(const QString& code, int* duplicateRow) {
                     QStringLiteral("は 「関連付け」 できません。　　") + kCrLf + kCrLf +
                     QStringLiteral("　（一覧に追加できません）"),
                 Message::Focus::CodeBox};
+    return {};
+}
+
+HanLinks::Message HanLinks::checkStored(const QString& code, int* duplicateRow) {
+    const QString cur = currentWord(), other = otherWord(), &p = m_words.products;
+    // The source itself may have been deleted by another program meanwhile.
+    if (m_db.TblMaster_w().SelectTB(whereCode(m_motoCode)) <= 0)
+        return notRegistered(cur, cur, m_motoCode);
     TBHSeihin& buf = viewBuffer(m_view);
     int n = 0;
     for (qint32 i = 1; i <= buf.Kensu(); ++i) {
@@ -172,7 +209,6 @@ DBResult HanLinks::insertLink(const QString& code) {
     const QString syuSuu = master.rec_SyuSuu(1);
     const QString unit = master.rec_Unit(1);
     const QString finished = m_view == 0 ? m_motoCode : code;
-    if (!WriteTurn::takeOrReport(m_db)) return -101;
     const QString renban = nextRenban(finished);
     const QString stamp = Clock::stamp();
     TBHSeihin& buf = m_db.TblHSeihin();
@@ -196,10 +232,25 @@ DBResult HanLinks::insertLink(const QString& code) {
 
 HanLinks::LinkResult HanLinks::link(const QString& code, Message* message, int* duplicateRow) {
     *duplicateRow = 0;
-    *message = checkLink(code, duplicateRow);
+    *message = checkSource(code);
     if (message->isSet()) return LinkResult::Refused;
+    if (!WriteTurn::takeOrReport(m_db)) {
+        reload();
+        return LinkResult::InsertFailed;
+    }
+    HeldBackErrors held(m_db);
+    // Inside the turn: what another program stored since the lists were read counts, and
+    // nothing can change between the checks and the insert.
+    reload();
+    *message = checkStored(code, duplicateRow);
+    if (message->isSet()) {
+        // The turn goes before the box: while the user reads it, other programs may write.
+        rollbackQuietly();
+        return LinkResult::Refused;
+    }
     if (insertLink(code) != 0) {
         rollbackAndReload();
+        held.show();
         return LinkResult::InsertFailed;
     }
     reload();
@@ -219,46 +270,74 @@ QString HanLinks::quantity(qint32 bufferRow) const {
 bool HanLinks::update() {
     if (const EngineError err = WriteTurn::take(m_db); err.isSet())
         throw OrvError(err.number, err.description);
+    HeldBackErrors held(m_db);
     // Rows written before a failure match their buffer rows and are kept; the rest stay marked
     // for the next update.
     const bool written =
         m_db.TblHSeihin().DataUpdate() == 0 && m_db.TblHSeihin_w().DataUpdate() == 0;
-    m_db.DBCommite();
+    try {
+        m_db.DBCommite();
+    } catch (const OrvError&) {
+        rollbackQuietly();
+        throw;
+    }
+    held.show();
     return written;
 }
 
 bool HanLinks::remove(qint32 bufferRow) {
-    if (!WriteTurn::takeOrReport(m_db)) return false;
     TBHSeihin& buf = viewBuffer(m_view);
-    buf.DataDel(bufferRow);
-    if (buf.RecodeDelete(bufferRow) != 0) {
-        rollbackAndReload();
+    const QString finished = buf.rec_Code(bufferRow);
+    const QString part = buf.rec_HSeihinCD(bufferRow);
+    if (!WriteTurn::takeOrReport(m_db)) {
+        reload();
         return false;
     }
-    if (m_view == 0) {
-        for (qint32 i = bufferRow; i <= buf.Kensu(); ++i) {
+    HeldBackErrors held(m_db);
+    // The list as stored now, and the link found in it by its two products: another program
+    // may have removed or renumbered links since the list was shown.
+    buf.SelectTB(m_view == 0 ? tailOwn() : tailPartOf());
+    qint32 k = 0;
+    for (qint32 i = 1; i <= buf.Kensu() && k == 0; ++i)
+        if (buf.rec_Code(i) == finished && buf.rec_HSeihinCD(i) == part) k = i;
+    bool done = k > 0;
+    if (done) {
+        buf.DataDel(k);
+        done = buf.RecodeDelete(k) == 0;
+    }
+    if (done && m_view == 0) {
+        // The rows after it move up; the numbers only ever move down, so none is taken twice.
+        for (qint32 i = 1; done && i <= buf.Kensu(); ++i) {
+            if (buf.rec_Renban(i) == renbanText(i)) continue;
             buf.setRec_Renban(i, renbanText(i));
-            if (buf.RecodeUpdate(i) != 0) {
-                rollbackAndReload();
-                return false;
-            }
+            done = buf.RecodeUpdate(i) == 0;
         }
     }
-    try {
-        m_db.DBCommite();
-    } catch (const OrvError&) {
+    if (done) {
+        try {
+            m_db.DBCommite();
+        } catch (const OrvError&) {
+            done = false;
+        }
+    }
+    if (!done) {
         rollbackAndReload();
+        held.show();
         return false;
     }
     reload();
     return true;
 }
 
-void HanLinks::rollbackAndReload() {
+void HanLinks::rollbackQuietly() {
     try {
         m_db.DBRollback();
     } catch (const OrvError&) {
-        // Nothing more can be undone; the reading below shows what the file holds.
+        // Nothing more can be undone; the next reading shows what the file holds.
     }
+}
+
+void HanLinks::rollbackAndReload() {
+    rollbackQuietly();
     reload();
 }

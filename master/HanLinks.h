@@ -58,12 +58,15 @@ public:
     // Reads both views' rows of the source from the database.
     void reload();
 
-    // The rows of a view from its buffer; view 0 closes up its numbers on the way (written
-    // and committed at once).
+    // The rows of a view from its buffer. View 0 first closes up its numbers in the write turn,
+    // on the list as stored then, and commits; edits not yet updated keep the numbers as read.
     std::vector<Row> rows(int view);
 
     // Links `code` to the source in the current view, after the checks of the page in their
-    // order. `duplicateRow` gets the 1-based grid row of an equal code already listed.
+    // order; those that read the data run inside the write turn, after both views are read
+    // again, and a refusal gives the turn back before it returns. `duplicateRow` gets the
+    // 1-based row of an equal code in the view as read again. Any result leaves both views
+    // read again: the grid is filled anew from them.
     LinkResult link(const QString& code, Message* message, int* duplicateRow);
 
     // Stores an edited quantity in the current view's buffer (written by update()).
@@ -75,8 +78,10 @@ public:
     // marked for the next update. Raises OrvError when the write turn or the commit fails.
     bool update();
 
-    // Removes the link of buffer row `bufferRow` of the current view, with the renumbering of
-    // view 0, in one commit. False when a statement failed (rolled back, views read again).
+    // Removes the link of buffer row `bufferRow` of the current view, found again by its two
+    // products in the list as stored once the turn is held, with the renumbering of view 0, in
+    // one commit. False when the link is gone or a statement failed (rolled back); both views
+    // are read again in any case.
     bool remove(qint32 bufferRow);
 
     // Message texts of the page.
@@ -92,8 +97,12 @@ private:
     TBHSeihin& viewBuffer(int view);
     QString tailOwn() const;
     QString tailPartOf() const;
-    Message checkLink(const QString& code, int* duplicateRow);
+    Message checkSource(const QString& code) const;
+    Message checkStored(const QString& code, int* duplicateRow);
     DBResult insertLink(const QString& code);
+    bool hasGaps();
+    void closeUp();
+    void rollbackQuietly();
     void rollbackAndReload();
 
     DBCtl& m_db;

@@ -387,6 +387,10 @@ void HanPage::linkEntered(const QString& code) {
     HanLinks::Message m;
     int duplicate = 0;
     const HanLinks::LinkResult r = links().link(code, &m, &duplicate);
+    // Both views were read again, whatever happened (a check refused, the insert failed or the
+    // link was stored): the grid shows them and its row numbers point into them. An emptied
+    // page stays empty.
+    if (!links().shownCode().isEmpty()) fill();
     if (r == HanLinks::LinkResult::Refused) {
         if (duplicate > 0) {
             shell().setEnabled(true);
@@ -397,8 +401,6 @@ void HanPage::linkEntered(const QString& code) {
         }
         return showMessage(m);
     }
-    // Linked: both views were read again; failed: rolled back and read again.
-    fill();
     if (r == HanLinks::LinkResult::Linked) {
         FormUnlock();
         txtbarhan->setFocus();

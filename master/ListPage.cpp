@@ -27,6 +27,7 @@
 #include "platform/SpreadGrid.h"
 #include "settings/layoutcfg/c_ListIniFileIO.h"
 #include "storekeep/DBCtl.h"
+#include "storekeep/HeldBackErrors.h"
 #include "storekeep/SqlText.h"
 #include "storekeep/TBTable.h"
 #include "storekeep/WhereCode.h"
@@ -508,6 +509,7 @@ DBResult ListPage::Insert(int row) {
     const QString now = Clock::stamp();
     TBTable& tb = Buffer();
     if (!WriteTurn::takeOrReport(*g_DBCtl)) return -101;
+    HeldBackErrors held(*g_DBCtl);
     const qint32 k = tb.AddRecode(1);
     FromEntryRow(k, row, now);
     DBResult r = tb.RecodeInsert(k);
@@ -518,10 +520,11 @@ DBResult ListPage::Insert(int row) {
         // The row was never stored: it leaves the buffer, so no later update tries it again.
         tb.DropRecode(k);
     }
+    held.show();  // what the data store refused, once the turn is given back
     return r;
 }
 
-bool ListPage::commit(bool tell) {
+bool ListPage::commit(bool tell, HeldBackErrors* held) {
     try {
         g_DBCtl->DBCommite();
         return true;
@@ -530,6 +533,7 @@ bool ListPage::commit(bool tell) {
             g_DBCtl->DBRollback();
         } catch (const OrvError&) {
         }
+        if (held) held->show();
         if (tell)
             MsgBox(QStringLiteral("「 ") + PageName() +
                        QStringLiteral(" 」をデータベースに書き込めませんでした。　　　\r\n\r\n") +
@@ -562,14 +566,16 @@ void ListPage::cmdUpdate_Click() {
     for (qint32 k = 1; k <= tb.Kensu(); ++k)
         if (!tb.rec_UpdFlg(k).isEmpty()) edited << k;
     if (!WriteTurn::takeOrReport(*g_DBCtl)) return;
+    HeldBackErrors held(*g_DBCtl);
     const DBResult r = tb.DataUpdate();
     // Rows written before a failure match their buffer rows: they are kept.
-    if (!commit(true)) {
+    if (!commit(true, &held)) {
         // Nothing was kept: the rows the update had cleared are marked changed again.
         for (qint32 k : edited)
             if (k <= tb.Kensu() && tb.rec_UpdFlg(k).isEmpty()) SetUpdDate(k, Clock::stamp());
         return;
     }
+    held.show();         // what the data store refused, once the turn is given back
     if (r != 0) return;  // the data store has told what failed; the rest stays to be written
     MsgBox(QStringLiteral("「 ") + PageName() + QStringLiteral(" 」を更新しました。　　　　"),
            vbInformation | vbOKOnly, QStringLiteral("更新の完了"));
@@ -595,10 +601,12 @@ void ListPage::cmdDelete_Click() {
     statements << QStringLiteral("DELETE FROM ") + tb.def().table +
                       QStringLiteral(" WHERE Code = '") + SqlText::quote(code) + QLatin1Char('\'');
     if (!WriteTurn::takeOrReport(*g_DBCtl)) return;
+    HeldBackErrors held(*g_DBCtl);
     for (const QString& s : statements) {
         g_DBCtl->SQLData(s);
         if (g_DBCtl->Status() != 0) {
             g_DBCtl->DBRollback();
+            held.show();  // once the turn is given back
             return;
         }
     }

@@ -25,8 +25,7 @@ bool quietly(DBCtl& db, const QString& statement) {
 EngineError take(DBCtl& db) {
     if (!db.isOpen())
         return EngineError{EngineErr::ObjectNotSet, QStringLiteral("The database is not open.")};
-    // A unit that has written already holds the lock, and what it wrote stays for its commit
-    // (the history save commits the extension row asked for before it).
+    // A unit that has written already holds the lock, and what it wrote stays for its commit.
     if (db.holdsWriteLock()) return {};
     db.CurClose();
     if (!quietly(db, QStringLiteral("ROLLBACK")))

@@ -3,6 +3,7 @@ carried-over stock recomputed, file registered) and loaded back (every live row 
 and the refusals on the way: nothing to save, a period saved already, a renamed file."""
 
 import os
+import sqlite3
 import unittest
 
 import historye2e as H
@@ -160,6 +161,33 @@ class HistoryTest(unittest.TestCase):
             self.assertEqual(box["text"], "履歴が保存されていません。\r\n\r\n"
                              "　　「履歴の保存」 を 行った後に\r\n"
                              "　  「履歴の読込」 を 実行して下さい。　　　")
+            inst.quit_main(main)
+
+    def test_the_first_save_stores_its_extension_at_once(self):
+        with orve2e.Installation(now="20250101090000") as inst:
+            add_movements(inst)
+            H.install_template(inst)
+            hist = H.history_folder(inst)
+            main = inst.start_main()
+            inst.wait_reader_open(main)
+            # The extension ("履歴") confirmed, then back from the period dialog: the
+            # extension is stored for every program, and Main holds up no other writer.
+            self.scans(inst, "[Q]", "[P]")
+            stored = lambda: inst.query("SELECT KakuTyo FROM RirekiTB WHERE DateFrom='Orv'")
+            inst.wait_for(lambda: stored() == [("履歴",)], what="the extension stored")
+            self.scans(inst, "[T]")
+            con = sqlite3.connect(inst.db_path, timeout=1, isolation_level=None)
+            try:
+                con.execute("BEGIN IMMEDIATE")
+                con.execute("INSERT INTO Master (Code, Name) VALUES ('X', 'n')")
+                con.execute("COMMIT")
+            finally:
+                con.close()
+            # Never asked again: the period and the chooser alone make the next save.
+            self.scans(inst, "[Q]", "[P]", "[P]")
+            inst.wait_box("保存の完了", timeout=60)
+            self.assertEqual(os.listdir(hist), [JAN_FILE])
+            self.assertEqual(stored(), [("履歴",)])
             inst.quit_main(main)
 
 

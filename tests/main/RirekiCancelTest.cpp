@@ -10,6 +10,7 @@
 #include "main/RirekiDB.h"
 #include "main/frmRirekiFileExt.h"
 #include "main/frmRirekiFromTo.h"
+#include "tests/BoxWatch.h"
 #include "tests/common/DialogLeave.h"
 #include "tests/main/MainWindowFixture.h"
 #include "tests/storekeep/HistoryTestSupport.h"
@@ -73,6 +74,15 @@ protected:
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
     }
     QStringList rows(const QString& sql) const { return HistoryRows::dump(*g_DBCtl, sql); }
+    // The extension of the settings row as another program reads it: only what is committed.
+    QString otherProgramsExtension() const {
+        DBCtl otherProgram;
+        otherProgram.setDBErrorMsgFlg(false);
+        if (otherProgram.DBInit(dbPath()) != 0) return QStringLiteral("<not opened>");
+        const QStringList found =
+            HistoryRows::dump(otherProgram, "SELECT KakuTyo FROM RirekiTB WHERE DateFrom = 'Orv'");
+        return found.join(u',');
+    }
 
     QString hist;
     DialogDriver chooser, other;
@@ -146,6 +156,43 @@ TEST_F(RirekiCancelTest, LeavingTheExtensionDialogWritesNoSettingsRow) {
     }
     EXPECT_EQ(other.shown, 3);
     EXPECT_EQ(chooser.shown, 0);
+    EXPECT_EQ(boxTitles(), QStringList{});
+}
+
+// The first save stores the extension at once: no lock is held while the period dialog is
+// open, going back there leaves nothing pending, and the extension is never asked again.
+TEST_F(RirekiCancelTest, TheFirstSaveStoresItsExtensionAtOnceAndHoldsNoLockInItsDialogs) {
+    addBaseData();
+    frmMain& form = loadForm();
+    showForm();
+    other.className = QStringLiteral("frmRirekiFileExt");
+    other.act = [](QDialog& d) {
+        auto& ext = static_cast<frmRirekiFileExt&>(d);
+        ext.txtFileExt->setText(QStringLiteral("abc"));
+        ext.CmdOK->click();
+    };
+    DialogDriver period;
+    period.className = QStringLiteral("frmRirekiFromTo");
+    QList<bool> othersCouldWrite;
+    QStringList storedMeanwhile;
+    period.act = [&](QDialog& d) {
+        othersCouldWrite << BoxWatch::othersCanWrite(dbPath());
+        storedMeanwhile << otherProgramsExtension();
+        Leave(d, LeaveBy::BackButton);
+    };
+    qApp->installEventFilter(&period);
+    for (int i = 0; i < 2; ++i) {
+        RirekiCommand::cmdRirekiOut_Click(form);
+        QCoreApplication::processEvents();  // back in the loop, idle
+        EXPECT_EQ(otherProgramsExtension(), QStringLiteral("abc")) << "committed";
+        EXPECT_FALSE(g_DBCtl->holdsWriteLock());
+    }
+    qApp->removeEventFilter(&period);
+    EXPECT_EQ(other.shown, 1);
+    EXPECT_EQ(period.shown, 2);
+    EXPECT_EQ(othersCouldWrite, (QList<bool>{true, true}));
+    EXPECT_EQ(storedMeanwhile, (QStringList{"abc", "abc"}));
+    EXPECT_EQ(g_DBCtl->TblRrk_w().GetNum(QString()), 1);
     EXPECT_EQ(boxTitles(), QStringList{});
 }
 

@@ -10,6 +10,7 @@
 #include "settings/layoutcfg/c_ListIniFileIO.h"
 #include "storekeep/HistorySaveMark.h"
 #include "storekeep/HistoryTransfer.h"
+#include "tests/BoxWatch.h"
 #include "tests/main/HistoryJobFixture.h"
 #include "tests/storekeep/HistoryTestSupport.h"
 
@@ -267,6 +268,78 @@ TEST_F(RirekiSaveLoadTest, AFailedSaveLeavesTheLiveDataAndNoFile) {
               QStringLiteral("「 履歴の保存 」 に失敗しました。　(Err=53)　　　　　　　　　　　　　"
                              "\r\n\r\n　　　準備 ・ 確認した後に、再度、実行して下さい。"));
     EXPECT_TRUE(boxes()[2].value("text").toString().contains("空き容量が不足しています。"));
+}
+
+// A failing save or load rolls the live data back before any of its boxes: while the user
+// reads them, other programs can write.
+TEST_F(RirekiSaveLoadTest, AFailedSaveOrLoadShowsItsBoxesOnceTheLiveDataIsFree) {
+    struct Case {
+        const char* name;
+        std::function<int()> run;
+        const char* title;
+    };
+    const auto saveWith = [&](const std::function<void(RirekiSave&)>& prepare) {
+        RirekiSave saver(*live, listIni);
+        if (prepare) prepare(saver);
+        return save(saver);
+    };
+    const QList<Case> cases = {
+        {"save: commit fails",
+         [&] { return saveWith([](RirekiSave& s) { s.failCommitForTest(); }); },
+         " 履歴の保存 エラー"},
+        {"save: rename fails",
+         [&] { return saveWith([](RirekiSave& s) { s.failRenameForTest(); }); },
+         " 履歴の保存 エラー"},
+        {"save: figure no number",
+         [&] {
+             live->SQLData("UPDATE ZaikoTB SET ZaikoSuu = '1,5' WHERE Code = 'B'");
+             return saveWith(nullptr);
+         },
+         " 数値エラー"},
+        {"save: register row refused",
+         [&] {
+             live->SQLData(
+                 "CREATE TRIGGER refuse BEFORE INSERT ON RirekiTB "
+                 "BEGIN SELECT RAISE(ABORT, 'refused'); END");
+             return saveWith(nullptr);
+         },
+         "Storekeep"},
+        {"load: commit fails",
+         [&] {
+             if (saveWith(nullptr) != 0) return 0;
+             live->DBRollback();
+             RirekiLoad loader(*live, listIni);
+             if (!loader.FindRegistered("RRK20250101-20250131", "rrk")) return 0;
+             loader.failCommitForTest();
+             return loader.Load(folder + "/" + kFile, folder);
+         },
+         " 履歴の読込 エラー"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        BoxWatch watch(dbPath);
+        EXPECT_EQ(c.run(), -1);
+        EXPECT_EQ(watch.titles(), QStringList{QString::fromUtf8(c.title)});
+        EXPECT_EQ(watch.heldUp(), QStringList{});
+        EXPECT_FALSE(live->holdsWriteLock());
+    }
+}
+
+// The extension is stored at once and once: when another program's first save stored one
+// since this program looked, that one holds and no second settings row is written.
+TEST_F(RirekiSaveLoadTest, TheExtensionIsStoredOnceWhoeverStoresItFirst) {
+    const QString settings = "SELECT KakuTyo FROM RirekiTB WHERE DateFrom = 'Orv'";
+    QString ext = QStringLiteral("abc");
+    ASSERT_TRUE(RirekiSave::StoreSettingsRow(*live, &ext));
+    EXPECT_FALSE(live->holdsWriteLock());
+    live->DBRollback();
+    EXPECT_EQ(dump(*live, settings), QStringList{"abc"});  // committed
+    ext = QStringLiteral("xyz");
+    ASSERT_TRUE(RirekiSave::StoreSettingsRow(*live, &ext));
+    EXPECT_EQ(ext, QStringLiteral("abc"));
+    live->DBRollback();
+    EXPECT_EQ(dump(*live, settings), QStringList{"abc"});
+    EXPECT_TRUE(boxes().isEmpty());
 }
 
 TEST_F(RirekiSaveLoadTest, LoadRefusesWhatIsNotRegisteredAndKeepsTheFileOnAnyFailure) {

@@ -2,6 +2,7 @@
 // told in a box, and the page's rows and flags stay as they were, ready for another try.
 #include <sqlite3.h>
 
+#include "tests/BoxWatch.h"
 #include "tests/master/MasterFixture.h"
 
 namespace {
@@ -59,6 +60,54 @@ TEST_F(CommitFailureTest, UpdateAndRegistrationSurviveARefusedCommit) {
     page.Sprd_Change(9, row);
     EXPECT_EQ(count("Master WHERE Code='P2'"), 1);
     EXPECT_EQ(count("ZaikoTB WHERE Code='P2'"), 1);
+}
+
+// A statement the data store refuses in a registration, an update or a delete shows its box
+// only once the page has given its write turn back: meanwhile other programs can write.
+TEST_F(CommitFailureTest, ARefusedStatementShowsItsBoxOnceTheTurnIsGivenBack) {
+    addProduct("P1", "一");
+    showForm();
+    ListPage& page = list(0);
+    enter(0, QStringLiteral("P1"));
+    const auto refuse = [&](const char* when) {
+        exec(QStringLiteral("CREATE TRIGGER refuse BEFORE %1 ON Master "
+                            "BEGIN SELECT RAISE(ABORT, 'refused'); END")
+                 .arg(when));
+    };
+    {
+        SCOPED_TRACE("registration");
+        refuse("INSERT");
+        const int row = page.Sprd->MaxRows();
+        const QStringList cells = {"P2", "二", "1", "1", "1", "1", "0", "個"};
+        for (int c = 0; c < cells.size(); ++c) page.Sprd->SetText(c + 1, row, cells[c]);
+        BoxWatch watch(dbPath());
+        page.Sprd_Change(9, row);
+        EXPECT_EQ(watch.titles(), (QStringList{"Storekeep", "データベースエラー"}));
+        EXPECT_EQ(watch.heldUp(), QStringList{});
+        exec("DROP TRIGGER refuse");
+    }
+    {
+        SCOPED_TRACE("update");
+        refuse("UPDATE");
+        edit(0, 2, 1, QStringLiteral("いち"));
+        BoxWatch watch(dbPath(), {Qt::Key_Y});
+        page.cmdUpdate_Click();
+        EXPECT_EQ(watch.titles(), (QStringList{"更新の確認", "Storekeep"}));
+        EXPECT_EQ(watch.heldUp(), QStringList{});
+        exec("DROP TRIGGER refuse");
+    }
+    {
+        SCOPED_TRACE("delete");
+        refuse("DELETE");
+        page.Sprd->SetActiveCell(1, 1);
+        BoxWatch watch(dbPath(), {Qt::Key_Y});
+        page.cmdDelete_Click();
+        EXPECT_EQ(watch.titles(), (QStringList{"削除の確認", "Storekeep"}));
+        EXPECT_EQ(watch.heldUp(), QStringList{});
+        exec("DROP TRIGGER refuse");
+    }
+    EXPECT_EQ(count("Master WHERE Code='P1'"), 1);
+    EXPECT_FALSE(g_DBCtl->holdsWriteLock());
 }
 
 }  // namespace

@@ -1,14 +1,18 @@
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <functional>
 #include <memory>
 
 #include "master/HanLinks.h"
 #include "platform/Clock.h"
 #include "storekeep/DBCtl.h"
 #include "storekeep/SqlText.h"
+#include "tests/BoxWatch.h"
 
 namespace {
 
@@ -74,6 +78,28 @@ protected:
         QStringList out;
         for (const auto& r : rows) out << r.renban + ":" + r.code + ":" + r.suuryou;
         return out;
+    }
+    // Another program, on a connection of its own, runs `statement` and commits.
+    void otherProgram(const QString& statement) {
+        QCoreApplication::processEvents();  // back in the loop: the idle read has ended
+        sqlite3* other = nullptr;
+        ASSERT_EQ(sqlite3_open(path.toUtf8().constData(), &other), SQLITE_OK);
+        sqlite3_busy_timeout(other, 5000);
+        char* error = nullptr;
+        const QByteArray sql = "BEGIN IMMEDIATE; " + statement.toUtf8() + "; COMMIT";
+        EXPECT_EQ(sqlite3_exec(other, sql.constData(), nullptr, nullptr, &error), SQLITE_OK)
+            << (error ? error : "");
+        sqlite3_free(error);
+        sqlite3_close(other);
+    }
+    // The same, just before this connection first runs a statement that starts with `before`.
+    void otherProgramAt(const QString& before, const QString& statement) {
+        auto done = std::make_shared<bool>(false);
+        db->setStatementTrace([this, before, statement, done](const QString& s) {
+            if (*done || !s.trimmed().startsWith(before, Qt::CaseInsensitive)) return;
+            *done = true;
+            otherProgram(statement);
+        });
     }
     HanLinks::LinkResult link(const QString& code) {
         duplicate = 0;
@@ -240,6 +266,139 @@ TEST_F(HanLinksTest, AFailedLinkOrDeleteRollsBackAndReadsBothViewsAgain) {
     EXPECT_FALSE(links->remove(links->rows(0)[0].bufferRow));
     EXPECT_EQ(shown(links->rows(0)), QStringList{"00001:B:1"});
     EXPECT_EQ(stored("A"), QStringList{"00001:B:1"});
+}
+
+// What another program stored up to the moment the link takes its write turn decides the
+// link: each check and the new number are read inside the turn.
+TEST_F(HanLinksTest, ALinkSeesWhatAnotherProgramStoredUpToItsWriteTurn) {
+    const struct {
+        const char* name;
+        const char* other;  // committed by the other program as the turn is taken
+        const char* title;  // of the refusal; empty: linked
+        QStringList storedA;
+    } cases[] = {
+        {"the same link",
+         "INSERT INTO HSeihinTB (Code, Renban, HSeihinCD, Suuryou) "
+         "VALUES ('A', '00001', 'B', '7')",
+         "関連付けの重複エラー",
+         {"00001:B:7"}},
+        {"the reverse link",
+         "INSERT INTO HSeihinTB (Code, Renban, HSeihinCD, Suuryou) "
+         "VALUES ('B', '00001', 'A', '7')",
+         "中間品の関連付けエラー",
+         {}},
+        {"the component deleted", "DELETE FROM Master WHERE Code = 'B'", "中間品 未登録エラー", {}},
+        {"the source deleted", "DELETE FROM Master WHERE Code = 'A'", "完成品 未登録エラー", {}},
+        {"another link",
+         "INSERT INTO HSeihinTB (Code, Renban, HSeihinCD, Suuryou) "
+         "VALUES ('A', '00001', 'C', '7')",
+         "",
+         {"00001:C:7", "00002:B:3"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        sql("DELETE FROM HSeihinTB");
+        sql("DELETE FROM Master WHERE Code IN ('A', 'B')");
+        sql("INSERT INTO Master (Code, Name, SyuSuu, Unit) VALUES ('A', 'name A', '3', 'pc')");
+        sql("INSERT INTO Master (Code, Name, SyuSuu, Unit) VALUES ('B', 'name B', '3', 'pc')");
+        db->DBCommite();
+        choose("A");
+        otherProgramAt("BEGIN IMMEDIATE", c.other);
+        const HanLinks::LinkResult r = link("B");
+        db->setStatementTrace(nullptr);
+        EXPECT_EQ(r, *c.title ? HanLinks::LinkResult::Refused : HanLinks::LinkResult::Linked);
+        EXPECT_EQ(message.title, QString::fromUtf8(c.title));
+        EXPECT_FALSE(db->holdsWriteLock()) << "a refusal gives the turn back before its box";
+        db->DBRollback();
+        EXPECT_EQ(stored("A"), c.storedA);
+        // The views show what is stored, and a duplicate names its row there.
+        EXPECT_EQ(shown(links->rows(0)), c.storedA);
+        EXPECT_EQ(duplicate, QString::fromUtf8(c.title) == "関連付けの重複エラー" ? 1 : 0);
+    }
+}
+
+// The closing-up of the numbers works on the list as stored when its write turn comes: another
+// program may have removed and renumbered links since the list was read.
+TEST_F(HanLinksTest, ClosingUpWorksOnTheListAsStoredWhenItsTurnComes) {
+    bomRow("A", "00002", "B");
+    bomRow("A", "00003", "C");
+    db->DBCommite();
+    choose("A");  // read with its gap: B 00002, C 00003
+    // Another program removes B and closes the list up itself.
+    otherProgram("DELETE FROM HSeihinTB WHERE Code = 'A' AND Renban = '00002'");
+    otherProgram("UPDATE HSeihinTB SET Renban = '00002' WHERE Code = 'A' AND Renban = '00003'");
+    EXPECT_EQ(shown(links->rows(0)), QStringList{"00001:C:1"});
+    EXPECT_EQ(stored("A"), QStringList{"00001:C:1"});
+    EXPECT_FALSE(db->holdsWriteLock());
+}
+
+// A removal finds its link again in the list as stored: another program's renumbering since
+// the list was shown never makes it remove another link.
+TEST_F(HanLinksTest, ARemovalTakesTheLinkShownNotTheNumberItHad) {
+    for (const char* r : {"00001", "00002", "00003"})
+        bomRow("A", r, QString("BCD").at(QString(r).toInt() - 1));
+    db->DBCommite();
+    choose("A");
+    const auto rows = links->rows(0);
+    ASSERT_EQ(shown(rows), (QStringList{"00001:B:1", "00002:C:1", "00003:D:1"}));
+    otherProgram("DELETE FROM HSeihinTB WHERE Code = 'A' AND Renban = '00001'");
+    otherProgram(
+        "UPDATE HSeihinTB SET Renban = CASE Renban WHEN '00002' THEN '00001' "
+        "ELSE '00002' END WHERE Code = 'A'");
+    ASSERT_EQ(stored("A"), (QStringList{"00001:C:1", "00002:D:1"}));
+    ASSERT_TRUE(links->remove(rows[2].bufferRow));  // D, shown as 00003
+    EXPECT_EQ(stored("A"), QStringList{"00001:C:1"});
+    // A link another program removed meanwhile is gone: nothing else is removed.
+    const qint32 c = links->rows(0)[0].bufferRow;
+    otherProgram("DELETE FROM HSeihinTB WHERE Code = 'A'");
+    otherProgram(
+        "INSERT INTO HSeihinTB (Code, Renban, HSeihinCD, Suuryou) "
+        "VALUES ('A', '00001', 'E', '1')");
+    EXPECT_FALSE(links->remove(c));
+    EXPECT_EQ(stored("A"), QStringList{"00001:E:1"});
+}
+
+// A statement the data store refuses shows its box only once the write turn is given back:
+// meanwhile other programs can write.
+TEST_F(HanLinksTest, AFailedWriteShowsItsBoxAfterTheTurnIsGivenBack) {
+    const struct {
+        const char* name;
+        const char* trigger;
+        std::function<void()> run;
+    } cases[] = {
+        {"link", "BEFORE INSERT",
+         [&] { EXPECT_EQ(link("D"), HanLinks::LinkResult::InsertFailed); }},
+        {"remove", "BEFORE DELETE",
+         [&] { EXPECT_FALSE(links->remove(links->rows(0)[0].bufferRow)); }},
+        {"update", "BEFORE UPDATE",
+         [&] {
+             links->setQuantity(links->rows(0)[1].bufferRow, "5");
+             EXPECT_FALSE(links->update());
+         }},
+        {"closing-up", "BEFORE UPDATE", [&] { links->rows(0); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        sql("DELETE FROM HSeihinTB");
+        // A gap before C: the closing-up writes C, and fails on it.
+        bomRow("A", "00001", "B");
+        bomRow("A", QString(c.name) == QLatin1String("closing-up") ? "00003" : "00002", "C");
+        sql(QStringLiteral("CREATE TRIGGER refuse %1 ON HSeihinTB WHEN %2 "
+                           "BEGIN SELECT RAISE(ABORT, 'refused'); END")
+                .arg(c.trigger, "1"));
+        db->DBCommite();
+        ASSERT_FALSE(links->chooseSource("A").isSet());
+        links->reload();
+        {
+            BoxWatch boxes(path);
+            c.run();
+            EXPECT_EQ(boxes.titles(), QStringList{"Storekeep"});
+            EXPECT_EQ(boxes.heldUp(), QStringList{});
+        }
+        EXPECT_FALSE(db->holdsWriteLock());
+        sql("DROP TRIGGER refuse");
+        db->DBCommite();
+    }
 }
 
 }  // namespace
