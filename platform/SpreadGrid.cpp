@@ -521,12 +521,13 @@ int SpreadGrid::codeTextWidth(const SpreadGridText& code, bool bold) {
         advances.resize(256);
         for (int c = 0; c < 256; ++c) advances[c] = fm.horizontalAdvance(QChar(c));
     }
+    const qreal* px = advances.constData();
     return code.visit([&](auto text) {
         qreal sum = 0;
         for (qsizetype i = 0; i < text.size(); ++i) {
             const char16_t c = QChar(text[i]).unicode();
             if (c > 0xFF) return qCeil(shown().horizontalAdvance(code.toString()));
-            sum += advances[c];
+            sum += px[c];
         }
         return qCeil(sum);
     });
