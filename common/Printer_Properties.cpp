@@ -203,6 +203,10 @@ LayoutLabel FitLabelText(const LayoutLabel& p_Label, double p_Floor) {
     return cut;
 }
 
+LayoutLabel FitLabelCode(const LayoutLabel& p_Label) {
+    return atSize(p_Label, qMax(0.25, largestFittingSize(p_Label, 0.25)));
+}
+
 void PrintLabelCaption(const LayoutLabel& p_Label, const bool& p_Transparent) {
     if (!p_Label.visible) return;
     PrintDevice& device = CurrentPrinter();

@@ -22,6 +22,8 @@ void printNumber(const LayoutLabel& label) {
     PrintLabelCaption(FitLabelCaption(label, kFloor, QStringLiteral("（桁落ち）")), true);
 }
 void printText(const LayoutLabel& label) { PrintLabelCaption(FitLabelText(label, kFloor), true); }
+// A code (the item's, the customer's) is never cut: it shrinks as far as it must.
+void printCode(const LayoutLabel& label) { PrintLabelCaption(FitLabelCode(label), true); }
 
 QString piece(const QString& text, int from, int count) { return text.mid(from, count); }
 
@@ -254,6 +256,8 @@ void VoucherLayout::Print_Out() {
                 const LayoutLabel& cell = label(kRptLabel, series + 10 * c + i);
                 if (isNumberGroup(c))
                     printNumber(cell);
+                else if (c == 0)
+                    printCode(cell);
                 else
                     printText(cell);
             }
@@ -263,7 +267,8 @@ void VoucherLayout::Print_Out() {
 }
 
 void VoucherLayout::printValues(const QString& name) {
-    for (int index : indexes(name)) printText(label(name, index));
+    const bool code = name == QLatin1String("lblYouCode");
+    for (int index : indexes(name)) (code ? printCode : printText)(label(name, index));
 }
 
 void VoucherLayout::Print_Head() {

@@ -344,6 +344,7 @@ void frmVoucher::buildGrid() {
             g->setTypeMaxEditLenBytes(static_cast<int>(k.limit));
         }
         g->setColWidth(c, k.width);
+        if (c == 1) g->setColCode(c);  // 品番
         if (k.width == 0) g->setColHidden(true);
         g->SetText(c, 0, QString::fromUtf8(k.title));
     }

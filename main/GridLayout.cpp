@@ -23,6 +23,11 @@ Column dateText(double width) {
     c.sample = "0000/00/00";
     return c;
 }
+Column code(double width) {
+    Column c = text(width);
+    c.code = true;
+    return c;
+}
 Column unit(double width, bool locked) {
     Column c = text(width, locked);
     c.sample = "ケース入";
@@ -53,6 +58,7 @@ void apply(SpreadGrid* grid, const std::vector<Column>& cols,
         grid->setLock(l.locked);
         grid->setColWidth(c, l.width);
         if (l.sample) grid->setColSample(c, QString::fromUtf8(l.sample));
+        if (l.code) grid->setColCode(c);
         if (l.width == 0) grid->setColHidden(true);
         if (c <= static_cast<int>(ownHeaders.size()))
             grid->SetText(c, 0, QString::fromUtf8(ownHeaders[c - 1]));

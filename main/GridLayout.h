@@ -18,6 +18,7 @@ struct Column {
     QDate dateMin = QDate(1900, 1, 1);
     QDate dateMax = QDate(2099, 12, 31);
     const char* sample = nullptr;  // a fixed-form text the column shows whole
+    bool code = false;             // lists codes, each shown whole
 };
 
 constexpr double Price = 9999999.0;
@@ -33,6 +34,8 @@ Column hidden();
 // Text columns of a fixed form: a date written as text, and a unit (as wide as the longest).
 Column dateText(double width);
 Column unit(double width, bool locked = true);
+// A locked text column of codes (products', partners', staff users').
+Column code(double width);
 
 // Lays the grid out with no rows; `ownHeaders` are the window's own captions of the first
 // columns, used until the layout file's headers are set.

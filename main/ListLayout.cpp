@@ -69,8 +69,8 @@ void ListLayout::drawCaption(const QString& name, int index, bool transparent) {
     m_head.push_back({transparent ? Op::Caption : Op::OpaqueCaption, &label(name, index)});
 }
 
-void ListLayout::addColumn(const QString& name, int gridCol) {
-    Column c{gridCol, {}};
+void ListLayout::addColumn(const QString& name, int gridCol, bool codes) {
+    Column c{gridCol, codes, {}};
     for (int i = 0; i < m_rows; ++i) c.cells.push_back(&label(name, i));
     m_columns.push_back(std::move(c));
 }
@@ -124,7 +124,8 @@ void ListLayout::PageOut() const {
         for (const LayoutLabel* b : m_bands) PrintLabelBox(*b);
     for (int i = 0; i < m_rows; ++i) {
         if (m_bandPerRow) PrintLabelBox(*m_bands[i]);
-        for (const Column& c : m_columns) PrintLabelCaption(*c.cells[i], transparent);
+        for (const Column& c : m_columns)
+            PrintLabelCaption(c.codes ? FitLabelCode(*c.cells[i]) : *c.cells[i], transparent);
         PrintLine(*m_rules[i]);
     }
 }

@@ -55,8 +55,9 @@ protected:
     void drawLine(const QString& name, int index = -1);
     void drawBox(const QString& name, int index = -1);
     void drawCaption(const QString& name, int index = -1, bool transparent = true);
-    // A row label array filled from grid column `gridCol`, drawn in the order added.
-    void addColumn(const QString& name, int gridCol);
+    // A row label array filled from grid column `gridCol`, drawn in the order added. A column
+    // of codes prints each code whole in its box, smaller where it must.
+    void addColumn(const QString& name, int gridCol, bool codes = false);
     // Layout row i's band: `perRow` one band each, drawn with its row; otherwise one band
     // behind every second row, all drawn before the rows.
     void setBands(const QString& name, bool perRow);
@@ -72,6 +73,7 @@ private:
     };
     struct Column {
         int gridCol;
+        bool codes;
         std::vector<LayoutLabel*> cells;
     };
     LayoutLabel* band(int row) const;

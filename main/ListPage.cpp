@@ -124,14 +124,14 @@ void ListPage::buildGrid() {
     if (m_shipping)
         apply(Sprd,
               {dateText(10.5), text(27.5), text(14.88), number(7.5, Amount), number(7.5, Amount),
-               number(7.5, Amount), number(8.75, Amount), text(14), text(12), number(11, Amount),
+               number(7.5, Amount), number(8.75, Amount), code(14), text(12), number(11, Amount),
                number(11, Amount), unit(8), text(20), hidden()},
               {"出荷日", "商品名", "出荷先 ", "単価 ", "数量 ", "値引き ", "合計 ", "コード ",
                "担当者 ", "良品返品 ", "不良返品 ", "単位 ", "備考 "});
     else
         apply(Sprd,
               {dateText(10.5), text(27.5), text(14.88), number(7.5, Amount), number(7.5, Amount),
-               number(7.5, Amount), number(8.75, Amount), text(14), text(12), number(9, Amount),
+               number(7.5, Amount), number(8.75, Amount), code(14), text(12), number(9, Amount),
                unit(8), text(20), hidden()},
               {"入荷日 ", "商品名", "入荷先 ", "単価 ", "数量 ", "値引き ", "合計 ", "コード ",
                "担当者 ", "返却数 ", "単位 ", "備考 "});

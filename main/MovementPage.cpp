@@ -98,13 +98,13 @@ MovementPage::MovementPage(frmMain& form, bool shipping)
 void MovementPage::buildGrid() {
     using namespace GridLayout;
     if (m_shipping)
-        apply(Sprd, {text(14), text(23), number(7.29, Price, false), number(7.29, Price, false),
+        apply(Sprd, {code(14), text(23), number(7.29, Price, false), number(7.29, Price, false),
                      number(7.29, Price, false), number(8.5, Amount), text(12), check(4.79),
                      text(12), unit(Default), number(9.25, Price, false),
                      number(9.37, Price, false), date(12, QDate(1900, 1, 1), QDate(2099, 12, 31)),
                      time(Default), text(20, false, 100), hidden(), hidden()});
     else
-        apply(Sprd, {text(14), text(23), number(7.29, Price, false), number(7.29, Price, false),
+        apply(Sprd, {code(14), text(23), number(7.29, Price, false), number(7.29, Price, false),
                      number(7.29, Price, false), number(8.5, Amount), text(12), check(4.79),
                      text(10), unit(7), number(6.25, Price, false),
                      date(12, QDate(1990, 1, 1), QDate(2100, 12, 31)), time(Default),

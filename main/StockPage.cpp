@@ -86,7 +86,7 @@ void StockPage::buildGrid() {
     using namespace GridLayout;
     apply(
         Sprd_Zai,
-        {text(13.87), text(24.6), number(8.75, Amount), number(10.75, Price), number(10.75, Price),
+        {code(13.87), text(24.6), number(8.75, Amount), number(10.75, Price), number(10.75, Price),
          number(7.5, Price), number(8.0, Amount), unit(8.0), number(11.0, Price), hidden()},
         {"コード ", "名称 ", "在庫数 ", "入荷単価 ", "出荷単価 ", "値引き ", "合計 ", "単位 ",
          "最低在庫", "ｿｰﾄｷｰ"});

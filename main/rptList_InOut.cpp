@@ -177,6 +177,7 @@ void rptList_InOut::buildRows() {
     drawLine("Line10");
     drawLine("Line11");
     setBands("LbYerrow", true);
-    for (const ColumnDesign* c = first; c != last; ++c) addColumn(c->rowName, c->gridCol);
+    for (const ColumnDesign* c = first; c != last; ++c)
+        addColumn(c->rowName, c->gridCol, QLatin1String(c->rowName) == QLatin1String("LbCode"));
     setRules("LnIn");
 }

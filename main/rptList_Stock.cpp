@@ -65,7 +65,8 @@ rptList_Stock::rptList_Stock() : ListLayout(RowsPerPage) {
     for (int h = 0; h < k; ++h) drawCaption("lbltltsub", h);
     drawLine("Line10");
     drawLine("Line11");
-    for (const ColumnDesign& c : kColumns) addColumn(c.rowName, c.gridCol);
+    for (const ColumnDesign& c : kColumns)
+        addColumn(c.rowName, c.gridCol, QLatin1String(c.rowName) == QLatin1String("LbCode"));
     setBands("LbYerrow", false);
     setRules("LnIn");
 }

@@ -186,6 +186,7 @@ void HanPage::layOutGrid() {
         Sprd_Han->setLock(c != 4);
         Sprd_Han->setColWidth(c, columns[c - 1].width);
         if (c == 1) Sprd_Han->setColSample(c, QStringLiteral("00000"));
+        if (c == 2) Sprd_Han->setColCode(c);
         if (c == 5) Sprd_Han->setColSample(c, QStringLiteral("ケース入"));
         if (columns[c - 1].width == 0) Sprd_Han->setColHidden(true);
         Sprd_Han->SetText(c, 0, QString::fromUtf8(columns[c - 1].caption));

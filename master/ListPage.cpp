@@ -145,6 +145,7 @@ void ListPage::layOutGrid() {
         Sprd->setLock(numberColumn);
         Sprd->setColWidth(c, col.width);
         if (col.sample) Sprd->setColSample(c, QString::fromUtf8(col.sample));
+        if (c == 1) Sprd->setColCode(c);  // every list's column 1 holds the code
         if (col.width == 0) Sprd->setColHidden(true);
         Sprd->SetText(c, 0, QString::fromUtf8(col.designCaption));
     }

@@ -84,6 +84,8 @@ SpreadGrid::SpreadGrid(QWidget* parent)
     if (auto* corner = findChild<QAbstractButton*>())
         connect(corner, &QAbstractButton::clicked, this, [this] { emit Click(0, 0); });
     connect(qApp, &QApplication::focusChanged, this, &SpreadGrid::onFocusChanged);
+    m_model->setCodeMeasure(
+        [this](const SpreadGridText& code, bool bold) { return codeTextWidth(code, bold); });
     connect(m_model, &SpreadGridModel::numberShapesChanged, this, &SpreadGrid::fitColumn);
     connect(m_model, &QAbstractItemModel::rowsInserted, this, &SpreadGrid::fitRowHeader);
     connect(m_model, &QAbstractItemModel::rowsRemoved, this, &SpreadGrid::fitRowHeader);
@@ -432,7 +434,10 @@ void SpreadGrid::fitColumn(int col) {
     const int frame = cellFrame();
     int px = std::max(size.leastPx, fixedFormWidth(col));
     for (const SpreadGridNumberShapes::Count& c : m_model->numberShapes(col))
-        px = std::max(px, numberTextWidth(c.key) + frame);
+        px = std::max(px,
+                      (SpreadGridNumberShapes::isCode(c.key) ? SpreadGridNumberShapes::codePx(c.key)
+                                                             : numberTextWidth(c.key)) +
+                          frame);
     if (px == size.shownPx) return;
     size.shownPx = px;
     setColumnWidth(col - 1, px);
@@ -462,11 +467,23 @@ void SpreadGrid::setColSample(int col, const QString& sample) {
     fitColumn(col);
 }
 
+void SpreadGrid::setColCode(int col) {
+    if (col < 1 || col >= m_sizes.size()) return;
+    m_sizes[col].shownPx = 0;
+    m_model->setColumnCode(col, true);
+    fitColumn(col);
+}
+
 // The room of what a column shows in a fixed form, measured in the fonts it is shown in: its
-// sample, else the form of its kind (a date, a time), and its caption.
+// sample, else the form of its kind (a date, a time), and its caption; a code column's least
+// code.
 int SpreadGrid::fixedFormWidth(int col) {
     QString form = m_sizes[col].sample;
     const QFontMetricsF fm(font());
+    if (m_model->columnCode(col)) {
+        const QString least(kCodeDigits, widestDigit(fm));
+        if (fm.horizontalAdvance(least) > fm.horizontalAdvance(form)) form = least;
+    }
     if (form.isEmpty()) {
         const int type = m_model->formatById(m_model->columnFormatId(col)).type;
         const QChar d = widestDigit(fm);
@@ -488,6 +505,32 @@ QChar SpreadGrid::widestDigit(const QFontMetricsF& fm) {
     for (char16_t c = u'1'; c <= u'9'; ++c)
         if (fm.horizontalAdvance(QChar(c)) > fm.horizontalAdvance(digit)) digit = QChar(c);
     return digit;
+}
+
+// A code is measured as the sum of its characters' advances, from a table kept per font: a
+// fill measures every code it writes. Text beyond Latin-1 is measured whole.
+int SpreadGrid::codeTextWidth(const SpreadGridText& code, bool bold) {
+    const auto shown = [this, bold] {
+        QFont f = font();
+        f.setBold(bold);
+        return QFontMetricsF(f);
+    };
+    QVector<qreal>& advances = m_latinPx[bold ? 1 : 0];
+    if (advances.isEmpty()) {
+        const QFontMetricsF fm = shown();
+        advances.resize(256);
+        for (int c = 0; c < 256; ++c) advances[c] = fm.horizontalAdvance(QChar(c));
+    }
+    const qreal* px = advances.constData();
+    return code.visit([&](auto text) {
+        qreal sum = 0;
+        for (qsizetype i = 0; i < text.size(); ++i) {
+            const char16_t c = QChar(text[i]).unicode();
+            if (c > 0xFF) return qCeil(shown().horizontalAdvance(code.toString()));
+            sum += px[c];
+        }
+        return qCeil(sum);
+    });
 }
 
 void SpreadGrid::fitColumns() {
@@ -524,7 +567,10 @@ void SpreadGrid::changeEvent(QEvent* e) {
     QTableView::changeEvent(e);
     if (e->type() != QEvent::FontChange && e->type() != QEvent::StyleChange) return;
     m_numberPx.clear();
+    m_latinPx[0].clear();
+    m_latinPx[1].clear();
     for (int col = 1; col < m_sizes.size(); ++col) m_sizes[col].shownPx = 0;
+    m_model->remeasureCodes();
     fitColumns();
     fitRowHeader();
 }

@@ -16,6 +16,7 @@ class QFontMetricsF;
 class QLineEdit;
 class SpreadGridDelegate;
 class SpreadGridModel;
+class SpreadGridText;
 
 // The spreadsheet grid of the forms. Rows and columns count from 1; row 0 is the caption row
 // and column 0 the row-number column. As with the control the forms were written for, most
@@ -112,6 +113,11 @@ public:
     // number, the longest unit), measured in the font the cells are shown in. Date and time
     // columns take the form of their kind; every column shows its caption whole.
     void setColSample(int col, const QString& sample);
+    // The column lists codes (a product's, a partner's, a staff user's): it is never narrower
+    // than kCodeDigits of its font's widest digit and widens to its widest code, so a code is
+    // never shown cut; codes of one maker differ only in their last digits.
+    static constexpr int kCodeDigits = 13;
+    void setColCode(int col);
     // The font the forms' widths were drawn in: a character of width is its average
     // character, whatever font the cells are shown in. "ＭＳ Ｐゴシック" 9 pt unless a form
     // says otherwise.
@@ -230,6 +236,7 @@ private:
     int cellFrame() const;
     int fixedFormWidth(int col);
     static QChar widestDigit(const QFontMetricsF& fm);
+    int codeTextWidth(const SpreadGridText& code, bool bold);
 
     struct ColumnSize {
         double chars = 8.5;
@@ -242,6 +249,7 @@ private:
     SpreadGridDelegate* m_delegate;
     QVector<ColumnSize> m_sizes;     // index 0: the row-number column
     QHash<quint64, int> m_numberPx;  // text width of each number shape in the grid's font
+    QVector<qreal> m_latinPx[2];     // advance of each Latin-1 character, plain and bold
     int m_row = 1, m_col = 1, m_row2 = 1, m_col2 = 1;
     bool m_blockMode = false;
     int m_activeRow = 1, m_activeCol = 1;

@@ -439,16 +439,19 @@ void SpreadGridModel::permuteRows(int c1, int c2, int r1, const std::vector<int>
 
 // ---- number shapes ---------------------------------------------------------------------------
 
-// The shape of the number in a cell, 0 when it holds none. Taken twice for each write of a
-// fill, hence the one look at the cell's style for both kind and bold face.
+// The shape of the number in a cell, 0 when it holds none; in a code column, the code's width.
+// Taken twice for each write of a fill, hence the one look at the cell's style for both kind
+// and bold face.
 quint64 SpreadGridModel::shapeKey(int col, int row) const {
     const Row& r = m_rows[static_cast<size_t>(row - 1)];
     if (!r.values || r.values[col - 1].isEmpty()) return 0;
     const CellStyle* s = r.style ? &r.style->cells[static_cast<size_t>(col - 1)] : nullptr;
     const Column& column = m_columns.at(col);
+    const bool isBold = s && s->bold >= 0 ? s->bold == 1 : column.bold;
+    if (column.code && m_measureCode)
+        return SpreadGridNumberShapes::codeKeyOf(m_measureCode(r.values[col - 1], isBold));
     const int id = s && s->format >= 0 ? s->format : column.format;
     if (m_formats.at(id).type != CellTypeNumber) return 0;
-    const bool isBold = s && s->bold >= 0 ? s->bold == 1 : column.bold;
     const SpreadGridDecimal::Shape shape =
         r.values[col - 1].visit([](auto v) { return SpreadGridDecimal::shapeOf(v); });
     return SpreadGridNumberShapes::keyOf(id, isBold, shape);
@@ -474,6 +477,17 @@ void SpreadGridModel::forgetShapes(int r1, int r2) {
         }
         if (changedShapes) shapesChanged(col);
     }
+}
+
+void SpreadGridModel::setColumnCode(int col, bool on) {
+    if (col < 1 || col > m_cols || m_columns[col].code == on) return;
+    m_columns[col].code = on;
+    recountColumn(col);
+}
+
+void SpreadGridModel::remeasureCodes() {
+    for (int col = 1; col <= m_cols; ++col)
+        if (m_columns.at(col).code) recountColumn(col);
 }
 
 void SpreadGridModel::recountColumn(int col) {

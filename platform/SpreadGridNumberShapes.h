@@ -8,7 +8,8 @@
 // How many number cells of each shape every column holds. A shape is what decides how wide a
 // number is shown: the cell's kind (decimals, separators), bold face, sign and count of whole
 // digits. A column is then sized to its widest number by measuring each shape once, not
-// every cell, and shrinks back when its widest numbers go.
+// every cell, and shrinks back when its widest numbers go. In a code column the shape of a
+// code is the width the grid measured it at, so the column follows its widest code the same way.
 class SpreadGridNumberShapes {
 public:
     struct Shape {
@@ -29,6 +30,9 @@ public:
                (quint64(bold) << kBoldBit) | (quint64(quint32(format)) << kFormatShift);
     }
     static Shape shapeOf(quint64 key);
+    static quint64 codeKeyOf(int px) { return kCodeBit | (quint64(quint32(px < 0 ? 0 : px)) + 1); }
+    static bool isCode(quint64 key) { return (key & kCodeBit) != 0; }
+    static int codePx(quint64 key) { return int(quint32(key & 0xFFFFFFFFu) - 1); }
 
     void setCols(int cols);  // columns count from 1; new columns hold no number
     void clearColumn(int col);
@@ -55,6 +59,7 @@ private:
     static constexpr int kSignBit = 32;
     static constexpr int kBoldBit = 33;
     static constexpr int kFormatShift = 34;
+    static constexpr quint64 kCodeBit = quint64(1) << 63;
 
     std::vector<std::vector<Count>> m_cols;  // index 0 unused
 };

@@ -1,5 +1,5 @@
 """Grids on a real X display: Tab leaves an empty grid for the next control, and Master's
-product list shows all its columns, 印刷 included, without scrolling."""
+product list shows all its columns, 印刷 included, without scrolling, and a JAN code whole."""
 
 import unittest
 
@@ -18,6 +18,20 @@ def current_row(shot):
     """The window rows (y) of the grid's current row: mostly the current-row grey."""
     x, y, w, h = shot.rect
     return [yy for yy in range(h) if shot.image.count_colour((x, y + yy, w, 1), ROW) > w // 3]
+
+
+def ink_run(shot, y0, y1, from_x):
+    """The first run of dark pixels in window rows y0..y1 - 1 from x = from_x on: (first, last)
+    x; a gap of 12 pixels ends it (the gap between two digits is a pixel or two)."""
+    first = last = None
+    for xx in range(from_x, shot.rect[2]):
+        if any(sum(shot.pixel(xx, yy)) < 300 for yy in range(y0, y1)):
+            if first is None:
+                first = xx
+            last = xx
+        elif last is not None and xx - last > 12:
+            break
+    return first, last
 
 
 def dark_pixels(shot, rows, from_x):
@@ -75,6 +89,39 @@ class GridScreenTest(xscreen.ScreenTestCase):
         self.assertTrue(band, "no current row in the list")
         self.assertGreater(dark_pixels(shot, band, shot.rect[2] // 2), 10,
                            "the ticked print box is not in view: " + self.display.keep(shot, "list"))
+        inst.scan("[U]")
+        inst.scan("[P]")
+        self.assertEqual(inst.wait_exit(master), 0)
+
+    @unittest.skipUnless(orve2e.built_program("Master"), "Master is not built")
+    def test_product_list_shows_a_jan_code_whole(self):
+        # A JAN code in the first row and a ten-digit code under it, both without a name, above
+        # the entry row (the current one, grey): each code's ink is the first run of ink in its
+        # row. Cut at its column's edge the JAN code is hardly wider than the ten digits;
+        # whole, 13 / 10 of it.
+        inst = self.installation()
+        inst.add_product("4901234567894", "")
+        inst.add_product("5901234567", "")
+        master = inst.start("Master", self.display.env)
+        window = self.display.wait_window(master, orve2e.MASTER_CAPTION)
+        inst.wait_reader_open(master)
+        shot = self.display.settle(window)
+        inst.scan("*")
+        shot = self.settled_change(window, shot, "the search")
+        band = current_row(shot)
+        self.assertTrue(band, "no current row in the list")
+        top, height = band[0], band[-1] - band[0] + 1
+        grey = next(xx for xx in range(shot.rect[2]) if shot.pixel(xx, top + height // 2) == ROW)
+        jan = ink_run(shot, top - 2 * height + 2, top - height - 2, grey)
+        ten = ink_run(shot, top - height + 2, top - 2, grey)
+        where = self.display.keep(shot, "jan-code")
+        self.assertIsNotNone(jan[0], "no code in the first row: " + where)
+        self.assertIsNotNone(ten[0], "no code in the second row: " + where)
+        self.assertLess(abs(jan[0] - ten[0]), 3, "the codes start at one place: " + where)
+        jan_width, ten_width = jan[1] - jan[0] + 1, ten[1] - ten[0] + 1
+        self.assertGreater(jan_width, ten_width * 1.2,
+                           "the JAN code is %d px of ink, ten digits %d: %s"
+                           % (jan_width, ten_width, where))
         inst.scan("[U]")
         inst.scan("[P]")
         self.assertEqual(inst.wait_exit(master), 0)

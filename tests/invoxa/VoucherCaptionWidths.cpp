@@ -234,7 +234,7 @@ VoucherSnapshot widestValues(bool big, bool fullWidth) {
     s.kykUsr = chars(big ? 20 : 30);
     s.kykTitle = "様";
     s.remarks = chars(big ? 16 : 26);
-    s.youCode = "C001";
+    s.youCode = QString(13, u'W');  // a code is half-width
     const QString price = "-999,999,999", amount = "-99,999,999,999,999";
     s.total = amount;
     for (int r = 0; r < 7; ++r)
@@ -246,7 +246,7 @@ VoucherSnapshot widestValues(bool big, bool fullWidth) {
 // Names, units, remarks and every other value of all ten layouts print within their boxes,
 // and on plain sheets the item cells within their column's rules, in the font they print in:
 // smaller where they must, not below 6 pt, a figure whole or as （桁落ち）, a text whole or
-// its beginning.
+// its beginning; a code (the customer's, an item's) whole, however small.
 TEST_F(VoucherCaptionWidths, TheWidestValuesPrintInsideTheirBoxesAndRulesOnEveryLayout) {
     const QStringList values = {"lblMyCompany", "lblMyTan",   "lblMyPos",      "lblMyAddress",
                                 "lblMyTel",     "lblMyFAX",   "lblMyFurisaki", "lblYouCompany",
@@ -284,16 +284,21 @@ TEST_F(VoucherCaptionWidths, TheWidestValuesPrintInsideTheirBoxesAndRulesOnEvery
                 const bool number = labelName == "lblSouGaku" ||
                                     (cell && (index % 100 / 10 == 2 || index % 100 / 10 == 4 ||
                                               index % 100 / 10 == 5));
+                const bool code = labelName == "lblYouCode" || (cell && index % 100 / 10 == 0);
                 const Printed p = printedIn(items, l);
                 ++checked;
-                if (number)
+                if (code)
+                    EXPECT_EQ(p.shown, l.caption) << qPrintable(where);
+                else if (number)
                     EXPECT_TRUE(p.shown == l.caption || p.shown == "（桁落ち）")
                         << qPrintable(where + " " + p.shown);
                 else
                     EXPECT_TRUE(!p.shown.isEmpty() && l.caption.startsWith(p.shown))
                         << qPrintable(where + " " + p.shown);
                 if (p.shown.isEmpty()) continue;
-                EXPECT_GE(p.smallestPixels, 6 * 20) << qPrintable(where);
+                if (!code) {
+                    EXPECT_GE(p.smallestPixels, 6 * 20) << qPrintable(where);
+                }
                 EXPECT_LE(p.right, l.left + l.width)
                     << qPrintable(where + " " + p.shown) << " at " << p.smallestPixels;
                 if (!plain || !cell) continue;
@@ -307,10 +312,10 @@ TEST_F(VoucherCaptionWidths, TheWidestValuesPrintInsideTheirBoxesAndRulesOnEvery
 
 // A caption takes its own size when it fits its box, else the largest quarter point that fits
 // down to the floor; below it a figure gives way to the overflow text and a text is cut after
-// its last whole character that fits.
+// its last whole character that fits. A code is never cut: it gets as small as it must.
 TEST_F(VoucherCaptionWidths, FittingTakesTheLargestSizeThenTheOverflowOrTheCut) {
-    enum Kind { Figure, Text };
-    enum Expect { Own, Smaller, Overflow, Cut };
+    enum Kind { Figure, Text, Code };
+    enum Expect { Own, Smaller, Overflow, Cut, Whole };
     const QString accented = QString("e") + QChar(0x0301);  // one character of two code units
     const struct {
         QString caption;
@@ -328,6 +333,9 @@ TEST_F(VoucherCaptionWidths, FittingTakesTheLargestSizeThenTheOverflowOrTheCut) 
         {QString(56, u'W'), 4185, 0, 6.75, Text, Cut},
         {accented.repeated(80), 1000, 0, 9, Text, Cut},
         {"", 100, 1, 9, Text, Own},
+        {"4901234567894", 1275, 0, 11.25, Code, Smaller},  // a big layout's item code
+        {"MW-WMWM-MWM-W", 795, 0, 9, Code, Whole},         // the customer code's box
+        {QString(30, u'W'), 795, 0, 9, Code, Whole},
     };
     auto fits = [](const LayoutLabel& l) {
         EXPECT_TRUE(dev().beginDoc());
@@ -345,8 +353,9 @@ TEST_F(VoucherCaptionWidths, FittingTakesTheLargestSizeThenTheOverflowOrTheCut) 
         l.alignment = c.alignment;
         l.fontSize = c.size;
         l.caption = c.caption;
-        const LayoutLabel f =
-            c.kind == Figure ? FitLabelCaption(l, 6, "（桁落ち）") : FitLabelText(l, 6);
+        const LayoutLabel f = c.kind == Figure ? FitLabelCaption(l, 6, "（桁落ち）")
+                              : c.kind == Code ? FitLabelCode(l)
+                                               : FitLabelText(l, 6);
         EXPECT_TRUE(fits(f)) << f.fontSize;
         LayoutLabel larger = f;
         larger.fontSize += 0.25;
@@ -363,6 +372,11 @@ TEST_F(VoucherCaptionWidths, FittingTakesTheLargestSizeThenTheOverflowOrTheCut) 
                 break;
             case Overflow:
                 EXPECT_EQ(f.caption, "（桁落ち）");
+                break;
+            case Whole:
+                EXPECT_EQ(f.caption, c.caption);
+                EXPECT_LT(f.fontSize, 6) << "below the floor of other texts";
+                EXPECT_FALSE(fits(larger)) << "not the largest size that fits: " << f.fontSize;
                 break;
             case Cut: {
                 EXPECT_DOUBLE_EQ(f.fontSize, 6);

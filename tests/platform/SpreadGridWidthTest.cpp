@@ -15,6 +15,7 @@
 #include <tuple>
 
 #include "platform/SpreadGrid.h"
+#include "platform/SpreadGridDelegate.h"
 #include "tests/TextWidth.h"
 #include "tests/platform/SpreadGridShownText.h"
 
@@ -257,6 +258,51 @@ INSTANTIATE_TEST_SUITE_P(DesignAndLargerFont, SpreadGridFixedFormTest,
                          ::testing::Combine(::testing::Values(1.0, 1.6),
                                             ::testing::ValuesIn(fixedForms)),
                          fixedFormName);
+
+// A code column leaves room for 13 of its font's widest digit at any width set, follows its
+// widest code (letters and "-", bold, beyond Latin-1) up and down again, and is measured
+// anew in a larger font.
+TEST_F(SpreadGridWidthTest, ACodeColumnFollowsItsWidestCode) {
+    grid->setColCode(1);
+    const int frame = 2 * SpreadGridDelegate::textMargin(grid.get()) + 1;
+    const auto floor = [&] {
+        int px = 0;
+        for (char16_t d = u'0'; d <= u'9'; ++d)
+            px = std::max(px, TextWidth(grid->font(), QString(13, QChar(d))));
+        return px + frame;
+    };
+    EXPECT_GE(width(1), floor()) << "an empty code column";
+    const int empty = width(1);
+    grid->SetText(1, 2, QStringLiteral("4901234567894"));
+    EXPECT_EQ(width(1), empty);
+    grid->SetActiveCell(2, 3);
+    EXPECT_TRUE(fitsItsColumn(*grid, 1, 2));
+
+    const QString cases[] = {QStringLiteral("MWMW-ABCD-WXYZ-0123"),
+                             QStringLiteral("品番-ＷＭ-𠮷-１２３")};
+    for (const QString& code : cases) {
+        SCOPED_TRACE(code.toStdString());
+        grid->SetText(1, 1, code);
+        EXPECT_GT(width(1), empty);
+        EXPECT_TRUE(fitsItsColumn(*grid, 1, 1, code));
+        grid->setRow(1);
+        grid->setCol(1);
+        grid->setFontBold(true);
+        EXPECT_TRUE(fitsItsColumn(*grid, 1, 1, code)) << "bold";
+        grid->setFontBold(false);
+        grid->SetText(1, 1, QString());
+        EXPECT_EQ(width(1), empty) << "the widest code gone";
+    }
+
+    grid->SetText(1, 1, cases[0]);
+    QFont big = grid->font();
+    big.setPointSizeF(big.pointSizeF() * 1.6);
+    grid->setFont(big);
+    QApplication::processEvents();
+    EXPECT_GE(width(1), floor());
+    EXPECT_TRUE(fitsItsColumn(*grid, 1, 1, cases[0]));
+    EXPECT_TRUE(fitsItsColumn(*grid, 1, 2, QStringLiteral("4901234567894")));
+}
 
 // A caption shows whole however narrow its column; without it the column's own width holds.
 TEST_F(SpreadGridWidthTest, ACaptionShowsWhole) {

@@ -33,6 +33,7 @@ void setUpColumns(SpreadGrid& g) {
         g.setLock(true);
     }
     for (int c : {15, 16, 17}) g.setColWidth(c, 0);
+    g.setColCode(1);  // the product code, sized to the widest
 }
 
 void showMovementGrid(SpreadGrid& g) {
