@@ -58,6 +58,7 @@ private:
     bool ReadFileSelect();
     void loadStep();
     void initStep();
+    QString rememberFile(const QString& dir, const QString& name);
     void closeDatabase();
     void errorPath(const EngineError& error);
     void backToIdle(bool focusOk);
