@@ -151,12 +151,16 @@ class DialogPaintTest(xscreen.ScreenTestCase):
         inst.scan("[4]")
         entered = self.display.settle(window, accept=lambda s: not xscreen.only_caret(
             xscreen.difference(before, s)), what="the port page")
-        self.assertEqual(focus_points(entered), [],
-                         "a control is cyan: " + self.display.keep(entered, "port-page"))
         self.display.assert_repainted(self, window, None, "the port page", changes=False)
         self.display.key("Tab")
         tabbed = self.display.settle(window, accept=lambda s: not xscreen.only_caret(
             xscreen.difference(entered, s)), what="the window after Tab")
+        # The page title is cyan by design; a control cyan on entry would lose it on Tab.
+        lost = set(focus_points(entered)) - set(focus_points(tabbed))
+        if lost:
+            self.fail("a control was cyan on entry: %s, after Tab %s"
+                      % (self.display.keep(entered, "port-page"),
+                         self.display.keep(tabbed, "tabbed")))
         ring = [p for p in xscreen.difference(entered, tabbed) if entered.pixel(*p) == (0, 0, 0)]
         if not is_frame(ring):
             self.fail("the focused port list shows no frame: %s, after Tab %s"
