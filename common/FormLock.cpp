@@ -22,7 +22,10 @@ QPointer<QWidget>& focusBeforeLock() {
 
 void rememberFocus(QWidget* form) {
     if (!form->isEnabled()) return;  // nested lock: keep the outer one's
+    // The window's own focus control counts too: the window may not be the active one yet
+    // (a click that the window manager has still to follow with the activation).
     QWidget* focus = QApplication::focusWidget();
+    if (focus == nullptr || !form->isAncestorOf(focus)) focus = form->focusWidget();
     focusBeforeLock() = focus != nullptr && form->isAncestorOf(focus) ? focus : nullptr;
 }
 

@@ -1039,8 +1039,8 @@ void frmVoucher::cmdPrint_Click() {
     }
     dialog.Form_Load();
     dialog.exec();
+    // The screen takes the focus back where it was, on 印刷: the form itself shows no focus.
     FormUnlock();
-    setFocus();
 }
 
 VoucherSnapshot frmVoucher::snapshot() const {

@@ -113,6 +113,8 @@ PortPage::PortPage(frmMaster& shell) : MasterPage(shell, frmMaster::Port) {
 void PortPage::Shown() {
     ShowStoredPort();
     shell().setEnabled(true);
+    // The page's one choice takes the focus, as the other pages' code boxes do.
+    if (shell().isVisible()) ComboCom->setFocus(Qt::OtherFocusReason);
 }
 
 void PortPage::ShowStoredPort() {

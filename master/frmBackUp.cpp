@@ -271,12 +271,9 @@ frmBackUp::Step frmBackUp::saveStep() {
         errorPath(err);
         return Step::Stopped;
     }
-    if (m_listIni) {
-        m_listIni->setBackUpPath(dir);
-        m_listIni->setBackFileName(frm_DirFile::g_FileName);
-    }
+    const QString kept = rememberFile(dir, frm_DirFile::g_FileName);
     MsgBox(QStringLiteral("現在使用している情報を ファイルに保存しました。　　　\r\n\r\n「 ") +
-               target + QStringLiteral(" 」　　　"),
+               target + QStringLiteral(" 」　　　") + kept,
            vbOKOnly | vbInformation, QStringLiteral("保存の完了"));
     return Step::GoOn;
 }
@@ -313,13 +310,10 @@ void frmBackUp::loadStep() {
         return;
     }
     // The keys name the file that was loaded, whatever the name box held.
-    if (m_listIni) {
-        const QFileInfo loaded(source);
-        m_listIni->setBackUpPath(loaded.absolutePath());
-        m_listIni->setBackFileName(loaded.completeBaseName());
-    }
+    const QFileInfo loaded(source);
+    const QString kept = rememberFile(loaded.absolutePath(), loaded.completeBaseName());
     MsgBox(QStringLiteral("保存しているファイルから 情報を読み込みしました。　　　\r\n\r\n「 ") +
-               source + QStringLiteral(" 」　　　"),
+               source + QStringLiteral(" 」　　　") + kept,
            vbOKOnly | vbInformation, QStringLiteral("読込の完了"));
     accept();
 }
@@ -338,13 +332,22 @@ void frmBackUp::initStep() {
         errorPath(err, notOwner ? ownerReason() : QString());
         return;
     }
-    if (m_listIni) {
-        m_listIni->setBackUpPath(QString());
-        m_listIni->setBackFileName(QString());
-    }
-    MsgBox(QStringLiteral("情報を初期化（クリア）しました。　　　"), vbOKOnly | vbInformation,
-           QStringLiteral("初期化（クリア）の完了"));
+    const QString kept = rememberFile(QString(), QString());
+    MsgBox(QStringLiteral("情報を初期化（クリア）しました。　　　") + kept,
+           vbOKOnly | vbInformation, QStringLiteral("初期化（クリア）の完了"));
     accept();
+}
+
+// Keeps the folder and file name for the next time; what the completion box adds when
+// OrvList.ini cannot take them (the work itself is done all the same).
+QString frmBackUp::rememberFile(const QString& dir, const QString& name) {
+    if (!m_listIni) return {};
+    m_listIni->setBackUpPath(dir);
+    m_listIni->setBackFileName(name);
+    if (m_listIni->BackUpPath() == dir && m_listIni->BackFileName() == name) return {};
+    return QStringLiteral(
+        "\r\n\r\n　※ 保存場所とファイル名は 記録できませんでした。　　　\r\n"
+        "　　（ OrvList.ini に 書き込みできません ）");
 }
 
 void frmBackUp::closeDatabase() {

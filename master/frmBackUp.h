@@ -58,6 +58,7 @@ private:
     bool ReadFileSelect();
     void loadStep();
     void initStep();
+    QString rememberFile(const QString& dir, const QString& name);
     void closeDatabase();
     // The error box; `reason`, when given, says more than the error number's hint.
     void errorPath(const EngineError& error, const QString& reason = QString());

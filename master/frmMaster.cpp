@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QComboBox>
 #include <QFocusEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -11,6 +12,7 @@
 
 #include "common/Barcode.h"
 #include "common/FocusColours.h"
+#include "common/FocusFrame.h"
 #include "common/FormFonts.h"
 #include "common/FormPlace.h"
 #include "common/FormStyle.h"
@@ -341,8 +343,11 @@ bool frmMaster::eventFilter(QObject* watched, QEvent* event) {
             });
         }
         FocusColours::Enter(w);
+        // A list's own focus mark is too faint to find: it gets a frame.
+        if (auto* list = qobject_cast<QComboBox*>(w)) FocusFrame::Show(list, true);
     } else if (event->type() == QEvent::FocusOut) {
         FocusColours::Leave(w, ReferenceColour());
+        if (auto* list = qobject_cast<QComboBox*>(w)) FocusFrame::Show(list, false);
     }
     return QWidget::eventFilter(watched, event);
 }

@@ -12,6 +12,7 @@
 #include <QtMath>
 #include <algorithm>
 #include <numeric>
+#include <utility>
 
 #include "platform/FormFontTable.h"
 #include "platform/MsgBox.h"
@@ -738,6 +739,7 @@ void SpreadGrid::applyUserEdit(const QModelIndex& index, QLineEdit* editor) {
     if (!v) {  // refused: the cell keeps what it held, and a box says why once it is closed
         m_refusedCol = col;
         m_refusedRow = row;
+        m_refusedInput = editor->text();
         return;
     }
     m_model->setValue(col, row, *v);
@@ -786,8 +788,9 @@ bool SpreadGrid::enterPassesKeyPress() {
 // entry goes and the cell keeps its value), then moves as the key says.
 void SpreadGrid::leaveEditor(QLineEdit* editor, int key, Qt::KeyboardModifiers mods) {
     if (!acceptsEditor(editor)) {
+        const QString refused = editor->text();
         closeEditor(editor, QAbstractItemDelegate::RevertModelCache);
-        refuseEdit(m_activeCol, m_activeRow);
+        refuseEdit(m_activeCol, m_activeRow, refused);
         return;
     }
     commitData(editor);
@@ -857,8 +860,8 @@ bool SpreadGrid::typedTextFits(QLineEdit* editor, const QString& typed) const {
     return SpreadGridCell::lengthOf(after, f.lenInBytes) <= f.maxEditLen;
 }
 
-void SpreadGrid::refuseEdit(int col, int row) {
-    MsgBox(SpreadGridCell::refusalText(formatAt(col, row)), vbOKOnly | vbExclamation,
+void SpreadGrid::refuseEdit(int col, int row, const QString& input) {
+    MsgBox(SpreadGridCell::refusalText(formatAt(col, row), input), vbOKOnly | vbExclamation,
            QStringLiteral("入力エラー"));
 }
 
@@ -1006,7 +1009,7 @@ void SpreadGrid::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint
     if (m_refusedCol < 0) return;
     const int col = m_refusedCol, row = m_refusedRow;
     m_refusedCol = m_refusedRow = -1;
-    refuseEdit(col, row);
+    refuseEdit(col, row, std::exchange(m_refusedInput, QString()));
 }
 
 // Scrolled to its end, the view would lay its last column against the right edge and cut

@@ -222,7 +222,7 @@ private:
     bool cellTakesKey(QLineEdit* editor, QChar c, bool byHand) const;
     bool typedTextFits(QLineEdit* editor, const QString& typed) const;
     bool editable(int col, int row) const;
-    void refuseEdit(int col, int row);
+    void refuseEdit(int col, int row, const QString& input = QString());
     void moveByEnter();
     void toggleCheck(int col, int row);
     QLineEdit* openEditor() const;
@@ -266,5 +266,6 @@ private:
     QFont m_designFont;
     bool m_rowHeaderSet = false;               // the form gave the row-number column its width
     int m_refusedCol = -1, m_refusedRow = -1;  // an edit refused as the editor lost the focus
+    QString m_refusedInput;                    // and what it held
     int m_pendingCol = -1, m_pendingRow = -1;
 };

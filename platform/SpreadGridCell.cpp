@@ -297,13 +297,18 @@ QString boundText(double bound, int places) {
 
 }  // namespace
 
-QString SpreadGridCell::refusalText(const SpreadGridCellFormat& f) {
+QString SpreadGridCell::refusalText(const SpreadGridCellFormat& f, const QString& input) {
     const QString head = QStringLiteral("入力された値は、受け付けられません。\r\n\r\n");
     switch (f.type) {
-        case CellTypeNumber:
-            return head + boundText(f.numberMin, f.decPlaces) + QStringLiteral(" ～ ") +
-                   boundText(f.numberMax, f.decPlaces) +
-                   QStringLiteral(" の数値を入力して下さい。");
+        case CellTypeNumber: {
+            const QString range = boundText(f.numberMin, f.decPlaces) + QStringLiteral(" ～ ") +
+                                  boundText(f.numberMax, f.decPlaces);
+            // 2.5 may lie within the range: the range alone would not say what is wrong.
+            if (f.decPlaces == 0 && parseNumber(input) && decimalsOf(input) > 0)
+                return head + QStringLiteral("小数は入力できません。\r\n\r\n") + range +
+                       QStringLiteral(" の整数を入力して下さい。");
+            return head + range + QStringLiteral(" の数値を入力して下さい。");
+        }
         case CellTypeDate:
             return head + f.dateMin.toString(QStringLiteral("yyyy/MM/dd")) +
                    QStringLiteral(" ～ ") + f.dateMax.toString(QStringLiteral("yyyy/MM/dd")) +

@@ -52,8 +52,9 @@ public:
     // A typed key that would break this is refused, so Enter and Tab always leave the cell.
     static bool typedNumberFits(const SpreadGridCellFormat& f, const QString& text);
 
-    // The box text for input the cell refuses: what the cell takes, for numbers its range.
-    static QString refusalText(const SpreadGridCellFormat& f);
+    // The box text for input the cell refuses: what the cell takes, for numbers its range;
+    // decimals in a cell of whole numbers are named as the fault.
+    static QString refusalText(const SpreadGridCellFormat& f, const QString& input = QString());
 
     // Count of decimals `number` writes, trailing zeros not counted ("2.50": 1).
     static int decimalsOf(const QString& number);

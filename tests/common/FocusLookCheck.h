@@ -5,13 +5,20 @@
 // frame is drawn on the ring just around it. Dialogs are walked along their Enter chains.
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
 #include <QDialog>
 #include <QImage>
 #include <QKeyEvent>
+#include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QScreen>
 #include <QStringList>
+#include <QTimer>
+#include <functional>
+#include <memory>
 
 namespace focuslook {
 
@@ -82,6 +89,78 @@ inline ::testing::AssertionResult SeenWhole(QWidget* dialog, QWidget* control) {
         return ::testing::AssertionFailure()
                << name << " is covered by " << (top ? top->objectName().toStdString() : "nothing");
     return ::testing::AssertionSuccess();
+}
+
+// The control a widget with the focus stands for: a list for its text box, a grid for its
+// cell editor.
+inline QWidget* ControlOf(QWidget* w) {
+    for (QWidget* p = w; p && !p->isWindow(); p = p->parentWidget())
+        if (qobject_cast<QComboBox*>(p) || qobject_cast<QAbstractItemView*>(p)) return p;
+    return w;
+}
+
+// The controls of `window` that show the focus look in the window's own painting: cyan over
+// most of a box or button, a cyan row in a grid, a frame around a list.
+inline QList<QWidget*> LitControls(QWidget* window) {
+    const QImage shot = window->grab().toImage();
+    QList<QWidget*> lit;
+    for (QWidget* w : window->findChildren<QWidget*>()) {
+        if (!w->isVisible() || w->window() != window || ControlOf(w) != w) continue;
+        const QRect r = RectIn(window, w);
+        if (qobject_cast<QComboBox*>(w)) {
+            if (Share(shot, r.adjusted(-3, -3, 3, 3), r.adjusted(-1, -1, 1, 1), IsFrame) >= 0.9)
+                lit << w;
+        } else if (qobject_cast<QAbstractItemView*>(w)) {
+            if (Share(shot, r, QRect(), IsCyan) > 0.005) lit << w;
+        } else if (qobject_cast<QAbstractButton*>(w) || qobject_cast<QLineEdit*>(w) ||
+                   qobject_cast<QPlainTextEdit*>(w)) {
+            if (Share(shot, r, QRect(), IsCyan) >= 0.3) lit << w;
+        }
+    }
+    return lit;
+}
+
+inline QString NameOf(const QWidget* w) { return w ? w->objectName() : QStringLiteral("nothing"); }
+
+// The window is back with the focus on one of its controls, and that control alone shows the
+// focus look.
+inline ::testing::AssertionResult OneControlShowsTheFocus(QWidget* window) {
+    QWidget* focus = QApplication::focusWidget();
+    if (!focus || focus->window() != window || focus == window)
+        return ::testing::AssertionFailure() << "the focus is on " << NameOf(focus).toStdString()
+                                             << ", no control of " << NameOf(window).toStdString();
+    const QList<QWidget*> lit = LitControls(window);
+    QStringList names;
+    for (const QWidget* w : lit) names << NameOf(w);
+    if (lit.size() != 1 || lit.first() != ControlOf(focus))
+        return ::testing::AssertionFailure()
+               << "the focus is on " << NameOf(ControlOf(focus)).toStdString()
+               << ", the focus look on [" << names.join(", ").toStdString() << "]";
+    return ::testing::AssertionSuccess();
+}
+
+// Runs `act` on the next modal dialog once it is up (a form may pump events before it opens
+// one); the dialog is closed afterwards if `act` left it open. `opened` tells whether it came.
+// The watch ends with the returned timer.
+[[nodiscard]] inline std::unique_ptr<QTimer> WhenDialogOpens(bool* opened,
+                                                             std::function<void(QDialog&)> act) {
+    *opened = false;
+    auto poll = std::make_unique<QTimer>();
+    poll->setInterval(10);
+    QTimer* timer = poll.get();
+    QObject::connect(timer, &QTimer::timeout, timer, [timer, opened, act = std::move(act)] {
+        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        if (!dialog) return;
+        timer->stop();
+        *opened = true;
+        act(*dialog);
+        if (dialog->isVisible()) {
+            ADD_FAILURE() << "the dialog stayed open";
+            dialog->reject();
+        }
+    });
+    poll->start();
+    return poll;
 }
 
 inline void PressEnter(QWidget* w) {

@@ -1,7 +1,8 @@
 """What the dialogs of the three programs show on a real X display with a window manager: each
 one opened over its main window is drawn (its inside is not one flat colour, its captions and
 buttons are there) and shows what a full repaint of it shows. In the label dialog the focus is
-seen on an option button as Enter moves it there."""
+seen on an option button as Enter moves it there; after Invoxa's print dialog it is seen on the
+print button again, and on Master's reader-port page on the port list."""
 
 import collections
 import os
@@ -46,6 +47,27 @@ def colour_bounds(shot, rgb):
     return len(points), (xscreen.bounds(points) if points else None)
 
 
+def focus_points(shot):
+    """The window's pixels in the focus colour, or in a shade of it a button face draws."""
+    _x, _y, w, h = shot.rect
+    return [(x, y) for y in range(h) for x in range(w)
+            if (lambda r, g, b: g > 180 and b > 180 and r + 60 < g and r + 60 < b)(
+                *shot.pixel(x, y))]
+
+
+def is_frame(points, line=2):
+    """True when the points draw the outline of a rectangle `line` pixels thick, all round."""
+    if not points:
+        return False
+    x0, y0, w, h = xscreen.bounds(points)
+    if w < 4 * line or h < 4 * line:
+        return False
+    inside = [(x, y) for x, y in points
+              if x0 + line <= x < x0 + w - line and y0 + line <= y < y0 + h - line]
+    ring = 2 * line * (w + h) - 4 * line * line
+    return not inside and len(set(points)) >= 0.9 * ring
+
+
 class DialogPaintTest(xscreen.ScreenTestCase):
 
     def assert_drawn(self, proc, caption):
@@ -81,6 +103,73 @@ class DialogPaintTest(xscreen.ScreenTestCase):
         # Below the print choice, in the left column of the dialog.
         self.assertGreater(kind[1], first[1] + first[3])
         self.assertLess(kind[0], window.rect[2] // 3)
+
+    def assert_focus_on(self, shot, size, what):
+        """The focus colour covers one control of about `size` (width, height), only that."""
+        points = focus_points(shot)
+        box = xscreen.bounds(points) if points else None
+        if (box is None or abs(box[2] - size[0]) > 6 or abs(box[3] - size[1]) > 6
+                or len(points) < 0.6 * box[2] * box[3]):
+            self.fail("%s: the focus colour covers %d pixels in %r, not one control of %r: %s"
+                      % (what, len(points), box, size, self.display.keep(shot, "focus")))
+
+    @unittest.skipUnless(orve2e.built_program("Invoxa"), "Invoxa is not built")
+    def test_invoxa_print_button_has_the_focus_after_the_print_dialog(self):
+        """Esc in the print dialog: the voucher screen shows 印刷 in the focus colour at once,
+        and Enter opens the dialog again from there."""
+        inst = self.installation(reader=False, with_db=False)
+        write_handoff(inst, [TITLES] + LINES)
+        script = os.path.join(inst.tmp, "script.txt")
+        with open(script, "w", encoding="utf-8") as f:
+            f.write("click cmdPrint\n")
+        invoxa = inst.start("Invoxa", dict(self.display.env, ORV_UI_SCRIPT=script))
+        window = self.display.wait_window(invoxa, VOUCHER_CAPTION)
+        print_button = (123, 32)  # its place in the form's design
+        for step in ("the click", "Enter"):
+            self.display.wait_window(invoxa, VOUCHER_PRINT_CAPTION)
+            self.display.key("Escape")
+            self.display.wait_gone(invoxa, VOUCHER_PRINT_CAPTION)
+            shot = self.display.settle(window)
+            self.assert_focus_on(shot, print_button, "Esc after " + step)
+            self.display.assert_repainted(self, window, None, "Esc after " + step,
+                                          changes=False)
+            self.display.key("Return")
+        self.display.wait_window(invoxa, VOUCHER_PRINT_CAPTION)
+        self.assertNotIn("UI script", inst.output(invoxa))
+        inst.terminate(invoxa)
+
+    @unittest.skipUnless(orve2e.built_program("Master"), "Master is not built")
+    def test_master_port_page_shows_its_focus_on_entry(self):
+        """Entering the reader-port page: the port list has the focus and its frame, no control
+        is cyan; Tab takes the frame away."""
+        inst = self.installation()
+        inst.add_base_data()
+        master = inst.start("Master", self.display.env)
+        window = self.display.wait_window(master, orve2e.MASTER_CAPTION)
+        inst.wait_reader_open(master)
+        before = self.display.settle(window)
+        inst.scan("[4]")
+        entered = self.display.settle(window, accept=lambda s: not xscreen.only_caret(
+            xscreen.difference(before, s)), what="the port page")
+        self.display.assert_repainted(self, window, None, "the port page", changes=False)
+        self.display.key("Tab")
+        tabbed = self.display.settle(window, accept=lambda s: not xscreen.only_caret(
+            xscreen.difference(entered, s)), what="the window after Tab")
+        # The page title is cyan by design; a control cyan on entry would lose it on Tab.
+        lost = set(focus_points(entered)) - set(focus_points(tabbed))
+        if lost:
+            self.fail("a control was cyan on entry: %s, after Tab %s"
+                      % (self.display.keep(entered, "port-page"),
+                         self.display.keep(tabbed, "tabbed")))
+        ring = [p for p in xscreen.difference(entered, tabbed) if entered.pixel(*p) == (0, 0, 0)]
+        if not is_frame(ring):
+            self.fail("the focused port list shows no frame: %s, after Tab %s"
+                      % (self.display.keep(entered, "port-page"),
+                         self.display.keep(tabbed, "tabbed")))
+        inst.scan("[U]")
+        self.assert_drawn(master, QUIT_CAPTION)
+        inst.scan("[P]")
+        self.assertEqual(inst.wait_exit(master), 0)
 
     @unittest.skipUnless(orve2e.built_program("Master"), "Master is not built")
     def test_master_and_main_dialogs(self):

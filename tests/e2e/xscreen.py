@@ -334,6 +334,17 @@ class Display:
             return None
         return orve2e.wait_until(find, timeout, "window " + repr(caption))
 
+    def wait_gone(self, proc, caption, timeout=orve2e.DEFAULT_TIMEOUT):
+        """Waits until program `proc` shows no window captioned `caption`."""
+        def gone():
+            return all(self._name_of(wid) != caption or not self.geometry(wid)
+                       for wid in self._windows_of(proc.pid))
+        orve2e.wait_until(gone, timeout, "window %r to close" % caption)
+
+    def key(self, *keys):
+        """Presses keys (xdotool key names) on the keyboard, into the focused window."""
+        self.run("xdotool", "key", *keys)
+
     def type_line(self, text):
         """Types text and Enter on the keyboard, into the focused window."""
         self.run("xdotool", "type", "--delay", "30", text)

@@ -217,6 +217,36 @@ TEST_F(MovementAnswers, ADiscardKeepsLabelMarksAndTheCurrentRow) {
     EXPECT_EQ(litRows(grid(Receiving)), (std::vector<std::pair<int, QColor>>{{4, Cyan}}));
 }
 
+// After a discard at a page switch the page is no longer current: coming back searches it
+// again, which unticks every label mark and makes the first row current, as a search does.
+TEST_F(MovementAnswers, ADiscardAtAPageSwitchSearchesThePageAgainOnReturn) {
+    addMovements(5);
+    for (const bool discard : {true, false}) {
+        SCOPED_TRACE(discard ? "No at the question" : "a search");
+        open(Receiving);
+        goToRow(Receiving, 4);
+        grid(Receiving).SetText(MovementUpdate::ColLabel, 2, "1");
+        if (discard) {
+            userEdit(Receiving, 4, 4, QStringLiteral("7"));
+            answers("no");
+            m_form->SSTab->setCurrentIndex(2);
+            m_form->SSTab->setCurrentIndex(Receiving.page);
+        } else {
+            FormStyle::Press(m_form->Nyu->cmdKensaku);
+        }
+        QApplication::processEvents();
+        EXPECT_EQ(grid(Receiving).MaxRows(), 5);
+        EXPECT_EQ(grid(Receiving).GetText(4, 4), "1");
+        EXPECT_EQ(grid(Receiving).ActiveRow(), 1);
+        for (int r = 1; r <= 5; ++r) {
+            grid(Receiving).setCol(MovementUpdate::ColLabel);
+            grid(Receiving).setRow(r);
+            EXPECT_EQ(grid(Receiving).Value(), "0") << r;
+        }
+        m_form.reset();
+    }
+}
+
 // Cancel at the question, on each of its ways: the page stays current, its grid has the focus
 // with the current row cyan, and the next key moves the row at once.
 TEST_F(MovementAnswers, CancelLeavesTheUserInThePagesGridWithTheRowLit) {

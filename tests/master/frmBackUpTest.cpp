@@ -312,6 +312,61 @@ TEST_F(frmBackUpTest, InitialiseEmptiesTheDataAndClearsTheKeys) {
     EXPECT_EQ(listIni->BackFileName(), "");
 }
 
+// An OrvList.ini that cannot be written: the save, the load and the reset are done and their
+// completion box says so, adding that the folder and file name were not remembered; the keys
+// keep what they held.
+TEST_F(frmBackUpTest, AReadOnlyListIniIsNamedInTheCompletionBox) {
+    ASSERT_TRUE(QFile::copy(ORV_TEMPLATE_DB, bk + "/old.orv"));
+    QFile::setPermissions(bk + "/old.orv", QFile::ReadOwner | QFile::WriteOwner);
+    const QString note =
+        "\r\n\r\n　※ 保存場所とファイル名は 記録できませんでした。　　　\r\n"
+        "　　（ OrvList.ini に 書き込みできません ）";
+    const struct {
+        const char* what;
+        QRadioButton* frmBackUp::*option;
+        const char* answers;
+        const char* done;   // the completion box's title
+        const char* after;  // the products of the live file afterwards
+    } cases[] = {
+        {"save", &frmBackUp::optSave, "", "保存の完了", "LIVE"},
+        {"load", &frmBackUp::optRead, "no", "読込の完了", ""},
+        {"reset", &frmBackUp::optInit, "no,yes", "初期化（クリア）の完了", ""},
+    };
+    const QString iniFile = orv + "/Ini/OrvList.ini";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QFile::setPermissions(iniFile, QFile::ReadOwner | QFile::WriteOwner);
+        listIni->setBackUpPath("/kept");
+        listIni->setBackFileName("kept");
+        ASSERT_EQ(listIni->BackFileName(), "kept");
+        ASSERT_TRUE(QFile::setPermissions(iniFile, QFile::ReadOwner | QFile::ReadGroup));
+        if (!db) {  // closed by the case before, as the program opens it again
+            db = std::make_unique<DBCtl>();
+            ASSERT_EQ(db->DBInit(), 0);
+        }
+        QFile::remove(bk + "/data1.orv");
+        frmBackUp dialog(db, sysIni.get(), listIni.get());
+        (dialog.*c.option)->setChecked(true);
+        if (c.option == &frmBackUp::optSave)
+            chooseToSave("data1");
+        else
+            chooseToLoad("old.orv");
+        answers(c.answers);
+        EXPECT_EQ(run(dialog, [&] { dialog.CmdOK->click(); }), QDialog::Accepted);
+        EXPECT_EQ(titles().last(), QString::fromUtf8(c.done));
+        EXPECT_EQ(lastBox()["icon"].toString(), "information");
+        EXPECT_TRUE(lastBox()["text"].toString().endsWith(note))
+            << lastBox()["text"].toString().toStdString();
+        EXPECT_EQ(products(live), c.after);
+        if (c.option == &frmBackUp::optSave) {
+            EXPECT_EQ(products(bk + "/data1.orv"), "LIVE");
+        }
+        EXPECT_EQ(listIni->BackUpPath(), "/kept");
+        EXPECT_EQ(listIni->BackFileName(), "kept");
+    }
+    QFile::setPermissions(iniFile, QFile::ReadOwner | QFile::WriteOwner);
+}
+
 TEST_F(frmBackUpTest, CancelAndNoChangeNothing) {
     frmBackUp dialog(db, sysIni.get(), listIni.get());
     dialog.optInit->setChecked(true);

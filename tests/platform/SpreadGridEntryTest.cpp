@@ -331,14 +331,19 @@ TEST_F(SpreadGridEntryTest, AScannedOrPastedValueIsTakenWholeOrRefusedWhole) {
         int kind;
         const char* what;
         const char* input;
-        const char* value;  // nullptr: refused
+        const char* value;           // nullptr: refused
+        const char* says = nullptr;  // what the refusal's box ends with
     };
+    const char* wholeOnly =
+        "小数は入力できません。\r\n\r\n-9,999,999 ～ 9,999,999 の整数を入力して下さい。";
+    const char* range = "\r\n\r\n-9,999,999 ～ 9,999,999 の数値を入力して下さい。";
     const QList<Case> cases = {
         {0, "fits", "25", "25"},
         {0, "separators", "1,234", "1234"},
-        {0, "a decimal in a whole cell", "2.5", nullptr},
-        {0, "too many digits", "12345678", nullptr},
-        {0, "not a number", "12a", nullptr},
+        {0, "a decimal in a whole cell", "2.5", nullptr, wholeOnly},
+        {0, "a decimal beyond the range", "12345678.5", nullptr, wholeOnly},
+        {0, "too many digits", "12345678", nullptr, range},
+        {0, "not a number", "12a", nullptr, range},
         {0, "a zero decimal", "7.0", "7"},
         {1, "a sign without negatives", "-5", nullptr},
         {1, "fits", "9999999", "9999999"},
@@ -392,6 +397,10 @@ TEST_F(SpreadGridEntryTest, AScannedOrPastedValueIsTakenWholeOrRefusedWhole) {
                 EXPECT_TRUE(changes.isEmpty());
                 ASSERT_EQ(log.size(), boxesBefore + 1);
                 EXPECT_EQ(log.last()["title"].toString(), QStringLiteral("入力エラー"));
+                if (c.says) {
+                    EXPECT_TRUE(log.last()["text"].toString().endsWith(QString::fromUtf8(c.says)))
+                        << log.last()["text"].toString().toStdString();
+                }
             }
         }
     }

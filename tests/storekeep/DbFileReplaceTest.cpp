@@ -115,6 +115,28 @@ TEST_F(DbFileReplaceTest, RestoreSourcesGiveTheirOwnNumberAndRefusalsLeaveTheLiv
     EXPECT_TRUE(boxes().isEmpty());  // the caller shows the error, not the store
 }
 
+// What a restore or reset killed midway leaves beside the data file, its staged copy, goes
+// with the next restore or reset, whether that one succeeds or is refused.
+TEST_F(DbFileReplaceTest, TheNextRestoreRemovesTheCopyAKilledOneLeft) {
+    const QString staged = DbFileReplace::stagedName(dbPath);
+    EXPECT_EQ(QFileInfo(staged).fileName(), ".orvsys.mdb.restore");
+    const struct {
+        const char* name;
+        QString source;
+        int number;
+    } cases[] = {
+        {"restore", makeBackup("b.orv", "B"), 0},
+        {"reset", ORV_TEMPLATE_DB, 0},
+        {"refused restore", writeFile("t.orv", "name,qty\r\n"), 3343},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        writeFile(staged, liveBytes.left(liveBytes.size() / 2));  // cut off by the kill
+        EXPECT_EQ(DbFileReplace::replace(c.source, dbPath).number, c.number);
+        EXPECT_FALSE(QFileInfo::exists(staged));
+    }
+}
+
 TEST_F(DbFileReplaceTest, DatabaseHeldByAnotherConnectionIsInUseAndUntouched) {
     const QString backup = makeBackup("b.orv", "NEW");
     auto holder = openDb();

@@ -1,0 +1,112 @@
+// After a dialog of Main's window closes, by Esc or by its own confirm button, the button that
+// opened it has the focus again and shows it, and no other control does.
+#include <QDialog>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTimer>
+#include <functional>
+
+#include "MainWindowFixture.h"
+#include "common/Printer_Properties.h"
+#include "main/ListPage.h"
+#include "main/MovementPage.h"
+#include "main/PeriodBoxes.h"
+#include "main/StockPage.h"
+#include "platform/PrintDevice.h"
+#include "platform/RecordingPrintDevice.h"
+#include "platform/SpreadGrid.h"
+#include "tests/common/DialogLeave.h"
+#include "tests/common/FocusLookCheck.h"
+
+namespace {
+
+class MainDialogFocusTest : public MainWindowFixture {
+protected:
+    void SetUp() override {
+        MainWindowFixture::SetUp();
+        if (HasFatalFailure()) return;
+        ResetPrinter();
+        PrintDevice::setFactory([] { return std::make_unique<RecordingPrintDevice>(); });
+        openDatabase();
+        addBaseData();
+        insert("ZaikoTB", {"Code", "ZaikoSuu", "KuriSuu"}, {"P001", "5", "0"});
+        insert("InpTB",
+               {"Code", "Name", "NyuSuu", "NyuPrice", "NyuSakiCD", "NysName", "NyuDate", "NyuTime",
+                "Unit", "NyuNebiki", "Henkyaku", "TanCD", "TanName", "InpDate"},
+               {"P001", "商品一", "0000001", "0000100", "S001", "仕入先一", "20050330", "090000",
+                "個", "0000000", "0000000", "T001", "担当一", "20050330090000"});
+    }
+    void TearDown() override {
+        ResetPrinter();
+        PrintDevice::setFactory({});
+        MainWindowFixture::TearDown();
+    }
+
+    // Presses `button` as the user does, with the focus on it, and closes the dialog it opens
+    // by Esc, or by its button `closer`; true when a dialog opened.
+    bool openAndClose(QPushButton* button, const char* closer) {
+        button->setFocus(Qt::TabFocusReason);
+        QApplication::processEvents();
+        bool opened = false;
+        const auto watch = focuslook::WhenDialogOpens(&opened, [&](QDialog& dialog) {
+            if (!closer)
+                Leave(dialog, LeaveBy::Escape);
+            else if (auto* b = dialog.findChild<QPushButton*>(closer))
+                b->click();
+        });
+        button->click();
+        // The window manager activates the window again once its dialog has gone.
+        QApplication::setActiveWindow(m_form.get());
+        QApplication::processEvents();
+        return opened;
+    }
+};
+
+TEST_F(MainDialogFocusTest, TheButtonThatOpenedADialogShowsTheFocusAfterIt) {
+    const struct {
+        const char* what;
+        int page;
+        std::function<QPushButton*(frmMain&)> button;
+        const char* closer;  // besides Esc: its confirm, or its back button where confirming
+                             // would end the program or ask for a file
+    } dialogs[] = {
+        {"receipt labels", 0, [](frmMain& f) { return f.Nyu->cmdPrint; }, "CmdOK"},
+        {"stock list", 2, [](frmMain& f) { return f.Zai->cmdRptZList; }, "CmdOK"},
+        {"receipt list", 3, [](frmMain& f) { return f.NL->cmdRptList; }, "CmdOK"},
+        {"history save", 0, [](frmMain& f) { return f.cmdRirekiOut; }, "CmdEnd"},
+        {"quit", 0, [](frmMain& f) { return f.CmdEnd; }, "CmdEnd"},
+    };
+    for (const auto& d : dialogs) {
+        for (const char* closer : {static_cast<const char*>(nullptr), d.closer}) {
+            SCOPED_TRACE(std::string(d.what) + ", closed by " + (closer ? closer : "Esc"));
+            qputenv("ORV_MSGBOX_ANSWERS", "yes,yes,yes,yes");
+            MsgBoxResetAnswers();
+            frmMain& f = loadForm();
+            showForm();
+            QApplication::setActiveWindow(&f);
+            f.Nyu->period->setDates("20050301", "20050331");
+            f.Nyu->cmdKensaku_Click();
+            ASSERT_EQ(f.Nyu->Sprd->MaxRows(), 1);
+            f.Nyu->Sprd->SetText(8, 1, QStringLiteral("1"));  // a label to print
+            f.SSTab->setCurrentIndex(d.page);
+            if (d.page == 2) {
+                f.Zai->txtZBarCode->setText("P*");
+                f.Zai->cmdZKensaku_Click();
+            } else if (d.page == 3) {
+                f.NL->period->setDates("20050301", "20050331");
+                f.NL->cmdKensaku_Click();
+            }
+            QApplication::processEvents();
+            QPushButton* button = d.button(f);
+            EXPECT_TRUE(openAndClose(button, closer));
+            EXPECT_FALSE(g_EndFlg);
+            EXPECT_TRUE(f.isEnabled());
+            EXPECT_EQ(QApplication::focusWidget(), button)
+                << focuslook::NameOf(QApplication::focusWidget()).toStdString();
+            EXPECT_TRUE(focuslook::OneControlShowsTheFocus(&f));
+            m_form.reset();
+        }
+    }
+}
+
+}  // namespace
