@@ -34,11 +34,6 @@ QString installedFor(const QString& family) {
     return a ? QString::fromLatin1(a->installed) : QString();
 }
 
-QString fallbackFor(const QString& family) {
-    const Alias* a = aliasOf(family);
-    return a ? QString::fromLatin1(a->fallback) : QString();
-}
-
 QFont font(const char* family, double points, bool bold) {
     const QString name = QString::fromUtf8(family);
     const Alias* a = aliasOf(name);

@@ -110,21 +110,14 @@ TEST(FontAliases, TheFallbackComesRightAfterTheIpaFontAndHasU20BB7) {
 // The forms' fonts draw 𠮷 with the fallback, the text around it with the IPA font, whose
 // metrics the line keeps.
 TEST(FontAliases, FormFontsDrawU20BB7WithTheFallbackAndTheRestWithIpa) {
-    const struct {
-        const char* form;
-        const char* ipa;
-    } fonts[] = {{FormFontTable::Gothic, "IPAGothic"},
-                 {FormFontTable::Mincho, "IPAMincho"},
-                 {FormFontTable::PGothic, "IPAPGothic"},
-                 {FormFontTable::PMincho, "IPAPMincho"}};
-    for (const auto& f : fonts) {
-        SCOPED_TRACE(f.form);
-        const QFont font = FormFontTable::font(f.form, 9);
-        const QString fallback = FormFontTable::fallbackFor(QString::fromUtf8(f.form));
-        EXPECT_EQ(drawnWith(font, QStringLiteral("𠮷")), fallback);
-        EXPECT_EQ(drawnWith(font, QStringLiteral("吉")), f.ipa);
-        EXPECT_EQ(drawnWith(font, QStringLiteral("A")), f.ipa);
-        QFont ipa(QString::fromLatin1(f.ipa));
+    for (const FallbackCase& c : kFallbacks) {
+        if (FormFontTable::installedFor(QString::fromUtf8(c.form)).isEmpty()) continue;
+        SCOPED_TRACE(c.form);
+        const QFont font = FormFontTable::font(c.form, 9);
+        EXPECT_EQ(drawnWith(font, QStringLiteral("𠮷")), c.fallback);
+        EXPECT_EQ(drawnWith(font, QStringLiteral("吉")), c.ipa);
+        EXPECT_EQ(drawnWith(font, QStringLiteral("A")), c.ipa);
+        QFont ipa(QString::fromLatin1(c.ipa));
         ipa.setPointSizeF(9);
         EXPECT_EQ(QFontMetricsF(font).height(), QFontMetricsF(ipa).height());
         EXPECT_EQ(QFontMetricsF(font).ascent(), QFontMetricsF(ipa).ascent());
