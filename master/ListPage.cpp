@@ -657,6 +657,11 @@ void ListPage::Sprd_Click(int Col, int Row) {
 
 void ListPage::FilterKey(int col, int& KeyAscii) {
     if (col != 1) return;
+    // A character beyond 16 bits is no code character; cut to 16 bits it could read as one.
+    if (KeyAscii > 0xFFFF) {
+        KeyAscii = 0;
+        return;
+    }
     short k = static_cast<short>(KeyAscii);
     KeyAscii = KeyChkBarCode(k);
 }

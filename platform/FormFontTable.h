@@ -16,7 +16,8 @@ inline constexpr char Mincho[] = "ＭＳ 明朝";
 // the aliases are not loaded, instead of the desktop's Latin default.
 QString installedFor(const QString& family);
 
-// `family` at `points`, with its installed font behind it; weight and slant set outright.
+// `family` at `points`, with its installed font behind it and then the font that draws what
+// that one lacks; weight and slant set outright.
 QFont font(const char* family, double points, bool bold = false);
 
 // What a form that names no font uses: the desktop default the forms were drawn for.

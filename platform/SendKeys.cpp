@@ -45,7 +45,17 @@ const QHash<QString, KeyStroke>& namedKeys() {
     return keys;
 }
 
-KeyStroke characterKey(QChar c) { return {static_cast<int>(c.toUpper().unicode()), QString(c)}; }
+// One character, a surrogate pair whole: its key is the character's upper case.
+KeyStroke characterKey(const QString& c) {
+    const char32_t code = c.size() == 2 ? QChar::surrogateToUcs4(c[0], c[1]) : c[0].unicode();
+    return {static_cast<int>(QChar::toUpper(code)), c};
+}
+KeyStroke characterKey(QChar c) { return characterKey(QString(c)); }
+
+// Code units of the character at `i`: two for a surrogate pair.
+qsizetype unitsAt(const QString& text, qsizetype i) {
+    return text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate() ? 2 : 1;
+}
 
 bool isDroppedPrefix(QChar c) {
     return c == u'+' || c == u'^' || c == u'%' || c == u'(' || c == u')';
@@ -66,8 +76,8 @@ std::optional<QList<KeyStroke>> ParseKeys(const QString& keys) {
             const qsizetype close = keys.indexOf(u'}', i + 1);
             if (close < 0) return std::nullopt;
             const QString inner = keys.mid(i + 1, close - i - 1);
-            if (inner.size() == 1) {
-                strokes.append(characterKey(inner.at(0)));
+            if (!inner.isEmpty() && unitsAt(inner, 0) == inner.size()) {
+                strokes.append(characterKey(inner));
             } else {
                 const auto found = namedKeys().constFind(inner.toUpper());
                 if (inner.isEmpty() || found == namedKeys().constEnd()) return std::nullopt;
@@ -79,7 +89,9 @@ std::optional<QList<KeyStroke>> ParseKeys(const QString& keys) {
         } else if (c == u'~') {
             strokes.append(namedKeys().value(QStringLiteral("ENTER")));
         } else if (!isDroppedPrefix(c)) {
-            strokes.append(characterKey(c));
+            const qsizetype units = unitsAt(keys, i);
+            strokes.append(characterKey(keys.mid(i, units)));
+            i += units - 1;
         }
     }
     return strokes;

@@ -13,7 +13,9 @@ struct KeyStroke {
 };
 
 // Parses keystrokes in brace notation: named keys ("{ENTER}", "{TAB}", "{BS}", "{F1}"), one
-// character between braces ("{v}", "{+}", "{}}") and plain characters. The modifier prefixes
+// character between braces ("{v}", "{+}", "{}}") and plain characters. A character beyond the
+// basic plane (a surrogate pair) is one keystroke, typing the whole character. The modifier
+// prefixes
 // + ^ % and the grouping ( ) are not honoured: outside braces they are dropped, so no key is
 // sent with Shift, Ctrl or Alt and no stray sign is typed. Nothing (nullopt) when any part of
 // the text is not a keystroke: an unknown name, "{}", a repeat count, an unclosed brace.

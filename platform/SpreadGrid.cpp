@@ -808,9 +808,9 @@ void SpreadGrid::leaveEditor(QLineEdit* editor, int key, Qt::KeyboardModifiers m
 // A typed character: through KeyPress (unless it came through it on its way into a new
 // editor), then through the kind's filter. True when the editor must not take it as it is.
 bool SpreadGrid::typedKey(QLineEdit* editor, QKeyEvent* e) {
-    const QString text = e->text();
-    if (text.size() != 1 || !(text[0].isPrint() || text[0] == QLatin1Char('\b'))) return false;
-    QChar c = text[0];
+    const char32_t typed = SpreadGridCell::characterOf(e->text());
+    if (!typed || !(QChar::isPrint(typed) || typed == U'\b')) return false;
+    char32_t c = typed;
     bool byHand = e->spontaneous();
     if (m_keyFiltered) {
         m_keyFiltered = false;
@@ -819,19 +819,20 @@ bool SpreadGrid::typedKey(QLineEdit* editor, QKeyEvent* e) {
         // A key typed by hand starts the user's own value: a refused scan key before it no
         // longer counts against it.
         if (byHand) m_scanRefused = false;
-        int k = c.unicode();
+        int k = static_cast<int>(c);
         emit KeyPress(k);
-        if (k <= 0 || k > 0xFFFF) {
-            if (!byHand && c != QLatin1Char('\b')) m_scanRefused = true;
+        if (k <= 0 || k > QChar::LastValidCodePoint) {
+            if (!byHand && c != U'\b') m_scanRefused = true;
             return true;
         }
-        if (k != c.unicode()) {
-            c = QChar(k);
-            if (c.isPrint() && cellTakesKey(editor, c, byHand)) editor->insert(QString(c));
+        if (static_cast<char32_t>(k) != c) {
+            c = static_cast<char32_t>(k);
+            if (QChar::isPrint(c) && cellTakesKey(editor, c, byHand))
+                editor->insert(QString::fromUcs4(&c, 1));
             return true;
         }
     }
-    if (c == QLatin1Char('\b')) return false;
+    if (c == U'\b') return false;
     return !cellTakesKey(editor, c, byHand);
 }
 
@@ -839,10 +840,10 @@ bool SpreadGrid::typedKey(QLineEdit* editor, QKeyEvent* e) {
 // would take a number out of its range or a text beyond its length, is refused with a beep.
 // A scan's keys all go in, so that a scanned value is never changed on its way: the cell
 // takes it whole or refuses it whole as it is entered.
-bool SpreadGrid::cellTakesKey(QLineEdit* editor, QChar c, bool byHand) const {
+bool SpreadGrid::cellTakesKey(QLineEdit* editor, char32_t c, bool byHand) const {
     if (!byHand) return true;
     if (SpreadGridCell::acceptsChar(formatAt(m_activeCol, m_activeRow), c) &&
-        typedTextFits(editor, QString(c)))
+        typedTextFits(editor, QString::fromUcs4(&c, 1)))
         return true;
     beep();
     return false;
@@ -857,7 +858,7 @@ bool SpreadGrid::typedTextFits(QLineEdit* editor, const QString& typed) const {
     else
         after.insert(editor->cursorPosition(), typed);
     if (f.type == CellTypeNumber) return SpreadGridCell::typedNumberFits(f, after);
-    return SpreadGridCell::lengthOf(after, f.lenInBytes) <= f.maxEditLen;
+    return SpreadGridCell::withinLength(f, after);
 }
 
 void SpreadGrid::refuseEdit(int col, int row, const QString& input) {
@@ -871,18 +872,19 @@ QString SpreadGrid::filterTyped(const QString& typed, QLineEdit* editor) {
     const SpreadGridCellFormat f = formatAt(m_activeCol, m_activeRow);
     QString kept;
     bool full = false;
-    for (QChar c : typed) {
-        int k = c.unicode();
+    for (const char32_t c : QStringView(typed).toUcs4()) {
+        int k = static_cast<int>(c);
         emit KeyPress(k);
-        if (k <= 0 || k > 0xFFFF || !SpreadGridCell::acceptsChar(f, QChar(k)) ||
-            !QChar(k).isPrint() || full)
-            continue;
-        if (editor && !typedTextFits(editor, kept + QChar(k))) {
+        if (k <= 0 || k > QChar::LastValidCodePoint) continue;
+        const char32_t taken = static_cast<char32_t>(k);
+        if (!SpreadGridCell::acceptsChar(f, taken) || !QChar::isPrint(taken) || full) continue;
+        const QString one = QString::fromUcs4(&taken, 1);
+        if (editor && !typedTextFits(editor, kept + one)) {
             full = true;
             beep();
             continue;
         }
-        kept += QChar(k);
+        kept += one;
     }
     return kept;
 }
@@ -913,38 +915,39 @@ void SpreadGrid::keyPressEvent(QKeyEvent* e) {
         default:
             break;
     }
-    const QString text = e->text();
-    if (text.size() != 1 || !(text[0].isPrint() || text[0] == QLatin1Char('\b'))) {
+    // A character beyond the basic plane is one key, as the window system types it.
+    const char32_t typed = SpreadGridCell::characterOf(e->text());
+    if (!typed || !(QChar::isPrint(typed) || typed == U'\b')) {
         QTableView::keyPressEvent(e);
         return;
     }
-    int k = text[0].unicode();
+    int k = static_cast<int>(typed);
     emit KeyPress(k);
     const QModelIndex cur = currentIndex();
     const bool byHand = e->spontaneous();
     if (byHand) m_scanRefused = false;  // as in typedKey
     if (!cur.isValid()) return;
     const int col = cur.column() + 1, row = cur.row() + 1;
-    if (k <= 0 || k > 0xFFFF) {
+    if (k <= 0 || k > QChar::LastValidCodePoint) {
         // A scan whose key a form refused is refused whole as it is entered.
-        if (!byHand && text[0] != QLatin1Char('\b') && editable(col, row)) m_scanRefused = true;
+        if (!byHand && typed != U'\b' && editable(col, row)) m_scanRefused = true;
         return;
     }
-    const QChar c(k);
+    const char32_t c = static_cast<char32_t>(k);
     const SpreadGridCellFormat& f = formatAt(col, row);
     if (f.type == CellTypeCheckBox) {
-        if (c == QLatin1Char(' ') && !isCellLocked(col, row)) toggleCheck(col, row);
+        if (c == U' ' && !isCellLocked(col, row)) toggleCheck(col, row);
         return;
     }
-    if (c != QLatin1Char('\b') && byHand && !SpreadGridCell::acceptsChar(f, c)) {
+    if (c != U'\b' && byHand && !SpreadGridCell::acceptsChar(f, c)) {
         beep();
         return;
     }
-    QKeyEvent typed(QEvent::KeyPress, k == text[0].unicode() ? e->key() : 0, e->modifiers(),
-                    QString(c));
+    QKeyEvent forEditor(QEvent::KeyPress, c == typed ? e->key() : 0, e->modifiers(),
+                        QString::fromUcs4(&c, 1));
     m_keyFiltered = true;
     m_keyByHand = byHand;
-    if (!edit(cur, AnyKeyPressed, &typed)) m_keyFiltered = false;
+    if (!edit(cur, AnyKeyPressed, &forEditor)) m_keyFiltered = false;
     m_keyFiltered = false;
 }
 

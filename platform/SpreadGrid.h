@@ -219,7 +219,7 @@ private:
     bool enterPassesKeyPress();
     void leaveEditor(QLineEdit* editor, int key, Qt::KeyboardModifiers mods);
     bool typedKey(QLineEdit* editor, QKeyEvent* event);
-    bool cellTakesKey(QLineEdit* editor, QChar c, bool byHand) const;
+    bool cellTakesKey(QLineEdit* editor, char32_t c, bool byHand) const;
     bool typedTextFits(QLineEdit* editor, const QString& typed) const;
     bool editable(int col, int row) const;
     void refuseEdit(int col, int row, const QString& input = QString());

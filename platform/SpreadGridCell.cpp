@@ -11,6 +11,7 @@ namespace {
 bool isNumberType(int type) { return type == CellTypeNumber; }
 
 bool isAsciiDigit(QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9'); }
+bool isAsciiDigit(char32_t c) { return c >= U'0' && c <= U'9'; }
 
 // Units of the character that starts at `i` (two for a surrogate pair).
 qsizetype unitsAt(const QString& text, qsizetype i) {
@@ -19,8 +20,23 @@ qsizetype unitsAt(const QString& text, qsizetype i) {
 
 }  // namespace
 
+char32_t SpreadGridCell::characterOf(const QString& text) {
+    if (text.size() == 1) return text[0].unicode();
+    if (text.size() == 2 && unitsAt(text, 0) == 2) return QChar::surrogateToUcs4(text[0], text[1]);
+    return 0;
+}
+
 int SpreadGridCell::lengthOf(const QString& text, bool inBytes) {
-    return inBytes ? Cp932Text::byteLength(text) : static_cast<int>(text.size());
+    if (inBytes) return Cp932Text::byteLength(text);
+    int chars = 0;
+    for (qsizetype i = 0; i < text.size(); i += unitsAt(text, i)) ++chars;
+    return chars;
+}
+
+bool SpreadGridCell::withinLength(const SpreadGridCellFormat& f, const QString& text) {
+    if (f.maxEditLen <= 0) return true;
+    if (lengthOf(text, f.lenInBytes) > f.maxEditLen) return false;
+    return !f.lenInBytes || Cp932Text::encode(text).has_value();
 }
 
 QString SpreadGridCell::leftOf(const QString& text, int max, bool inBytes) {
@@ -29,10 +45,9 @@ QString SpreadGridCell::leftOf(const QString& text, int max, bool inBytes) {
     qsizetype i = 0;
     int used = 0;
     while (i < text.size()) {
-        const qsizetype units = unitsAt(text, i);
-        if (used + units > max) break;
-        used += static_cast<int>(units);
-        i += units;
+        if (used + 1 > max) break;
+        ++used;
+        i += unitsAt(text, i);
     }
     return text.left(i);
 }
@@ -208,8 +223,7 @@ std::optional<QString> SpreadGridCell::userValueOf(const SpreadGridCellFormat& f
         case CellTypeTime:
             return parseTime(input);
         default:
-            if (f.maxEditLen > 0 && lengthOf(input, f.lenInBytes) > f.maxEditLen)
-                return std::nullopt;
+            if (!withinLength(f, input)) return std::nullopt;
             return valueOf(f, input);
     }
 }
@@ -250,15 +264,14 @@ QString SpreadGridCell::editTextOf(const SpreadGridCellFormat& f, const QString&
     return isNumberType(f.type) ? value : textOf(f, value);
 }
 
-bool SpreadGridCell::acceptsChar(const SpreadGridCellFormat& f, QChar c) {
+bool SpreadGridCell::acceptsChar(const SpreadGridCellFormat& f, char32_t c) {
     switch (f.type) {
         case CellTypeNumber:
-            return isAsciiDigit(c) || c == QLatin1Char('-') || c == QLatin1Char(',') ||
-                   (c == QLatin1Char('.') && f.decPlaces > 0);
+            return isAsciiDigit(c) || c == U'-' || c == U',' || (c == U'.' && f.decPlaces > 0);
         case CellTypeDate:
-            return isAsciiDigit(c) || c == QLatin1Char('/');
+            return isAsciiDigit(c) || c == U'/';
         case CellTypeTime:
-            return isAsciiDigit(c) || c == QLatin1Char(':');
+            return isAsciiDigit(c) || c == U':';
         case CellTypeCheckBox:
             return false;
         default:

@@ -44,8 +44,11 @@ public:
     // What an editor starts with: numbers without separators, dates and times as shown.
     static QString editTextOf(const SpreadGridCellFormat& f, const QString& value);
 
+    // The character `text` holds when it holds exactly one (a surrogate pair is one), else 0.
+    static char32_t characterOf(const QString& text);
+
     // Whether a typed character may go into an editor of this kind at all.
-    static bool acceptsChar(const SpreadGridCellFormat& f, QChar c);
+    static bool acceptsChar(const SpreadGridCellFormat& f, char32_t c);
 
     // Whether `text` may stand in a number cell's editor as typed so far: a sign only where
     // the range has negatives, no more decimals than the cell keeps, digits within the range.
@@ -71,10 +74,15 @@ public:
     // A number as a double, for comparing and range checks; the cell keeps its exact digits.
     static std::optional<double> parseNumber(const QString& text);
 
-    // Length as the limit counts it, and the longest start of `text` within `max`; a cut
-    // never falls inside a character.
+    // Length as the limit counts it (characters, a surrogate pair counting once, or
+    // code-page-932 bytes), and the longest start of `text` within `max`; a cut never falls
+    // inside a character.
     static int lengthOf(const QString& text, bool inBytes);
     static QString leftOf(const QString& text, int max, bool inBytes);
+
+    // Whether a text cell's limit lets it hold `text`: within its length, and for a limit in
+    // bytes every character one that code page 932 has, which alone can be counted in bytes.
+    static bool withinLength(const SpreadGridCellFormat& f, const QString& text);
 
 private:
     static QString dateValue(const QDate& d);

@@ -2,10 +2,11 @@
 # Installs the Debian 12 packages the suite needs (qt6-translations-l10n: Qt's own dialogs in
 # Japanese). "test" adds the tools the tests use; the screen tests run the programs on Xvfb
 # under openbox and use libX11 (screen grabs), xrefresh (x11-xserver-utils), xwininfo
-# (x11-utils) and xdotool.
+# (x11-utils) and xdotool. fonts-vlgothic draws what the IPA fonts lack (𠮷 and the like).
 set -euo pipefail
 want=(cmake ninja-build g++ pkg-config qt6-base-dev qt6-serialport-dev libqt6serialport6-dev
-      libsqlite3-dev libgl1-mesa-dev fonts-ipafont-gothic fonts-ipafont-mincho fontconfig
+      libsqlite3-dev libgl1-mesa-dev fonts-ipafont-gothic fonts-ipafont-mincho fonts-vlgothic
+      fontconfig
       qt6-translations-l10n)
 if [ "${1:-}" = test ]; then
     want+=(libgtest-dev libgmock-dev googletest libbenchmark-dev socat zbar-tools poppler-utils

@@ -6,14 +6,15 @@
 #include <QWidget>
 
 #include "platform/SendKeys.h"
-#include "tests/platform/PtyPair.h"
 #include "tests/QtPrinters.h"
+#include "tests/platform/PtyPair.h"
 
 namespace {
 
 KeyStroke ch(char c) { return {QChar(c).toUpper().unicode(), QString(QChar(c))}; }
 const KeyStroke kEnter{Qt::Key_Return, QStringLiteral("\r")};
 const KeyStroke kTab{Qt::Key_Tab, QStringLiteral("\t")};
+const KeyStroke kKichi{0x20BB7, QStringLiteral("𠮷")};
 
 struct ParseCase {
     const char* keys;
@@ -59,10 +60,14 @@ TEST(SendKeysTest, ParsesNamedKeysAndSingleCharacters) {
         {"{", std::nullopt},
         {"a}", std::nullopt},
         {"{TAB}}", std::nullopt},
+        // a character beyond the basic plane is one keystroke, between braces or not
+        {"A𠮷B", QList<KeyStroke>{ch('A'), kKichi, ch('B')}},
+        {"{𠮷}", QList<KeyStroke>{kKichi}},
+        {"{𠮷𠮷}", std::nullopt},
     };
     for (const ParseCase& c : cases) {
         SCOPED_TRACE(c.keys);
-        EXPECT_EQ(ParseKeys(QString::fromLatin1(c.keys)), c.strokes);
+        EXPECT_EQ(ParseKeys(QString::fromUtf8(c.keys)), c.strokes);
     }
 }
 
@@ -91,6 +96,12 @@ TEST_F(SendKeysWindow, TypesIntoTheFocusedBoxAndFollowsTheFocus) {
     ASSERT_TRUE(waitUntil([&] { return second->text() == QStringLiteral("x+"); }));
     EXPECT_EQ(first->text(), QStringLiteral("ac"));
     EXPECT_TRUE(second->hasFocus());
+}
+
+TEST_F(SendKeysWindow, TypesACharacterBeyondTheBasicPlaneWhole) {
+    ASSERT_TRUE(SendKeys(QStringLiteral("{𠮷}A𠮷{ENTER}")));
+    ASSERT_TRUE(waitUntil([&] { return !KeysPending(); }));
+    EXPECT_EQ(first->text(), QStringLiteral("𠮷A𠮷"));
 }
 
 TEST_F(SendKeysWindow, InvalidTextSendsNothing) {

@@ -204,6 +204,9 @@ TEST_F(SpreadGridEntryTest, TypedKeysBeyondTheRangeAreRefused) {
         {"whole digits before the point", 0, 99999.99, 2, "123456", "12345", 1, "12345"},
         {"a sign without negatives", 0, 99999.99, 2, "-5", "5", 1, "5"},
         {"within the range", -9999999, 9999999, 0, "-1,234,567", "-1,234,567", 0, "-1234567"},
+        // a character beyond the basic plane is one key the cell refuses, first or later
+        {"𠮷 after a digit", -9999999, 9999999, 0, "5𠮷", "5", 1, "5"},
+        {"𠮷 before a digit", -9999999, 9999999, 0, "𠮷5", "5", 1, "5"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -213,9 +216,9 @@ TEST_F(SpreadGridEntryTest, TypedKeysBeyondTheRangeAreRefused) {
         grid->setFocus();
         beeps = 0;
         changes.clear();
-        type(QString::fromLatin1(c.typed));
+        type(QString::fromUtf8(c.typed));
         ASSERT_NE(editor(), nullptr);
-        EXPECT_EQ(editor()->text(), QString::fromLatin1(c.kept));
+        EXPECT_EQ(editor()->text(), QString::fromUtf8(c.kept));
         EXPECT_EQ(beeps, c.beeps);
         enter();
         EXPECT_EQ(editor(), nullptr) << "Enter always leaves the cell";
@@ -351,8 +354,12 @@ TEST_F(SpreadGridEntryTest, AScannedOrPastedValueIsTakenWholeOrRefusedWhole) {
         {2, "a third decimal", "1.255", nullptr},
         {3, "fits", "ABCDEF", "ABCDEF"},
         {3, "too long", "ABCDEFG", nullptr},
+        // a character beyond the basic plane counts once, and is never dropped
+        {3, "six with 𠮷", "ABCDE𠮷", "ABCDE𠮷"},
+        {3, "seven with 𠮷", "ABCDEF𠮷", nullptr},
         {4, "fits", "あいう", "あいう"},
         {4, "too long", "あいうえ", nullptr},
+        {4, "𠮷, which has no bytes to count", "あ𠮷", nullptr},
         {5, "fits", "2026/12/13", "20261213"},
         {5, "no such day", "2026/13/01", nullptr},
     };

@@ -28,8 +28,11 @@ inline void key(int k, const QString& text, Qt::KeyboardModifiers mods = Qt::NoM
     QApplication::processEvents();
 }
 
+// One key a character, as the keyboard and a keystroke scan type them: a surrogate pair is
+// one key.
 inline void type(const QString& text, bool byHand = true) {
-    for (QChar c : text) key(0, QString(c), Qt::NoModifier, byHand);
+    for (const char32_t c : QStringView(text).toUcs4())
+        key(0, QString::fromUcs4(&c, 1), Qt::NoModifier, byHand);
 }
 
 inline void enter(bool byHand = true) {

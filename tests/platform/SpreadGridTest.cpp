@@ -217,6 +217,8 @@ TEST_F(SpreadGridTest, TextLimitCountsCp932BytesAndNeverSplitsACharacter) {
     }
     grid->SetText(3, 1, QStringLiteral("あいうえ"));
     EXPECT_EQ(cell(3, 1), QStringLiteral("あいう")) << "a character limit counts characters";
+    grid->SetText(3, 1, QStringLiteral("あい𠮷"));
+    EXPECT_EQ(cell(3, 1), QStringLiteral("あい𠮷")) << "a surrogate pair is one character";
 
     // The user types past the limit: the editor keeps what fits.
     grid->SetActiveCell(2, 2);
