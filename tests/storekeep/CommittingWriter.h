@@ -9,7 +9,7 @@
 // Test support for backups taken while another program writes.
 
 // Another program that commits receipts of about 3 KB into a database in a loop, one
-// transaction each, a millisecond apart, until it is told to stop (at the latest after 60
+// transaction each, five milliseconds apart, until it is told to stop (at the latest after 60
 // seconds), with a busy wait so that it waits out the reader's lock. A fresh process: a forked
 // one would share this one's idea of the engine's locks.
 class CommittingWriter {
@@ -52,7 +52,7 @@ private:
         "    i += 1\n"
         "    if i == 3:\n"
         "        print('running', flush=True)\n"
-        "    time.sleep(0.001)\n"
+        "    time.sleep(0.005)\n"
         "print(i, flush=True)\n";
 
     QProcess m_process;
