@@ -268,6 +268,10 @@ DBResult DBCtl::DBOpen() {
     DBClose();
     m_openFault = OpenFault::None;
     if (!folderWritable()) return -1;
+    if (!fileIsOurs()) {
+        m_status = -1;
+        return -1;
+    }
     // A file that another connection holds is opened as it is, without its compaction.
     if (compactFile() == Compaction::Failed) {
         m_status = -1;
@@ -285,6 +289,37 @@ DBResult DBCtl::DBOpen() {
     }
     m_db = std::move(db);
     return 0;
+}
+
+// The file's schema, checked before the compaction rewrites its bytes. The check waits, as the
+// open does, for another program's compaction to end; a file that cannot be read for any other
+// reason is left to the open, which says why.
+bool DBCtl::fileIsOurs() {
+    using Kind = DbSchemaCheck::Fault::Kind;
+    m_schemaFault = {};
+    if (m_dbName.isEmpty()) return true;
+    // Looked at before anything opens it: a FIFO would block the open.
+    DbSchemaCheck::Fault fault = DbSchemaCheck::lookAt(m_dbName);
+    if (!fault.isSet()) {
+        DbFileLock reading;
+        const EngineError held = reading.take(m_dbName, DbFileLock::Mode::Shared, kShareWaitMs);
+        if (!held.isSet()) {
+            fault = DbSchemaCheck::checkFile(m_dbName);
+        } else {
+            fault.kind = Kind::Unreadable;
+            fault.error = held;
+        }
+    }
+    const bool held =
+        fault.error.number == EngineErr::InUse || fault.error.number == EngineErr::Locked;
+    if (!fault.isSet() || (fault.kind == Kind::Unreadable && !held)) return true;
+    reportError(fault.error);
+    noteFault(fault.error);
+    if (fault.kind != Kind::Unreadable && fault.kind != Kind::NotADatabase) {
+        m_schemaFault = fault;
+        m_openFault = OpenFault::NotOurs;
+    }
+    return false;
 }
 
 // The compaction and the engine's journal write beside the file: a folder that may not be

@@ -7,6 +7,7 @@
 
 #include "storekeep/DBCursor.h"
 #include "storekeep/DbFileLock.h"
+#include "storekeep/DbSchemaCheck.h"
 #include "storekeep/EngineError.h"
 #include "storekeep/SqlText.h"
 #include "storekeep/StoreTypes.h"
@@ -85,9 +86,10 @@ public:
     void setg_Affect(const QString& v) { m_affect = v; }
 
     // Opens "orvsys.mdb" as OrvPath\DB\orvsys.mdb; any other name (a full path) unchanged.
-    // The file is compacted first, unless another connection holds it: then it is opened as
-    // it is. 0 open, -1 compaction or open failed. While open the connection holds the file's
-    // shared lock (DbFileLock), so that nobody replaces it under this connection.
+    // A file that is not this system's (another schema, not a regular file) is refused
+    // untouched. The file is compacted first, unless another connection holds it: then it is
+    // opened as it is. 0 open, -1 compaction or open failed. While open the connection holds the
+    // file's shared lock (DbFileLock), so that nobody replaces it under this connection.
     DBResult DBInit(const QString& dbfname = QStringLiteral("orvsys.mdb"));
     // Commits the open transaction and begins the next. Raises OrvError when no database is
     // open or the commit fails.
@@ -102,10 +104,13 @@ public:
         InUse,
         FolderReadOnly,
         NotADatabase,
+        NotOurs,
         WorkFileTaken,
         Other
     };
     OpenFault openFault() const { return m_openFault; }
+    // What makes the file not this system's, after an open that failed with NotOurs.
+    const DbSchemaCheck::Fault& schemaFault() const { return m_schemaFault; }
 
     // Compacts the closed file DBName: 0 done, -1 failed (Status -1), also while this
     // connection or another one holds the file.
@@ -150,6 +155,7 @@ private:
     friend class HistoryTransfer;  // bound bulk copies on this connection's engine
     enum class Compaction { Done, Held, Failed };
     class ErrorOnce;
+    bool fileIsOurs();
     Compaction compactFile();
     Compaction lockForCompaction(DbFileLock& lock, ErrorOnce& report);
     Compaction writeCompacted(ExclusiveHold& hold, const QString& tmp, ErrorOnce& report);
@@ -165,6 +171,7 @@ private:
     std::unique_ptr<SqliteDb> m_db;
     DbFileLock m_shareLock;  // held while m_db is open
     OpenFault m_openFault = OpenFault::None;
+    DbSchemaCheck::Fault m_schemaFault;
     std::shared_ptr<DBCursor> m_cursor;
     std::unique_ptr<c_IniFileIO> m_cIni;
     qint32 m_status = 0;
