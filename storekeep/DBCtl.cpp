@@ -291,25 +291,13 @@ DBResult DBCtl::DBOpen() {
     return 0;
 }
 
-// The file's schema, checked before the compaction rewrites its bytes. The check waits, as the
-// open does, for another program's compaction to end; a file that cannot be read for any other
-// reason is left to the open, which says why.
+// The file's schema, checked before the compaction rewrites its bytes. A file that cannot be
+// read for a reason other than another program's hold is left to the open, which says why.
 bool DBCtl::fileIsOurs() {
     using Kind = DbSchemaCheck::Fault::Kind;
     m_schemaFault = {};
     if (m_dbName.isEmpty()) return true;
-    // Looked at before anything opens it: a FIFO would block the open.
-    DbSchemaCheck::Fault fault = DbSchemaCheck::lookAt(m_dbName);
-    if (!fault.isSet()) {
-        DbFileLock reading;
-        const EngineError held = reading.take(m_dbName, DbFileLock::Mode::Shared, kShareWaitMs);
-        if (!held.isSet()) {
-            fault = DbSchemaCheck::checkFile(m_dbName);
-        } else {
-            fault.kind = Kind::Unreadable;
-            fault.error = held;
-        }
-    }
+    const DbSchemaCheck::Fault fault = checkSchema();
     const bool held =
         fault.error.number == EngineErr::InUse || fault.error.number == EngineErr::Locked;
     if (!fault.isSet() || (fault.kind == Kind::Unreadable && !held)) return true;
@@ -320,6 +308,19 @@ bool DBCtl::fileIsOurs() {
         m_openFault = OpenFault::NotOurs;
     }
     return false;
+}
+
+// The file is looked at before anything opens it (a FIFO would block the open), then read
+// under the shared lock, which waits, as the open does, for another program's compaction.
+DbSchemaCheck::Fault DBCtl::checkSchema() {
+    DbSchemaCheck::Fault fault = DbSchemaCheck::lookAt(m_dbName);
+    if (fault.isSet()) return fault;
+    DbFileLock reading;
+    const EngineError err = reading.take(m_dbName, DbFileLock::Mode::Shared, kShareWaitMs);
+    if (!err.isSet()) return DbSchemaCheck::checkFile(m_dbName);
+    fault.kind = DbSchemaCheck::Fault::Kind::Unreadable;
+    fault.error = err;
+    return fault;
 }
 
 // The compaction and the engine's journal write beside the file: a folder that may not be

@@ -156,6 +156,7 @@ private:
     enum class Compaction { Done, Held, Failed };
     class ErrorOnce;
     bool fileIsOurs();
+    DbSchemaCheck::Fault checkSchema();
     Compaction compactFile();
     Compaction lockForCompaction(DbFileLock& lock, ErrorOnce& report);
     Compaction writeCompacted(ExclusiveHold& hold, const QString& tmp, ErrorOnce& report);
