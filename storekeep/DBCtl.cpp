@@ -309,6 +309,10 @@ DBResult DBCtl::DBOpen() {
     DBClose();
     m_openFault = OpenFault::None;
     if (!folderWritable()) return -1;
+    if (!fileIsOurs()) {
+        m_status = -1;
+        return -1;
+    }
     // A file that another connection holds is opened as it is, without its compaction.
     if (compactFile() == Compaction::Failed) {
         m_status = -1;
@@ -326,6 +330,38 @@ DBResult DBCtl::DBOpen() {
     }
     m_db = std::move(db);
     return 0;
+}
+
+// The file's schema, checked before the compaction rewrites its bytes. A file that cannot be
+// read for a reason other than another program's hold is left to the open, which says why.
+bool DBCtl::fileIsOurs() {
+    using Kind = DbSchemaCheck::Fault::Kind;
+    m_schemaFault = {};
+    if (m_dbName.isEmpty()) return true;
+    const DbSchemaCheck::Fault fault = checkSchema();
+    const bool held =
+        fault.error.number == EngineErr::InUse || fault.error.number == EngineErr::Locked;
+    if (!fault.isSet() || (fault.kind == Kind::Unreadable && !held)) return true;
+    reportError(fault.error);
+    noteFault(fault.error);
+    if (fault.kind != Kind::Unreadable && fault.kind != Kind::NotADatabase) {
+        m_schemaFault = fault;
+        m_openFault = OpenFault::NotOurs;
+    }
+    return false;
+}
+
+// The file is looked at before anything opens it (a FIFO would block the open), then read
+// under the shared lock, which waits, as the open does, for another program's compaction.
+DbSchemaCheck::Fault DBCtl::checkSchema() {
+    DbSchemaCheck::Fault fault = DbSchemaCheck::lookAt(m_dbName);
+    if (fault.isSet()) return fault;
+    DbFileLock reading;
+    const EngineError err = reading.take(m_dbName, DbFileLock::Mode::Shared, kShareWaitMs);
+    if (!err.isSet()) return DbSchemaCheck::checkFile(m_dbName);
+    fault.kind = DbSchemaCheck::Fault::Kind::Unreadable;
+    fault.error = err;
+    return fault;
 }
 
 // The compaction and the engine's journal write beside the file: a folder that may not be

@@ -7,6 +7,7 @@
 
 #include "storekeep/DBCursor.h"
 #include "storekeep/DbFileLock.h"
+#include "storekeep/DbSchemaCheck.h"
 #include "storekeep/EngineError.h"
 #include "storekeep/SqlText.h"
 #include "storekeep/StoreTypes.h"
@@ -89,9 +90,10 @@ public:
     void setg_Affect(const QString& v) { m_affect = v; }
 
     // Opens "orvsys.mdb" as OrvPath\DB\orvsys.mdb; any other name (a full path) unchanged.
-    // The file is compacted first, unless another connection holds it: then it is opened as
-    // it is. 0 open, -1 compaction or open failed. While open the connection holds the file's
-    // shared lock (DbFileLock), so that nobody replaces it under this connection.
+    // A file that is not this system's (another schema, not a regular file) is refused
+    // untouched. The file is compacted first, unless another connection holds it: then it is
+    // opened as it is. 0 open, -1 compaction or open failed. While open the connection holds the
+    // file's shared lock (DbFileLock), so that nobody replaces it under this connection.
     DBResult DBInit(const QString& dbfname = QStringLiteral("orvsys.mdb"));
     // Commits the open transaction and begins the next. Raises OrvError when no database is
     // open or the commit fails.
@@ -106,6 +108,7 @@ public:
         InUse,
         FolderReadOnly,
         NotADatabase,
+        NotOurs,
         WorkFileTaken,
         DiskFull,
         Other
@@ -113,6 +116,8 @@ public:
     OpenFault openFault() const { return m_openFault; }
     // With DiskFull: the free room, in bytes, the compaction needs beside the data file.
     qint64 roomNeeded() const { return m_roomNeeded; }
+    // What makes the file not this system's, after an open that failed with NotOurs.
+    const DbSchemaCheck::Fault& schemaFault() const { return m_schemaFault; }
 
     // Compacts the closed file DBName: 0 done, -1 failed (Status -1), also while this
     // connection or another one holds the file.
@@ -163,6 +168,8 @@ private:
     // NotOwner: this user cannot give a compacted copy the file's owner, so it is not made.
     enum class Compaction { Done, Held, NotOwner, Failed };
     class ErrorOnce;
+    bool fileIsOurs();
+    DbSchemaCheck::Fault checkSchema();
     Compaction compactFile();
     Compaction lockForCompaction(DbFileLock& lock, ErrorOnce& report);
     Compaction writeCompacted(ExclusiveHold& hold, const QString& tmp, ErrorOnce& report);
@@ -181,6 +188,7 @@ private:
     OpenFault m_openFault = OpenFault::None;
     qint64 m_roomNeeded = 0;
     EngineError m_ownerRefusal;
+    DbSchemaCheck::Fault m_schemaFault;
     std::shared_ptr<DBCursor> m_cursor;
     std::unique_ptr<c_IniFileIO> m_cIni;
     qint32 m_status = 0;

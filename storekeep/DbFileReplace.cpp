@@ -12,18 +12,10 @@
 #include "platform/FilePlace.h"
 #include "storekeep/DBCursor.h"
 #include "storekeep/DbFileLock.h"
+#include "storekeep/DbSchemaCheck.h"
 #include "storekeep/ExclusiveHold.h"
 #include "storekeep/SafeFileCopy.h"
-#include "storekeep/SqlText.h"
 #include "storekeep/SqliteDb.h"
-#include "storekeep/TBHSeihin.h"
-#include "storekeep/TBInput.h"
-#include "storekeep/TBKokyaku.h"
-#include "storekeep/TBMaster.h"
-#include "storekeep/TBOutput.h"
-#include "storekeep/TBRireki.h"
-#include "storekeep/TBUsr.h"
-#include "storekeep/TBZaiko.h"
 
 namespace {
 
@@ -86,32 +78,6 @@ EngineError quickCheck(SqliteDb& db, const QString& path) {
     return {};
 }
 
-EngineError checkSchema(SqliteDb& db) {
-    const TableDef* tables[] = {&TBMaster::tableDef(),  &TBInput::tableDef(),
-                                &TBOutput::tableDef(),  &TBZaiko::tableDef(),
-                                &TBHSeihin::tableDef(), &TBKokyaku::tableDef(),
-                                &TBUsr::tableDef(),     &TBRireki::tableDef()};
-    for (const TableDef* def : tables) {
-        EngineError err;
-        std::unique_ptr<DBCursor> cur =
-            db.query(QStringLiteral("SELECT name FROM pragma_table_info(") +
-                         SqlText::literal(def->table) + QLatin1Char(')'),
-                     &err);
-        if (!cur) return err;
-        QStringList have;
-        for (; !cur->atEnd(); cur->MoveNext()) have << cur->Field(0).toLower();
-        if (have.isEmpty())
-            return EngineError{EngineErr::UnknownTable,
-                               QStringLiteral("The table '%1' is missing.").arg(def->table)};
-        for (const QString& column : def->columns)
-            if (!have.contains(column.toLower()))
-                return EngineError{
-                    EngineErr::UnknownColumn,
-                    QStringLiteral("The column '%1.%2' is missing.").arg(def->table, column)};
-    }
-    return {};
-}
-
 }  // namespace
 
 int DbFileReplace::fileErrorNumber(int sysErrno, bool naming) {
@@ -170,7 +136,7 @@ EngineError DbFileReplace::checkDatabase(const QString& path) {
     db.exec(QStringLiteral("PRAGMA mmap_size=1073741824"), &err);
     err = quickCheck(db, path);
     if (err.isSet()) return err;
-    return checkSchema(db);
+    return DbSchemaCheck::compare(db.handle()).error;
 }
 
 EngineError DbFileReplace::saveCopy(const QString& live, const QString& target) {

@@ -12,11 +12,12 @@
 // Error numbers are those of the file-management box: 7 out of memory, 52 device not ready,
 // 53 file not found, 61 disk full, 70 permission denied, 75 path/file access error, 76 path
 // not found; and for a file that is not ours: 3343 not a database, 62 shorter than its header
-// says, 3049 damaged, 3078 a table missing, 3061 a column missing; 3196 database in use.
+// says, 3049 damaged, 3078 a table missing, 3061 a column missing, 3343 also for any other
+// difference from the programs' schema; 3196 database in use.
 class DbFileReplace {
 public:
-    // Checks that `path` is a whole, sound database with every table and column the
-    // programs use. Error number 0 when it is.
+    // Checks that `path` is a whole, sound database with exactly the programs' schema (no
+    // trigger, view or table of another program). Error number 0 when it is.
     static EngineError checkDatabase(const QString& path);
 
     // Copies the database `live` to `target`, replacing an older file of that name only once

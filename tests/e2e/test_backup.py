@@ -176,6 +176,31 @@ class BackupTest(unittest.TestCase):
         inst.scan("A")
         inst.wait_for(lambda: inst.count("HSeihinTB") == 2, what="a link after the refusal")
 
+    def test_backup_carrying_a_trigger_is_refused_and_the_data_stays(self):
+        # A backup made from this data, with a trigger that would empty the products at the
+        # next receipt: no save first, chooser's confirm, the error box.
+        inst = self.start(["no", "yes", "ok"])
+        bad = os.path.join(self.bk, "trap.orv")
+        with open(bad, "wb") as f:
+            f.write(file_bytes(inst.db_path))
+        con = sqlite3.connect(bad)
+        con.executescript("CREATE TRIGGER wipe AFTER INSERT ON InpTB "
+                          "BEGIN DELETE FROM Master; END;")
+        con.close()
+        before = self.rows()
+        live_bytes = file_bytes(inst.db_path)
+        self.load_by_scans()
+        box = inst.wait_box(" ファイル管理 （ 情報の保存・読込 ） エラー")
+        self.assertIn("(Err=3343)", box["text"])
+        self.assertEqual(file_bytes(inst.db_path), live_bytes)
+        self.assertEqual(inst.query("SELECT name FROM sqlite_master WHERE type = 'trigger'"), [])
+        inst.scan("[T]")  # back: the database is opened again
+        self.assertEqual(self.rows(), before)
+        self.assertNotIn("読込の完了", [b["title"] for b in inst.boxes()])
+        # A receipt now leaves every product in place.
+        inst.insert("InpTB", [{"Code": "A", "InpDate": "20260101000000001"}])
+        self.assertEqual(self.rows(), before)
+
 
 if __name__ == "__main__":
     unittest.main()

@@ -312,6 +312,7 @@ TEST_F(ScanRecorderTest, ARefusedPostingLeavesNoTrace) {
 
 TEST_F(ScanRecorderTest, AnUnreadableBillOfMaterialsStopsTheReceipt) {
     addProduct("FIN", "完成品", "3", "2", "0", true, "0");
+    db();  // open first: a file without the table is refused at the open
     raw().exec("DROP TABLE HSeihinTB");
     EXPECT_EQ(receive("FIN").outcome, Outcome::PostingFailed);
     EXPECT_EQ(committedStock("FIN"), "0");

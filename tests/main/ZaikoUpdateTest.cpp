@@ -185,6 +185,7 @@ TEST_F(ZaikoUpdateTest, WritesButNeverCommits) {
 TEST_F(ZaikoUpdateTest, AFailedWriteRollsBackTheWholeOperation) {
     addProduct("A", "品", "1", "1", "0", true, "5");
     addProduct("BAD", "品", "1", "1", "0", true, "5");
+    db();  // open first: a file carrying a trigger is refused at the open
     raw().exec(
         "CREATE TRIGGER refuse BEFORE UPDATE ON ZaikoTB WHEN NEW.Code='BAD' "
         "BEGIN SELECT RAISE(ABORT, 'refused'); END");

@@ -1,0 +1,233 @@
+#include "storekeep/DbSchemaCheck.h"
+
+#include <sqlite3.h>
+#include <sys/stat.h>
+
+#include <QFile>
+#include <QHash>
+#include <QList>
+#include <QStringList>
+#include <cerrno>
+#include <cstring>
+
+#include "storekeep/SqliteDb.h"
+
+namespace {
+
+const char kSchema[] =
+#include "schema.inc"
+    ;
+
+// As long as an open's own reads wait for another connection's lock.
+constexpr int kReadWaitMs = 2000;
+
+using Fault = DbSchemaCheck::Fault;
+using Kind = DbSchemaCheck::Fault::Kind;
+
+// One entry of a database's schema table.
+struct Object {
+    QString type;
+    QString name;
+    QString table;
+    QString sql;  // blanks and case folded; empty for the engine's own indexes
+};
+
+// A definition as written, without the blanks and letter case that do not change it.
+QString folded(const QString& sql) {
+    QString s = sql.simplified().toLower();
+    for (const char* tight : {"(", ")", ","}) {
+        s.replace(QLatin1Char(' ') + QLatin1String(tight), QLatin1String(tight));
+        s.replace(QLatin1String(tight) + QLatin1Char(' '), QLatin1String(tight));
+    }
+    return s;
+}
+
+QString columnText(sqlite3_stmt* stmt, int i) {
+    const unsigned char* text = sqlite3_column_text(stmt, i);
+    return text ? QString::fromUtf8(reinterpret_cast<const char*>(text)) : QString();
+}
+
+// Every row of the schema table in the order it was made; the engine's error code on failure.
+int readObjects(sqlite3* db, QList<Object>* out) {
+    sqlite3_stmt* stmt = nullptr;
+    int rc =
+        sqlite3_prepare_v2(db, "SELECT type, name, tbl_name, sql FROM sqlite_master ORDER BY rowid",
+                           -1, &stmt, nullptr);
+    if (rc == SQLITE_OK)
+        while ((rc = sqlite3_step(stmt)) == SQLITE_ROW)
+            out->append(Object{columnText(stmt, 0), columnText(stmt, 1), columnText(stmt, 2),
+                               folded(columnText(stmt, 3))});
+    sqlite3_finalize(stmt);
+    return rc == SQLITE_DONE ? SQLITE_OK : rc;
+}
+
+QStringList columnsOf(sqlite3* db, const QString& table) {
+    QStringList names;
+    sqlite3_stmt* stmt = nullptr;
+    if (sqlite3_prepare_v2(db, "SELECT name FROM pragma_table_info(?1)", -1, &stmt, nullptr) ==
+        SQLITE_OK) {
+        const QByteArray t = table.toUtf8();
+        sqlite3_bind_text(stmt, 1, t.constData(), static_cast<int>(t.size()), SQLITE_TRANSIENT);
+        while (sqlite3_step(stmt) == SQLITE_ROW) names << columnText(stmt, 0);
+    }
+    sqlite3_finalize(stmt);
+    return names;
+}
+
+// The programs' schema, made once in memory from the compiled text.
+struct Reference {
+    QList<Object> objects;
+    QHash<QString, QStringList> columns;  // by table name, lower case
+};
+
+const Reference& reference() {
+    static const Reference ref = [] {
+        Reference r;
+        sqlite3* db = nullptr;
+        if (sqlite3_open_v2(":memory:", &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK &&
+            sqlite3_exec(db, kSchema, nullptr, nullptr, nullptr) == SQLITE_OK &&
+            readObjects(db, &r.objects) == SQLITE_OK) {
+            for (const Object& o : r.objects)
+                if (o.type == QLatin1String("table"))
+                    r.columns[o.name.toLower()] = columnsOf(db, o.name);
+        }
+        sqlite3_close_v2(db);
+        // A schema that does not build is the build's own fault: nothing would ever pass.
+        Q_ASSERT(!r.objects.isEmpty());
+        return r;
+    }();
+    return ref;
+}
+
+const Object* find(const QList<Object>& objects, const QString& name) {
+    for (const Object& o : objects)
+        if (o.name.compare(name, Qt::CaseInsensitive) == 0) return &o;
+    return nullptr;
+}
+
+Fault fault(Kind kind, const QString& table, const QString& name, int number, const QString& text) {
+    Fault f;
+    f.kind = kind;
+    f.table = table;
+    f.name = name;
+    f.error = EngineError{number, text};
+    return f;
+}
+
+// How a table of ours differs in `db`: a column of ours missing, or else its definition.
+Fault tableFault(sqlite3* db, const Object& ours) {
+    const QStringList have = columnsOf(db, ours.name);
+    for (const QString& column : reference().columns.value(ours.name.toLower()))
+        if (!have.contains(column, Qt::CaseInsensitive))
+            return fault(Kind::MissingColumn, ours.name, column, EngineErr::UnknownColumn,
+                         QStringLiteral("The column '%1.%2' is missing.").arg(ours.name, column));
+    return fault(
+        Kind::TableDiffers, ours.name, QString(), EngineErr::NotADatabase,
+        QStringLiteral("The table '%1' is not defined as this system defines it.").arg(ours.name));
+}
+
+Fault missing(const Object& ours) {
+    if (ours.type == QLatin1String("table"))
+        return fault(Kind::MissingTable, ours.name, QString(), EngineErr::UnknownTable,
+                     QStringLiteral("The table '%1' is missing.").arg(ours.name));
+    return fault(Kind::MissingIndex, ours.table, ours.name, EngineErr::NotADatabase,
+                 QStringLiteral("The index '%1' is missing.").arg(ours.name));
+}
+
+Fault differs(sqlite3* db, const Object& ours) {
+    if (ours.type == QLatin1String("table")) return tableFault(db, ours);
+    return fault(
+        Kind::IndexDiffers, ours.table, ours.name, EngineErr::NotADatabase,
+        QStringLiteral("The index '%1' is not defined as this system defines it.").arg(ours.name));
+}
+
+Fault extra(const Object& theirs) {
+    Fault f = fault(Kind::ExtraObject, theirs.table, theirs.name, EngineErr::NotADatabase,
+                    QStringLiteral("The database holds the %1 '%2', which is not this system's.")
+                        .arg(theirs.type, theirs.name));
+    f.objectType = theirs.type;
+    return f;
+}
+
+Fault unreadable(const EngineError& err) {
+    Fault f;
+    const bool notADatabase =
+        err.number == EngineErr::NotADatabase || err.number == EngineErr::Corrupt;
+    f.kind = notADatabase ? Kind::NotADatabase : Kind::Unreadable;
+    f.error = err;
+    return f;
+}
+
+Fault compareObjects(sqlite3* db, const QList<Object>& theirs) {
+    for (const Object& ours : reference().objects) {
+        const Object* same = find(theirs, ours.name);
+        if (!same) return missing(ours);
+        if (same->type != ours.type || same->sql != ours.sql ||
+            same->table.compare(ours.table, Qt::CaseInsensitive) != 0)
+            return differs(db, ours);
+    }
+    for (const Object& other : theirs)
+        if (!find(reference().objects, other.name)) return extra(other);
+    return {};
+}
+
+// Opens `path` with `flags` and compares its schema; the engine's code when it cannot read it.
+int compareFile(const QString& path, int flags, Fault* out) {
+    sqlite3* db = nullptr;
+    int rc = sqlite3_open_v2(path.toUtf8().constData(), &db, flags, nullptr);
+    if (rc == SQLITE_OK) {
+        sqlite3_extended_result_codes(db, 1);
+        sqlite3_busy_timeout(db, kReadWaitMs);
+        QList<Object> theirs;
+        rc = readObjects(db, &theirs);
+        if (rc == SQLITE_OK) *out = compareObjects(db, theirs);
+    }
+    if (rc != SQLITE_OK) *out = unreadable(SqliteDb::errorFor(db, rc));
+    sqlite3_close_v2(db);
+    return rc;
+}
+
+}  // namespace
+
+DbSchemaCheck::Fault DbSchemaCheck::lookAt(const QString& path) {
+    struct stat st {};
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0) {
+        const int number = errno == ENOENT || errno == ENOTDIR ? EngineErr::CannotFindFile
+                                                               : EngineErr::PathFileAccess;
+        return unreadable(
+            EngineError{number, QStringLiteral("Could not find file '%1': %2")
+                                    .arg(path, QString::fromLocal8Bit(std::strerror(errno)))});
+    }
+    if (!S_ISREG(st.st_mode)) {
+        Fault f = unreadable(
+            EngineError{EngineErr::NotADatabase,
+                        QStringLiteral("'%1' is not a regular file (a pipe, a device or a folder).")
+                            .arg(path)});
+        f.kind = Kind::NotAFile;
+        return f;
+    }
+    if (st.st_size == 0)  // the engine would take it for an empty database
+        return unreadable(
+            EngineError{EngineErr::NotADatabase,
+                        QStringLiteral("Unrecognized database format '%1'.").arg(path)});
+    return {};
+}
+
+QString DbSchemaCheck::schemaText() { return QString::fromUtf8(kSchema); }
+
+DbSchemaCheck::Fault DbSchemaCheck::compare(sqlite3* db) {
+    QList<Object> theirs;
+    const int rc = readObjects(db, &theirs);
+    if (rc != SQLITE_OK) return unreadable(SqliteDb::errorFor(db, rc));
+    return compareObjects(db, theirs);
+}
+
+DbSchemaCheck::Fault DbSchemaCheck::checkFile(const QString& path) {
+    Fault f = lookAt(path);
+    if (f.isSet()) return f;
+    const int rc = compareFile(path, SQLITE_OPEN_READONLY, &f);
+    // A commit cut short left its journal: the engine rolls it back before anything is read,
+    // which a read-only open may not do.
+    if (rc == SQLITE_READONLY_ROLLBACK) compareFile(path, SQLITE_OPEN_READWRITE, &f);
+    return f;
+}

@@ -1,0 +1,109 @@
+"""A data file that is not this system's at start-up: Main and Master each refuse it with one
+box that names the file and the cause, and leave it byte for byte; a FIFO in its place is
+refused at once instead of blocking the start; a linked data file keeps working."""
+
+import hashlib
+import os
+import sqlite3
+import time
+import unittest
+
+import orve2e
+
+TITLE = "このシステムのデータファイルではありません"
+KEPT = "\r\n\r\nファイルは変更せずにそのまま残してあります。"
+
+
+def digest(path):
+    with open(path, "rb") as f:
+        return hashlib.sha256(f.read()).hexdigest()
+
+
+def run_sql(path, script):
+    con = sqlite3.connect(path)
+    try:
+        con.executescript(script)
+    finally:
+        con.close()
+
+
+@unittest.skipUnless(orve2e.built_program("Main") and orve2e.built_program("Master"),
+                     "Main or Master is not built")
+class ForeignDataFileTest(unittest.TestCase):
+
+    def refused(self, program, make, cause):
+        with orve2e.Installation() as inst:
+            inst.add_base_data()
+            make(inst)
+            is_file = os.path.isfile(inst.db_path)
+            before = digest(inst.db_path) if is_file else None
+            folder = sorted(os.listdir(os.path.dirname(inst.db_path)))
+            started = time.monotonic()
+            proc = inst.start(program)
+            inst.wait_exit(proc, timeout=30)
+            self.assertLess(time.monotonic() - started, 20, "refused at once")
+            boxes = inst.boxes()
+            self.assertEqual([b["title"] for b in boxes], [TITLE], inst.output(proc))
+            self.assertEqual(boxes[0]["text"], "データファイル｢" + inst.db_path +
+                             "｣はこのシステムのデータファイルではありません。\r\n" + cause + KEPT)
+            self.assertEqual(boxes[0]["icon"], "critical")
+            if is_file:
+                self.assertEqual(digest(inst.db_path), before)
+            self.assertEqual(sorted(os.listdir(os.path.dirname(inst.db_path))), folder)
+            self.assertFalse(inst.holds_reader(proc))
+
+    def test_each_program_refuses_a_foreign_or_incomplete_file_and_leaves_it(self):
+        def foreign(inst):
+            os.remove(inst.db_path)
+            run_sql(inst.db_path, "CREATE TABLE Stuff (a, b); INSERT INTO Stuff VALUES (1, 2);")
+
+        def no_unit(inst):
+            run_sql(inst.db_path, "ALTER TABLE Master DROP COLUMN Unit;")
+
+        def trigger(inst):
+            run_sql(inst.db_path, "CREATE TRIGGER wipe AFTER INSERT ON InpTB "
+                                  "BEGIN DELETE FROM Master; END;")
+
+        cases = [
+            (foreign, "表「Master」がありません。"),
+            (no_unit, "表「Master」に列「Unit」がありません。"),
+            (trigger, "このシステムにないトリガ「wipe」があります。"),
+        ]
+        for program in ("Main", "Master"):
+            for make, cause in cases:
+                with self.subTest(program=program, case=make.__name__):
+                    self.refused(program, make, cause)
+
+    def test_a_fifo_in_the_data_files_place_is_refused_without_waiting(self):
+        def fifo(inst):
+            os.remove(inst.db_path)
+            os.mkfifo(inst.db_path)
+
+        for program in ("Main", "Master"):
+            with self.subTest(program=program):
+                self.refused(program, fifo,
+                             "通常のファイルではありません（名前付きパイプやデバイスなど）。")
+
+    def test_a_linked_data_file_keeps_working(self):
+        with orve2e.Installation() as inst:
+            inst.add_base_data()
+            real = os.path.join(inst.tmp, "elsewhere", "data.mdb")
+            os.makedirs(os.path.dirname(real))
+            os.rename(inst.db_path, real)
+            os.symlink(real, inst.db_path)
+            main = inst.start_main()
+            inst.wait_reader_open(main)
+            inst.scan("P001")
+            inst.wait_for(lambda: inst.count("InpTB") == 1 or inst.boxes(), what="the receipt")
+            self.assertEqual(inst.boxes(), [])
+            self.assertEqual(inst.quit_main(main), 0)
+            self.assertTrue(os.path.islink(inst.db_path))
+            con = sqlite3.connect(real)
+            try:
+                self.assertEqual(con.execute("SELECT COUNT(*) FROM InpTB").fetchone()[0], 1)
+            finally:
+                con.close()
+
+
+if __name__ == "__main__":
+    unittest.main()
