@@ -279,15 +279,22 @@ void ScanRecorder::showInsertError(bool receipt) {
     MsgBox(text, vbOKOnly | vbCritical, QStringLiteral("データベースエラー"));
 }
 
-// Another program held the data file past the wait: the box names the scan that was not
-// stored, so that the user scans it again.
-void ScanRecorder::showNotStored(bool receipt, const QString& code) {
+// A scan that was not stored, named by its code so that the user scans it again: `why` opens
+// the box, `then` says what to do first.
+void ScanRecorder::showNotRecorded(bool receipt, const QString& code, const QString& why,
+                                   const QString& then, int icon) {
     const QString what = receipt ? QStringLiteral("入荷") : QStringLiteral("出荷");
-    const QString text = QStringLiteral("他のプログラムが データを使用中のため、") + CrLf +
-                         QStringLiteral("コード 「 ") + code + QStringLiteral(" 」 の") + what +
+    const QString text = why + CrLf + QStringLiteral("コード 「 ") + code +
+                         QStringLiteral(" 」 の") + what +
                          QStringLiteral("を 記録できませんでした。") + CrLf + CrLf +
-                         QStringLiteral("　再度、入力して下さい。　　");
-    MsgBox(text, vbOKOnly | vbExclamation, what + QStringLiteral("の記録エラー"));
+                         QStringLiteral("　") + then + QStringLiteral("再度、入力して下さい。　　");
+    MsgBox(text, vbOKOnly | icon, what + QStringLiteral("の記録エラー"));
+}
+
+// Another program held the data file past the wait.
+void ScanRecorder::showNotStored(bool receipt, const QString& code) {
+    showNotRecorded(receipt, code, QStringLiteral("他のプログラムが データを使用中のため、"),
+                    QString(), vbExclamation);
 }
 
 // The engine's last error of this scan was a full disk: every box before this one gave a
@@ -295,12 +302,8 @@ void ScanRecorder::showNotStored(bool receipt, const QString& code) {
 bool ScanRecorder::diskFull() const { return m_db.DBErrorNo().toInt() == EngineErr::DiskFull; }
 
 void ScanRecorder::showDiskFull(bool receipt, const QString& code) {
-    const QString what = receipt ? QStringLiteral("入荷") : QStringLiteral("出荷");
-    const QString text = QStringLiteral("ディスクの空き容量が 不足しているため、") + CrLf +
-                         QStringLiteral("コード 「 ") + code + QStringLiteral(" 」 の") + what +
-                         QStringLiteral("を 記録できませんでした。") + CrLf + CrLf +
-                         QStringLiteral("　空き容量を 増やしてから、再度、入力して下さい。　　");
-    MsgBox(text, vbOKOnly | vbCritical, what + QStringLiteral("の記録エラー"));
+    showNotRecorded(receipt, code, QStringLiteral("ディスクの空き容量が 不足しているため、"),
+                    QStringLiteral("空き容量を 増やしてから、"), vbCritical);
 }
 
 void ScanRecorder::putTopRow(SpreadGrid& grid, const QStringList& cells) {

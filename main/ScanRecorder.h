@@ -118,6 +118,8 @@ private:
     static QStringList gridCells(Kind kind, const Movement& m, qint32 bufferRow);
     void showNotRegistered(const QString& code);
     static void showInsertError(bool receipt);
+    static void showNotRecorded(bool receipt, const QString& code, const QString& why,
+                                const QString& then, int icon);
     static void showNotStored(bool receipt, const QString& code);
     bool diskFull() const;
     static void showDiskFull(bool receipt, const QString& code);

@@ -163,6 +163,21 @@ inline ::testing::AssertionResult OneControlShowsTheFocus(QWidget* window) {
     return poll;
 }
 
+// Presses `button` of `window` as the user does, with the focus on it, and lets `close` close
+// the dialog it opens; true when a dialog opened.
+inline bool OpenAndClose(QWidget* window, QAbstractButton* button,
+                         const std::function<void(QDialog&)>& close) {
+    button->setFocus(Qt::TabFocusReason);
+    QApplication::processEvents();
+    bool opened = false;
+    const auto watch = WhenDialogOpens(&opened, close);
+    button->click();
+    // The window manager activates the window again once its dialog has gone.
+    QApplication::setActiveWindow(window);
+    QApplication::processEvents();
+    return opened;
+}
+
 inline void PressEnter(QWidget* w) {
     QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
     QApplication::sendEvent(w, &press);

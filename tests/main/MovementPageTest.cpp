@@ -1,7 +1,5 @@
 // The receiving and shipping pages in the window: the period search and its fill, the large-
 // result question, cell edits, the unsaved-edit question and the row highlight.
-#include <sqlite3.h>
-
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
@@ -13,6 +11,7 @@
 #include "main/MovementUpdate.h"
 #include "platform/SpreadGrid.h"
 #include "storekeep/TBTable.h"
+#include "tests/ReadLockHolder.h"
 
 namespace {
 
@@ -62,23 +61,6 @@ protected:
         z.SelectTB(QStringLiteral("WHERE Code='P001'"));
         return z.rec_ZaikoSuu(1);
     }
-    // Another connection in the middle of a read: its lock keeps any commit from finishing.
-    void holdReadLock() {
-        ASSERT_EQ(sqlite3_open(dbPath().toUtf8().constData(), &m_reader), SQLITE_OK);
-        ASSERT_EQ(
-            sqlite3_exec(m_reader, "BEGIN; SELECT count(*) FROM InpTB;", nullptr, nullptr, nullptr),
-            SQLITE_OK);
-    }
-    void releaseReadLock() {
-        sqlite3_exec(m_reader, "COMMIT", nullptr, nullptr, nullptr);
-        sqlite3_close(m_reader);
-        m_reader = nullptr;
-    }
-    void TearDown() override {
-        if (m_reader) releaseReadLock();
-        MainWindowFixture::TearDown();
-    }
-    sqlite3* m_reader = nullptr;
 
     QStringList committedInpDates() {
         TBInput& t = g_DBCtl->TblInp_w();
@@ -262,7 +244,8 @@ TEST_F(MovementPageTest, ARunWhoseCommitFailsLeavesGridAndBufferAsStored) {
     userEdit(4, 1, "9");
     grid().SetActiveCell(4, 1);
 
-    holdReadLock();
+    ReadLockHolder reader(dbPath(), "InpTB");
+    ASSERT_TRUE(reader.held());
     answers("yes");
     FormStyle::Press(nyu().cmdKousin);
     EXPECT_EQ(boxes().back().title, "データベースエラー");
@@ -282,7 +265,7 @@ TEST_F(MovementPageTest, ARunWhoseCommitFailsLeavesGridAndBufferAsStored) {
     EXPECT_EQ(grid().GetText(17, 2), "1");
     EXPECT_EQ(buffer.Kensu(), 2);
     EXPECT_EQ(grid().ActiveRow(), 1);
-    releaseReadLock();
+    reader.release();
     EXPECT_EQ(committedStock(), "100");
     EXPECT_EQ(committedInpDates(), (QStringList{"20050331100000", "20050401080000"}));
 

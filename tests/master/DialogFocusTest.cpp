@@ -40,20 +40,12 @@ protected:
     // Presses `button` as the user does, with the focus on it, and closes the dialog it opens
     // by Esc, or by its button `closer`; true when a dialog opened.
     bool openAndClose(QPushButton* button, const char* closer) {
-        button->setFocus(Qt::TabFocusReason);
-        QApplication::processEvents();
-        bool opened = false;
-        const auto watch = focuslook::WhenDialogOpens(&opened, [&](QDialog& dialog) {
+        return focuslook::OpenAndClose(m_form.get(), button, [&](QDialog& dialog) {
             if (!closer)
                 Leave(dialog, LeaveBy::Escape);
             else if (auto* b = dialog.findChild<QPushButton*>(closer))
                 confirm(dialog, b);
         });
-        button->click();
-        // The window manager activates the window again once its dialog has gone.
-        QApplication::setActiveWindow(m_form.get());
-        QApplication::processEvents();
-        return opened;
     }
 };
 
