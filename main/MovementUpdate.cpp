@@ -3,8 +3,8 @@
 #include <optional>
 
 #include "common/DecimalQty.h"
+#include "common/RunBoxes.h"
 #include "main/GridRowData.h"
-#include "main/RunBoxes.h"
 #include "main/ZaikoUpdate.h"
 #include "platform/OrvError.h"
 #include "storekeep/DBCtl.h"

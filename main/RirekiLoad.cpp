@@ -2,13 +2,13 @@
 
 #include <QFile>
 
+#include "common/RunBoxes.h"
 #include "main/RirekiDB.h"
 #include "main/ZaikoKuriUpdate.h"
 #include "platform/Clock.h"
 #include "platform/MsgBox.h"
 #include "settings/layoutcfg/c_ListIniFileIO.h"
 #include "storekeep/DBCtl.h"
-#include "storekeep/HeldBackErrors.h"
 #include "storekeep/HistoryTransfer.h"
 #include "storekeep/SqlText.h"
 #include "storekeep/WriteTurn.h"
@@ -55,13 +55,13 @@ bool RirekiLoad::FindRegistered(const QString& fileName, const QString& ext) {
 int RirekiLoad::Load(const QString& fullFileName, const QString& dirName) {
     using Table = HistoryTransfer::Table;
     HistoryTransfer transfer(m_live, m_hooks.pump);
-    HeldBackErrors held(m_live);
+    RunBoxes boxes;
     int commitError = 0;
     // The live data back as it was; then the boxes, once the write turn is given back.
     const auto failed = [&](bool fault, int result = RirekiDB::Failed) {
         RirekiDB::RollbackQuietly(m_live);
         transfer.close();
-        held.show();
+        boxes.rolledBack();
         if (fault && transfer.isFileError())
             RirekiDB::ShowLoadFault(transfer.error().number);
         else if (fault)
@@ -92,7 +92,7 @@ int RirekiLoad::Load(const QString& fullFileName, const QString& dirName) {
     transfer.writeOutLive();
     if (!RirekiDB::CommitLive(m_live, &m_failCommit, &commitError)) return failed(false);
     transfer.close();
-    held.show();
+    boxes.committed();
     // Committed: the file is no longer registered, so a file that cannot be removed is refused
     // by the next load instead of being loaded twice.
     QFile::remove(fullFileName);

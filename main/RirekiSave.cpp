@@ -1,12 +1,12 @@
 #include "main/RirekiSave.h"
 
+#include "common/RunBoxes.h"
 #include "main/RirekiDB.h"
 #include "main/ZaikoKuriUpdate.h"
 #include "platform/Clock.h"
 #include "platform/WinPaths.h"
 #include "settings/layoutcfg/c_ListIniFileIO.h"
 #include "storekeep/DBCtl.h"
-#include "storekeep/HeldBackErrors.h"
 #include "storekeep/HistorySaveMark.h"
 #include "storekeep/HistoryTransfer.h"
 #include "storekeep/SqlText.h"
@@ -31,7 +31,7 @@ void RirekiSave::ClearInterrupted(DBCtl& live) {
 
 bool RirekiSave::StoreSettingsRow(DBCtl& live, QString* ext) {
     if (!WriteTurn::takeOrReport(live)) return false;
-    HeldBackErrors held(live);
+    RunBoxes boxes;
     TBRireki& rrk = live.TblRrk_w();
     // Another program's first save may have stored one meanwhile: its extension holds.
     const DBResult found = rrk.SelectTB(RirekiDB::SettingsRowTail());
@@ -51,7 +51,10 @@ bool RirekiSave::StoreSettingsRow(DBCtl& live, QString* ext) {
     int number = 0;
     if (stored && !RirekiDB::CommitLive(live, nullptr, &number)) stored = false;
     RirekiDB::RollbackQuietly(live);  // gives the turn back; nothing is pending after a commit
-    held.show();
+    if (stored)
+        boxes.committed();
+    else
+        boxes.rolledBack();
     if (number != 0) RirekiDB::ShowSaveFault(number);
     rrk.DataClear();
     return stored;
@@ -67,7 +70,7 @@ int RirekiSave::Save(const QString& templatePath, const QString& from, const QSt
     using Table = HistoryTransfer::Table;
     ClearInterrupted(m_live);
     HistoryTransfer transfer(m_live, m_hooks.pump);
-    HeldBackErrors held(m_live);
+    RunBoxes boxes;
     int commitError = 0;
     // Every failure: the live data back as it was, no history file left; then its boxes, so
     // that none waits for the user while other programs' writes wait for this one.
@@ -75,7 +78,7 @@ int RirekiSave::Save(const QString& templatePath, const QString& from, const QSt
         transfer.close();
         transfer.removeWrittenFile();
         RirekiDB::RollbackQuietly(m_live);
-        held.show();
+        boxes.rolledBack();
         if (fault && transfer.isFileError())
             RirekiDB::ShowSaveFault(transfer.error().number);
         else if (fault)
@@ -131,7 +134,7 @@ int RirekiSave::Save(const QString& templatePath, const QString& from, const QSt
     // button wrote) together.
     transfer.writeOutLive();
     if (!RirekiDB::CommitLive(m_live, &m_failCommit, &commitError)) return failed(false);
-    held.show();
+    boxes.committed();
     progress(13);
     m_listIni.setRirekiPath(dirName);
     if (m_hooks.pump) m_hooks.pump();

@@ -4,7 +4,7 @@
 #include <optional>
 
 #include "common/DecimalQty.h"
-#include "main/RunBoxes.h"
+#include "common/RunBoxes.h"
 #include "main/ZaikoUpdate.h"
 #include "platform/Clock.h"
 #include "platform/MsgBox.h"

@@ -3,7 +3,7 @@
 #include <optional>
 
 #include "common/DecimalQty.h"
-#include "main/RunBoxes.h"
+#include "common/RunBoxes.h"
 #include "platform/MsgBox.h"
 #include "storekeep/DBCtl.h"
 #include "storekeep/WhereCode.h"

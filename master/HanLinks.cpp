@@ -1,9 +1,9 @@
 #include "master/HanLinks.h"
 
+#include "common/RunBoxes.h"
 #include "platform/Clock.h"
 #include "platform/OrvError.h"
 #include "storekeep/DBCtl.h"
-#include "storekeep/HeldBackErrors.h"
 #include "storekeep/SqlText.h"
 #include "storekeep/WhereCode.h"
 #include "storekeep/WriteTurn.h"
@@ -75,20 +75,21 @@ void HanLinks::closeUp() {
     // numbers wait for the update.
     for (qint32 i = 1; i <= buf.Kensu(); ++i)
         if (!buf.rec_UpdFlg(i).isEmpty()) return;
-    HeldBackErrors held(m_db);
     // Another program holding the file past the wait: the list shows its gaps as stored and
     // is closed up when it is next shown.
     if (WriteTurn::take(m_db).isSet()) return;
+    RunBoxes boxes;
     // The list as stored now: numbers read before the turn may have moved meanwhile.
     buf.SelectTB(tailOwn());
     bool renumbered = false;
     bool failed = false;
     int n = 0;
-    for (qint32 i = 1; i <= buf.Kensu(); ++i) {
+    // The first row that cannot be written ends it: one box, not one per row after it.
+    for (qint32 i = 1; i <= buf.Kensu() && !failed; ++i) {
         if (buf.rec_Renban(i) == renbanText(++n)) continue;
         // The numbers only ever move down, so none is taken twice.
         buf.setRec_Renban(i, renbanText(n));
-        failed = buf.RecodeUpdate(i) != 0 || failed;
+        failed = buf.RecodeUpdate(i) != 0;
         renumbered = true;
     }
     try {
@@ -101,8 +102,12 @@ void HanLinks::closeUp() {
         failed = true;
         rollbackQuietly();
     }
-    if (failed) buf.SelectTB(tailOwn());
-    held.show();
+    if (failed) {
+        buf.SelectTB(tailOwn());
+        boxes.rolledBack();
+    } else {
+        boxes.committed();
+    }
 }
 
 std::vector<HanLinks::Row> HanLinks::rows(int view) {
@@ -238,7 +243,7 @@ HanLinks::LinkResult HanLinks::link(const QString& code, Message* message, int* 
         reload();
         return LinkResult::InsertFailed;
     }
-    HeldBackErrors held(m_db);
+    RunBoxes boxes;
     // Inside the turn: what another program stored since the lists were read counts, and
     // nothing can change between the checks and the insert.
     reload();
@@ -246,13 +251,15 @@ HanLinks::LinkResult HanLinks::link(const QString& code, Message* message, int* 
     if (message->isSet()) {
         // The turn goes before the box: while the user reads it, other programs may write.
         rollbackQuietly();
+        boxes.rolledBack();
         return LinkResult::Refused;
     }
     if (insertLink(code) != 0) {
         rollbackAndReload();
-        held.show();
+        boxes.rolledBack();
         return LinkResult::InsertFailed;
     }
+    boxes.committed();
     reload();
     return LinkResult::Linked;
 }
@@ -270,7 +277,8 @@ QString HanLinks::quantity(qint32 bufferRow) const {
 bool HanLinks::update() {
     if (const EngineError err = WriteTurn::take(m_db); err.isSet())
         throw OrvError(err.number, err.description);
-    HeldBackErrors held(m_db);
+    // A commit that fails throws: the boxes go with the run, and the caller tells why.
+    RunBoxes boxes;
     // Rows written before a failure match their buffer rows and are kept; the rest stay marked
     // for the next update.
     const bool written =
@@ -281,7 +289,7 @@ bool HanLinks::update() {
         rollbackQuietly();
         throw;
     }
-    held.show();
+    boxes.committed();
     return written;
 }
 
@@ -293,7 +301,7 @@ bool HanLinks::remove(qint32 bufferRow) {
         reload();
         return false;
     }
-    HeldBackErrors held(m_db);
+    RunBoxes boxes;
     // The list as stored now, and the link found in it by its two products: another program
     // may have removed or renumbered links since the list was shown.
     buf.SelectTB(m_view == 0 ? tailOwn() : tailPartOf());
@@ -322,9 +330,10 @@ bool HanLinks::remove(qint32 bufferRow) {
     }
     if (!done) {
         rollbackAndReload();
-        held.show();
+        boxes.rolledBack();
         return false;
     }
+    boxes.committed();
     reload();
     return true;
 }

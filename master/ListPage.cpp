@@ -16,6 +16,7 @@
 #include "common/FormFonts.h"
 #include "common/FormLock.h"
 #include "common/FormStyle.h"
+#include "common/RunBoxes.h"
 #include "common/frm_Wait.h"
 #include "master/CodeRuler.h"
 #include "master/MasterMain.h"
@@ -27,7 +28,6 @@
 #include "platform/SpreadGrid.h"
 #include "settings/layoutcfg/c_ListIniFileIO.h"
 #include "storekeep/DBCtl.h"
-#include "storekeep/HeldBackErrors.h"
 #include "storekeep/SqlText.h"
 #include "storekeep/TBTable.h"
 #include "storekeep/WhereCode.h"
@@ -510,7 +510,7 @@ DBResult ListPage::Insert(int row) {
     const QString now = Clock::stamp();
     TBTable& tb = Buffer();
     if (!WriteTurn::takeOrReport(*g_DBCtl)) return -101;
-    HeldBackErrors held(*g_DBCtl);
+    RunBoxes boxes;
     const qint32 k = tb.AddRecode(1);
     FromEntryRow(k, row, now);
     DBResult r = tb.RecodeInsert(k);
@@ -520,12 +520,14 @@ DBResult ListPage::Insert(int row) {
         g_DBCtl->DBRollback();
         // The row was never stored: it leaves the buffer, so no later update tries it again.
         tb.DropRecode(k);
+        boxes.rolledBack();  // what the data store refused, once the turn is given back
+    } else {
+        boxes.committed();
     }
-    held.show();  // what the data store refused, once the turn is given back
     return r;
 }
 
-bool ListPage::commit(bool tell, HeldBackErrors* held) {
+bool ListPage::commit(bool tell, RunBoxes* boxes) {
     try {
         g_DBCtl->DBCommite();
         return true;
@@ -534,7 +536,7 @@ bool ListPage::commit(bool tell, HeldBackErrors* held) {
             g_DBCtl->DBRollback();
         } catch (const OrvError&) {
         }
-        if (held) held->show();
+        if (boxes) boxes->rolledBack();
         if (tell)
             MsgBox(QStringLiteral("「 ") + PageName() +
                        QStringLiteral(" 」をデータベースに書き込めませんでした。　　　\r\n\r\n") +
@@ -567,16 +569,16 @@ void ListPage::cmdUpdate_Click() {
     for (qint32 k = 1; k <= tb.Kensu(); ++k)
         if (!tb.rec_UpdFlg(k).isEmpty()) edited << k;
     if (!WriteTurn::takeOrReport(*g_DBCtl)) return;
-    HeldBackErrors held(*g_DBCtl);
+    RunBoxes boxes;
     const DBResult r = tb.DataUpdate();
     // Rows written before a failure match their buffer rows: they are kept.
-    if (!commit(true, &held)) {
+    if (!commit(true, &boxes)) {
         // Nothing was kept: the rows the update had cleared are marked changed again.
         for (qint32 k : edited)
             if (k <= tb.Kensu() && tb.rec_UpdFlg(k).isEmpty()) SetUpdDate(k, Clock::stamp());
         return;
     }
-    held.show();         // what the data store refused, once the turn is given back
+    boxes.committed();   // what the data store refused, once the turn is given back
     if (r != 0) return;  // the data store has told what failed; the rest stays to be written
     MsgBox(QStringLiteral("「 ") + PageName() + QStringLiteral(" 」を更新しました。　　　　"),
            vbInformation | vbOKOnly, QStringLiteral("更新の完了"));
@@ -602,16 +604,17 @@ void ListPage::cmdDelete_Click() {
     statements << QStringLiteral("DELETE FROM ") + tb.def().table +
                       QStringLiteral(" WHERE Code = '") + SqlText::quote(code) + QLatin1Char('\'');
     if (!WriteTurn::takeOrReport(*g_DBCtl)) return;
-    HeldBackErrors held(*g_DBCtl);
+    RunBoxes boxes;
     for (const QString& s : statements) {
         g_DBCtl->SQLData(s);
         if (g_DBCtl->Status() != 0) {
             g_DBCtl->DBRollback();
-            held.show();  // once the turn is given back
+            boxes.rolledBack();  // once the turn is given back
             return;
         }
     }
-    if (!commit(true)) return;
+    if (!commit(true, &boxes)) return;
+    boxes.committed();
     tb.DropRecode(k);
 
     Sprd->setReDraw(false);

@@ -10,7 +10,7 @@
 #include "platform/SpreadGridConst.h"
 #include "storekeep/StoreTypes.h"
 
-class HeldBackErrors;
+class RunBoxes;
 class QGroupBox;
 class QPushButton;
 class SpreadGrid;
@@ -160,8 +160,8 @@ private:
     void editRow(int col, int row);
     void registerRow(int row);
     DBResult Insert(int row);
-    // A failure rolls back, then shows what `held` kept, then (when `tell`) its own box.
-    bool commit(bool tell, HeldBackErrors* held = nullptr);
+    // A failure rolls back, then shows what `boxes` kept, then (when `tell`) its own box.
+    bool commit(bool tell, RunBoxes* boxes = nullptr);
     void paintRow(int row, const QColor& colour);
     void setMarks(int sortedCol);
     void plainCaptions();

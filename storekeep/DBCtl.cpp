@@ -83,9 +83,7 @@ bool DBCtl::isOpen() const { return m_db && m_db->isOpen(); }
 
 void DBCtl::reportError(const EngineError& error) {
     m_errorNo = QString::number(error.number);
-    if (m_errorMsgFlg && m_keeper)
-        m_keeper(error);
-    else if (m_errorMsgFlg)
+    if (m_errorMsgFlg)
         MsgBox(QStringLiteral("Error number: ") + m_errorNo + QLatin1Char('\r') + error.description,
                vbOKOnly | vbCritical, QStringLiteral("Storekeep"));
 }

@@ -156,12 +156,7 @@ public:
     void setLoadRunning(bool running) { m_loadRunning = running; }
 
     // Shows `error` in the error box while DBErrorMsgFlg is on; its number stays in DBErrorNo.
-    // While a keeper is set, the error goes to it instead of a box (HeldBackErrors).
     void reportError(const EngineError& error);
-    std::function<void(const EngineError&)> errorKeeper() const { return m_keeper; }
-    void setErrorKeeper(std::function<void(const EngineError&)> keeper) {
-        m_keeper = std::move(keeper);
-    }
 
 private:
     friend class HistoryTransfer;  // bound bulk copies on this connection's engine
@@ -200,7 +195,6 @@ private:
     bool m_loadRunning = false;
     bool m_terminated = false;
     std::function<void(const QString&)> m_trace;
-    std::function<void(const EngineError&)> m_keeper;
     QObject m_idleRelease;  // context of the queued release: it goes with the connection
     bool m_releaseQueued = false;
 

@@ -1,53 +1,58 @@
 #pragma once
 
+// Watches every message box as it is shown: its title, and whether another program could have
+// written and committed while it is open (a second connection takes the file's exclusive lock
+// without waiting, once the events a box's own loop would run have run). The boxes are shown
+// (logged) as usual and get the answers the test set.
 #include <sqlite3.h>
 
-#include <QAbstractButton>
-#include <QApplication>
-#include <QKeyEvent>
-#include <QList>
-#include <QMessageBox>
-#include <QTimer>
+#include <QCoreApplication>
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <utility>
+#include <vector>
 
-// Shows the message boxes of the test for real and, while each one is open, tries what
-// another program would: to take the data file's write lock, on a connection of its own,
-// without waiting. Then answers the box with the next key of `keys` (Enter once they are used
-// up). Message boxes are not logged meanwhile.
+#include "platform/MsgBox.h"
+
 class BoxWatch {
 public:
     struct Seen {
         QString title;
-        bool othersCouldWrite = false;
+        bool othersCouldWrite;
     };
 
-    explicit BoxWatch(const QString& dbPath, QList<int> keys = {})
-        : m_path(dbPath), m_keys(std::move(keys)), m_log(qgetenv("ORV_MSGBOX_LOG")) {
-        qunsetenv("ORV_MSGBOX_LOG");
-        m_timer.setInterval(5);
-        QObject::connect(&m_timer, &QTimer::timeout, [this] { look(); });
-        m_timer.start();
+    // `atBox` runs at each box too, while it would be open.
+    explicit BoxWatch(QString dbPath, std::function<void(const QString& title)> atBox = {})
+        : m_path(std::move(dbPath)), m_atBox(std::move(atBox)) {
+        m_outer = MsgBoxSetKeeper([this](const QString&, int, const QString& title) {
+            // A read ended when the program is idle ends as the box opens.
+            if (QCoreApplication::instance()) QCoreApplication::processEvents();
+            m_seen.push_back({title, othersCanWrite(m_path)});
+            if (m_atBox) m_atBox(title);
+            return false;  // shown (logged) as usual
+        });
     }
-    ~BoxWatch() {
-        m_timer.stop();
-        if (!m_log.isEmpty()) qputenv("ORV_MSGBOX_LOG", m_log);
-    }
+    ~BoxWatch() { MsgBoxSetKeeper(std::move(m_outer)); }
+    BoxWatch(const BoxWatch&) = delete;
+    BoxWatch& operator=(const BoxWatch&) = delete;
 
-    QList<Seen> seen;
-
+    const std::vector<Seen>& seen() const { return m_seen; }
     QStringList titles() const {
         QStringList out;
-        for (const Seen& s : seen) out << s.title;
+        for (const Seen& s : m_seen) out << s.title;
         return out;
     }
-    // The titles of the boxes that were open while another program could not write.
+    // The titles of boxes shown while the write lock was held by this program.
     QStringList heldUp() const {
         QStringList out;
-        for (const Seen& s : seen)
+        for (const Seen& s : m_seen)
             if (!s.othersCouldWrite) out << s.title;
         return out;
     }
 
-    // Whether another connection can take the write lock of the file at `path` at once.
+    // Whether another connection can take the file at `path` for a write and its commit, at
+    // once: also at a dialog that is not a message box.
     static bool othersCanWrite(const QString& path) {
         sqlite3* other = nullptr;
         if (sqlite3_open(path.toUtf8().constData(), &other) != SQLITE_OK) {
@@ -55,27 +60,15 @@ public:
             return false;
         }
         const bool free =
-            sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) == SQLITE_OK;
-        sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+            sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr) == SQLITE_OK;
+        if (free) sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
         sqlite3_close(other);
         return free;
     }
 
 private:
-    void look() {
-        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-        if (!box || box->property("watched").toBool()) return;
-        box->setProperty("watched", true);
-        seen.append({box->windowTitle(), othersCanWrite(m_path)});
-        const int key = m_keys.isEmpty() ? Qt::Key_Return : m_keys.takeFirst();
-        const QString text = key < 0x80 ? QString(QChar(key)).toLower() : QString();
-        QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
-        QApplication::sendEvent(box, &press);
-        QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, text);
-        QApplication::sendEvent(box, &release);
-    }
     QString m_path;
-    QList<int> m_keys;
-    QByteArray m_log;
-    QTimer m_timer;
+    std::function<void(const QString&)> m_atBox;
+    MsgBoxKeeper m_outer;
+    std::vector<Seen> m_seen;
 };

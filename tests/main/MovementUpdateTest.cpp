@@ -8,7 +8,7 @@
 #include "common/DecimalQty.h"
 #include "storekeep/SqliteDb.h"
 #include "storekeep/TBTable.h"
-#include "tests/main/BoxWatch.h"
+#include "tests/BoxWatch.h"
 #include "tests/main/ScanRecorderTestSupport.h"
 #include "tests/storekeep/LockHolder.h"
 

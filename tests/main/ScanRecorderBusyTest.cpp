@@ -1,5 +1,5 @@
 #include "main/ScanRecorder.h"
-#include "tests/main/BoxWatch.h"
+#include "tests/BoxWatch.h"
 #include "tests/main/ScanRecorderTestSupport.h"
 #include "tests/storekeep/LockHolder.h"
 

@@ -90,7 +90,8 @@ TEST_F(CommitFailureTest, ARefusedStatementShowsItsBoxOnceTheTurnIsGivenBack) {
         SCOPED_TRACE("update");
         refuse("UPDATE");
         edit(0, 2, 1, QStringLiteral("いち"));
-        BoxWatch watch(dbPath(), {Qt::Key_Y});
+        answer({"yes"});
+        BoxWatch watch(dbPath());
         page.cmdUpdate_Click();
         EXPECT_EQ(watch.titles(), (QStringList{"更新の確認", "Storekeep"}));
         EXPECT_EQ(watch.heldUp(), QStringList{});
@@ -100,7 +101,8 @@ TEST_F(CommitFailureTest, ARefusedStatementShowsItsBoxOnceTheTurnIsGivenBack) {
         SCOPED_TRACE("delete");
         refuse("DELETE");
         page.Sprd->SetActiveCell(1, 1);
-        BoxWatch watch(dbPath(), {Qt::Key_Y});
+        answer({"yes"});
+        BoxWatch watch(dbPath());
         page.cmdDelete_Click();
         EXPECT_EQ(watch.titles(), (QStringList{"削除の確認", "Storekeep"}));
         EXPECT_EQ(watch.heldUp(), QStringList{});

@@ -365,6 +365,7 @@ TEST_F(HanLinksTest, AFailedWriteShowsItsBoxAfterTheTurnIsGivenBack) {
         const char* name;
         const char* trigger;
         std::function<void()> run;
+        int gaps = 0;  // rows the closing-up renumbers
     } cases[] = {
         {"link", "BEFORE INSERT",
          [&] { EXPECT_EQ(link("D"), HanLinks::LinkResult::InsertFailed); }},
@@ -375,14 +376,17 @@ TEST_F(HanLinksTest, AFailedWriteShowsItsBoxAfterTheTurnIsGivenBack) {
              links->setQuantity(links->rows(0)[1].bufferRow, "5");
              EXPECT_FALSE(links->update());
          }},
-        {"closing-up", "BEFORE UPDATE", [&] { links->rows(0); }},
+        {"closing-up", "BEFORE UPDATE", [&] { links->rows(0); }, 1},
+        // It stops at the first row refused: one box, not one per row.
+        {"closing-up of two rows", "BEFORE UPDATE", [&] { links->rows(0); }, 2},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         sql("DELETE FROM HSeihinTB");
-        // A gap before C: the closing-up writes C, and fails on it.
+        // A gap before C: the closing-up writes C (and D), and fails on it.
         bomRow("A", "00001", "B");
-        bomRow("A", QString(c.name) == QLatin1String("closing-up") ? "00003" : "00002", "C");
+        bomRow("A", c.gaps > 0 ? "00003" : "00002", "C");
+        if (c.gaps > 1) bomRow("A", "00004", "D");
         sql(QStringLiteral("CREATE TRIGGER refuse %1 ON HSeihinTB WHEN %2 "
                            "BEGIN SELECT RAISE(ABORT, 'refused'); END")
                 .arg(c.trigger, "1"));

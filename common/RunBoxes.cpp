@@ -1,4 +1,4 @@
-#include "main/RunBoxes.h"
+#include "common/RunBoxes.h"
 
 #include <exception>
 
@@ -8,8 +8,8 @@ RunBoxes* s_current = nullptr;
 
 RunBoxes::RunBoxes() : m_outerRun(s_current) {
     m_outer = MsgBoxSetKeeper([this](const QString& prompt, int buttons, const QString& title) {
-        // A question needs its answer now; no run asks one.
-        if ((buttons & 7) != vbOKOnly) return false;
+        // A question needs its answer now; no run asks one. It goes on as it would have.
+        if ((buttons & 7) != vbOKOnly) return m_outer && m_outer(prompt, buttons, title);
         keep(prompt, buttons, title, false);
         return true;
     });

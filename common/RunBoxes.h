@@ -6,11 +6,11 @@
 #include "platform/MsgBox.h"
 
 // The boxes of one run that holds the data file's write lock: a scan, an update, a
-// cancellation. No box may wait for the user while the lock is held, or every other program's
-// write fails after its wait; so while a RunBoxes lives every box with only an OK button is
-// kept instead of shown. Once the run has committed, committed() shows them all in their
-// order; after its rollback, rolledBack() shows the boxes that say why it failed and drops
-// its warnings, which are about stock that was never changed.
+// cancellation, a registration, a link, a history save or load. No box may wait for the user while
+// the lock is held, or every other program's write fails after its wait; so while a RunBoxes lives
+// every box with only an OK button is kept instead of shown. Once the run has committed,
+// committed() shows them all in their order; after its rollback, rolledBack() shows the boxes that
+// say why it failed and drops its warnings, which are about stock that was never changed.
 class RunBoxes {
 public:
     RunBoxes();
