@@ -113,16 +113,20 @@ class DialogPaintTest(xscreen.ScreenTestCase):
             self.fail("%s: the focus colour covers %d pixels in %r, not one control of %r: %s"
                       % (what, len(points), box, size, self.display.keep(shot, "focus")))
 
-    @unittest.skipUnless(orve2e.built_program("Invoxa"), "Invoxa is not built")
-    def test_invoxa_print_button_has_the_focus_after_the_print_dialog(self):
-        """Esc in the print dialog: the voucher screen shows 印刷 in the focus colour at once,
-        and Enter opens the dialog again from there."""
+    def start_invoxa_printing(self):
+        """Invoxa on a hand-off of two lines, its 印刷 pressed once it runs."""
         inst = self.installation(reader=False, with_db=False)
         write_handoff(inst, [TITLES] + LINES)
         script = os.path.join(inst.tmp, "script.txt")
         with open(script, "w", encoding="utf-8") as f:
             f.write("click cmdPrint\n")
-        invoxa = inst.start("Invoxa", dict(self.display.env, ORV_UI_SCRIPT=script))
+        return inst, inst.start("Invoxa", dict(self.display.env, ORV_UI_SCRIPT=script))
+
+    @unittest.skipUnless(orve2e.built_program("Invoxa"), "Invoxa is not built")
+    def test_invoxa_print_button_has_the_focus_after_the_print_dialog(self):
+        """Esc in the print dialog: the voucher screen shows 印刷 in the focus colour at once,
+        and Enter opens the dialog again from there."""
+        inst, invoxa = self.start_invoxa_printing()
         window = self.display.wait_window(invoxa, VOUCHER_CAPTION)
         print_button = (123, 32)  # its place in the form's design
         for step in ("the click", "Enter"):
@@ -213,12 +217,7 @@ class DialogPaintTest(xscreen.ScreenTestCase):
 
     @unittest.skipUnless(orve2e.built_program("Invoxa"), "Invoxa is not built")
     def test_invoxa_print_dialog(self):
-        inst = self.installation(reader=False, with_db=False)
-        write_handoff(inst, [TITLES] + LINES)
-        script = os.path.join(inst.tmp, "script.txt")
-        with open(script, "w", encoding="utf-8") as f:
-            f.write("click cmdPrint\n")
-        invoxa = inst.start("Invoxa", dict(self.display.env, ORV_UI_SCRIPT=script))
+        inst, invoxa = self.start_invoxa_printing()
         self.display.wait_window(invoxa, VOUCHER_CAPTION)
         self.assert_drawn(invoxa, VOUCHER_PRINT_CAPTION)
         self.assertNotIn("UI script", inst.output(invoxa))

@@ -3,7 +3,6 @@ boxes wait for a key: while a stock warning or a refused update's box is open, M
 lock on the data file, and what the box is about is already committed, or already undone."""
 
 import sqlite3
-import subprocess
 import unittest
 
 import orve2e
@@ -11,28 +10,6 @@ import xscreen
 
 
 class RunBoxesTest(xscreen.ScreenTestCase):
-
-    def box_ids(self, title_part):
-        """The visible windows whose caption holds title_part."""
-        found = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", title_part],
-                               env=self.display.tool_env(), capture_output=True,
-                               timeout=orve2e.DEFAULT_TIMEOUT)
-        return found.stdout.split()
-
-    def wait_box(self, title_part):
-        return orve2e.wait_until(lambda: self.box_ids(title_part), what="box " + title_part)
-
-    def answer(self, title_part, key):
-        """Types key into the open box once it has the focus, and waits until it has gone."""
-        ids = self.wait_box(title_part)
-
-        def focused():
-            done = subprocess.run(["xdotool", "getwindowfocus"], env=self.display.tool_env(),
-                                  capture_output=True, timeout=orve2e.DEFAULT_TIMEOUT)
-            return done.stdout.strip() in ids
-        orve2e.wait_until(focused, what="the focus on " + title_part)
-        self.display.run("xdotool", "key", key)
-        orve2e.wait_until(lambda: not self.box_ids(title_part), what=title_part + " closed")
 
     @staticmethod
     def other_program_writes(inst):

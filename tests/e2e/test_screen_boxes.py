@@ -5,7 +5,6 @@ repaint shows while the box is open; a question box takes the access keys Y and 
 ends on 検索, and Enter there runs the search)."""
 
 import datetime
-import subprocess
 import unittest
 
 import orve2e
@@ -22,26 +21,6 @@ def stamp_passed(inst, table):
 
 class BoxScreenTest(xscreen.ScreenTestCase):
 
-    def box_ids(self, title_part):
-        """The visible windows whose caption holds title_part."""
-        found = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", title_part],
-                               env=self.display.tool_env(), capture_output=True,
-                               timeout=orve2e.DEFAULT_TIMEOUT)
-        return found.stdout.split()
-
-    def wait_box(self, title_part):
-        return orve2e.wait_until(lambda: self.box_ids(title_part), what="box " + title_part)
-
-    def focused(self):
-        done = subprocess.run(["xdotool", "getwindowfocus"], env=self.display.tool_env(),
-                              capture_output=True, timeout=orve2e.DEFAULT_TIMEOUT)
-        return done.stdout.strip()
-
-    def key(self, key, window_ids):
-        """Types key on the keyboard once one of the windows has the focus."""
-        orve2e.wait_until(lambda: self.focused() in window_ids, what="the focus for " + key)
-        self.display.run("xdotool", "key", key)
-
     def painted_pixels(self, wid):
         """The pixels of a window's own contents on the screen that are not black."""
         rect = self.display.geometry(wid.decode())
@@ -51,11 +30,6 @@ class BoxScreenTest(xscreen.ScreenTestCase):
         image = self.display.grab()
         return sum(1 for y in range(y0, y0 + h) for x in range(x0, x0 + w)
                    if image.pixel(x, y) != (0, 0, 0))
-
-    def answer(self, title_part, key):
-        """Types key into the open box and waits until it has gone."""
-        self.key(key, self.wait_box(title_part))
-        orve2e.wait_until(lambda: not self.box_ids(title_part), what=title_part + " closed")
 
     def receipt(self, inst, code, rows):
         inst.scan(code)

@@ -511,3 +511,28 @@ class ScreenTestCase(unittest.TestCase):
         inst = orve2e.Installation(**kw)
         self.addCleanup(inst.close)
         return inst
+
+    def box_ids(self, title_part):
+        """The visible windows whose caption holds title_part."""
+        found = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", title_part],
+                               env=self.display.tool_env(), capture_output=True,
+                               timeout=orve2e.DEFAULT_TIMEOUT)
+        return found.stdout.split()
+
+    def wait_box(self, title_part):
+        return orve2e.wait_until(lambda: self.box_ids(title_part), what="box " + title_part)
+
+    def focused(self):
+        done = subprocess.run(["xdotool", "getwindowfocus"], env=self.display.tool_env(),
+                              capture_output=True, timeout=orve2e.DEFAULT_TIMEOUT)
+        return done.stdout.strip()
+
+    def key(self, key, window_ids):
+        """Types key on the keyboard once one of the windows has the focus."""
+        orve2e.wait_until(lambda: self.focused() in window_ids, what="the focus for " + key)
+        self.display.run("xdotool", "key", key)
+
+    def answer(self, title_part, key):
+        """Types key into the open box once it has the focus, and waits until it has gone."""
+        self.key(key, self.wait_box(title_part))
+        orve2e.wait_until(lambda: not self.box_ids(title_part), what=title_part + " closed")
