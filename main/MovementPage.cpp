@@ -408,6 +408,16 @@ void MovementPage::showDbError(const QString& what) const {
            vbCritical | vbOKOnly, QStringLiteral("データベースエラー"));
 }
 
+// Another program held the data file past the wait: `button` may be pressed again once it is
+// free.
+void MovementPage::showInUse(const QString& what, const QString& button) const {
+    MsgBox(ScanRecorder::heldByAnotherProgram() + QStringLiteral("\r\n「 ") + pageWord() +
+               QStringLiteral(" 」 の") + what + QStringLiteral("ができませんでした。\r\n\r\n") +
+               QStringLiteral("　しばらくしてから、再度 「") + button +
+               QStringLiteral("」 を押して下さい。　　"),
+           vbExclamation | vbOKOnly, what + QStringLiteral("エラー"));
+}
+
 bool MovementPage::cmdKousin_Click() {
     if (!Chg()) return true;
     const QString crlf2 = QStringLiteral("\r\n\r\n");
@@ -472,7 +482,11 @@ bool MovementPage::cmdKousin_Click() {
             cmdKensaku->setFocus();
             return false;
         case MovementUpdate::Outcome::InUse:
-            // One box for one wait: the edits stay on the page for the next 更新.
+            // Nothing was stored and nothing is read again: the edits stay for the next 更新.
+            showInUse(QStringLiteral("更新"), QStringLiteral("更新"));
+            Sprd->setFocus();
+            return false;
+        case MovementUpdate::Outcome::NoTurn:
             Sprd->setFocus();
             return false;
     }
@@ -502,6 +516,11 @@ void MovementPage::cmdDelete_Click() {
         n, Sprd->GetText(MovementUpdate::ColStoredSuu, row),
         m_shipping ? QString() : Sprd->GetText(MovementUpdate::ColStoredReturns, row), stamp);
     if (result == MovementUpdate::Cancel::PostingRefused) return;
+    if (result == MovementUpdate::Cancel::InUse) {
+        // Grid, current row and focus stay as they are for the next 取消.
+        showInUse(QStringLiteral("削除"), QStringLiteral("取消"));
+        return;
+    }
     if (result == MovementUpdate::Cancel::DeleteFailed) {
         // The page's unsaved edits stay unsaved: the flag is kept.
         showDbError(QStringLiteral("削除"));

@@ -300,15 +300,7 @@ bool MovementUpdate::postChange(const QString& code, const QString& name, const 
     return ZaikoUpdate(m_db).post(code, change, name, stamp) == ZaikoUpdate::Posted;
 }
 
-bool MovementUpdate::commit() {
-    try {
-        m_db.DBCommite();
-        return true;
-    } catch (const OrvError&) {
-    }
-    rollback();
-    return false;
-}
+EngineError MovementUpdate::commit() { return WriteTurn::commit(m_db); }
 
 void MovementUpdate::rollback() {
     try {
@@ -326,8 +318,9 @@ void MovementUpdate::markUpdated(qint32 n) { m_code.set(n, m_code.get(n)); }
 MovementUpdate::Result MovementUpdate::update(const std::vector<Row>& rows, const QString& stamp) {
     Result result;
     TBTable& buf = buffer();
-    if (!WriteTurn::takeOrReport(m_db)) {
-        result.outcome = Outcome::InUse;
+    if (const WriteTurn::Turn turn = WriteTurn::takeOrReportOwn(m_db);
+        turn != WriteTurn::Turn::Taken) {
+        result.outcome = turn == WriteTurn::Turn::InUse ? Outcome::InUse : Outcome::NoTurn;
         return result;
     }
     RunBoxes boxes;
@@ -372,7 +365,10 @@ MovementUpdate::Result MovementUpdate::update(const std::vector<Row>& rows, cons
         before.emplace_back(r.n, old);
         result.written.push_back(r.gridRow);
     }
-    if (!commit()) return undo(Outcome::CommitFailed, 0);
+    // Another program still reading past the wait stored nothing of this run: the rows written
+    // get their stored values and marks back, so another try posts the same edits.
+    if (const EngineError err = commit(); err.isSet())
+        return undo(err.number == EngineErr::Locked ? Outcome::InUse : Outcome::CommitFailed, 0);
     boxes.committed();
     return result;
 }
@@ -384,7 +380,9 @@ MovementUpdate::Cancel MovementUpdate::cancel(qint32 n, const QString& stored,
     TBTable& buf = buffer();
     const QString code = m_code.get(n), name = m_name.get(n);
     const QString change = cancelChange(stored, storedReturns);
-    if (!WriteTurn::takeOrReport(m_db)) return Cancel::PostingRefused;
+    if (const WriteTurn::Turn turn = WriteTurn::takeOrReportOwn(m_db);
+        turn != WriteTurn::Turn::Taken)
+        return turn == WriteTurn::Turn::InUse ? Cancel::InUse : Cancel::PostingRefused;
     RunBoxes boxes;
     auto undo = [&](Cancel outcome) {
         rollback();
@@ -406,7 +404,8 @@ MovementUpdate::Cancel MovementUpdate::cancel(qint32 n, const QString& stored,
     m_db.SQLData(buf.deleteStatement(n));
     if (m_db.Status() != 0 || m_db.g_Affect() != QStringLiteral("1"))
         return undo(Cancel::DeleteFailed);
-    if (!commit()) return undo(Cancel::CommitFailed);
+    if (const EngineError err = commit(); err.isSet())
+        return undo(err.number == EngineErr::Locked ? Cancel::InUse : Cancel::CommitFailed);
     buf.DropRecode(n);
     boxes.committed();
     return Cancel::Done;

@@ -5,6 +5,7 @@
 #include <functional>
 #include <vector>
 
+#include "storekeep/EngineError.h"
 #include "storekeep/StoreTypes.h"
 
 class DBCtl;
@@ -104,7 +105,10 @@ public:
         WriteFailed,     // a row could not be written twice, or another program changed or
                          // removed it since this page read or wrote it: rolled back
         CommitFailed,    // the commit failed: rolled back; the page must read its rows again
-        InUse,           // no write turn (the data store's box has told why): nothing written
+        InUse,           // another program held the data file past the wait, for the write turn
+                         // or for the commit: nothing stored, the edits kept for another try
+        NoTurn,          // no write turn for a reason of the store's own (its box has told
+                         // why): nothing written
     };
     struct Result {
         Outcome outcome = Outcome::Done;
@@ -125,6 +129,7 @@ public:
         DeleteFailed,    // gone, changed by another program, or not deleted: rolled back; the
                          // buffer row keeps its flag
         CommitFailed,    // rolled back; the buffer row stays (the page must read its rows again)
+        InUse,           // another program held the data file past the wait: nothing changed
     };
     // Cancels the movement of buffer row `n` whose stored quantity (and returns) are given,
     // only while the table still holds it as this page last read or wrote it.
@@ -154,7 +159,7 @@ private:
     bool postChange(const QString& code, const QString& name, const QString& change,
                     const QString& stamp, bool withComponents);
     bool postComponents(const QString& code, const QString& change, const QString& stamp);
-    bool commit();
+    EngineError commit();
     void rollback();
     void markUpdated(qint32 n);
 

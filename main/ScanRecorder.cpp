@@ -8,7 +8,6 @@
 #include "main/ZaikoUpdate.h"
 #include "platform/Clock.h"
 #include "platform/MsgBox.h"
-#include "platform/OrvError.h"
 #include "platform/SpreadGrid.h"
 #include "settings/layoutcfg/c_ListIniFileIO.h"
 #include "storekeep/DBCtl.h"
@@ -86,16 +85,17 @@ ScanRecorder::Result ScanRecorder::record(Kind kind, const QString& code, const 
 
     // The write lock before the first read: a short write of another program is waited out,
     // and the figures read below stay as read until the commit.
-    if (const EngineError err = WriteTurn::take(m_db); err.isSet()) {
-        // Only a wait that ran out is another program's doing; anything else is the store's.
-        if (err.number == EngineErr::Locked) {
+    // Only a wait that ran out is another program's doing; anything else is the store's.
+    switch (WriteTurn::takeOrReportOwn(m_db)) {
+        case WriteTurn::Turn::Taken:
+            break;
+        case WriteTurn::Turn::InUse:
             showNotStored(receipt, code);
             result.outcome = Outcome::InUse;
-        } else {
-            m_db.reportError(err);
+            return result;
+        case WriteTurn::Turn::Failed:
             result.outcome = Outcome::InsertFailed;
-        }
-        return result;
+            return result;
     }
     m_db.setDBErrorNo(QString());  // what fails below says its own number
     RunBoxes boxes;
@@ -231,18 +231,9 @@ qint32 ScanRecorder::writeShipment(const Movement& m) {
 // One commit for the movement row and every stock posting of the scan. A commit that fails
 // leaves nothing of the scan behind.
 bool ScanRecorder::commit() {
-    try {
-        m_db.DBCommite();
-        return true;
-    } catch (const OrvError& e) {
-        m_db.setDBErrorNo(QString::number(e.number()));
-    }
-    try {
-        m_db.DBRollback();
-    } catch (const OrvError&) {
-        // The connection is past saving; closing it drops what is left.
-    }
-    return false;
+    const EngineError err = WriteTurn::commit(m_db);
+    if (err.isSet()) m_db.setDBErrorNo(QString::number(err.number));
+    return !err.isSet();
 }
 
 QStringList ScanRecorder::gridCells(Kind kind, const Movement& m, qint32 bufferRow) {
@@ -291,10 +282,13 @@ void ScanRecorder::showNotRecorded(bool receipt, const QString& code, const QStr
     MsgBox(text, vbOKOnly | icon, what + QStringLiteral("の記録エラー"));
 }
 
+QString ScanRecorder::heldByAnotherProgram() {
+    return QStringLiteral("他のプログラムが データを使用中のため、");
+}
+
 // Another program held the data file past the wait.
 void ScanRecorder::showNotStored(bool receipt, const QString& code) {
-    showNotRecorded(receipt, code, QStringLiteral("他のプログラムが データを使用中のため、"),
-                    QString(), vbExclamation);
+    showNotRecorded(receipt, code, heldByAnotherProgram(), QString(), vbExclamation);
 }
 
 // The engine's last error of this scan was a full disk: every box before this one gave a

@@ -93,6 +93,9 @@ public:
     // repainting off meanwhile; the hidden columns are addressed from the last column.
     static void putTopRow(SpreadGrid& grid, const QStringList& cells);
 
+    // How a box opens that says another program held the data file past the wait.
+    static QString heldByAnotherProgram();
+
     // Runs `then` once the clock has passed the last stamp issued; see above.
     void afterStampPassed(std::function<void()> then);
     bool stampPassed() const;

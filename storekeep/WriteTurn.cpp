@@ -48,4 +48,28 @@ bool takeOrReport(DBCtl& db) {
     return false;
 }
 
+Turn takeOrReportOwn(DBCtl& db) {
+    const EngineError err = take(db);
+    if (!err.isSet()) return Turn::Taken;
+    if (err.number == EngineErr::Locked) return Turn::InUse;
+    db.reportError(err);
+    return Turn::Failed;
+}
+
+EngineError commit(DBCtl& db) {
+    EngineError err;
+    try {
+        db.DBCommite();
+        return err;
+    } catch (const OrvError& e) {
+        err = EngineError{e.number(), e.description()};
+    }
+    try {
+        db.DBRollback();
+    } catch (const OrvError&) {
+        // The connection is past saving; closing it drops what is left.
+    }
+    return err;
+}
+
 }  // namespace WriteTurn

@@ -1,8 +1,10 @@
 """Stored movements corrected, updated and cancelled from the reader: the grid edit, the update
 [I] and the cancellation [J] with their stock changes, a movement another program corrected
-meanwhile, the large-search question, and a failed update inside the unsaved-edit question."""
+meanwhile, another program holding the file past the wait, the large-search question, and a
+failed update inside the unsaved-edit question."""
 
 import os
+import sqlite3
 import unittest
 
 import orve2e
@@ -100,6 +102,59 @@ class MovementsTest(unittest.TestCase):
             self.assertEqual(inst.query("SELECT NyuSuu FROM InpTB"), [("0000005",)])
             self.assertEqual(stock(inst), {"P1": "5"})
             self.assertEqual(inst.quit_main(main), 0)
+
+    def test_an_update_and_a_cancel_held_up_by_another_program_keep_the_typed_figure(self):
+        """Another program holds the data file past the 5 s wait: writing (Main gets no write
+        turn) or reading (Main's commit cannot finish). 更新 and 取消 say the data is in use
+        and store nothing; the typed 3 stays, and pressing them again stores exactly it."""
+        held_by = [("writing", "BEGIN IMMEDIATE",
+                    "UPDATE Master SET Name = Name WHERE Code = 'P1'"),
+                   ("reading", "BEGIN", "SELECT COUNT(*) FROM InpTB")]
+        for name, begin, statement in held_by:
+            with self.subTest(name), orve2e.Installation(
+                    now=NOW, answers=["yes", "ok"] * 4) as inst:
+                add_parties(inst)
+                inst.add_product("P1", "品一", NyuSuu="1")
+                main = inst.start_main()
+                inst.wait_reader_open(main)
+                inst.scan("P1")
+                inst.wait_for(lambda: inst.count("InpTB") == 1, what="the receipt")
+                inst.scan("{3}{TAB}")
+
+                def held(command, title):
+                    """Runs the command while the other program holds the file; no read of
+                    the file here meanwhile, as Main's commit keeps new readers out."""
+                    other = sqlite3.connect(inst.db_path, isolation_level=None, timeout=30)
+                    try:
+                        other.execute(begin)
+                        other.execute(statement).fetchall()
+                        inst.scan(command)
+                        return inst.wait_box(title)
+                    finally:
+                        other.execute("COMMIT")
+                        other.close()
+
+                box = held("[I]", "更新エラー")
+                self.assertIn("他のプログラムが データを使用中", box["text"])
+                self.assertIn("再度 「更新」 を押して下さい", box["text"])
+                self.assertEqual(inst.query("SELECT NyuSuu FROM InpTB"), [("0000001",)])
+                self.assertEqual(stock(inst), {"P1": "1"})
+                inst.scan("[I]")
+                inst.wait_box("更新の完了")
+                self.assertEqual(inst.query("SELECT NyuSuu FROM InpTB"), [("0000003",)])
+                self.assertEqual(stock(inst), {"P1": "3"})
+
+                box = held("[J]", "削除エラー")
+                self.assertIn("再度 「取消」 を押して下さい", box["text"])
+                self.assertEqual(inst.count("InpTB"), 1)
+                self.assertEqual(stock(inst), {"P1": "3"})
+                inst.scan("[J]")
+                inst.wait_box("削除の完了")
+                self.assertEqual(inst.count("InpTB"), 0)
+                self.assertEqual(stock(inst), {"P1": "0"})
+                self.assertEqual(titles(inst), ["更新の確認", "更新エラー", "更新の確認", "更新の完了",
+                                                "削除の確認", "削除エラー", "削除の確認", "削除の完了"])
+                self.assertEqual(inst.quit_main(main), 0)
 
     def test_a_declined_large_search_then_cancel_removes_the_row_the_grid_shows(self):
         # The first visit's search and the [E] search are both declined.

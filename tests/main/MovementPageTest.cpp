@@ -231,49 +231,72 @@ TEST_F(MovementPageTest, AFailedUpdateInsideTheQuestionCountsAsCancel) {
     EXPECT_EQ(grid().GetText(6, 1), "500");
 }
 
-// A run whose commit fails leaves grid and buffer as stored: an update's edits go, a cancelled
-// row stays with its buffer row and its number, and the next cancellation removes the movement
-// the grid shows, by its stored quantity.
-TEST_F(MovementPageTest, ARunWhoseCommitFailsLeavesGridAndBufferAsStored) {
+// An update and a cancellation whose commit another program holds up past the wait (it keeps
+// reading) say the file is in use and name the button to press again; grid, buffer, current row
+// and the unsaved flag stay as the user left them, and the next presses store exactly that.
+TEST_F(MovementPageTest, AnUpdateAndACancellationHeldUpByAReaderKeepTheEditsForTheNextTry) {
     addReceipt("20050331100000");             // buffer row 1, grid row 2
     addReceipt("20050401080000", "0000007");  // buffer row 2, grid row 1
     loadForm();
     showForm();
     ASSERT_EQ(grid().MaxRows(), 2);
     TBInput& buffer = g_DBCtl->TblInp();
+    const QStringList stored = buffer.storedValues(2);
     userEdit(4, 1, "9");
-    grid().SetActiveCell(4, 1);
+    grid().SetActiveCell(5, 1);
+    grid().setFocus();
+    const auto gridCells = [&] {
+        QStringList cells;
+        for (int r = 1; r <= grid().MaxRows(); ++r)
+            for (int c = 1; c <= MovementUpdate::ColumnCount; ++c) cells << grid().GetText(c, r);
+        return cells;
+    };
+    const QStringList edited = gridCells();
+    ASSERT_EQ(grid().GetText(6, 1), "900");
 
     ReadLockHolder reader(dbPath(), "InpTB");
     ASSERT_TRUE(reader.held());
     answers("yes");
     FormStyle::Press(nyu().cmdKousin);
-    EXPECT_EQ(boxes().back().title, "データベースエラー");
-    EXPECT_EQ(grid().GetText(4, 1), "7");
-    EXPECT_EQ(grid().GetText(16, 1), "0000007");
-    EXPECT_EQ(grid().GetText(6, 1), "700");
-    EXPECT_EQ(buffer.rec_NyuSuu(2), "0000007");
-    EXPECT_EQ(buffer.rec_UpdFlg(2), "");
-    EXPECT_FALSE(m_form->m_ChgInp);
+    ASSERT_EQ(boxes().back().title, "更新エラー");
+    EXPECT_EQ(boxes().back().text,
+              "他のプログラムが データを使用中のため、\r\n「 入荷商品 」 の更新ができませんでした。"
+              "\r\n\r\n　しばらくしてから、再度 「更新」 を押して下さい。　　");
+    EXPECT_EQ(boxes().back().icon, "exclamation");
+    EXPECT_EQ(gridCells(), edited);
+    EXPECT_EQ(buffer.rec_NyuSuu(2), "0000009");
+    EXPECT_EQ(buffer.rec_UpdFlg(2), "U");
+    EXPECT_EQ(buffer.storedValues(2), stored);
+    EXPECT_TRUE(m_form->m_ChgInp);
+    EXPECT_EQ(grid().ActiveRow(), 1);
+    EXPECT_EQ(grid().ActiveCol(), 5);
 
+    grid().SetActiveCell(5, 2);
+    nyu().cmdDelete->setFocus();  // as a click leaves it
     answers("yes");
     FormStyle::Press(nyu().cmdDelete);
-    EXPECT_EQ(boxes().back().title, "データベースエラー");
-    ASSERT_EQ(grid().MaxRows(), 2);
-    EXPECT_EQ(grid().GetText(12, 1), "2005/04/01");
-    EXPECT_EQ(grid().GetText(17, 1), "2");
-    EXPECT_EQ(grid().GetText(17, 2), "1");
+    ASSERT_EQ(boxes().back().title, "削除エラー");
+    EXPECT_TRUE(boxes().back().text.contains("「 入荷商品 」 の削除ができませんでした。"));
+    EXPECT_TRUE(boxes().back().text.contains("再度 「取消」 を押して下さい。"));
+    EXPECT_EQ(gridCells(), edited);
     EXPECT_EQ(buffer.Kensu(), 2);
-    EXPECT_EQ(grid().ActiveRow(), 1);
+    EXPECT_EQ(grid().ActiveRow(), 2);
+    EXPECT_EQ(QApplication::focusWidget(), nyu().cmdDelete);
+    EXPECT_TRUE(m_form->m_ChgInp);
     reader.release();
     EXPECT_EQ(committedStock(), "100");
     EXPECT_EQ(committedInpDates(), (QStringList{"20050331100000", "20050401080000"}));
 
-    answers("yes");
+    answers("yes,ok");
+    FormStyle::Press(nyu().cmdKousin);
+    EXPECT_EQ(boxes().back().title, "更新の完了");
+    EXPECT_EQ(committedStock(), "102");
+    EXPECT_EQ(grid().GetText(16, 1), "9");
+    answers("yes,ok");
     FormStyle::Press(nyu().cmdDelete);
     EXPECT_EQ(boxes().back().title, "削除の完了");
-    EXPECT_EQ(committedInpDates(), QStringList{"20050331100000"});
-    EXPECT_EQ(committedStock(), "93");
+    EXPECT_EQ(committedInpDates(), QStringList{"20050401080000"});
+    EXPECT_EQ(committedStock(), "97");
     ASSERT_EQ(grid().MaxRows(), 1);
     EXPECT_EQ(grid().GetText(17, 1), "1");
 }

@@ -9,6 +9,7 @@
 #include "storekeep/SqliteDb.h"
 #include "storekeep/TBTable.h"
 #include "tests/BoxWatch.h"
+#include "tests/ReadLockHolder.h"
 #include "tests/main/ScanRecorderTestSupport.h"
 #include "tests/storekeep/LockHolder.h"
 
@@ -203,24 +204,78 @@ TEST_F(MovementUpdateTest, AnUpdateAndACancellationWaitOutAnotherProgramsShortLo
     EXPECT_EQ(committedStock("FIN"), "210");  // 113 + 100 - 3
 }
 
-// A lock held past the wait refuses the update with the data store's one box; nothing is
-// written and the edit stays marked for the next update.
-TEST_F(MovementUpdateTest, AnUpdatePastTheWaitIsRefusedWithOneBoxAndKeepsTheEdit) {
-    addProduct("FIN", "製品", "1", "1", "0", true, "10");
-    addReceipt("FIN", "0000002", "0000000", "20240301090000");
-    MovementUpdate& b = loaded(Kind::Receipt);
-    const MovementUpdate::Row row = edited(b, 1, 1, "5", "0");
-    {
-        LockHolder other(m_dbPath, SqliteDb::BusyWaitMs + 1500);
-        ASSERT_TRUE(other.holding());
-        EXPECT_EQ(b.update({row}, "20240501103000").outcome, Outcome::InUse);
-        EXPECT_EQ(other.finish(), 0);
+// Another program that holds the data file past the wait, writing (no write turn) or reading
+// (no commit), refuses an update and a cancellation without a box of the model's own (the page
+// says the file is in use): nothing is stored, and the buffer keeps what is stored beside the
+// edits, still marked, so that the next try posts exactly those edits, once.
+TEST_F(MovementUpdateTest, ARunHeldUpPastTheWaitStoresNothingAndTheNextTryPostsTheEditsOnce) {
+    const struct {
+        const char* name;
+        bool reading;
+        const char* month;
+    } cases[] = {{"another program writing", false, "202403"},
+                 {"another program reading", true, "202404"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString fin = QStringLiteral("FIN") + c.month, part = QStringLiteral("C") + c.month;
+        const QString day1 = c.month + QStringLiteral("01"), day2 = c.month + QStringLiteral("02");
+        addProduct(fin, "製品", "1", "1", "0", true, "10");
+        addProduct(part, "部品", "1", "1", "0", true, "50");
+        addComponent(fin, 1, part, "2");
+        addReceipt(fin, "0000002", "0000000", day1 + "090000");
+        addReceipt(fin, "0000003", "0000000", day2 + "090000");
+        MovementUpdate& b = book(Kind::Receipt);
+        ASSERT_EQ(b.load(day1, day2), 2);
+        TBTable& buf = b.buffer();
+        const QStringList stored1 = buf.storedValues(1), stored2 = buf.storedValues(2);
+        // Both rows are written before the commit is refused.
+        const std::vector<MovementUpdate::Row> rows{edited(b, 1, 2, "4", "1"),
+                                                    edited(b, 2, 1, "5", "0")};
+        const qsizetype shown = boxes().size();
+        // Held while the run waits; one that writes holds on a little past the wait.
+        auto held = [&](auto run) {
+            if (c.reading) {
+                ReadLockHolder reader(m_dbPath, "InpTB");
+                ASSERT_TRUE(reader.held());
+                run();
+            } else {
+                LockHolder writer(m_dbPath, SqliteDb::BusyWaitMs + 1500,
+                                  "UPDATE Master SET Name = Name WHERE Code = '" + fin + "'");
+                ASSERT_TRUE(writer.holding());
+                run();
+                EXPECT_EQ(writer.finish(), 0);
+            }
+        };
+        held([&] { EXPECT_EQ(b.update(rows, "20240501103000").outcome, Outcome::InUse); });
+        EXPECT_EQ(boxes().size(), shown);
+        EXPECT_EQ(committedStock(fin), "10");
+        EXPECT_EQ(committedStock(part), "50");
+        EXPECT_EQ(committedColumn("InpTB", "NyuSuu", day1 + "090000"), "0000002");
+        for (qint32 n : {1, 2}) EXPECT_EQ(buf.rec_UpdFlg(n), "U") << n;
+        EXPECT_EQ(buf.storedValues(1), stored1);
+        EXPECT_EQ(buf.storedValues(2), stored2);
+        EXPECT_EQ(b.rowCells(1)[3], "0000005");
+        EXPECT_EQ(b.rowCells(2)[10], "0000001");
+
+        // Free again: the same rows, as the grid still shows them, post each edit once.
+        ASSERT_EQ(b.update(rows, "20240501103001").outcome, Outcome::Done);
+        EXPECT_EQ(committedStock(fin), "13");   // 10 + (5 - 2) + (4 - 3) - (1 - 0)
+        EXPECT_EQ(committedStock(part), "44");  // 50 - 2 x 3
+        EXPECT_EQ(committedColumn("InpTB", "NyuSuu", day1 + "090000"), "0000005");
+        EXPECT_EQ(committedColumn("InpTB", "Henkyaku", day2 + "090000"), "0000001");
+
+        // The cancellation of the first movement, as it is stored now (5, none returned).
+        held([&] { EXPECT_EQ(b.cancel(1, "5", "0", "20240501103002"), Cancel::InUse); });
+        EXPECT_EQ(boxes().size(), shown);
+        EXPECT_EQ(buf.Kensu(), 2);
+        EXPECT_EQ(committedColumn("InpTB", "Code", day1 + "090000"), fin);
+        EXPECT_EQ(committedStock(fin), "13");
+        EXPECT_EQ(b.cancel(1, "5", "0", "20240501103003"), Cancel::Done);
+        EXPECT_EQ(buf.Kensu(), 1);
+        EXPECT_EQ(committedColumn("InpTB", "Code", day1 + "090000"), "<none>");
+        EXPECT_EQ(committedStock(fin), "8");
+        EXPECT_EQ(committedStock(part), "54");
     }
-    ASSERT_EQ(boxes().size(), 1);
-    EXPECT_EQ(boxes().back()["title"].toString(), "Storekeep");
-    EXPECT_EQ(committedStock("FIN"), "110");
-    EXPECT_EQ(b.update({row}, "20240501103100").outcome, Outcome::Done);
-    EXPECT_EQ(committedStock("FIN"), "113");
 }
 
 TEST_F(MovementUpdateTest, AReceiptItsCorrectionsAndItsCancellationCancelOutExactly) {
