@@ -8,6 +8,7 @@
 #include "main/ZaikoUpdate.h"
 #include "platform/OrvError.h"
 #include "storekeep/DBCtl.h"
+#include "storekeep/EngineError.h"
 #include "storekeep/SqlText.h"
 #include "storekeep/WhereCode.h"
 #include "storekeep/WriteTurn.h"
@@ -300,8 +301,6 @@ bool MovementUpdate::postChange(const QString& code, const QString& name, const 
     return ZaikoUpdate(m_db).post(code, change, name, stamp) == ZaikoUpdate::Posted;
 }
 
-EngineError MovementUpdate::commit() { return WriteTurn::commit(m_db); }
-
 void MovementUpdate::rollback() {
     try {
         m_db.DBRollback();
@@ -367,7 +366,7 @@ MovementUpdate::Result MovementUpdate::update(const std::vector<Row>& rows, cons
     }
     // Another program still reading past the wait stored nothing of this run: the rows written
     // get their stored values and marks back, so another try posts the same edits.
-    if (const EngineError err = commit(); err.isSet())
+    if (const EngineError err = WriteTurn::commit(m_db); err.isSet())
         return undo(err.number == EngineErr::Locked ? Outcome::InUse : Outcome::CommitFailed, 0);
     boxes.committed();
     return result;
@@ -404,7 +403,7 @@ MovementUpdate::Cancel MovementUpdate::cancel(qint32 n, const QString& stored,
     m_db.SQLData(buf.deleteStatement(n));
     if (m_db.Status() != 0 || m_db.g_Affect() != QStringLiteral("1"))
         return undo(Cancel::DeleteFailed);
-    if (const EngineError err = commit(); err.isSet())
+    if (const EngineError err = WriteTurn::commit(m_db); err.isSet())
         return undo(err.number == EngineErr::Locked ? Cancel::InUse : Cancel::CommitFailed);
     buf.DropRecode(n);
     boxes.committed();

@@ -5,7 +5,6 @@
 #include <functional>
 #include <vector>
 
-#include "storekeep/EngineError.h"
 #include "storekeep/StoreTypes.h"
 
 class DBCtl;
@@ -159,7 +158,6 @@ private:
     bool postChange(const QString& code, const QString& name, const QString& change,
                     const QString& stamp, bool withComponents);
     bool postComponents(const QString& code, const QString& change, const QString& stamp);
-    EngineError commit();
     void rollback();
     void markUpdated(qint32 n);
 

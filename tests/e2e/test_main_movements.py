@@ -27,6 +27,17 @@ def add_kit(inst, stock="0"):
     inst.add_components("FIN", [("C1", "2"), ("C2", "0.5")])
 
 
+def start_with_a_receipt(inst):
+    """Main, started with the parties and P1, after one scan of P1 (a receipt of 1)."""
+    add_parties(inst)
+    inst.add_product("P1", "品一", NyuSuu="1")
+    main = inst.start_main()
+    inst.wait_reader_open(main)
+    inst.scan("P1")
+    inst.wait_for(lambda: inst.count("InpTB") == 1, what="the receipt")
+    return main
+
+
 def stock(inst):
     return dict(inst.query("SELECT Code, ZaikoSuu FROM ZaikoTB"))
 
@@ -77,12 +88,7 @@ class MovementsTest(unittest.TestCase):
         # The unsaved correction is discarded (No) at the quit.
         answers = ["yes", "ok", "yes", "ok", "no"]
         with orve2e.Installation(now=NOW, answers=answers) as inst:
-            add_parties(inst)
-            inst.add_product("P1", "品一", NyuSuu="1")
-            main = inst.start_main()
-            inst.wait_reader_open(main)
-            inst.scan("P1")
-            inst.wait_for(lambda: inst.count("InpTB") == 1, what="the receipt")
+            main = start_with_a_receipt(inst)
             # Another program corrects the receipt of 1 to 5 and moves the stock with it.
             con = inst.connect()
             with con:
@@ -113,12 +119,7 @@ class MovementsTest(unittest.TestCase):
         for name, begin, statement in held_by:
             with self.subTest(name), orve2e.Installation(
                     now=NOW, answers=["yes", "ok"] * 4) as inst:
-                add_parties(inst)
-                inst.add_product("P1", "品一", NyuSuu="1")
-                main = inst.start_main()
-                inst.wait_reader_open(main)
-                inst.scan("P1")
-                inst.wait_for(lambda: inst.count("InpTB") == 1, what="the receipt")
+                main = start_with_a_receipt(inst)
                 inst.scan("{3}{TAB}")
 
                 def held(command, title):
