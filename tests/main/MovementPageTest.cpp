@@ -47,6 +47,11 @@ protected:
 
     MovementPage& nyu() { return *m_form->Nyu; }
     SpreadGrid& grid() { return *m_form->Nyu->Sprd; }
+    QColor colourOf(int row) {
+        grid().setCol(1);
+        grid().setRow(row);
+        return grid().BackColor();
+    }
     void answers(const char* list) {
         qputenv("ORV_MSGBOX_ANSWERS", list);
         MsgBoxResetAnswers();
@@ -283,11 +288,6 @@ TEST_F(MovementPageTest, TheCurrentRowIsCyanInTheFocusedGridAndGreyOtherwise) {
     addReceipt("20050401080000");
     loadForm();
     showForm();
-    auto colourOf = [this](int row) {
-        grid().setCol(1);
-        grid().setRow(row);
-        return grid().BackColor();
-    };
     grid().setFocus();
     QApplication::processEvents();
     ASSERT_EQ(QApplication::focusWidget(), &grid());
@@ -311,11 +311,6 @@ TEST_F(MovementPageTest, TheRowMovedUpByACancellationIsGreyWhileTheButtonKeepsTh
         addReceipt(stamp);
     loadForm();
     showForm();
-    auto colourOf = [this](int row) {
-        grid().setCol(1);
-        grid().setRow(row);
-        return grid().BackColor();
-    };
     grid().SetActiveCell(1, 1);
     nyu().cmdDelete->setFocus();
     QApplication::processEvents();
