@@ -6,7 +6,6 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
-#include <functional>
 #include <memory>
 #include <ostream>
 
@@ -54,30 +53,30 @@ protected:
     std::unique_ptr<SpreadGrid> grid;
 };
 
+// A value typed into the cell (key 0), or stored there and opened, then `key` pressed.
 struct Road {
     const char* name;
     int col;
     QString value;
-    // Opens the cell's editor with the value in it and puts the caret where the user left it.
-    std::function<void(SpreadGridEditorTest&, SpreadGrid&, const QString&)> enter;
-    int caret;  // where the caret stands: 0 the start, -1 the end
+    int key;
 };
 void PrintTo(const Road& r, std::ostream* os) { *os << r.name; }
 
 class SpreadGridEditorRoads : public SpreadGridEditorTest,
                               public ::testing::WithParamInterface<Road> {
-public:
-    void typed(SpreadGrid& g, const QString& value) {
-        for (const QChar c : value) {
-            QLineEdit* e = editor();
-            send(e ? static_cast<QWidget*>(e) : &g, 0, QString(c));
+protected:
+    void enter(const Road& road) {
+        if (road.key == 0) {
+            for (const QChar c : road.value) {
+                QLineEdit* e = editor();
+                send(e ? static_cast<QWidget*>(e) : grid.get(), 0, QString(c));
+            }
+            return;
         }
-    }
-    void opened(SpreadGrid& g, const QString& value, int key) {
-        g.SetText(GetParam().col, 1, value);
-        g.QAbstractItemView::edit(g.currentIndex());
+        grid->SetText(road.col, 1, road.value);
+        grid->QAbstractItemView::edit(grid->currentIndex());
         QApplication::processEvents();
-        send(editor(), key);
+        send(editor(), road.key);
     }
 };
 
@@ -85,32 +84,16 @@ const QString kLongName = QString(59, QChar(u'商')) + QStringLiteral("末");
 
 INSTANTIATE_TEST_SUITE_P(
     Roads, SpreadGridEditorRoads,
-    ::testing::Values(Road{"TypedName", 2, kLongName,
-                           [](SpreadGridEditorTest& t, SpreadGrid& g, const QString& v) {
-                               static_cast<SpreadGridEditorRoads&>(t).typed(g, v);
-                           },
-                           -1},
-                      Road{"OpenedNameAndEnd", 2, kLongName,
-                           [](SpreadGridEditorTest& t, SpreadGrid& g, const QString& v) {
-                               static_cast<SpreadGridEditorRoads&>(t).opened(g, v, Qt::Key_End);
-                           },
-                           -1},
-                      Road{"OpenedNameAndHome", 2, kLongName,
-                           [](SpreadGridEditorTest& t, SpreadGrid& g, const QString& v) {
-                               static_cast<SpreadGridEditorRoads&>(t).opened(g, v, Qt::Key_Home);
-                           },
-                           0},
-                      Road{"TypedNumberGrowingLeft", 1, QStringLiteral("-99999999999999"),
-                           [](SpreadGridEditorTest& t, SpreadGrid& g, const QString& v) {
-                               static_cast<SpreadGridEditorRoads&>(t).typed(g, v);
-                           },
-                           -1}),
+    ::testing::Values(Road{"TypedName", 2, kLongName, 0},
+                      Road{"OpenedNameAndEnd", 2, kLongName, Qt::Key_End},
+                      Road{"OpenedNameAndHome", 2, kLongName, Qt::Key_Home},
+                      Road{"TypedNumberGrowingLeft", 1, QStringLiteral("-99999999999999"), 0}),
     [](const ::testing::TestParamInfo<Road>& i) { return std::string(i.param.name); });
 
 TEST_P(SpreadGridEditorRoads, TheEditorStaysInSightAndScrollsToItsCaret) {
     const Road& road = GetParam();
     grid->SetActiveCell(road.col, 1);
-    road.enter(*this, *grid, road.value);
+    enter(road);
     QLineEdit* e = editor();
     ASSERT_NE(e, nullptr);
     ASSERT_EQ(e->text(), road.value);
@@ -118,16 +101,16 @@ TEST_P(SpreadGridEditorRoads, TheEditorStaysInSightAndScrollsToItsCaret) {
     EXPECT_TRUE(area.contains(e->geometry())) << "the editor reaches past the grid's visible area";
     EXPECT_GE(e->width(), grid->visualRect(grid->currentIndex()).intersected(area).width())
         << "the editor is narrower than its cell";
-    const int at = road.caret < 0 ? static_cast<int>(road.value.size()) : road.caret;
+    const bool atEnd = road.key != Qt::Key_Home;
+    const int at = atEnd ? static_cast<int>(road.value.size()) : 0;
     ASSERT_EQ(e->cursorPosition(), at);
     e->repaint();  // the editor scrolls its text as it paints
     const QPoint caret = e->inputMethodQuery(Qt::ImCursorRectangle).toRect().center();
     EXPECT_TRUE(e->rect().contains(caret) && area.contains(e->mapToParent(caret)))
         << "the caret is out of sight";
     // The character before a caret at the end, or after one at the start, shows beside it.
-    const int beside =
-        QFontMetrics(e->font()).horizontalAdvance(road.value.at(road.caret < 0 ? at - 1 : 0));
-    if (road.caret < 0)
+    const int beside = QFontMetrics(e->font()).horizontalAdvance(road.value.at(atEnd ? at - 1 : 0));
+    if (atEnd)
         EXPECT_GE(caret.x(), beside) << "the text before the caret is hidden";
     else
         EXPECT_LE(caret.x() + beside, e->width()) << "the text after the caret is hidden";
