@@ -51,15 +51,24 @@ void MainPage::Sprd_CellMove(int Col, int Row, int NewCol, int NewRow) {
     Q_UNUSED(Col);
     if (NewCol == -1) return;
     if (Row > 0) paintRow(Row, NormalRowColour(Row));
-    QWidget* active = QApplication::focusWidget();
+    QWidget* active = activeControl();
     QColor colour;
-    if (!active || active->window() != m_form.window())
+    if (!active)
         colour = NoActiveControlColour();
     else if (SpreadGrid::of(active) == Grid())
         colour = FormStyle::FocusColour();
     else
         colour = FormStyle::CurrentRowColour();
     lightRow(NewRow, colour);
+}
+
+// The control with the focus; while the window is not the active one (a box has just closed
+// and the window manager has yet to give the window back) the one that gets the focus then.
+QWidget* MainPage::activeControl() const {
+    QWidget* window = m_form.window();
+    QWidget* focus = QApplication::focusWidget();
+    if (focus && focus->window() == window) return focus;
+    return window->focusWidget();
 }
 
 void MainPage::Sprd_KeyPress(int& KeyAscii) {

@@ -58,5 +58,7 @@ protected:
     const int m_page;
 
 private:
+    QWidget* activeControl() const;
+
     int m_litRow = 0;
 };

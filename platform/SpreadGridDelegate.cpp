@@ -19,6 +19,8 @@ const char* const kCellRect = "orvCellRect";
 
 // An editor is as wide as its cell, and wider while its text needs it, so the whole value
 // shows while it is edited; a number's editor grows to the left, as its text stands right.
+// It never reaches past the grid's visible area: cut there, it would hide the text's end and
+// the caret, while an editor that keeps its own width scrolls its text to the caret.
 void fitEditor(QLineEdit* editor) {
     const QRect cell = editor->property(kCellRect).toRect();
     if (!cell.isValid()) return;
@@ -31,6 +33,10 @@ void fitEditor(QLineEdit* editor) {
             r.setLeft(r.right() + 1 - need);
         else
             r.setWidth(need);
+    }
+    if (const QWidget* area = editor->parentWidget()) {
+        const QRect shown = r.intersected(area->rect());
+        if (!shown.isEmpty()) r = shown;  // a cell scrolled out of sight keeps its place
     }
     if (editor->geometry() != r) editor->setGeometry(r);
 }

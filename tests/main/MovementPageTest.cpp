@@ -47,6 +47,11 @@ protected:
 
     MovementPage& nyu() { return *m_form->Nyu; }
     SpreadGrid& grid() { return *m_form->Nyu->Sprd; }
+    QColor colourOf(int row) {
+        grid().setCol(1);
+        grid().setRow(row);
+        return grid().BackColor();
+    }
     void answers(const char* list) {
         qputenv("ORV_MSGBOX_ANSWERS", list);
         MsgBoxResetAnswers();
@@ -306,11 +311,6 @@ TEST_F(MovementPageTest, TheCurrentRowIsCyanInTheFocusedGridAndGreyOtherwise) {
     addReceipt("20050401080000");
     loadForm();
     showForm();
-    auto colourOf = [this](int row) {
-        grid().setCol(1);
-        grid().setRow(row);
-        return grid().BackColor();
-    };
     grid().setFocus();
     QApplication::processEvents();
     ASSERT_EQ(QApplication::focusWidget(), &grid());
@@ -324,6 +324,40 @@ TEST_F(MovementPageTest, TheCurrentRowIsCyanInTheFocusedGridAndGreyOtherwise) {
     EXPECT_EQ(colourOf(2), QColor(192, 192, 192));
     nyu().Sprd_CellMove(1, 2, -1, 1);  // no new cell: nothing changes
     EXPECT_EQ(colourOf(2), QColor(192, 192, 192));
+}
+
+// The question box is the active window while 取消 removes the row; the window's own focus
+// control, the button, still decides the colour of the row that moves up: grey, so only the
+// button looks focused, before and after the window is active again.
+TEST_F(MovementPageTest, TheRowMovedUpByACancellationIsGreyWhileTheButtonKeepsTheFocus) {
+    for (const char* stamp : {"20050331100000", "20050401080000", "20050401090000"})
+        addReceipt(stamp);
+    loadForm();
+    showForm();
+    grid().SetActiveCell(1, 1);
+    nyu().cmdDelete->setFocus();
+    QApplication::processEvents();
+    ASSERT_EQ(QApplication::focusWidget(), nyu().cmdDelete);
+    QWidget box;
+    box.show();
+    box.activateWindow();
+    QApplication::processEvents();
+    ASSERT_EQ(QApplication::activeWindow(), &box);
+    answers("yes,ok");
+    FormStyle::Press(nyu().cmdDelete);
+    ASSERT_EQ(boxes().back().title, "削除の完了");
+    ASSERT_EQ(grid().MaxRows(), 2);
+    EXPECT_EQ(grid().ActiveRow(), 1);
+    EXPECT_EQ(colourOf(1), QColor(192, 192, 192));
+    EXPECT_EQ(colourOf(2), QColor(255, 255, 255));
+    box.hide();
+    m_form->activateWindow();
+    QApplication::processEvents();
+    EXPECT_EQ(QApplication::focusWidget(), nyu().cmdDelete);
+    EXPECT_EQ(colourOf(1), QColor(192, 192, 192));
+    grid().setFocus();
+    QApplication::processEvents();
+    EXPECT_EQ(colourOf(1), QColor(0, 255, 255));
 }
 
 TEST_F(MovementPageTest, DateAndTimeCellsStoreTheirDigitsAndAnEmptiedOneComesBack) {
