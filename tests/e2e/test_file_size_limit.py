@@ -1,7 +1,7 @@
 """A limit on the size of the files a program may write (`ulimit -f`) never ends a program: when
 the start-up compaction cannot write within it, Main and Master say so in one box that names the
-limit and the data file (not the free room of the disk) and leave no work file or journal; Invoxa
-reports a printout it cannot write as a print error and goes on."""
+limit and the data file (not the free room of the disk), whole on the screen, and leave no work
+file or journal; Invoxa reports a printout it cannot write as a print error and goes on."""
 
 import contextlib
 import hashlib
@@ -10,6 +10,7 @@ import resource
 import unittest
 
 import orve2e
+import xscreen
 from test_invoxa import LINES, TITLES, set_print_ini, write_handoff
 
 TITLE = "ファイルサイズの制限を超えます"
@@ -37,6 +38,14 @@ def file_size_limit(nbytes):
         resource.setrlimit(resource.RLIMIT_FSIZE, (soft, hard))
 
 
+def add_many_products(inst):
+    """Products enough to make the data file larger than the engine's page cache, which then
+    spills into a journal; returns the file's size."""
+    inst.add_base_data()
+    inst.insert("Master", ({"Code": "F%05d" % i, "Name": "x" * 400} for i in range(25000)))
+    return os.path.getsize(inst.db_path)
+
+
 class FileSizeLimitTest(unittest.TestCase):
 
     @unittest.skipUnless(orve2e.built_program("Main") and orve2e.built_program("Master"),
@@ -44,11 +53,7 @@ class FileSizeLimitTest(unittest.TestCase):
     def test_a_start_under_the_limit_names_it_and_leaves_no_work_file(self):
         for program in ("Main", "Master"):
             with self.subTest(program=program), orve2e.Installation() as inst:
-                inst.add_base_data()
-                # Larger than the engine's page cache, which then spills into a journal.
-                inst.insert("Master", ({"Code": "F%05d" % i, "Name": "x" * 400}
-                                       for i in range(25000)))
-                size = os.path.getsize(inst.db_path)
+                size = add_many_products(inst)
                 self.assertGreater(size, 2 * LIMIT)
                 folder = os.path.dirname(inst.db_path)
                 before, listing = digest(inst.db_path), sorted(os.listdir(folder))
@@ -84,6 +89,25 @@ class FileSizeLimitTest(unittest.TestCase):
             self.assertEqual(inst.wait_exit(proc), 0, inst.output(proc))
             self.assertEqual([b["title"] for b in inst.boxes()], [" 印刷エラー"])
             self.assertEqual(os.listdir(pdfs), [])
+
+
+
+class FileSizeLimitScreenTest(xscreen.ScreenTestCase):
+
+    @unittest.skipUnless(orve2e.built_program("Main"), "Main is not built")
+    def test_the_limit_box_shows_whole_and_paints_itself_again(self):
+        inst = self.installation()
+        add_many_products(inst)
+        with file_size_limit(LIMIT):
+            main = inst.start_main(dict(self.display.env, ORV_MSGBOX_LOG=""))
+        box = self.display.wait_window(main, TITLE)
+        x, y, w, h = self.display.frame(box.wid)
+        self.assertTrue(x >= 0 and y >= 0 and x + w <= self.display.width
+                        and y + h <= self.display.height, (x, y, w, h))
+        shot = self.display.settle(box)
+        self.display.assert_repainted(self, box, shot, "the limit box", changes=False)
+        self.answer(TITLE, "Return")
+        self.assertEqual(inst.wait_exit(main), 0)
 
 
 if __name__ == "__main__":
