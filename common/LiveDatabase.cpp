@@ -1,11 +1,13 @@
 #include "common/LiveDatabase.h"
 
 #include <QFileInfo>
+#include <QLocale>
 #include <QStorageInfo>
 #include <algorithm>
 
 #include "common/frm_ShortWait.h"
 #include "platform/FilePlace.h"
+#include "platform/FileSizeLimit.h"
 #include "platform/MsgBox.h"
 
 namespace LiveDatabase {
@@ -53,6 +55,27 @@ Message diskFull(const QString& orvPath, const DBCtl& db, const QString& file) {
                 QStringLiteral(" の空き容量が必要です（現在の空き容量 約 ") +
                 roomText(disk.bytesAvailable()) + QStringLiteral("）。\r\n\r\n") +
                 QStringLiteral("不要なファイルを削除して空き容量を増やしてから、") +
+                QStringLiteral("もう一度起動して下さい。")};
+}
+
+// A size in kilobytes, the unit `ulimit -f` counts in, with its thousands marked.
+QString kilobytes(qint64 bytes, bool roundUp) {
+    constexpr qint64 kb = 1024;
+    bytes = std::max<qint64>(bytes, 0);
+    return QLocale(QLocale::Japanese, QLocale::Japan)
+               .toString(roundUp ? (bytes + kb - 1) / kb : bytes / kb) +
+           QStringLiteral(" KB");
+}
+
+// The limit is named, not the disk: the disk may have all the room there is.
+Message sizeLimit(const DBCtl& db, const QString& file) {
+    return {QStringLiteral("ファイルサイズの制限を超えます"),
+            file + QStringLiteral("（約 ") + kilobytes(db.roomNeeded(), true) +
+                QStringLiteral("）を整理（圧縮）できません。\r\n\r\n") +
+                QStringLiteral("このプログラムが書けるファイルの大きさは ") +
+                kilobytes(FileSizeLimit::bytes(), false) +
+                QStringLiteral(" までに制限されています（ulimit -f）。\r\n\r\n") +
+                QStringLiteral("ファイルサイズの制限を解除するか広げてから、") +
                 QStringLiteral("もう一度起動して下さい。")};
 }
 
@@ -146,6 +169,8 @@ Message OpenFailure(const QString& orvPath, const DBCtl& db) {
                         QStringLiteral("それを移動するか削除してから、もう一度起動して下さい。")};
         case DBCtl::OpenFault::DiskFull:
             return diskFull(orvPath, db, file);
+        case DBCtl::OpenFault::FileSizeLimit:
+            return sizeLimit(db, file);
         case DBCtl::OpenFault::None:
         case DBCtl::OpenFault::Other:
             break;

@@ -1,10 +1,13 @@
 // Invoxa, the voucher program: prints invoices and delivery notes from Main's hand-off.
 #include "common/DesktopApplication.h"
 #include "invoxa/PrintMain.h"
+#include "platform/FileSizeLimit.h"
 #include "platform/InstalledFonts.h"
 #include "settings/syscfg/c_IniFileIO.h"
 
 int main(int argc, char** argv) {
+    // A file-size limit then fails a write, which is told, instead of ending the program.
+    FileSizeLimit::failWritesInsteadOfEnding();
     // Before the application exists: fontconfig reads its configuration once.
     InstalledFonts::use(c_IniFileIO().OrvPath());
     DesktopApplication app(argc, argv);

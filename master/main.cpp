@@ -1,11 +1,14 @@
 // Master, the registration program: products, partners, staff and the reader port.
 #include "common/OrvApplication.h"
 #include "master/MasterMain.h"
+#include "platform/FileSizeLimit.h"
 #include "platform/InstalledFonts.h"
 #include "platform/UiScript.h"
 #include "settings/syscfg/c_IniFileIO.h"
 
 int main(int argc, char** argv) {
+    // A file-size limit then fails a write, which is told, instead of ending the program.
+    FileSizeLimit::failWritesInsteadOfEnding();
     // Before the application exists: fontconfig reads its configuration once.
     InstalledFonts::use(c_IniFileIO().OrvPath());
     OrvApplication app(argc, argv);

@@ -6,6 +6,7 @@
 #include <QFontMetrics>
 #include <QPrintDialog>
 #include <QTemporaryFile>
+#include <algorithm>
 
 #include "platform/PrintFileName.h"
 
@@ -14,6 +15,16 @@ namespace {
 constexpr int kFolderDpi = 600;  // fine enough that the narrowest bars stay readable
 
 QString printDir() { return qEnvironmentVariable("ORV_PRINT_DIR"); }
+
+// Whether the PDF at `path` was written to its end. Qt finishes a file that a full disk or a
+// limit on the size of a file cut short without an error: only the file's end tells.
+bool wholePdf(const QString& path) {
+    constexpr qint64 kTail = 32;
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly) || !f.seek(std::max<qint64>(f.size() - kTail, 0)))
+        return false;
+    return f.read(kTail).trimmed().endsWith("%%EOF");
+}
 
 }  // namespace
 
@@ -154,6 +165,8 @@ bool QtPrintDevice::endDoc() {
         if (!ok) fail(QStringLiteral("the printer could not finish the document"));
     }
     if (!m_tempPath.isEmpty()) {
+        if (ok && m_anyPage && !wholePdf(m_tempPath))
+            ok = fail(QStringLiteral("the printed file could not be written whole"));
         if (ok && m_anyPage) {
             m_lastFile = PrintFileName::publish(m_tempPath, printDir(), m_printer->docName());
             if (m_lastFile.isEmpty()) ok = fail(QStringLiteral("cannot name the printed file"));

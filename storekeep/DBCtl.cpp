@@ -5,11 +5,13 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
+#include <QStorageInfo>
 #include <QThread>
 #include <QTimer>
 #include <cerrno>
 
 #include "platform/FilePlace.h"
+#include "platform/FileSizeLimit.h"
 #include "platform/MsgBox.h"
 #include "platform/OrvError.h"
 #include "platform/WinPaths.h"
@@ -223,7 +225,7 @@ DBCtl::Compaction DBCtl::writeCompacted(ExclusiveHold& hold, const QString& tmp,
         if (err.number == EngineErr::InUse) return Compaction::Held;  // compacted next time
         if (!err.isSet() && hold.db().vacuumInto(tmp, &err)) return Compaction::Done;
         hold.release();
-        QFile::remove(tmp);
+        removeWorkFile(tmp);
         report(err);
         m_status = -1;
         if (!SqliteDb::isTransient(err)) break;
@@ -249,7 +251,7 @@ DBCtl::Compaction DBCtl::placeCompacted(const QString& tmp, ErrorOnce& report) {
         if (err.number == EngineErr::DiskFull) {
             // The work file goes too: it is as large as the copy that did not fit.
             noteFault(err);
-            QFile::remove(tmp);
+            removeWorkFile(tmp);
             return Compaction::Failed;
         }
         if (err.number == EngineErr::FileNotFound) break;
@@ -258,11 +260,18 @@ DBCtl::Compaction DBCtl::placeCompacted(const QString& tmp, ErrorOnce& report) {
     return Compaction::Failed;
 }
 
+// The work file and the journal the engine may have left of it when a write failed: neither is
+// of use to anyone.
+void DBCtl::removeWorkFile(const QString& tmp) {
+    QFile::remove(tmp);
+    QFile::remove(tmp + QStringLiteral("-journal"));
+}
+
 // The compaction file of an earlier run goes first. Nothing holds a name here the way it did on
 // the desktop the suite was made for: what cannot be removed now (a folder, a file in a folder
 // that may not be written) stays, and waiting would only keep the user without a window.
 bool DBCtl::clearCompactionFile(const QString& tmp) {
-    QFile::remove(tmp);
+    removeWorkFile(tmp);
     const QFileInfo left(tmp);
     if (!left.exists() && !left.isSymLink()) return true;
     m_status = -1;
@@ -291,14 +300,26 @@ void DBCtl::noteFault(const EngineError& err) {
             m_openFault = OpenFault::NotADatabase;
             break;
         case EngineErr::DiskFull:
-            // The work file and the copy beside the data file are there at once.
-            m_openFault = OpenFault::DiskFull;
-            m_roomNeeded = 2 * DbFileReplace::usedBytes(FilePlace::target(m_dbName));
+            noteNoRoom();
             break;
         default:
             m_openFault = OpenFault::Other;
             break;
     }
+}
+
+// A write that found no room: on the disk, or under the limit on the size of a file, which
+// stops the work file however much room the disk has.
+void DBCtl::noteNoRoom() {
+    const QString file = FilePlace::target(m_dbName);
+    const qint64 workFile = DbFileReplace::usedBytes(file);
+    // The work file and the copy beside the data file are there at once.
+    const qint64 room = 2 * workFile;
+    const bool limited = FileSizeLimit::stops(workFile) ||
+                         (FileSizeLimit::bytes() >= 0 &&
+                          QStorageInfo(QFileInfo(file).absolutePath()).bytesAvailable() >= room);
+    m_openFault = limited ? OpenFault::FileSizeLimit : OpenFault::DiskFull;
+    m_roomNeeded = limited ? QFileInfo(file).size() : room;
 }
 
 DBResult DBCtl::DBOpen() {
@@ -339,7 +360,9 @@ bool DBCtl::fileIsOurs() {
     const DbSchemaCheck::Fault fault = checkSchema();
     const bool held =
         fault.error.number == EngineErr::InUse || fault.error.number == EngineErr::Locked;
-    if (!fault.isSet() || (fault.kind == Kind::Unreadable && !held)) return true;
+    // No room to check a file on a copy: the open would roll its journal back unchecked.
+    const bool noRoom = fault.error.number == EngineErr::DiskFull;
+    if (!fault.isSet() || (fault.kind == Kind::Unreadable && !held && !noRoom)) return true;
     reportError(fault.error);
     noteFault(fault.error);
     if (fault.kind != Kind::Unreadable && fault.kind != Kind::NotADatabase) {

@@ -111,10 +111,12 @@ public:
         NotOurs,
         WorkFileTaken,
         DiskFull,
+        FileSizeLimit,
         Other
     };
     OpenFault openFault() const { return m_openFault; }
-    // With DiskFull: the free room, in bytes, the compaction needs beside the data file.
+    // With DiskFull: the free room, in bytes, the compaction needs beside the data file. With
+    // FileSizeLimit: the size of the data file, whose copies the limit does not let it write.
     qint64 roomNeeded() const { return m_roomNeeded; }
     // What makes the file not this system's, after an open that failed with NotOurs.
     const DbSchemaCheck::Fault& schemaFault() const { return m_schemaFault; }
@@ -172,8 +174,10 @@ private:
     bool copyBack(const QString& tmp, EngineError* err);
     EngineError notOwner(const SafeFileCopy::Failure& fail) const;
     bool clearCompactionFile(const QString& tmp);
+    static void removeWorkFile(const QString& tmp);
     bool folderWritable();
     void noteFault(const EngineError& err);
+    void noteNoRoom();
     void releaseReadWhenIdle();
     void endIdleRead();
     void releaseObjects();

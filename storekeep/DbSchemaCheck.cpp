@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "storekeep/JournalledCopy.h"
 #include "storekeep/SqliteDb.h"
 
 namespace {
@@ -158,6 +159,23 @@ Fault unreadable(const EngineError& err) {
     return f;
 }
 
+// The statistics tables the engine's ANALYZE writes (stat2 and stat3 by older engines), as it
+// defines them: they hold no code and change no row, only how the engine plans its reads.
+bool isEngineStatistics(const Object& o) {
+    static const QHash<QString, QString> definitions = {
+        {QStringLiteral("sqlite_stat1"), QStringLiteral("create table sqlite_stat1(tbl,idx,stat)")},
+        {QStringLiteral("sqlite_stat2"),
+         QStringLiteral("create table sqlite_stat2(tbl,idx,sampleno,sample)")},
+        {QStringLiteral("sqlite_stat3"),
+         QStringLiteral("create table sqlite_stat3(tbl,idx,neq,nlt,ndlt,sample)")},
+        {QStringLiteral("sqlite_stat4"),
+         QStringLiteral("create table sqlite_stat4(tbl,idx,neq,nlt,ndlt,sample)")},
+    };
+    const QString name = o.name.toLower();
+    return o.type == QLatin1String("table") && o.table.toLower() == name && !o.sql.isEmpty() &&
+           definitions.value(name) == o.sql;
+}
+
 Fault compareObjects(sqlite3* db, const QList<Object>& theirs) {
     for (const Object& ours : reference().objects) {
         const Object* same = find(theirs, ours.name);
@@ -167,7 +185,8 @@ Fault compareObjects(sqlite3* db, const QList<Object>& theirs) {
             return differs(db, ours);
     }
     for (const Object& other : theirs)
-        if (!find(reference().objects, other.name)) return extra(other);
+        if (!find(reference().objects, other.name) && !isEngineStatistics(other))
+            return extra(other);
     return {};
 }
 
@@ -185,6 +204,18 @@ int compareFile(const QString& path, int flags, Fault* out) {
     if (rc != SQLITE_OK) *out = unreadable(SqliteDb::errorFor(db, rc));
     sqlite3_close_v2(db);
     return rc;
+}
+
+// The rollback would write into the file: it is made on a private copy of the file and its
+// journal, so a file that is refused keeps every byte. One that passes is rolled back by the
+// open that follows, as always.
+Fault checkCopy(const QString& path) {
+    JournalledCopy copy;
+    const EngineError err = copy.make(path);
+    if (err.isSet()) return unreadable(err);
+    Fault f;
+    compareFile(copy.path(), SQLITE_OPEN_READWRITE, &f);
+    return f;
 }
 
 }  // namespace
@@ -228,6 +259,6 @@ DbSchemaCheck::Fault DbSchemaCheck::checkFile(const QString& path) {
     const int rc = compareFile(path, SQLITE_OPEN_READONLY, &f);
     // A commit cut short left its journal: the engine rolls it back before anything is read,
     // which a read-only open may not do.
-    if (rc == SQLITE_READONLY_ROLLBACK) compareFile(path, SQLITE_OPEN_READWRITE, &f);
+    if (rc == SQLITE_READONLY_ROLLBACK) f = checkCopy(path);
     return f;
 }

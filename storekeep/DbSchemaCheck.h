@@ -7,8 +7,9 @@
 struct sqlite3;
 
 // Whether a database file holds exactly the schema the programs are built with: every table,
-// column, type, constraint and index of it, and nothing else. A trigger, a view or a table
-// that another program left in a file would otherwise run, or be read, in the live data.
+// column, type, constraint and index of it, and nothing else but the engine's own statistics
+// tables (what ANALYZE writes). A trigger, a view or a table that another program left in a
+// file would otherwise run, or be read, in the live data.
 //
 // Definitions are compared as written, blanks and letter case aside; every file this system
 // has ever written holds the same definitions.
@@ -43,8 +44,9 @@ public:
 
     // Checks the file `path` (links followed) and changes not a byte of it: a file that is not
     // a regular one is refused before it is opened (opening a FIFO would wait for a writer),
-    // and a database is opened read-only. Only an interrupted commit that the engine must roll
-    // back first makes the check open it for writing, as every open would.
+    // and a database is opened read-only. A file beside the journal of an interrupted commit,
+    // which the engine must roll back first, is checked on a private copy of the two (see
+    // JournalledCopy): 3026 when there is no room for it.
     static Fault checkFile(const QString& path);
 
     // Compares the schema of the open database `db` with the programs' own.

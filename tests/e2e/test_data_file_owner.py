@@ -1,6 +1,7 @@
 """The data file keeps its owner, group and mode when root starts Main on it, so its owner can
 start Main afterwards; and a full disk is named: a scan that finds no room names its code and
-the disk, and a start-up whose compaction finds no room says how much it needs."""
+the disk, and a start-up whose compaction finds no room says how much it needs and keeps neither
+the work file nor its journal."""
 
 import json
 import os
@@ -169,13 +170,16 @@ class FullDiskTest(unittest.TestCase):
                     inst.terminate(main)
                 disk.close()
 
-    def test_a_start_without_room_for_the_compaction_says_how_much_it_needs(self):
+    def start_without_room(self, rows, room):
+        """Main started with a data file of `rows` products on a disk with `room` times its
+        size: one box saying how much the compaction needs, the data file as it was, and
+        nothing else left on the disk."""
         with orve2e.Installation() as inst:
             inst.add_base_data()
             inst.insert("Master", ({"Code": "F%05d" % i, "Name": "x" * 400}
-                                   for i in range(4000)))
+                                   for i in range(rows)))
             size = os.path.getsize(inst.db_path)
-            disk = self.small_disk(inst, size + size // 2)
+            disk = self.small_disk(inst, int(size * room))
             try:
                 with open(inst.db_path, "rb") as f:
                     before = f.read()
@@ -193,6 +197,13 @@ class FullDiskTest(unittest.TestCase):
                 self.assertEqual(os.listdir(disk.folder), ["orvsys.mdb"])
             finally:
                 disk.close()
+
+    def test_a_start_without_room_for_the_compaction_says_how_much_it_needs(self):
+        self.start_without_room(4000, 1.5)
+
+    def test_a_nearly_full_disk_keeps_neither_the_work_file_nor_its_journal(self):
+        # Larger than the engine's page cache, which spills into the work file's journal.
+        self.start_without_room(25000, 1.1)
 
 
 if __name__ == "__main__":

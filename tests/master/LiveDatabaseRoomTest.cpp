@@ -1,11 +1,12 @@
-// A start-up whose compaction finds no room on the disk says so, with the room it needs, and
-// leaves the data file as it was.
+// A start-up whose compaction is stopped by the limit on the size of a file names the limit, not
+// the disk, and leaves the data file as it was, with no work file or journal beside it.
 #include <signal.h>
 #include <sqlite3.h>
 #include <sys/resource.h>
 
 #include <QDir>
-#include <QRegularExpression>
+#include <QFileInfo>
+#include <QLocale>
 
 #include "common/LiveDatabase.h"
 #include "storekeep/DBCtl.h"
@@ -42,20 +43,20 @@ protected:
     qint64 m_used = 0;
 };
 
-// A size limit on every file this process writes stops the compacted copy half way, as a disk
-// that fills up does.
-class FileSizeLimit {
+// A size limit on every file this process writes (`ulimit -f`), which stops the compacted copy
+// half way.
+class LimitForThisProcess {
 public:
-    explicit FileSizeLimit(rlim_t bytes) {
+    explicit LimitForThisProcess(rlim_t bytes) {
         signal(SIGXFSZ, SIG_IGN);
         getrlimit(RLIMIT_FSIZE, &m_saved);
         rlimit small = m_saved;
         small.rlim_cur = bytes;
         m_ok = setrlimit(RLIMIT_FSIZE, &small) == 0;
     }
-    ~FileSizeLimit() { setrlimit(RLIMIT_FSIZE, &m_saved); }
-    FileSizeLimit(const FileSizeLimit&) = delete;
-    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+    ~LimitForThisProcess() { setrlimit(RLIMIT_FSIZE, &m_saved); }
+    LimitForThisProcess(const LimitForThisProcess&) = delete;
+    LimitForThisProcess& operator=(const LimitForThisProcess&) = delete;
     bool ok() const { return m_ok; }
 
 private:
@@ -68,34 +69,33 @@ QByteArray bytesOf(const QString& path) {
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<none>");
 }
 
-TEST_F(LiveDatabaseRoomTest, ACompactionWithoutRoomSaysTheDiskIsFullAndTheRoomItNeeds) {
+TEST_F(LiveDatabaseRoomTest, ACompactionStoppedByAFileSizeLimitNamesTheLimitAndTheFile) {
     ASSERT_GT(m_used, 512 * 1024);
     const QByteArray before = bytesOf(dbPath());
     const QStringList folder =
         QDir(orvPath() + "/DB").entryList(QDir::AllEntries | QDir::Hidden | QDir::System);
+    // Not a whole number of pages: the write that reaches it is cut short.
+    const qint64 limitBytes = m_used / 2 + 100;
     std::unique_ptr<DBCtl> db;
     {
-        // Not a whole number of pages: the write that reaches it is cut short.
-        FileSizeLimit limit(static_cast<rlim_t>(m_used / 2 + 100));
+        LimitForThisProcess limit(static_cast<rlim_t>(limitBytes));
         ASSERT_TRUE(limit.ok());
         db = LiveDatabase::Open(orvPath());
     }
     EXPECT_EQ(db, nullptr);
     const auto shown = boxes();
     ASSERT_EQ(shown.size(), 1);
-    EXPECT_EQ(shown[0]["title"].toString(), "ディスクの空き容量が不足しています");
+    EXPECT_EQ(shown[0]["title"].toString(), "ファイルサイズの制限を超えます");
     EXPECT_EQ(shown[0]["icon"].toString(), "critical");
-    const QString text = shown[0]["text"].toString();
-    const QRegularExpression said(
-        "^データファイル｢" + QRegularExpression::escape(dbPath()) +
-        "｣を整理（圧縮）する 空き容量が ディスクにありません。\r\n\r\n"
-        "整理には 約 (\\d+) MB の空き容量が必要です（現在の空き容量 約 \\d+ [KM]B）。\r\n\r\n"
-        "不要なファイルを削除して空き容量を増やしてから、もう一度起動して下さい。$");
-    const auto m = said.match(text);
-    ASSERT_TRUE(m.hasMatch()) << text.toStdString();
-    // The work file and the copy beside the data file, both as large as the pages in use.
-    const qint64 mb = 1024 * 1024;
-    EXPECT_EQ(m.captured(1).toLongLong(), (2 * m_used + mb - 1) / mb);
+    const QLocale japanese(QLocale::Japanese, QLocale::Japan);
+    EXPECT_EQ(shown[0]["text"].toString(),
+              "データファイル｢" + dbPath() + "｣（約 " +
+                  japanese.toString((QFileInfo(dbPath()).size() + 1023) / 1024) +
+                  " KB）を整理（圧縮）できません。\r\n\r\n"
+                  "このプログラムが書けるファイルの大きさは " +
+                  japanese.toString(limitBytes / 1024) +
+                  " KB までに制限されています（ulimit -f）。\r\n\r\n"
+                  "ファイルサイズの制限を解除するか広げてから、もう一度起動して下さい。");
     EXPECT_EQ(bytesOf(dbPath()), before);
     EXPECT_EQ(QDir(orvPath() + "/DB").entryList(QDir::AllEntries | QDir::Hidden | QDir::System),
               folder);

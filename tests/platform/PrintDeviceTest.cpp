@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+
+#include <csignal>
 
 #include <QDir>
 #include <QFile>
+#include <QFont>
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -107,6 +111,29 @@ TEST_F(PrintDeviceTest, FailuresReachTheCaller) {
     EXPECT_FALSE(device.startPage());
     EXPECT_FALSE(device.fillRect(QRect(0, 0, 10, 10)));
     EXPECT_FALSE(device.endDoc());
+}
+
+// A write past the limit on the size of a file fails (the program ignores the signal that would
+// end it): the document cut short is a failure, and no file is left.
+TEST_F(PrintDeviceTest, ADocumentCutShortByAFileSizeLimitIsAFailure) {
+    std::signal(SIGXFSZ, SIG_IGN);
+    rlimit saved{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+    QtPrintDevice device;
+    device.setDocName(QStringLiteral("Bar"));
+    ASSERT_TRUE(device.beginDoc());
+    const QFont font(QStringLiteral("ＭＳ ゴシック"), 12);
+    for (int i = 0; i < 20; ++i)
+        ASSERT_TRUE(device.drawText(QPoint(100, 100 + 200 * i),
+                                    QStringLiteral("在庫一覧 %1").arg(i), font));
+    rlimit small = saved;
+    small.rlim_cur = 4096;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    const bool ended = device.endDoc();
+    setrlimit(RLIMIT_FSIZE, &saved);
+    EXPECT_FALSE(ended);
+    EXPECT_FALSE(device.errorText().isEmpty());
+    EXPECT_TRUE(files().isEmpty()) << files().join(u',').toStdString();
 }
 
 TEST_F(PrintDeviceTest, JobNamesAreSafeFileNames) {

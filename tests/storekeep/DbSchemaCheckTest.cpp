@@ -1,8 +1,6 @@
 // The check of a data file's schema against the programs' own: what passes, what is refused
 // and why, and that the check leaves the file as it was.
 #include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <QDir>
 #include <QFileInfo>
@@ -10,8 +8,10 @@
 
 #include "StoreFixture.h"
 #include "storekeep/DbBackup.h"
+#include "storekeep/DbFileReplace.h"
 #include "storekeep/DbSchemaCheck.h"
 #include "storekeep/SqliteDb.h"
+#include "tests/InterruptedCommit.h"
 
 namespace {
 
@@ -126,6 +126,36 @@ TEST_F(DbSchemaCheckTest, OnlyTheProgramsOwnSchemaPassesAndTheCheckLeavesTheFile
          "Notes", "Notes", 3343},
         {"an extra index", altered("index.mdb", {"CREATE INDEX Master_Name ON Master (Name)"}),
          Kind::ExtraObject, "Master", "Master_Name", 3343},
+        // What ANALYZE of any SQLite tool leaves: the engine's statistics, in its definitions.
+        {"analyzed",
+         altered("analyzed.mdb", {manyRowsInto("Master"), "ANALYZE"}),
+         Kind::None,
+         {},
+         {},
+         0},
+        {"older engines' statistics",
+         altered("stats.mdb",
+                 {"PRAGMA writable_schema=ON", "CREATE TABLE sqlite_stat2(tbl,idx,sampleno,sample)",
+                  "CREATE TABLE sqlite_stat3(tbl,idx,neq,nlt,ndlt,sample)",
+                  "CREATE TABLE sqlite_stat4(tbl, idx, neq, nlt, ndlt, sample)"}),
+         Kind::None,
+         {},
+         {},
+         0},
+        {"a statistics table defined otherwise",
+         altered("statx.mdb",
+                 {"PRAGMA writable_schema=ON", "CREATE TABLE sqlite_stat1(tbl,idx,stat,extra)"}),
+         Kind::ExtraObject, "sqlite_stat1", "sqlite_stat1", 3343},
+        {"a trigger under a statistics table's name",
+         altered(
+             "stattrigger.mdb",
+             {"PRAGMA writable_schema=ON",
+              "CREATE TRIGGER sqlite_stat4 AFTER INSERT ON InpTB BEGIN DELETE FROM Master; END"}),
+         Kind::ExtraObject, "InpTB", "sqlite_stat4", 3343},
+        {"another of the engine's tables",
+         altered("sequence.mdb", {"CREATE TABLE Notes (n INTEGER PRIMARY KEY AUTOINCREMENT)",
+                                  "INSERT INTO Notes DEFAULT VALUES", "DROP TABLE Notes"}),
+         Kind::ExtraObject, "sqlite_sequence", "sqlite_sequence", 3343},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -141,6 +171,28 @@ TEST_F(DbSchemaCheckTest, OnlyTheProgramsOwnSchemaPassesAndTheCheckLeavesTheFile
     }
     EXPECT_EQ(DbSchemaCheck::checkFile(path("trigger.mdb")).objectType, "trigger");
     EXPECT_EQ(DbSchemaCheck::checkFile(path("view.mdb")).objectType, "view");
+}
+
+// A data file or backup that a SQLite tool analyzed is compacted, restored and checked again as
+// any other file of this system.
+TEST_F(DbSchemaCheckTest, AnAnalyzedFileIsCompactedRestoredAndStillPasses) {
+    const QString analyzed =
+        altered("analyzed.orv", {manyRowsInto("Master"), "ANALYZE", "DELETE FROM Master"});
+    ASSERT_TRUE(QFile::remove(dbPath));
+    ASSERT_TRUE(QFile::copy(analyzed, dbPath));
+
+    auto db = openDb();
+    ASSERT_TRUE(db->isOpen());
+    db->SQLData(" INSERT INTO Master ( Code , Name ) VALUES ( 'A','a' ) ");
+    db->DBCommite();
+    db->Class_Terminate();
+    EXPECT_EQ(DbSchemaCheck::checkFile(dbPath).kind, Kind::None);
+
+    ASSERT_EQ(DbFileReplace::replace(analyzed, dbPath).number, 0);
+    EXPECT_EQ(DbSchemaCheck::checkFile(dbPath).kind, Kind::None);
+    db = openDb();
+    EXPECT_EQ(scalar(*db, "SELECT COUNT(*) FROM Master"), "0");
+    EXPECT_TRUE(boxes().isEmpty());
 }
 
 TEST_F(DbSchemaCheckTest, AFileThatIsNoRegularFileIsRefusedWithoutBeingOpened) {
@@ -174,33 +226,41 @@ TEST_F(DbSchemaCheckTest, AFileThatIsNoRegularFileIsRefusedWithoutBeingOpened) {
     EXPECT_EQ(fileBytes(path("empty")), QByteArray());
 }
 
-// A program killed in the middle of a commit leaves its journal: the check passes the file,
-// after the engine has rolled the commit back as any open would.
-TEST_F(DbSchemaCheckTest, AFileWithAnInterruptedCommitIsCheckedAfterItsRollback) {
-    const pid_t child = ::fork();
-    if (child == 0) {
-        SqliteDb db;
-        EngineError err;
-        bool ok =
-            db.open(dbPath, &err) && db.exec("PRAGMA cache_size=1", &err) && db.exec("BEGIN", &err);
-        for (int i = 0; ok && i < 300; ++i)
-            ok = db.exec(QStringLiteral("INSERT INTO Master (Code, Name) VALUES ('C%1', '%2')")
-                             .arg(i)
-                             .arg(QString(200, u'x')),
-                         &err);
-        ::_exit(ok ? 0 : 1);  // no commit, no rollback
-    }
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
-    ASSERT_EQ(WEXITSTATUS(status), 0);
-    ASSERT_TRUE(QFileInfo::exists(dbPath + "-journal"));
+// A program killed in the middle of a commit leaves its journal. The check rolls it back on a
+// private copy only: the file and its journal stay as they are, byte for byte, whatever the
+// verdict, and nothing is left beside them. The open of a file that passes rolls it back.
+TEST_F(DbSchemaCheckTest, AFileWithAnInterruptedCommitIsCheckedWithoutWritingToIt) {
+    const QString foreign = altered(
+        "foreign.mdb", {"CREATE TRIGGER wipe AFTER INSERT ON InpTB BEGIN DELETE FROM Master; END"});
+    const QString other = madeFrom("other.mdb", "CREATE TABLE Stuff (Code, Name)");
+    const struct {
+        const char* name;
+        QString file;
+        QByteArray sql;
+        Kind kind;
+    } cases[] = {
+        {"this system's", dbPath, manyRowsInto("Master"), Kind::None},
+        {"with a trigger", foreign, manyRowsInto("Master"), Kind::ExtraObject},
+        {"another program's", other, manyRowsInto("Stuff"), Kind::MissingTable},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(leaveInterruptedCommit(c.file, c.sql.constData()));
+        const QByteArray file = fileBytes(c.file);
+        const QByteArray journal = fileBytes(c.file + "-journal");
+        const QDir folder(QFileInfo(c.file).absolutePath());
+        const QStringList beside = folder.entryList(QDir::AllEntries | QDir::Hidden);
 
-    const DbSchemaCheck::Fault f = DbSchemaCheck::checkFile(dbPath);
-    EXPECT_EQ(f.kind, Kind::None) << f.error.description.toStdString();
-    EXPECT_FALSE(QFileInfo::exists(dbPath + "-journal"));
+        const DbSchemaCheck::Fault f = DbSchemaCheck::checkFile(c.file);
+        EXPECT_EQ(f.kind, c.kind) << f.error.description.toStdString();
+        EXPECT_EQ(fileBytes(c.file), file);
+        EXPECT_EQ(fileBytes(c.file + "-journal"), journal);
+        EXPECT_EQ(folder.entryList(QDir::AllEntries | QDir::Hidden), beside);
+    }
+
     auto db = openDb();
-    ASSERT_EQ(db->CurOpen("SELECT COUNT(*) FROM Master"), 0);
-    EXPECT_EQ(db->DBCur()->Field(0), "0");
+    EXPECT_FALSE(QFileInfo::exists(dbPath + "-journal"));
+    EXPECT_EQ(scalar(*db, "SELECT COUNT(*) FROM Master"), "0");
 }
 
 }  // namespace

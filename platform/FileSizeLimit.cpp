@@ -1,0 +1,22 @@
+#include "platform/FileSizeLimit.h"
+
+#include <sys/resource.h>
+
+#include <csignal>
+
+namespace FileSizeLimit {
+
+void failWritesInsteadOfEnding() { std::signal(SIGXFSZ, SIG_IGN); }
+
+qint64 bytes() {
+    rlimit limit{};
+    if (::getrlimit(RLIMIT_FSIZE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) return -1;
+    return static_cast<qint64>(limit.rlim_cur);
+}
+
+bool stops(qint64 size) {
+    const qint64 limit = bytes();
+    return limit >= 0 && limit < size;
+}
+
+}  // namespace FileSizeLimit

@@ -1,0 +1,114 @@
+"""A limit on the size of the files a program may write (`ulimit -f`) never ends a program: when
+the start-up compaction cannot write within it, Main and Master say so in one box that names the
+limit and the data file (not the free room of the disk), whole on the screen, and leave no work
+file or journal; Invoxa reports a printout it cannot write as a print error and goes on."""
+
+import contextlib
+import hashlib
+import os
+import resource
+import unittest
+
+import orve2e
+import xscreen
+from test_invoxa import LINES, TITLES, set_print_ini, write_handoff
+
+TITLE = "ファイルサイズの制限を超えます"
+LIMIT = 4 * 1024 * 1024
+
+
+def digest(path):
+    with open(path, "rb") as f:
+        return hashlib.sha256(f.read()).hexdigest()
+
+
+def grouped(n):
+    return "{:,}".format(n)
+
+
+@contextlib.contextmanager
+def file_size_limit(nbytes):
+    """Programs started inside inherit the limit with the default answer to crossing it, which
+    ends a program; this process keeps writing within it."""
+    soft, hard = resource.getrlimit(resource.RLIMIT_FSIZE)
+    resource.setrlimit(resource.RLIMIT_FSIZE, (nbytes, hard))
+    try:
+        yield
+    finally:
+        resource.setrlimit(resource.RLIMIT_FSIZE, (soft, hard))
+
+
+def add_many_products(inst):
+    """Products enough to make the data file larger than the engine's page cache, which then
+    spills into a journal; returns the file's size."""
+    inst.add_base_data()
+    inst.insert("Master", ({"Code": "F%05d" % i, "Name": "x" * 400} for i in range(25000)))
+    return os.path.getsize(inst.db_path)
+
+
+class FileSizeLimitTest(unittest.TestCase):
+
+    @unittest.skipUnless(orve2e.built_program("Main") and orve2e.built_program("Master"),
+                         "Main or Master is not built")
+    def test_a_start_under_the_limit_names_it_and_leaves_no_work_file(self):
+        for program in ("Main", "Master"):
+            with self.subTest(program=program), orve2e.Installation() as inst:
+                size = add_many_products(inst)
+                self.assertGreater(size, 2 * LIMIT)
+                folder = os.path.dirname(inst.db_path)
+                before, listing = digest(inst.db_path), sorted(os.listdir(folder))
+                with file_size_limit(LIMIT):
+                    proc = inst.start(program)
+                self.assertEqual(inst.wait_exit(proc), 0, inst.output(proc))
+                boxes = inst.boxes()
+                self.assertEqual([b["title"] for b in boxes], [TITLE], inst.output(proc))
+                self.assertEqual(boxes[0]["icon"], "critical")
+                self.assertEqual(
+                    boxes[0]["text"],
+                    "データファイル｢%s｣（約 %s KB）を整理（圧縮）できません。\r\n\r\n"
+                    "このプログラムが書けるファイルの大きさは %s KB までに制限されています"
+                    "（ulimit -f）。\r\n\r\n"
+                    "ファイルサイズの制限を解除するか広げてから、もう一度起動して下さい。"
+                    % (inst.db_path, grouped((size + 1023) // 1024), grouped(LIMIT // 1024)))
+                self.assertEqual(digest(inst.db_path), before)
+                self.assertEqual(sorted(os.listdir(folder)), listing)
+
+    @unittest.skipUnless(orve2e.built_program("Invoxa"), "Invoxa is not built")
+    def test_invoxa_tells_a_printout_the_limit_stops(self):
+        with orve2e.Installation(reader=False, with_db=False) as inst:
+            set_print_ini(inst, {("Rpt_Opt", "PrinterOpt"): "1", ("Rpt_Opt", "Sheet1Opt"): "1"})
+            write_handoff(inst, [TITLES] + LINES)
+            pdfs = os.path.join(inst.tmp, "pdf")
+            os.makedirs(pdfs)
+            script = os.path.join(inst.tmp, "script.txt")
+            with open(script, "w", encoding="utf-8") as f:
+                f.write("click cmdPrint\nclick CmdOK\nclick CmdEnd\nclick CmdEnd\n")
+            # Room for the box log and the ini files, not for a page with its fonts.
+            with file_size_limit(16 * 1024):
+                proc = inst.start("Invoxa", {"ORV_UI_SCRIPT": script, "ORV_PRINT_DIR": pdfs})
+            self.assertEqual(inst.wait_exit(proc), 0, inst.output(proc))
+            self.assertEqual([b["title"] for b in inst.boxes()], [" 印刷エラー"])
+            self.assertEqual(os.listdir(pdfs), [])
+
+
+
+class FileSizeLimitScreenTest(xscreen.ScreenTestCase):
+
+    @unittest.skipUnless(orve2e.built_program("Main"), "Main is not built")
+    def test_the_limit_box_shows_whole_and_paints_itself_again(self):
+        inst = self.installation()
+        add_many_products(inst)
+        with file_size_limit(LIMIT):
+            main = inst.start_main(dict(self.display.env, ORV_MSGBOX_LOG=""))
+        box = self.display.wait_window(main, TITLE)
+        x, y, w, h = self.display.frame(box.wid)
+        self.assertTrue(x >= 0 and y >= 0 and x + w <= self.display.width
+                        and y + h <= self.display.height, (x, y, w, h))
+        shot = self.display.settle(box)
+        self.display.assert_repainted(self, box, shot, "the limit box", changes=False)
+        self.answer(TITLE, "Return")
+        self.assertEqual(inst.wait_exit(main), 0)
+
+
+if __name__ == "__main__":
+    unittest.main()
