@@ -375,7 +375,7 @@ void frmBackUp::closeDatabase() {
 
 QString frmBackUp::notAFileReason(const QString& source) {
     return QStringLiteral("　　　「") + source +
-           QStringLiteral("」は 通常のファイルではないため、読み込めません。\r\n") +
+           QStringLiteral("」は 通常のファイルではありません。\r\n") +
            QStringLiteral("　　　（ パイプ ・ デバイス ・ フォルダ などは 読み込めません ）");
 }
 

@@ -227,7 +227,7 @@ class BackupTest(unittest.TestCase):
         self.load_by_scans()
         box = inst.wait_box(" ファイル管理 （ 情報の保存・読込 ） エラー")
         self.assertIn("(Err=53)", box["text"])
-        self.assertIn("「%s」は 通常のファイルではないため、読み込めません。" % zero, box["text"])
+        self.assertIn("「%s」は 通常のファイルではありません。" % zero, box["text"])
         self.assertEqual(file_bytes(inst.db_path), live_bytes)
         self.assertFalse(os.path.exists(os.path.join(os.path.dirname(inst.db_path),
                                                      ".orvsys.mdb.restore")))

@@ -290,7 +290,7 @@ TEST_F(frmBackUpTest, ALoadOfWhatIsNoRegularFileIsRefusedSayingWhy) {
               "ファイル管理 （情報の保存・読込） に失敗しました。　(Err=53)　　　\r\n\r\n"
               "　　　「" +
                   chosen +
-                  "」は 通常のファイルではないため、読み込めません。\r\n"
+                  "」は 通常のファイルではありません。\r\n"
                   "　　　（ パイプ ・ デバイス ・ フォルダ などは 読み込めません ）\r\n\r\n"
                   "　　　準備 ・ 確認した後に、再度、実行して下さい。");
     EXPECT_EQ(bytes(live), before);
