@@ -8,14 +8,10 @@ import unittest
 
 import orve2e
 import xscreen
+from test_backup import file_bytes
 
 ERROR_BOX = " ファイル管理 （ 情報の保存・読込 ） エラー"
 DIALOG = " ファイル管理　（情報の保存・読込）"
-
-
-def file_bytes(path):
-    with open(path, "rb") as f:
-        return f.read()
 
 
 @unittest.skipUnless(orve2e.built_program("Master"), "Master is not built")

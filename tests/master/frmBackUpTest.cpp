@@ -126,6 +126,20 @@ protected:
         };
     }
 
+    // Runs a load answered No (no save first) that the error box refuses: the dialog stays,
+    // ready for another try, with the focus on 決定; then leaves it.
+    void runRefusedLoad(frmBackUp& dialog) {
+        run(dialog, [&] {
+            dialog.CmdOK->click();
+            EXPECT_TRUE(dialog.isVisible());
+            EXPECT_TRUE(dialog.CmdOK->isEnabled());
+            EXPECT_EQ(dialog.focusWidget(), dialog.CmdOK);
+            dialog.CmdEnd->click();
+        });
+        EXPECT_EQ(titles(),
+                  (QStringList{"保存の確認", " ファイル管理 （ 情報の保存・読込 ） エラー"}));
+    }
+
     // An older file under the name the save will use.
     void writeOlderBackup() {
         QFile old(bk + "/data1.orv");
@@ -240,14 +254,7 @@ TEST_F(frmBackUpTest, AGarbageFileIsRefusedWithTheLiveDataAndTheKeysIntact) {
     chooseToLoad("junk.orv");
     answers("no");
     const QByteArray before = bytes(live);
-    run(dialog, [&] {
-        dialog.CmdOK->click();
-        // The dialog stays, ready for another try.
-        EXPECT_TRUE(dialog.isVisible());
-        EXPECT_TRUE(dialog.CmdOK->isEnabled());
-        dialog.CmdEnd->click();
-    });
-    EXPECT_EQ(titles(), (QStringList{"保存の確認", " ファイル管理 （ 情報の保存・読込 ） エラー"}));
+    runRefusedLoad(dialog);
     EXPECT_EQ(lastBox()["text"].toString(),
               "ファイル管理 （情報の保存・読込） に失敗しました。　(Err=3343)　　　\r\n\r\n"
               "　　　準備 ・ 確認した後に、再度、実行して下さい。");
@@ -278,14 +285,7 @@ TEST_F(frmBackUpTest, ALoadOfWhatIsNoRegularFileIsRefusedSayingWhy) {
     };
     answers("no");
     const QByteArray before = bytes(live);
-    run(dialog, [&] {
-        dialog.CmdOK->click();
-        EXPECT_TRUE(dialog.isVisible());
-        EXPECT_TRUE(dialog.CmdOK->isEnabled());
-        EXPECT_EQ(dialog.focusWidget(), dialog.CmdOK);
-        dialog.CmdEnd->click();
-    });
-    EXPECT_EQ(titles(), (QStringList{"保存の確認", " ファイル管理 （ 情報の保存・読込 ） エラー"}));
+    runRefusedLoad(dialog);
     EXPECT_EQ(lastBox()["text"].toString(),
               "ファイル管理 （情報の保存・読込） に失敗しました。　(Err=53)　　　\r\n\r\n"
               "　　　「" +
