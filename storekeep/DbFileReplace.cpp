@@ -84,8 +84,8 @@ QString journalOf(const QString& staged) { return staged + QStringLiteral("-jour
 // A backup that a program left in the middle of a write carries the journal of that write
 // beside it (beside the file its links lead to, as the engine names it). The copy gets a copy
 // of the journal, and the engine rolls the copy back to its last committed state: the backup
-// and its journal are only read. A journal that does not belong to the file is ignored by the
-// engine, and the check that follows judges what is left.
+// and its journal are only read. The engine takes a hot journal under that name for the file's
+// own, as any program opening the backup would; the check that follows judges what is left.
 EngineError rollBackCopy(const QString& source, const QString& staged) {
     const QString journal = FilePlace::target(source) + QStringLiteral("-journal");
     if (FilePlace::kindOf(journal) == FilePlace::Kind::NoAccess && errno == ENOENT) return {};
