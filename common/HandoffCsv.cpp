@@ -1,9 +1,12 @@
 #include "common/HandoffCsv.h"
 
+#include <unistd.h>
+
 #include <QFile>
 #include <QSaveFile>
 
 #include "platform/Cp932Text.h"
+#include "platform/FilePlace.h"
 
 QString HandoffCsv::quoteField(const QString& field) {
     QString text = field;
@@ -76,8 +79,15 @@ QList<QByteArrayView> byteLines(const QByteArray& bytes) {
 }  // namespace
 
 std::optional<HandoffCsv::Text> HandoffCsv::readText(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
+    // Only a regular file: a FIFO would block the read with no window shown, and a link to
+    // a device such as /dev/zero would be read until memory runs out.
+    const int fd = FilePlace::openRegular(path);
+    if (fd < 0) return std::nullopt;
+    QFile file;
+    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        return std::nullopt;
+    }
     QByteArray bytes = file.readAll();
     if (file.error() != QFileDevice::NoError) return std::nullopt;
     Text text;

@@ -40,7 +40,8 @@ public:
         int undecodableLine = 0;
     };
     // The file's lines (line ends CR LF, LF or CR; no empty last line after the final break);
-    // nullopt when the file is missing or unreadable.
+    // nullopt when the file is missing or unreadable, or not a regular file once links are
+    // followed (a FIFO, a device, a folder), which is never opened.
     static std::optional<Text> readText(const QString& path);
     static std::optional<QStringList> readLines(const QString& path);
 };

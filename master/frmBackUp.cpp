@@ -1,5 +1,7 @@
 #include "master/frmBackUp.h"
 
+#include <unistd.h>
+
 #include <QEvent>
 #include <QFileInfo>
 #include <QFrame>
@@ -7,6 +9,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <cerrno>
 
 #include "common/FormFonts.h"
 #include "common/FormStyle.h"
@@ -302,6 +305,14 @@ void frmBackUp::loadStep() {
         return;
     }
     const QString source = frm_DirFile::g_FullFileName;
+    // A FIFO would block the copy and a device such as /dev/zero would fill the disk: refused
+    // before a byte is read.
+    if (FilePlace::kindOf(source) == FilePlace::Kind::NotRegular) {
+        errorPath(EngineError{DbFileReplace::fileErrorNumber(ENOENT, false),
+                              QStringLiteral("'%1' is not a regular file.").arg(source)},
+                  notAFileReason(source));
+        return;
+    }
     closeDatabase();
     bool notOwner = false;
     const EngineError err = DbFileReplace::replace(source, liveFile(), &notOwner);
@@ -362,16 +373,36 @@ void frmBackUp::closeDatabase() {
     m_db.reset();
 }
 
-// Why a load or reset was refused for the data file's owner: the new file could not be given
-// it, and would have taken the data from that user.
+QString frmBackUp::notAFileReason(const QString& source) {
+    return QStringLiteral("　　　「") + source +
+           QStringLiteral("」は 通常のファイルではありません。\r\n") +
+           QStringLiteral("　　　（ パイプ ・ デバイス ・ フォルダ などは 読み込めません ）");
+}
+
+// Why a load or reset was refused for the data file's owner or group: the new file could not
+// be given them, and would have taken the data from that user, or from that group's members.
 QString frmBackUp::ownerReason() const {
     const QFileInfo live(FilePlace::target(liveFile()));
+    if (live.ownerId() == ::geteuid()) return groupReason(live);
     const QString owner = live.owner().isEmpty() ? QString::number(live.ownerId()) : live.owner();
     return QStringLiteral("　　　データファイル「") + live.absoluteFilePath() +
            QStringLiteral("」は ユーザー「") + owner + QStringLiteral("」の ファイルです。\r\n") +
            QStringLiteral("　　　このユーザーでは 所有者を変えずに 置き換えられないため、\r\n") +
            QStringLiteral("　　　中止しました。　「") + owner +
            QStringLiteral("」 で 実行して下さい。");
+}
+
+// The file is this user's own, but its group is one the user is not in: only a member of that
+// group, or the administrator, can put a file of that group in its place.
+QString frmBackUp::groupReason(const QFileInfo& live) {
+    const QString group = live.group().isEmpty() ? QString::number(live.groupId()) : live.group();
+    return QStringLiteral("　　　データファイル「") + live.absoluteFilePath() +
+           QStringLiteral("」は グループ「") + group + QStringLiteral("」の ファイルです。\r\n") +
+           QStringLiteral("　　　このユーザーは グループ「") + group +
+           QStringLiteral("」に 属していないため、\r\n") +
+           QStringLiteral("　　　グループを変えずに 置き換えられず、中止しました。\r\n") +
+           QStringLiteral("　　　グループ「") + group +
+           QStringLiteral("」の メンバー か 管理者（root） で 実行して下さい。");
 }
 
 void frmBackUp::errorPath(const EngineError& error, const QString& reason) {

@@ -8,6 +8,7 @@
 
 class DBCtl;
 struct EngineError;
+class QFileInfo;
 class QLabel;
 class QPushButton;
 class QRadioButton;
@@ -63,6 +64,8 @@ private:
     // The error box; `reason`, when given, says more than the error number's hint.
     void errorPath(const EngineError& error, const QString& reason = QString());
     QString ownerReason() const;
+    static QString groupReason(const QFileInfo& live);
+    static QString notAFileReason(const QString& source);
     void backToIdle(bool focusOk);
     QString liveFile() const;
     QString templateFile() const;

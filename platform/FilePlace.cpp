@@ -1,8 +1,10 @@
 #include "platform/FilePlace.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <climits>
 
 #include <QDir>
@@ -59,6 +61,35 @@ QString whyNotWritable(const QString& path) {
     if (isReadOnly(folder))
         return QStringLiteral("「%1」 フォルダ が 読み取り専用 です。").arg(folder);
     return QString();
+}
+
+Kind kindOf(const QString& path, struct stat* st) {
+    struct stat seen {};
+    if (::stat(QFile::encodeName(path).constData(), &seen) != 0) return Kind::NoAccess;
+    if (st) *st = seen;
+    return S_ISREG(seen.st_mode) ? Kind::Regular : Kind::NotRegular;
+}
+
+int openRegular(const QString& path, Kind* kind) {
+    Kind seen = kindOf(path);
+    int fd = -1;
+    if (seen == Kind::Regular) {
+        fd = ::open(QFile::encodeName(path).constData(),
+                    O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+        struct stat st {};
+        if (fd < 0) {
+            seen = Kind::NoAccess;
+        } else if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+            ::close(fd);
+            fd = -1;
+            seen = Kind::NotRegular;
+        } else {
+            // Reads of a regular file wait as ever.
+            ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+        }
+    }
+    if (kind) *kind = seen;
+    return fd;
 }
 
 void syncFolder(const QString& folder) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <sys/stat.h>
+
 #include <QString>
 
 // Where a file really lies, whether the suite may write there, and putting a folder's entries
@@ -23,6 +25,20 @@ bool isReadOnly(const QString& path);
 // its folder is read-only (the file named before its folder). Empty when neither is; a missing
 // folder is not read-only.
 QString whyNotWritable(const QString& path);
+
+// What a path leads to, links followed, as far as reading it goes: a regular file; anything else
+// (a FIFO, a device, a folder), which is never to be read as a file; or nothing that can be
+// looked at (missing, not searchable), with errno saying why.
+enum class Kind { Regular, NotRegular, NoAccess };
+
+// Looks at `path` without opening it: opening a FIFO waits for a writer, and a device such as
+// /dev/zero never ends. `st` gets what was seen.
+Kind kindOf(const QString& path, struct stat* st = nullptr);
+
+// Opens the regular file `path` for reading: refused before it is opened when it is not one,
+// opened without waiting, and checked again on the descriptor, so that a FIFO or a link put in
+// its place meanwhile is refused too. The descriptor, else -1 and `kind` says why.
+int openRegular(const QString& path, Kind* kind = nullptr);
 
 // Forces the folder's entries to disk; failures are ignored (some file systems refuse it).
 void syncFolder(const QString& folder);

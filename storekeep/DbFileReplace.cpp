@@ -78,6 +78,28 @@ EngineError quickCheck(SqliteDb& db, const QString& path) {
     return {};
 }
 
+// The copy's own journal: the engine plays a journal under this name into the copy.
+QString journalOf(const QString& staged) { return staged + QStringLiteral("-journal"); }
+
+// A backup that a program left in the middle of a write carries the journal of that write
+// beside it (beside the file its links lead to, as the engine names it). The copy gets a copy
+// of the journal, and the engine rolls the copy back to its last committed state: the backup
+// and its journal are only read. The engine takes a hot journal under that name for the file's
+// own, as any program opening the backup would; the check that follows judges what is left.
+EngineError rollBackCopy(const QString& source, const QString& staged) {
+    const QString journal = FilePlace::target(source) + QStringLiteral("-journal");
+    if (FilePlace::kindOf(journal) == FilePlace::Kind::NoAccess && errno == ENOENT) return {};
+    SafeFileCopy::Failure fail;
+    if (!SafeFileCopy::copySynced(journal, journalOf(staged), 0600, &fail))
+        return fromFailure(fail);
+    SqliteDb db;
+    EngineError err;
+    db.open(staged, &err);  // the engine's first read rolls the copy back
+    db.close();
+    QFile::remove(journalOf(staged));
+    return err;
+}
+
 }  // namespace
 
 int DbFileReplace::fileErrorNumber(int sysErrno, bool naming) {
@@ -161,6 +183,8 @@ EngineError DbFileReplace::replace(const QString& source, const QString& liveNam
     // take the data from its owner. A live file that is missing gives a private copy.
     struct stat old {};
     const bool replacing = ::stat(QFile::encodeName(live).constData(), &old) == 0;
+    // A journal that a killed restore left would be played into this copy.
+    QFile::remove(journalOf(staged));
     SafeFileCopy::Failure fail;
     if (!SafeFileCopy::copyStartSync(source, staged, replacing ? &old : nullptr, &fail)) {
         if (fail.step != SafeFileCopy::Failure::OpenSource) QFile::remove(staged);
@@ -170,12 +194,13 @@ EngineError DbFileReplace::replace(const QString& source, const QString& liveNam
         }
         return fromFailure(fail);
     }
+    EngineError err = rollBackCopy(source, staged);
     // The copy goes to disk while it is being checked: the wait for the disk and the check
     // take about as long each. Nothing else touches the staged file meanwhile.
     SafeFileCopy::Failure syncFail;
     bool synced = false;
     std::thread syncer([&] { synced = SafeFileCopy::syncFile(staged, &syncFail); });
-    EngineError err = checkDatabase(staged);
+    if (!err.isSet()) err = checkDatabase(staged);
     syncer.join();
     if (!err.isSet() && !synced) err = fromFailure(syncFail);
     // Whatever the check's opening rewrote (a header) goes to disk too.
@@ -197,5 +222,6 @@ EngineError DbFileReplace::replace(const QString& source, const QString& liveNam
         }
     }
     QFile::remove(staged);
+    QFile::remove(journalOf(staged));
     return err;
 }

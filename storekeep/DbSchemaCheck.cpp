@@ -3,13 +3,13 @@
 #include <sqlite3.h>
 #include <sys/stat.h>
 
-#include <QFile>
 #include <QHash>
 #include <QList>
 #include <QStringList>
 #include <cerrno>
 #include <cstring>
 
+#include "platform/FilePlace.h"
 #include "storekeep/JournalledCopy.h"
 #include "storekeep/SqliteDb.h"
 
@@ -222,14 +222,15 @@ Fault checkCopy(const QString& path) {
 
 DbSchemaCheck::Fault DbSchemaCheck::lookAt(const QString& path) {
     struct stat st {};
-    if (::stat(QFile::encodeName(path).constData(), &st) != 0) {
+    const FilePlace::Kind kind = FilePlace::kindOf(path, &st);
+    if (kind == FilePlace::Kind::NoAccess) {
         const int number = errno == ENOENT || errno == ENOTDIR ? EngineErr::CannotFindFile
                                                                : EngineErr::PathFileAccess;
         return unreadable(
             EngineError{number, QStringLiteral("Could not find file '%1': %2")
                                     .arg(path, QString::fromLocal8Bit(std::strerror(errno)))});
     }
-    if (!S_ISREG(st.st_mode)) {
+    if (kind == FilePlace::Kind::NotRegular) {
         Fault f = unreadable(
             EngineError{EngineErr::NotADatabase,
                         QStringLiteral("'%1' is not a regular file (a pipe, a device or a folder).")

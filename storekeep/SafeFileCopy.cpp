@@ -79,6 +79,11 @@ Failure::Step copyBytes(int in, int out) {
 }  // namespace
 
 QString Failure::text() const {
+    if (step == NotAFile)
+        return QStringLiteral(
+                   "Path/File access error: '%1' is not a regular file (a pipe, a "
+                   "device or a folder).")
+            .arg(path);
     static const char* const verbs[] = {"",
                                         "cannot read",
                                         "cannot create",
@@ -100,14 +105,13 @@ struct Shape {
 };
 
 bool copyFile(const QString& from, const QString& to, Shape shape, bool wait, Failure* fail) {
-    const QByteArray inName = QFile::encodeName(from);
-    const Fd in(::open(inName.constData(), O_RDONLY | O_CLOEXEC));
-    if (in.get() < 0) return failWith(fail, Failure::OpenSource, from);
-    struct stat st {};
-    if (::fstat(in.get(), &st) == 0 && S_ISDIR(st.st_mode)) {
-        errno = EISDIR;
-        return failWith(fail, Failure::OpenSource, from);
+    FilePlace::Kind kind = FilePlace::Kind::Regular;
+    const Fd in(FilePlace::openRegular(from, &kind));
+    if (kind == FilePlace::Kind::NotRegular) {
+        errno = ENOENT;
+        return failWith(fail, Failure::NotAFile, from);
     }
+    if (in.get() < 0) return failWith(fail, Failure::OpenSource, from);
     const QByteArray outName = QFile::encodeName(to);
     const Fd out(::open(outName.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600));
     if (out.get() < 0) return failWith(fail, Failure::Create, to);

@@ -12,7 +12,9 @@ namespace SafeFileCopy {
 
 // Where and why a copy stopped; `sysErrno` is the system's error code of that step.
 struct Failure {
-    enum Step { None, OpenSource, Create, Owner, Read, Write, Sync, Rename };
+    // NotAFile: the source is no regular file (a FIFO, a device, a folder), never opened;
+    // told as a missing file (ENOENT), for no file of that name can be read.
+    enum Step { None, OpenSource, Create, Owner, Read, Write, Sync, Rename, NotAFile };
     Step step = None;
     int sysErrno = 0;
     QString path;  // the file the failing step worked on

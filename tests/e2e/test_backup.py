@@ -2,7 +2,10 @@
 loaded back (the rows as they were when saved), and a file that is no backup refused with
 the live data and the remembered backup untouched."""
 
+import ctypes
+import ctypes.util
 import os
+import shutil
 import sqlite3
 import subprocess
 import sys
@@ -16,6 +19,27 @@ TABLES = ("Master", "HSeihinTB", "KokyakuTB", "UsrTB", "ZaikoTB")
 def file_bytes(path, size=-1):
     with open(path, "rb") as f:
         return f.read(size)
+
+
+def leave_mid_write(source, backup):
+    """Writes `backup` as a program stopped in the middle of a write leaves it: the data of
+    `source` with product A renamed and a product HALF added in the file, uncommitted, and the
+    hot journal of that write beside it."""
+    work = backup + ".work"
+    shutil.copyfile(source, work)
+    lib = ctypes.CDLL(ctypes.util.find_library("sqlite3"))
+    db = ctypes.c_void_p()
+    assert lib.sqlite3_open(work.encode(), ctypes.byref(db)) == 0
+    sql = (b"BEGIN; UPDATE Master SET Name = 'UNCOMMITTED' WHERE Code = 'A'; "
+           b"INSERT INTO Master (Code, Name) VALUES ('HALF', 'x');")
+    assert lib.sqlite3_exec(db, sql, None, None, None) == 0
+    assert lib.sqlite3_db_cacheflush(db) == 0  # the pages go into the file
+    shutil.copyfile(work, backup)
+    shutil.copyfile(work + "-journal", backup + "-journal")
+    lib.sqlite3_exec(db, b"ROLLBACK", None, None, None)
+    lib.sqlite3_close(db)
+    os.remove(work)
+    assert b"UNCOMMITTED" in file_bytes(backup)
 
 
 @unittest.skipUnless(orve2e.built_program("Master"), "Master is not built")
@@ -175,6 +199,40 @@ class BackupTest(unittest.TestCase):
         inst.scan("[H]")
         inst.scan("A")
         inst.wait_for(lambda: inst.count("HSeihinTB") == 2, what="a link after the refusal")
+
+    def test_backup_left_mid_write_loads_as_last_committed(self):
+        # No save first, chooser's confirm, done.
+        inst = self.start(["no", "yes", "ok"])
+        names = dict(inst.query("SELECT Code, Name FROM Master"))
+        backup = os.path.join(self.bk, "hot.orv")
+        leave_mid_write(inst.db_path, backup)
+        inst.add_product("LIVE", "今のデータ")
+        kept = (file_bytes(backup), file_bytes(backup + "-journal"))
+        self.load_by_scans()
+        inst.wait_box("読込の完了")
+        inst.wait_for(lambda: inst.query("SELECT Code, Name FROM Master") and
+                      dict(inst.query("SELECT Code, Name FROM Master")) == names,
+                      what="the backup's last committed products")
+        self.assertEqual((file_bytes(backup), file_bytes(backup + "-journal")), kept)
+        left = [n for n in os.listdir(os.path.dirname(inst.db_path)) if ".restore" in n]
+        self.assertEqual(left, [])
+
+    def test_backup_that_is_no_regular_file_is_refused_at_once(self):
+        # No save first, chooser's confirm, the error box.
+        inst = self.start(["no", "yes", "ok"])
+        zero = os.path.join(self.bk, "zero.orv")
+        os.symlink("/dev/zero", zero)
+        before = self.rows()
+        live_bytes = file_bytes(inst.db_path)
+        self.load_by_scans()
+        box = inst.wait_box(" ファイル管理 （ 情報の保存・読込 ） エラー")
+        self.assertIn("(Err=53)", box["text"])
+        self.assertIn("「%s」は 通常のファイルではありません。" % zero, box["text"])
+        self.assertEqual(file_bytes(inst.db_path), live_bytes)
+        self.assertFalse(os.path.exists(os.path.join(os.path.dirname(inst.db_path),
+                                                     ".orvsys.mdb.restore")))
+        inst.scan("[T]")  # back: the database is opened again
+        self.assertEqual(self.rows(), before)
 
     def test_backup_carrying_a_trigger_is_refused_and_the_data_stays(self):
         # A backup made from this data, with a trigger that would empty the products at the

@@ -161,6 +161,28 @@ class InvoxaTest(unittest.TestCase):
             self.assertNotIn("UI script", inst.output(proc), "the script never ran: no window")
             self.assertEqual(print_ini(inst, "Rpt_Date", "RptDate"), "20260105")
 
+    def test_handoff_that_is_no_regular_file_gives_the_box_and_ends(self):
+        # A FIFO would block the read with no window; /dev/zero would be read until memory ran
+        # out. Neither is opened: the read-error box, and the program ends.
+        kinds = {
+            "FIFO": lambda path, tmp: os.mkfifo(path),
+            "link to a FIFO": lambda path, tmp: (os.mkfifo(os.path.join(tmp, "fifo")),
+                                                 os.symlink(os.path.join(tmp, "fifo"), path)),
+            "link to /dev/zero": lambda path, tmp: os.symlink("/dev/zero", path),
+            "folder": lambda path, tmp: os.mkdir(path),
+        }
+        for what, make in kinds.items():
+            with self.subTest(what), self.installation() as inst:
+                make(os.path.join(inst.orvpath, "exe", "FileCsv.csv"), inst.tmp)
+                proc = self.start(inst, ["click CmdEnd"], os.path.join(inst.tmp, "pdf"))
+                self.assertEqual(inst.wait_exit(proc), 0)
+                boxes = inst.boxes()
+                self.assertEqual([(b["title"], b["icon"], b["text"]) for b in boxes],
+                                 [(" 情報の取得エラー", "critical",
+                                   "出荷情報の取得中に エラーが発生しました。　　　\r\n\r\n"
+                                   "　　 「伝票」 印刷を中止します。")])
+                self.assertNotIn("UI script", inst.output(proc), "no window was shown")
+
     def test_unwritable_print_folder_is_a_print_error(self):
         with self.installation() as inst:
             write_handoff(inst, [TITLES] + LINES)

@@ -8,6 +8,7 @@
 #include <QDialog>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -125,6 +126,20 @@ protected:
         };
     }
 
+    // Runs a load answered No (no save first) that the error box refuses: the dialog stays,
+    // ready for another try, with the focus on 決定; then leaves it.
+    void runRefusedLoad(frmBackUp& dialog) {
+        run(dialog, [&] {
+            dialog.CmdOK->click();
+            EXPECT_TRUE(dialog.isVisible());
+            EXPECT_TRUE(dialog.CmdOK->isEnabled());
+            EXPECT_EQ(dialog.focusWidget(), dialog.CmdOK);
+            dialog.CmdEnd->click();
+        });
+        EXPECT_EQ(titles(),
+                  (QStringList{"保存の確認", " ファイル管理 （ 情報の保存・読込 ） エラー"}));
+    }
+
     // An older file under the name the save will use.
     void writeOlderBackup() {
         QFile old(bk + "/data1.orv");
@@ -239,14 +254,7 @@ TEST_F(frmBackUpTest, AGarbageFileIsRefusedWithTheLiveDataAndTheKeysIntact) {
     chooseToLoad("junk.orv");
     answers("no");
     const QByteArray before = bytes(live);
-    run(dialog, [&] {
-        dialog.CmdOK->click();
-        // The dialog stays, ready for another try.
-        EXPECT_TRUE(dialog.isVisible());
-        EXPECT_TRUE(dialog.CmdOK->isEnabled());
-        dialog.CmdEnd->click();
-    });
-    EXPECT_EQ(titles(), (QStringList{"保存の確認", " ファイル管理 （ 情報の保存・読込 ） エラー"}));
+    runRefusedLoad(dialog);
     EXPECT_EQ(lastBox()["text"].toString(),
               "ファイル管理 （情報の保存・読込） に失敗しました。　(Err=3343)　　　\r\n\r\n"
               "　　　準備 ・ 確認した後に、再度、実行して下さい。");
@@ -255,6 +263,40 @@ TEST_F(frmBackUpTest, AGarbageFileIsRefusedWithTheLiveDataAndTheKeysIntact) {
     EXPECT_EQ(listIni->BackUpPath(), "/kept");
     EXPECT_EQ(listIni->BackFileName(), "kept");
     EXPECT_FALSE(frmBackUp::g_Cancel);  // closed: the caller opens it again
+    EXPECT_EQ(products(live), "LIVE");
+}
+
+// A chosen backup that is no regular file once its link is followed (here swapped for a link to
+// /dev/zero after it was clicked in the list, as another user could) is refused with the box
+// before a byte is read: the data, the keys and the dialog stay.
+TEST_F(frmBackUpTest, ALoadOfWhatIsNoRegularFileIsRefusedSayingWhy) {
+    const QString chosen = bk + "/data2.orv";
+    ASSERT_TRUE(QFile::copy(ORV_TEMPLATE_DB, chosen));
+    listIni->setBackUpPath("/kept");
+    listIni->setBackFileName("kept");
+    frmBackUp dialog(db, sysIni.get(), listIni.get());
+    dialog.optRead->setChecked(true);
+    driver.act = [&](frm_DirFile& c) {
+        c.setDirPath(bk);
+        EXPECT_TRUE(c.clickFile("data2.orv"));
+        ASSERT_TRUE(QFile::remove(chosen));
+        ASSERT_TRUE(QFile::link("/dev/zero", chosen));
+        c.CmdOK->click();
+    };
+    answers("no");
+    const QByteArray before = bytes(live);
+    runRefusedLoad(dialog);
+    EXPECT_EQ(lastBox()["text"].toString(),
+              "ファイル管理 （情報の保存・読込） に失敗しました。　(Err=53)　　　\r\n\r\n"
+              "　　　「" +
+                  chosen +
+                  "」は 通常のファイルではありません。\r\n"
+                  "　　　（ パイプ ・ デバイス ・ フォルダ などは 読み込めません ）\r\n\r\n"
+                  "　　　準備 ・ 確認した後に、再度、実行して下さい。");
+    EXPECT_EQ(bytes(live), before);
+    EXPECT_FALSE(QFileInfo::exists(orv + "/DB/.orvsys.mdb.restore"));
+    EXPECT_EQ(listIni->BackUpPath(), "/kept");
+    EXPECT_EQ(listIni->BackFileName(), "kept");
     EXPECT_EQ(products(live), "LIVE");
 }
 
@@ -467,54 +509,73 @@ TEST_F(frmBackUpTest, EveryControlDrawsInTheFormsFont) {
         ExpectDrawnIn(w, kFormDefaultFont);
 }
 
-// A load or reset by a user who cannot give the new data file its owner would take the data
-// from that user: refused, with a box that says so, and the file left as it was.
-TEST_F(frmBackUpTest, AResetThatWouldTakeTheDataFromItsOwnerIsRefusedSayingWhy) {
+// A load or reset by a user who cannot give the new data file its owner, or its group, would
+// take the data from that user or from that group's members: refused, with a box that names
+// who can do it, and the file left as it was.
+TEST_F(frmBackUpTest, AResetThatWouldTakeTheDataFromItsOwnerOrGroupIsRefusedSayingWhy) {
     if (::geteuid() != 0) GTEST_SKIP() << "only root can give a file to another user";
     for (const QString& d : {env.path(), orv})
         ASSERT_EQ(::chmod(QFile::encodeName(d).constData(), 0755), 0);
     ASSERT_EQ(::chmod(QFile::encodeName(orv + "/DB").constData(), 0777), 0);
     for (const QString& f : {env.path() + "/Orvsys.ini", orv + "/DB/orvorg.mdb"})
         ASSERT_EQ(::chmod(QFile::encodeName(f).constData(), 0644), 0);
-    QFile log(env.logPath());
-    ASSERT_TRUE(log.open(QIODevice::WriteOnly));
-    log.close();
-    ASSERT_EQ(::chmod(QFile::encodeName(env.logPath()).constData(), 0666), 0);
-    ASSERT_EQ(::chown(QFile::encodeName(live).constData(), 1234, 1234), 0);
-    ASSERT_EQ(::chmod(QFile::encodeName(live).constData(), 0666), 0);
-    const QByteArray before = bytes(live);
+    const QString head =
+        "ファイル管理 （情報の保存・読込） に失敗しました。　(Err=70)　　　\r\n\r\n"
+        "　　　書き込み禁止になっています。\r\n\r\n"
+        "　　　データファイル「" +
+        live;
+    const QString tail = "\r\n\r\n　　　準備 ・ 確認した後に、再度、実行して下さい。";
+    const struct {
+        const char* what;
+        uid_t owner;
+        gid_t group;  // 1234: a group the running user (65534) is not in
+        QString reason;
+    } cases[] = {
+        {"another user's file", 1234, 1234,
+         "」は ユーザー「1234」の ファイルです。\r\n"
+         "　　　このユーザーでは 所有者を変えずに 置き換えられないため、\r\n"
+         "　　　中止しました。　「1234」 で 実行して下さい。"},
+        {"the user's own file in a group the user is not in", 65534, 1234,
+         "」は グループ「1234」の ファイルです。\r\n"
+         "　　　このユーザーは グループ「1234」に 属していないため、\r\n"
+         "　　　グループを変えずに 置き換えられず、中止しました。\r\n"
+         "　　　グループ「1234」の メンバー か 管理者（root） で 実行して下さい。"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QFile log(env.logPath());
+        ASSERT_TRUE(log.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        log.close();
+        ASSERT_EQ(::chmod(QFile::encodeName(env.logPath()).constData(), 0666), 0);
+        ASSERT_EQ(::chown(QFile::encodeName(live).constData(), c.owner, c.group), 0);
+        ASSERT_EQ(::chmod(QFile::encodeName(live).constData(), 0666), 0);
+        const QByteArray before = bytes(live);
 
-    frmBackUp dialog(db, sysIni.get(), listIni.get());
-    dialog.optInit->setChecked(true);
-    answers("no,yes");
-    {
-        // The dialog run by another user, who may write the data folder and the file.
-        ASSERT_EQ(::setegid(65534), 0);
-        ASSERT_EQ(::seteuid(65534), 0);
-        const auto back = qScopeGuard([] {
-            if (::seteuid(0) != 0 || ::setegid(0) != 0) std::abort();
-        });
-        run(dialog, [&] {
-            dialog.CmdOK->click();
-            dialog.CmdEnd->click();
-        });
+        frmBackUp dialog(db, sysIni.get(), listIni.get());
+        dialog.optInit->setChecked(true);
+        answers("no,yes");
+        {
+            // The dialog run by another user, who may write the data folder and the file.
+            ASSERT_EQ(::setegid(65534), 0);
+            ASSERT_EQ(::seteuid(65534), 0);
+            const auto back = qScopeGuard([] {
+                if (::seteuid(0) != 0 || ::setegid(0) != 0) std::abort();
+            });
+            run(dialog, [&] {
+                dialog.CmdOK->click();
+                dialog.CmdEnd->click();
+            });
+        }
+        EXPECT_EQ(titles(), (QStringList{"保存の確認", "初期化（クリア）の確認",
+                                         " ファイル管理 （ 情報の保存・読込 ） エラー"}));
+        EXPECT_EQ(lastBox()["text"].toString(), head + c.reason + tail);
+        EXPECT_EQ(bytes(live), before);
+        struct stat st {};
+        ASSERT_EQ(::stat(QFile::encodeName(live).constData(), &st), 0);
+        EXPECT_EQ(st.st_uid, c.owner);
+        EXPECT_EQ(st.st_gid, c.group);
+        EXPECT_EQ(products(live), "LIVE");
     }
-    EXPECT_EQ(titles(), (QStringList{"保存の確認", "初期化（クリア）の確認",
-                                     " ファイル管理 （ 情報の保存・読込 ） エラー"}));
-    EXPECT_EQ(lastBox()["text"].toString(),
-              "ファイル管理 （情報の保存・読込） に失敗しました。　(Err=70)　　　\r\n\r\n"
-              "　　　書き込み禁止になっています。\r\n\r\n"
-              "　　　データファイル「" +
-                  live +
-                  "」は ユーザー「1234」の ファイルです。\r\n"
-                  "　　　このユーザーでは 所有者を変えずに 置き換えられないため、\r\n"
-                  "　　　中止しました。　「1234」 で 実行して下さい。\r\n\r\n"
-                  "　　　準備 ・ 確認した後に、再度、実行して下さい。");
-    EXPECT_EQ(bytes(live), before);
-    struct stat st {};
-    ASSERT_EQ(::stat(QFile::encodeName(live).constData(), &st), 0);
-    EXPECT_EQ(st.st_uid, 1234u);
-    EXPECT_EQ(products(live), "LIVE");
 }
 
 TEST(frmBackUpHints, HintsByErrorNumber) {

@@ -1,6 +1,8 @@
 // Why a file may not be written, as the user is told: the file before its folder, and nothing
 // said of what is not read-only. Read-only is the owner's write bit, for root as well.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <QDir>
 #include <QFile>
@@ -50,6 +52,52 @@ TEST(FilePlaceTest, WhyNotWritableNamesTheFileBeforeItsFolder) {
         EXPECT_EQ(FilePlace::whyNotWritable(path), expected);
         EXPECT_EQ(FilePlace::isReadOnly(path), c.fileReadOnly);
         QFile::setPermissions(folder, kWritable);
+    }
+}
+
+// Only a regular file is opened for reading, whatever leads to it: a FIFO would block the open
+// (it waits for a writer) and /dev/zero would never end.
+TEST(FilePlaceTest, OnlyARegularFileIsOpenedForReading) {
+    QTemporaryDir tmp;
+    const QString file = tmp.filePath(QStringLiteral("file"));
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("bytes");
+    f.close();
+    const QString fifo = tmp.filePath(QStringLiteral("fifo"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const auto link = [&](const char* name, const QString& to) {
+        const QString path = tmp.filePath(QString::fromLatin1(name));
+        EXPECT_TRUE(QFile::link(to, path));
+        return path;
+    };
+    using K = FilePlace::Kind;
+    const struct {
+        const char* what;
+        QString path;
+        K kind;
+    } cases[] = {
+        {"regular file", file, K::Regular},
+        {"link to a regular file", link("tofile", file), K::Regular},
+        {"FIFO", fifo, K::NotRegular},
+        {"link to a FIFO", link("tofifo", fifo), K::NotRegular},
+        {"link to /dev/zero", link("tozero", QStringLiteral("/dev/zero")), K::NotRegular},
+        {"device", QStringLiteral("/dev/null"), K::NotRegular},
+        {"folder", tmp.path(), K::NotRegular},
+        {"missing", tmp.filePath(QStringLiteral("none")), K::NoAccess},
+        {"link to nothing", link("tonone", tmp.filePath(QStringLiteral("none"))), K::NoAccess},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(FilePlace::kindOf(c.path), c.kind);
+        K kind = K::Regular;
+        const int fd = FilePlace::openRegular(c.path, &kind);
+        EXPECT_EQ(kind, c.kind);
+        EXPECT_EQ(fd >= 0, c.kind == K::Regular);
+        if (fd < 0) continue;
+        char buffer[16] = {};
+        EXPECT_EQ(::read(fd, buffer, sizeof buffer), 5);
+        ::close(fd);
     }
 }
 

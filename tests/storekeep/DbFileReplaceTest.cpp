@@ -1,5 +1,7 @@
 #include <signal.h>
+#include <sqlite3.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -73,8 +75,108 @@ protected:
         return codes.join(',');
     }
 
+    // What a program stopped in the middle of a write leaves: the backup `name`, holding
+    // product `code` committed, with the uncommitted rename of that product and a new product
+    // HALF written into the file, and the hot journal of that write beside it.
+    QString backupLeftMidWrite(const QString& name, const QString& code) {
+        const QString clean = makeBackup("clean-" + name, code);
+        const QString path = dir.filePath(name);
+        sqlite3* db = nullptr;
+        EXPECT_EQ(sqlite3_open(clean.toUtf8().constData(), &db), SQLITE_OK);
+        const QByteArray write = "BEGIN; UPDATE Master SET Name = 'UNCOMMITTED' WHERE Code = '" +
+                                 code.toUtf8() +
+                                 "'; INSERT INTO Master (Code, Name) VALUES ('HALF', 'x');";
+        EXPECT_EQ(sqlite3_exec(db, write.constData(), nullptr, nullptr, nullptr), SQLITE_OK);
+        EXPECT_EQ(sqlite3_db_cacheflush(db), SQLITE_OK);  // the pages go into the file
+        writeFile(path, fileBytes(clean));
+        writeFile(path + "-journal", fileBytes(clean + "-journal"));
+        sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+        sqlite3_close(db);
+        EXPECT_TRUE(fileBytes(path).contains("UNCOMMITTED"));
+        return path;
+    }
+
+    QString liveName(const QString& code) {
+        DBCtl db;
+        db.setDBErrorMsgFlg(false);
+        if (db.DBInit(dbPath) != 0) return "<cannot open>";
+        const QString name = scalar(db, "SELECT Name FROM Master WHERE Code = '" + code + "'");
+        db.Class_Terminate();
+        return name;
+    }
+
     QByteArray liveBytes;
 };
+
+// A backup that is no regular file once its links are followed is refused before a byte of it
+// is read: a FIFO would block the restore, /dev/zero would fill the disk. So is a journal beside
+// a backup that is none.
+TEST_F(DbFileReplaceTest, ARestoreReadsOnlyRegularFiles) {
+    const QString fifo = dir.filePath("fifo.orv");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const auto link = [&](const QString& name, const QString& to) {
+        const QString path = dir.filePath(name);
+        EXPECT_TRUE(QFile::link(to, path));
+        return path;
+    };
+    const QString sound = makeBackup("j.orv", "J");
+    link("j.orv-journal", "/dev/zero");
+    ASSERT_TRUE(QDir().mkpath(dir.filePath("folder.orv")));
+    const struct {
+        const char* name;
+        QString source;
+    } cases[] = {
+        {"FIFO", fifo},
+        {"link to a FIFO", link("tofifo.orv", fifo)},
+        {"link to /dev/zero", link("zero.orv", "/dev/zero")},
+        {"folder", dir.filePath("folder.orv")},
+        {"journal that is a link to /dev/zero", sound},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const EngineError err = DbFileReplace::replace(c.source, dbPath);
+        EXPECT_EQ(err.number, 53) << err.description.toStdString();
+        EXPECT_EQ(fileBytes(dbPath), liveBytes);
+        EXPECT_FALSE(QFileInfo::exists(DbFileReplace::stagedName(dbPath)));
+        EXPECT_FALSE(QFileInfo::exists(DbFileReplace::stagedName(dbPath) + "-journal"));
+    }
+}
+
+// A backup beside the hot journal of a write that never committed is restored in its last
+// committed state; the backup and its journal stay as they were, byte for byte.
+TEST_F(DbFileReplaceTest, ABackupLeftMidWriteIsRestoredAsLastCommitted) {
+    const QString backup = backupLeftMidWrite("hot.orv", "B");
+    const QString journal = backup + "-journal";
+    const QByteArray backupBytes = fileBytes(backup);
+    const QByteArray journalBytes = fileBytes(journal);
+    const QString linked = dir.filePath("linked.orv");
+    ASSERT_TRUE(QFile::link(backup, linked));
+    for (const QString& source : {backup, linked}) {  // a link's journal lies beside its end
+        SCOPED_TRACE(source.toStdString());
+        writeFile(dbPath, liveBytes);
+        const EngineError err = DbFileReplace::replace(source, dbPath);
+        EXPECT_EQ(err.number, 0) << err.description.toStdString();
+        EXPECT_EQ(liveProducts(), "B");
+        EXPECT_EQ(liveName("B"), "n");
+        EXPECT_EQ(fileBytes(backup), backupBytes);
+        EXPECT_EQ(fileBytes(journal), journalBytes);
+        EXPECT_FALSE(QFileInfo::exists(DbFileReplace::stagedName(dbPath) + "-journal"));
+        EXPECT_FALSE(QFileInfo::exists(dbPath + "-journal"));
+    }
+}
+
+// What a killed restore left as the copy's journal is never played into the next restore.
+TEST_F(DbFileReplaceTest, AJournalAKilledRestoreLeftIsNotPlayedIntoTheNextOne) {
+    const QString hot = backupLeftMidWrite("hot.orv", "B");
+    const QString staged = DbFileReplace::stagedName(dbPath);
+    // The next restore's copy must not take these pages back.
+    writeFile(staged + "-journal", fileBytes(hot + "-journal"));
+    const QString other = makeBackup("o.orv", "O");
+    ASSERT_EQ(DbFileReplace::replace(other, dbPath).number, 0);
+    EXPECT_EQ(fileBytes(dbPath), fileBytes(other));
+    EXPECT_FALSE(QFileInfo::exists(staged + "-journal"));
+    EXPECT_EQ(liveProducts(), "O");
+}
 
 TEST_F(DbFileReplaceTest, RestoreSourcesGiveTheirOwnNumberAndRefusalsLeaveTheLiveFile) {
     const QString backup = makeBackup("b.orv", "FROMBACKUP");

@@ -1,0 +1,64 @@
+"""Master's file management on a real X display, its boxes really shown: loading a backup that
+is a link to /dev/zero is refused at once with the error box, which stands whole on the screen
+and shows what a full repaint of it shows; after its OK the dialog is back, ready for another
+try."""
+
+import os
+import unittest
+
+import orve2e
+import xscreen
+from test_backup import file_bytes
+
+ERROR_BOX = " ファイル管理 （ 情報の保存・読込 ） エラー"
+DIALOG = " ファイル管理　（情報の保存・読込）"
+
+
+@unittest.skipUnless(orve2e.built_program("Master"), "Master is not built")
+class BackupScreenTest(xscreen.ScreenTestCase):
+
+    def test_a_backup_that_is_no_regular_file_is_refused_with_a_whole_box(self):
+        inst = self.installation()
+        inst.add_base_data()
+        bk = inst.remember_backup("data1")
+        os.symlink("/dev/zero", os.path.join(bk, "zero.orv"))
+        master = inst.start("Master", dict(self.display.env, ORV_MSGBOX_LOG=""))
+        self.display.wait_window(master, orve2e.MASTER_CAPTION)
+        inst.wait_reader_open(master)
+        live_bytes = file_bytes(inst.db_path)  # as compacted by the start
+
+        inst.scan("[S]")
+        dialog = self.display.wait_window(master, DIALOG)
+        inst.scan("{DOWN}")  # from save to load
+        inst.scan("[P]")
+        self.answer("保存の確認", "n")  # no save first
+        inst.scan("{TAB}")
+        inst.scan("{TAB}")  # into the file list: its only file is chosen
+        inst.scan("[P]")
+        self.answer("決定の確認", "y")
+
+        box = self.display.wait_window(master, ERROR_BOX)
+        shown = self.display.settle(box, what="the error box")
+        x, y, w, h = self.display.frame(box.wid)
+        self.assertTrue(x >= 0 and y >= 0 and x + w <= self.display.width
+                        and y + h <= self.display.height,
+                        "the box stands off the screen: %s" % ((x, y, w, h),))
+        repaint = self.display.refreshed(box)
+        if not xscreen.only_caret(xscreen.difference(shown, repaint)):
+            self.fail("the box shows something else than a full repaint: shown %s, repainted %s"
+                      % (self.display.keep(shown, "shown"), self.display.keep(repaint, "repainted")))
+        self.assertEqual(file_bytes(inst.db_path), live_bytes)  # not a byte copied
+        self.assertFalse(os.path.exists(os.path.join(os.path.dirname(inst.db_path),
+                                                     ".orvsys.mdb.restore")))
+
+        self.answer(ERROR_BOX, "Return")
+        # Back in the dialog, which has the focus again and takes another try.
+        self.display.settle(dialog, what="the dialog after the box")
+        orve2e.wait_until(lambda: self.focused() == str(dialog.wid).encode(),
+                          what="the dialog focused")
+        inst.scan("[T]")
+        self.display.wait_gone(master, DIALOG)
+
+
+if __name__ == "__main__":
+    unittest.main()
