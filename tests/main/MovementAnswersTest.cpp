@@ -13,6 +13,7 @@
 #include "MainWindowFixture.h"
 #include "common/FormStyle.h"
 #include "main/MovementUpdate.h"
+#include "main/RirekiCommand.h"
 #include "platform/SpreadGrid.h"
 #include "storekeep/TBTable.h"
 #include "tests/QuitDialogAnswer.h"
@@ -231,9 +232,9 @@ TEST_F(MovementAnswers, NoThenAWayBackKeepsTheCurrentRowTheMarksAndTheFocus) {
     addMovements(1100);
     const struct {
         const char* way;
-        const char* answers;  // the question's No, then No to the 1,000-row question
+        const char* answers;  // the question's No, then the way's own box
         std::function<void(frmMain&, MovementPage&)> go;
-        bool gridFocused;  // else 終了します keeps the focus
+        std::function<QWidget*(frmMain&)> button;  // the focused button, else the grid
     } ways[] = {
         {"back in the quit dialog", "no",
          [](frmMain& f, MovementPage&) {
@@ -242,9 +243,13 @@ TEST_F(MovementAnswers, NoThenAWayBackKeepsTheCurrentRowTheMarksAndTheFocus) {
              answerQuitDialog(QStringLiteral("T"));
              EXPECT_FALSE(f.Unload());
          },
-         false},
+         [](frmMain& f) { return f.CmdEnd; }},
         {"declined search", "no,no",
-         [](frmMain&, MovementPage& p) { FormStyle::Press(p.cmdKensaku); }, true},
+         [](frmMain&, MovementPage& p) { FormStyle::Press(p.cmdKensaku); },
+         [](frmMain&) { return nullptr; }},
+        {"history load with no history saved", "no,ok",
+         [](frmMain& f, MovementPage&) { RirekiCommand::cmdRirekiIn_Click(f); },
+         [](frmMain& f) { return f.cmdRirekiIn; }},
     };
     for (const PageKind& k : {Receiving, Shipping}) {
         const int timeCol = k.remarkCol - 1;
@@ -273,12 +278,13 @@ TEST_F(MovementAnswers, NoThenAWayBackKeepsTheCurrentRowTheMarksAndTheFocus) {
                 marks << grid(k).Value();
             }
             EXPECT_EQ(marks.join(""), "11111100");
-            QWidget* focused = w.gridFocused ? static_cast<QWidget*>(&grid(k)) : m_form->CmdEnd;
-            EXPECT_EQ(QApplication::focusWidget(), focused);
+            QWidget* button = w.button(*m_form);
+            EXPECT_EQ(QApplication::focusWidget(), button ? button : &grid(k));
             EXPECT_EQ(litRows(grid(k)),
-                      (std::vector<std::pair<int, QColor>>{{5, w.gridFocused ? Cyan : Grey}}));
+                      (std::vector<std::pair<int, QColor>>{{5, button ? Grey : Cyan}}));
             EXPECT_TRUE(focuslook::ShowsFocus(m_form.get(), page(k).txtBarCode, false));
-            EXPECT_TRUE(focuslook::ShowsFocus(m_form.get(), m_form->CmdEnd, !w.gridFocused));
+            for (QWidget* b : std::initializer_list<QWidget*>{m_form->CmdEnd, m_form->cmdRirekiIn})
+                EXPECT_TRUE(focuslook::ShowsFocus(m_form.get(), b, b == button));
 
             answers("yes,ok");
             FormStyle::Press(page(k).cmdDelete);
