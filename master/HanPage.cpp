@@ -261,7 +261,7 @@ void HanPage::Discard() {
     // delete or closing-up of numbers writes them, and the rows shown show what is stored.
     if (!m_links || m_linksDb != g_DBCtl.get()) return;
     const QString current = Sprd_Han->GetText(2, Sprd_Han->ActiveRow());
-    const int col = Sprd_Han->ActiveCol();
+    const int col = std::max(1, Sprd_Han->ActiveCol());
     links().reload();
     if (Sprd_Han->MaxRows() > 0) fill();
     // The current row stays on its product (a code is listed once in a view), unless another
