@@ -39,6 +39,17 @@ def cyan_box(shot):
 
 class QuitBackScreenTest(xscreen.ScreenTestCase):
 
+    def quit_back_then_delete(self, inst, proc, window, before, lit, question):
+        """終了します ([U]), No at the question titled `question`, Esc in the quit dialog; then
+        the page's delete ([J]) once the page is checked."""
+        inst.scan("[U]")
+        self.answer(" システムを終了します", "Escape")
+        self.assertEqual([b["title"] for b in inst.boxes()], [question])
+        self.assert_kept(window, before, lit)
+        self.assertIsNone(proc.poll(), "the program ended")
+        inst.scan("[J]")
+        inst.wait_box("削除の完了")
+
     def assert_kept(self, window, before, lit):
         """After 戻る: the row `lit` (cyan before) is grey, and 終了します alone is cyan."""
         shot = self.display.assert_repainted(self, window, before, "No and 戻る")
@@ -75,14 +86,8 @@ class QuitBackScreenTest(xscreen.ScreenTestCase):
             window, accept=lambda s: band(s, FOCUS)[:1] >= [first[0] + 4 * len(first)],
             what="the grid with row 5 current")
         lit = band(shot, FOCUS)
-        inst.scan("[U]")
-        self.answer(" システムを終了します", "Escape")
-        self.assertEqual([b["title"] for b in inst.boxes()], ["ミルカＱＺ"])
-        self.assert_kept(window, shot, lit)
-        self.assertIsNone(main.poll(), "Main ended")
-        # 取消 cancels the shipment the user was on.
-        inst.scan("[J]")
-        inst.wait_box("削除の完了")
+        self.quit_back_then_delete(inst, main, window, shot, lit, "ミルカＱＺ")
+        # 取消 cancelled the shipment the user was on.
         left = [s for (s,) in inst.query("SELECT InpDate FROM OutTB ORDER BY InpDate DESC")]
         self.assertEqual(left, stamps[:4] + stamps[5:])
         self.assertEqual(inst.query("SELECT SyuSuu FROM OutTB WHERE SyuSuu <> '0000001'"), [])
@@ -106,14 +111,8 @@ class QuitBackScreenTest(xscreen.ScreenTestCase):
         lit = band(shot, FOCUS)
         inst.scan("{9}{TAB}")
         shot = self.display.assert_repainted(self, window, shot, "the quantity edited")
-        inst.scan("[U]")
-        self.answer(" システムを終了します", "Escape")
-        self.assertEqual([b["title"] for b in inst.boxes()], ["基本情報 登録"])
-        self.assert_kept(window, shot, lit)
-        self.assertIsNone(master.poll(), "Master ended")
-        # The delete removes B, the link the user was on; C moves up with its stored quantity.
-        inst.scan("[J]")
-        inst.wait_box("削除の完了")
+        self.quit_back_then_delete(inst, master, window, shot, lit, "基本情報 登録")
+        # The delete removed B, the link the user was on; C moved up with its stored quantity.
         self.assertEqual(inst.query("SELECT Renban, HSeihinCD, Suuryou FROM HSeihinTB"),
                          [("00001", "C", "3")])
         inst.terminate(master)
