@@ -35,9 +35,10 @@ void MainWindowShell::Form_Unload(bool& Cancel) {
         return;
     }
     if (!HandingOver() && !frm_End::ShowModal(this)) {
+        // The page already shows its stored rows after No: it stays as the user left it, its
+        // current row and label marks included.
         Cancel = true;
         setEnabled(true);
-        if (r == vbNo) ShowPageAgain(page);
         EndButton()->setFocus();
         FormUnlock();
         return;

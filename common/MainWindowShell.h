@@ -38,8 +38,6 @@ protected:
     virtual bool& HandingOver() = 0;
     // Where the focus goes after Cancel at the question, on the way out or over.
     virtual void FocusAfterCancel(int page, bool exiting) = 0;
-    // Shows the page again after its edits were discarded and the quit dialog went back.
-    virtual void ShowPageAgain(int page) = 0;
     // Closes the reader and ends the polling loop (after what the program keeps at its end).
     virtual void EndProgram() = 0;
 };

@@ -367,8 +367,8 @@ void MovementPage::DiscardEdits() {
     QSet<QString> marked;
     for (int r = 1; r <= Sprd->MaxRows(); ++r)
         if (cellValue(MovementUpdate::ColLabel, r) == QStringLiteral("1")) marked << rowKey(r);
-    const int col = Sprd->ActiveCol(), oldRow = Sprd->ActiveRow();
-    const QString current = rowKey(oldRow);
+    const int col = Sprd->ActiveCol();
+    const QString current = rowKey(Sprd->ActiveRow());
     // A buffer that cannot be read again goes whole (the store has said why): nothing that
     // was discarded may stay behind to be posted.
     if (Book().reread() < 0) Book().buffer().DataClear();
@@ -377,9 +377,13 @@ void MovementPage::DiscardEdits() {
         if (marked.contains(rowKey(r)))
             Sprd->SetText(MovementUpdate::ColLabel, r, QStringLiteral("1"));
     if (Sprd->MaxRows() < 1) return;
-    const int row = std::max(1, rowOfKey(current));
-    Sprd_CellMove(col, std::min(oldRow, Sprd->MaxRows()), col, row);
-    Sprd->SetActiveCell(col, row);
+    Sprd->SetActiveCell(col, std::max(1, rowOfKey(current)));
+    // Lit as where the focus is: the question took it from the grid, and whatever follows
+    // (the grid again, 終了します, a history button) lights the row by its own focus change.
+    if (SpreadGrid::of(QApplication::focusWidget()) == Sprd)
+        Sprd_GotFocus();
+    else
+        Sprd_LostFocus();
 }
 
 // ----- update and cancellation --------------------------------------------------------------

@@ -553,7 +553,6 @@ int frmMain::CurrentTab() const { return SSTab->currentIndex(); }
 QWidget* frmMain::EndButton() const { return CmdEnd; }
 bool& frmMain::HandingOver() { return g_MasterStart; }
 void frmMain::FocusAfterCancel(int page, bool) { FocusGrid(page); }
-void frmMain::ShowPageAgain(int page) { SSTab_Click(page); }
 
 void frmMain::EndProgram() {
     g_IniFileIO->setLastBusiDt(Clock::today());

@@ -163,7 +163,6 @@ protected:
     bool& HandingOver() override;
     // The page's grid, after Cancel on the way out or over alike.
     void FocusAfterCancel(int page, bool exiting) override;
-    void ShowPageAgain(int page) override;
     // Records the business date, closes the reader and ends the loop.
     void EndProgram() override;
 };

@@ -260,8 +260,19 @@ void HanPage::Discard() {
     // The edited quantities are dropped: both views are read again, so that no later update,
     // delete or closing-up of numbers writes them, and the rows shown show what is stored.
     if (!m_links || m_linksDb != g_DBCtl.get()) return;
+    const QString current = Sprd_Han->GetText(2, Sprd_Han->ActiveRow());
+    const int col = std::max(1, Sprd_Han->ActiveCol());
     links().reload();
     if (Sprd_Han->MaxRows() > 0) fill();
+    // The current row stays on its product (a code is listed once in a view), unless another
+    // program removed that link meanwhile.
+    for (int row = 1; !current.isEmpty() && row < Sprd_Han->MaxRows(); ++row) {
+        if (Sprd_Han->GetText(2, row) != current) continue;
+        paintRow(Sprd_Han->MaxRows(), White);
+        Activate(row, col);
+        paintRow(row, ActiveRowColour(Sprd_Han));
+        break;
+    }
 }
 
 void HanPage::ResetLists() {

@@ -319,8 +319,6 @@ void frmMaster::FocusAfterCancel(int, bool exiting) {
     if (exiting) CmdEnd->setFocus();
 }
 
-void frmMaster::ShowPageAgain(int page) { SSTab_Click(page); }
-
 void frmMaster::EndProgram() {
     g_Barcode.reset();  // closes the port
     MasterMain::EndLoop();

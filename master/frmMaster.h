@@ -104,7 +104,6 @@ protected:
     QWidget* EndButton() const override;
     bool& HandingOver() override;
     void FocusAfterCancel(int page, bool exiting) override;
-    void ShowPageAgain(int page) override;
     // Closes the reader and ends the loop.
     void EndProgram() override;
 };

@@ -13,9 +13,11 @@
 #include "MainWindowFixture.h"
 #include "common/FormStyle.h"
 #include "main/MovementUpdate.h"
+#include "main/RirekiCommand.h"
 #include "platform/SpreadGrid.h"
 #include "storekeep/TBTable.h"
 #include "tests/QuitDialogAnswer.h"
+#include "tests/common/FocusLookCheck.h"
 
 namespace {
 
@@ -147,21 +149,25 @@ TEST_F(MovementAnswers, NoDiscardsTheEditOnEveryWaySoALaterUpdateNeverPostsIt) {
         const char* way;
         const char* answers;  // the question's No, then No to the 1,000-row question
         std::function<void(frmMain&, const PageKind&)> go;
+        int boxes;  // the question and, where the page is searched, the 1,000-row question
     } ways[] = {
         {"declined search", "no,no",
          [](frmMain& f, const PageKind& k) {
              FormStyle::Press((k.page == 0 ? f.Nyu : f.Syu)->cmdKensaku);
-         }},
-        {"back in the quit dialog", "no,no",
+         },
+         2},
+        {"back in the quit dialog", "no",
          [](frmMain& f, const PageKind&) {
              answerQuitDialog(QStringLiteral("T"));
              EXPECT_FALSE(f.Unload());
-         }},
+         },
+         1},
         {"page switch and back", "no,no",
          [](frmMain& f, const PageKind& k) {
              f.SSTab->setCurrentIndex(2);
              f.SSTab->setCurrentIndex(k.page);
-         }},
+         },
+         2},
     };
     for (const PageKind& k : {Receiving, Shipping}) {
         for (const auto& w : ways) {
@@ -174,9 +180,11 @@ TEST_F(MovementAnswers, NoDiscardsTheEditOnEveryWaySoALaterUpdateNeverPostsIt) {
             answers(w.answers);
             w.go(*m_form, k);
             const auto b = boxes();
-            ASSERT_EQ(b.size(), before + 2);
+            ASSERT_EQ(b.size(), before + w.boxes);
             EXPECT_EQ(b[before].title, "ミルカＱＺ");
-            EXPECT_EQ(b[before + 1].title, "表示の確認");
+            if (w.boxes > 1) {
+                EXPECT_EQ(b[before + 1].title, "表示の確認");
+            }
             // The page shows and keeps the stored rows, none marked.
             EXPECT_FALSE(page(k).Chg());
             EXPECT_EQ(grid(k).MaxRows(), 1100);
@@ -215,6 +223,85 @@ TEST_F(MovementAnswers, ADiscardKeepsLabelMarksAndTheCurrentRow) {
         EXPECT_EQ(grid(Receiving).Value(), r == 2 ? "1" : "0") << r;
     }
     EXPECT_EQ(litRows(grid(Receiving)), (std::vector<std::pair<int, QColor>>{{4, Cyan}}));
+}
+
+// No, then a way back that stays on the page (戻る in the quit dialog, a declined search):
+// the user's current row, label marks and focus are as they were, the edit is gone, exactly
+// one control shows the focus, and 取消 cancels the movement the user was on.
+TEST_F(MovementAnswers, NoThenAWayBackKeepsTheCurrentRowTheMarksAndTheFocus) {
+    addMovements(1100);
+    const struct {
+        const char* way;
+        const char* answers;  // the question's No, then the way's own box
+        std::function<void(frmMain&, MovementPage&)> go;
+        std::function<QWidget*(frmMain&)> button;  // the focused button, else the grid
+    } ways[] = {
+        {"back in the quit dialog", "no",
+         [](frmMain& f, MovementPage&) {
+             f.CmdEnd->setFocus();  // the user clicked 終了します
+             QApplication::processEvents();
+             answerQuitDialog(QStringLiteral("T"));
+             EXPECT_FALSE(f.Unload());
+         },
+         [](frmMain& f) { return f.CmdEnd; }},
+        {"declined search", "no,no",
+         [](frmMain&, MovementPage& p) { FormStyle::Press(p.cmdKensaku); },
+         [](frmMain&) { return nullptr; }},
+        {"history load with no history saved", "no,ok",
+         [](frmMain& f, MovementPage&) { RirekiCommand::cmdRirekiIn_Click(f); },
+         [](frmMain& f) { return f.cmdRirekiIn; }},
+    };
+    for (const PageKind& k : {Receiving, Shipping}) {
+        const int timeCol = k.remarkCol - 1;
+        for (const auto& w : ways) {
+            SCOPED_TRACE(std::string(k.table) + ", " + w.way);
+            open(k);
+            QApplication::setActiveWindow(m_form.get());  // back from the search's wait box
+            for (int r = 1; r <= 6; ++r) grid(k).SetText(MovementUpdate::ColLabel, r, "1");
+            goToRow(k, 5);
+            const QString time = grid(k).GetText(timeCol, 5);
+            userEdit(k, 4, 5, QStringLiteral("2"));
+            press(&grid(k), Qt::Key_Tab);
+            answers(w.answers);
+            w.go(*m_form, page(k));
+            QApplication::setActiveWindow(m_form.get());  // as the window manager does
+            QApplication::processEvents();
+
+            EXPECT_FALSE(page(k).Chg());
+            EXPECT_EQ(grid(k).ActiveRow(), 5);
+            EXPECT_EQ(grid(k).GetText(timeCol, 5), time);
+            EXPECT_EQ(grid(k).GetText(4, 5), "1");
+            QStringList marks;
+            for (int r = 1; r <= 8; ++r) {
+                grid(k).setCol(MovementUpdate::ColLabel);
+                grid(k).setRow(r);
+                marks << grid(k).Value();
+            }
+            EXPECT_EQ(marks.join(""), "11111100");
+            QWidget* button = w.button(*m_form);
+            EXPECT_EQ(QApplication::focusWidget(), button ? button : &grid(k));
+            EXPECT_EQ(litRows(grid(k)),
+                      (std::vector<std::pair<int, QColor>>{{5, button ? Grey : Cyan}}));
+            EXPECT_TRUE(focuslook::ShowsFocus(m_form.get(), page(k).txtBarCode, false));
+            for (QWidget* b : std::initializer_list<QWidget*>{m_form->CmdEnd, m_form->cmdRirekiIn})
+                EXPECT_TRUE(focuslook::ShowsFocus(m_form.get(), b, b == button));
+
+            answers("yes,ok");
+            FormStyle::Press(page(k).cmdDelete);
+            EXPECT_EQ(boxes().back().title, "削除の完了");
+            EXPECT_EQ(
+                storedRows(
+                    k,
+                    QStringLiteral("WHERE InpDate = '20050331%1'").arg(QString(time).remove(':'))),
+                0);
+            EXPECT_EQ(storedRows(k, QString()), 1099);
+            m_form.reset();
+            for (const char* table : {"InpTB", "OutTB"})
+                g_DBCtl->SQLData(QStringLiteral("DELETE FROM %1").arg(table));
+            g_DBCtl->DBCommite();
+            addMovements(1100);
+        }
+    }
 }
 
 // After a discard at a page switch the page is no longer current: coming back searches it

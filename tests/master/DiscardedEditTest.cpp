@@ -2,6 +2,7 @@
 // (a page switch, the exit backed out of, a search), the page shows the stored values again
 // and no later update, delete or renumbering writes what was dropped.
 #include <QCheckBox>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QTimer>
 
@@ -242,6 +243,41 @@ TEST_F(DiscardedLinkEditTest, BillOfMaterialsDropsTheEditedQuantityAfterNo) {
         exec("UPDATE HSeihinTB SET Suuryou = '3' WHERE HSeihinCD = 'C'");
         m_form.reset();
     }
+}
+
+// No at the exit, then 戻る in the quit dialog: the list stays with its current row on the
+// link the user was on, 終了します alone keeps the focus, and a delete removes that link.
+TEST_F(DiscardedLinkEditTest, BackFromTheQuitDialogKeepsTheListAndItsCurrentRow) {
+    showForm();
+    m_form->SSTab_mas->setCurrentIndex(frmMaster::Han);
+    scan("A");
+    han().Sprd_Han->setFocus();
+    ASSERT_EQ(han().Sprd_Han->ActiveRow(), 1);  // not the last row, where a refill puts it
+    setQuantity(1, "9");
+    m_form->CmdEnd->setFocus();  // the user clicked 終了します
+    answer({"no"});
+    answerQuitDialog(QStringLiteral("T"));
+    m_form->CmdEnd_Click();
+    QApplication::setActiveWindow(m_form.get());  // as the window manager does
+    QApplication::processEvents();
+    ASSERT_FALSE(g_EndFlg);
+    ASSERT_EQ(han().Sprd_Han->MaxRows(), 2);
+    EXPECT_EQ(han().Sprd_Han->ActiveRow(), 1);
+    EXPECT_EQ(han().Sprd_Han->GetText(2, 1), QStringLiteral("B"));
+    EXPECT_EQ(han().Sprd_Han->GetText(4, 1), QStringLiteral("2"));
+    EXPECT_EQ(QApplication::focusWidget(), m_form->CmdEnd);
+    QStringList colours;
+    for (int r = 1; r <= 2; ++r) {
+        han().Sprd_Han->setCol(1);
+        han().Sprd_Han->setRow(r);
+        colours << han().Sprd_Han->BackColor().name();
+    }
+    EXPECT_EQ(colours, (QStringList{"#c0c0c0", "#ffffff"}));
+    EXPECT_EQ(han().txtbarhan->palette().color(QPalette::Base), QColor(255, 255, 255));
+    answer({"yes", "ok"});
+    han().cmdHanDelete_Click();
+    EXPECT_EQ(value("SELECT Renban || HSeihinCD || Suuryou FROM HSeihinTB"),
+              QStringLiteral("00001C3"));
 }
 
 TEST_F(DiscardedLinkEditTest, ADeleteAfterNoRenumbersWithTheStoredQuantities) {
