@@ -1,5 +1,6 @@
 """Grids on a real X display: Tab leaves an empty grid for the next control, and Master's
-product list shows all its columns, 印刷 included, without scrolling, and a JAN code whole."""
+product list shows all its columns, 印刷 included, without scrolling, a JAN code whole and
+units of six characters whole."""
 
 import unittest
 
@@ -20,18 +21,27 @@ def current_row(shot):
     return [yy for yy in range(h) if shot.image.count_colour((x, y + yy, w, 1), ROW) > w // 3]
 
 
-def ink_run(shot, y0, y1, from_x):
-    """The first run of dark pixels in window rows y0..y1 - 1 from x = from_x on: (first, last)
-    x; a gap of 12 pixels ends it (the gap between two digits is a pixel or two)."""
-    first = last = None
+def ink_runs(shot, y0, y1, from_x, gap=12):
+    """The runs of dark pixels in window rows y0..y1 - 1 from x = from_x on, as (first, last)
+    x; a gap of `gap` pixels ends a run (the gap between two digits is a pixel or two)."""
+    runs, first, last = [], None, None
     for xx in range(from_x, shot.rect[2]):
         if any(sum(shot.pixel(xx, yy)) < 300 for yy in range(y0, y1)):
             if first is None:
                 first = xx
             last = xx
-        elif last is not None and xx - last > 12:
-            break
-    return first, last
+        elif last is not None and xx - last > gap:
+            runs.append((first, last))
+            first = last = None
+    if first is not None:
+        runs.append((first, last))
+    return runs
+
+
+def ink_run(shot, y0, y1, from_x):
+    """The first run of ink in those rows from x = from_x on, or (None, None)."""
+    runs = ink_runs(shot, y0, y1, from_x)
+    return runs[0] if runs else (None, None)
 
 
 def dark_pixels(shot, rows, from_x):
@@ -122,6 +132,40 @@ class GridScreenTest(xscreen.ScreenTestCase):
         self.assertGreater(jan_width, ten_width * 1.2,
                            "the JAN code is %d px of ink, ten digits %d: %s"
                            % (jan_width, ten_width, where))
+        inst.scan("[U]")
+        inst.scan("[P]")
+        self.assertEqual(inst.wait_exit(master), 0)
+
+    @unittest.skipUnless(orve2e.built_program("Master"), "Master is not built")
+    def test_product_list_shows_units_whole(self):
+        # Two products above the entry row, each with its unit of six characters also as its
+        # name and no figures between them: in each row the ink of the code, the name and the
+        # unit, in this order. Whole, the unit takes as much ink as the same text in the wide
+        # name column; cut at its column's edge, less.
+        units = ["ケース箱箱箱", "ｹｰｽ箱𠮷ﾎ"]
+        inst = self.installation()
+        for n, unit in enumerate(units):
+            inst.add_product("P%d" % (n + 1), unit, Unit=unit, NyuSuu="", NyuPrice="",
+                             SyuSuu="", SyuPrice="", Stock="")
+        master = inst.start("Master", self.display.env)
+        window = self.display.wait_window(master, orve2e.MASTER_CAPTION)
+        inst.wait_reader_open(master)
+        shot = self.display.settle(window)
+        inst.scan("*")
+        shot = self.display.assert_repainted(self, window, shot, "the search")
+        band = current_row(shot)
+        self.assertTrue(band, "no current row in the list")
+        top, height = band[0], band[-1] - band[0] + 1
+        grey = next(xx for xx in range(shot.rect[2]) if shot.pixel(xx, top + height // 2) == ROW)
+        where = self.display.keep(shot, "units")
+        for n, unit in enumerate(units):
+            y0 = top - (len(units) - n) * height + 2
+            runs = ink_runs(shot, y0, y0 + height - 4, grey, gap=6)
+            self.assertGreaterEqual(len(runs), 3, "code, name and unit of %s: %s" % (unit, where))
+            name, shown = runs[1][1] - runs[1][0] + 1, runs[2][1] - runs[2][0] + 1
+            self.assertLessEqual(abs(shown - name), 1,
+                                 "the unit %s is %d px of ink, as a name %d: %s"
+                                 % (unit, shown, name, where))
         inst.scan("[U]")
         inst.scan("[P]")
         self.assertEqual(inst.wait_exit(master), 0)
