@@ -170,6 +170,44 @@ class GridScreenTest(xscreen.ScreenTestCase):
         inst.scan("[P]")
         self.assertEqual(inst.wait_exit(master), 0)
 
+    @unittest.skipUnless(orve2e.built_program("Main"), "Main is not built")
+    def test_stock_list_shows_units_whole(self):
+        # Two products listed in stock, each with its unit of six characters also as its name:
+        # the first row is the current one (cyan), the second under it. Each row's ink runs
+        # from the code over the name and the figures to the unit and the minimum stock, the
+        # last; whole, the unit takes as much ink as the same text in the wide name column.
+        units = ["ケース箱箱箱", "ｹｰｽ箱𠮷ﾎ"]
+        inst = self.installation()
+        inst.add_base_data()
+        for n, unit in enumerate(units):
+            inst.add_product("Q%d" % (n + 1), unit, Unit=unit, NyuPrice="", SyuPrice="",
+                             Stock="")
+        inst.set_stock({"Q1": "5", "Q2": "5"})
+        main = inst.start_main(self.display.env)
+        window = self.display.wait_window(main, orve2e.MAIN_CAPTION)
+        inst.wait_reader_open(main)
+        shot = self.display.settle(window)
+        inst.scan("[2]")
+        shot = self.settled_change(window, shot, "page 2")
+        inst.scan("*")
+        shot = self.display.assert_repainted(self, window, shot, "the search")
+        x, y, w, h = shot.rect
+        band = [yy for yy in range(h) if shot.image.count_colour((x, y + yy, w, 1), FOCUS) > w // 3]
+        self.assertTrue(band, "no current row in the list")
+        top, height = band[0], band[-1] - band[0] + 1
+        left = next(xx for xx in range(w) if shot.pixel(xx, top + height // 2) == FOCUS)
+        where = self.display.keep(shot, "stock-units")
+        for n, unit in enumerate(units):
+            y0 = top + n * height + 2
+            runs = ink_runs(shot, y0, y0 + height - 4, left, gap=6)
+            self.assertGreaterEqual(len(runs), 4, "code, name, unit, minimum of %s: %s"
+                                    % (unit, where))
+            name, shown = runs[1][1] - runs[1][0] + 1, runs[-2][1] - runs[-2][0] + 1
+            self.assertLessEqual(abs(shown - name), 1,
+                                 "the unit %s is %d px of ink, as a name %d: %s"
+                                 % (unit, shown, name, where))
+        self.assertEqual(inst.quit_main(main), 0)
+
 
 if __name__ == "__main__":
     unittest.main()
