@@ -18,12 +18,7 @@
 
 namespace {
 
-using SpreadGridWholeWidth::kJan;
-using SpreadGridWholeWidth::kUnitMixed;
-using SpreadGridWholeWidth::kUnitWide;
-using SpreadGridWholeWidth::kWide;
-using SpreadGridWholeWidth::showsCodesWhole;
-using SpreadGridWholeWidth::showsUnitsWhole;
+using namespace SpreadGridWholeWidth;
 
 class GridWholeWidthTest : public MainWindowFixture {
 protected:
