@@ -110,8 +110,8 @@ public:
     double ColWidth(int col) const;
     void setColWidth(int col, double chars);
     // A text of fixed form the column always shows whole (a serial, a post code, a phone
-    // number, the longest unit), measured in the font the cells are shown in. Date and time
-    // columns take the form of their kind; every column shows its caption whole.
+    // number), measured in the font the cells are shown in. Date and time columns take the
+    // form of their kind; every column shows its caption whole.
     void setColSample(int col, const QString& sample);
     // The column lists texts that are always shown whole: it is never narrower than its
     // longest allowed text, `leastChars` of the widest character of kind `widest` in its font,
@@ -246,19 +246,21 @@ private:
 
     struct ColumnSize {
         double chars = 8.5;
-        int leastPx = 0;     // the width set in characters, in pixels
-        int shownPx = 0;     // at least leastPx, its fixed forms', and its widest number's
-        QString sample;      // a fixed-form text shown whole
-        int wholeChars = 0;  // texts shown whole: the length of the longest allowed
+        int leastPx = 0;  // the width set in characters, in pixels
+        int shownPx = 0;  // at least leastPx, its fixed forms', and its widest number's
+        QString sample;   // a fixed-form text shown whole
+        // Texts shown whole: the length of the longest allowed, and its widest character.
+        int wholeChars = 0;
         Widest widest = Widest::Digit;
     };
 
     SpreadGridModel* m_model;
     SpreadGridDelegate* m_delegate;
-    QVector<ColumnSize> m_sizes;      // index 0: the row-number column
-    QHash<quint64, int> m_numberPx;   // text width of each number shape in the grid's font
-    QVector<qreal> m_latinPx[2];      // advance of each Latin-1 character, plain and bold
-    QHash<QString, int> m_widePx[2];  // width of each other text shown whole, plain and bold
+    QVector<ColumnSize> m_sizes;     // index 0: the row-number column
+    QHash<quint64, int> m_numberPx;  // text width of each number shape in the grid's font
+    QVector<qreal> m_latinPx[2];     // advance of each Latin-1 character, plain and bold
+    // Width of each other text shown whole, plain and bold.
+    QHash<QString, int> m_widePx[2];
     int m_row = 1, m_col = 1, m_row2 = 1, m_col2 = 1;
     bool m_blockMode = false;
     int m_activeRow = 1, m_activeCol = 1;
