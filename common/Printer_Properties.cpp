@@ -203,7 +203,7 @@ LayoutLabel FitLabelText(const LayoutLabel& p_Label, double p_Floor) {
     return cut;
 }
 
-LayoutLabel FitLabelCode(const LayoutLabel& p_Label) {
+LayoutLabel FitLabelWhole(const LayoutLabel& p_Label) {
     return atSize(p_Label, qMax(0.25, largestFittingSize(p_Label, 0.25)));
 }
 

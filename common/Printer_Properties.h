@@ -33,6 +33,6 @@ void PrintLabelCaption(const LayoutLabel& p_Label, const bool& p_Transparent);
 // a character boundary and fits.
 LayoutLabel FitLabelCaption(const LayoutLabel& p_Label, double p_Floor, const QString& p_Overflow);
 LayoutLabel FitLabelText(const LayoutLabel& p_Label, double p_Floor);
-// A code prints whole at its place: at its own size when it fits its box, else at the largest
-// size (in quarter points) at which it fits, however small.
-LayoutLabel FitLabelCode(const LayoutLabel& p_Label);
+// A code or a unit prints whole at its place: at its own size when it fits its box, else at the
+// largest size (in quarter points) at which it fits, however small.
+LayoutLabel FitLabelWhole(const LayoutLabel& p_Label);

@@ -23,7 +23,7 @@ void printNumber(const LayoutLabel& label) {
 }
 void printText(const LayoutLabel& label) { PrintLabelCaption(FitLabelText(label, kFloor), true); }
 // A code (the item's, the customer's) is never cut: it shrinks as far as it must.
-void printCode(const LayoutLabel& label) { PrintLabelCaption(FitLabelCode(label), true); }
+void printCode(const LayoutLabel& label) { PrintLabelCaption(FitLabelWhole(label), true); }
 
 QString piece(const QString& text, int from, int count) { return text.mid(from, count); }
 

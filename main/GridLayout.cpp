@@ -2,6 +2,7 @@
 
 #include <QString>
 
+#include "common/ProductUnit.h"
 #include "platform/SpreadGrid.h"
 
 namespace GridLayout {
@@ -30,7 +31,7 @@ Column code(double width) {
 }
 Column unit(double width, bool locked) {
     Column c = text(width, locked);
-    c.sample = "ケース入";
+    c.units = true;
     return c;
 }
 
@@ -59,6 +60,7 @@ void apply(SpreadGrid* grid, const std::vector<Column>& cols,
         grid->setColWidth(c, l.width);
         if (l.sample) grid->setColSample(c, QString::fromUtf8(l.sample));
         if (l.code) grid->setColCode(c);
+        if (l.units) ProductUnit::ShowWhole(*grid, c);
         if (l.width == 0) grid->setColHidden(true);
         if (c <= static_cast<int>(ownHeaders.size()))
             grid->SetText(c, 0, QString::fromUtf8(ownHeaders[c - 1]));

@@ -19,6 +19,7 @@ struct Column {
     QDate dateMax = QDate(2099, 12, 31);
     const char* sample = nullptr;  // a fixed-form text the column shows whole
     bool code = false;             // lists codes, each shown whole
+    bool units = false;            // lists products' units, each shown whole
 };
 
 constexpr double Price = 9999999.0;
@@ -31,8 +32,9 @@ Column date(double width, const QDate& from, const QDate& to);
 Column time(double width);
 Column check(double width);
 Column hidden();
-// Text columns of a fixed form: a date written as text, and a unit (as wide as the longest).
+// A text column of a fixed form: a date written as text.
 Column dateText(double width);
+// A text column of products' units, each shown whole.
 Column unit(double width, bool locked = true);
 // A locked text column of codes (products', partners', staff users').
 Column code(double width);

@@ -69,8 +69,13 @@ void ListLayout::drawCaption(const QString& name, int index, bool transparent) {
     m_head.push_back({transparent ? Op::Caption : Op::OpaqueCaption, &label(name, index)});
 }
 
-void ListLayout::addColumn(const QString& name, int gridCol, bool codes) {
-    Column c{gridCol, codes, {}};
+bool ListLayout::printsWhole(const char* rowName) {
+    const QLatin1String name(rowName);
+    return name == QLatin1String("LbCode") || name == QLatin1String("LbUnit");
+}
+
+void ListLayout::addColumn(const QString& name, int gridCol, bool whole) {
+    Column c{gridCol, whole, {}};
     for (int i = 0; i < m_rows; ++i) c.cells.push_back(&label(name, i));
     m_columns.push_back(std::move(c));
 }
@@ -125,7 +130,7 @@ void ListLayout::PageOut() const {
     for (int i = 0; i < m_rows; ++i) {
         if (m_bandPerRow) PrintLabelBox(*m_bands[i]);
         for (const Column& c : m_columns)
-            PrintLabelCaption(c.codes ? FitLabelCode(*c.cells[i]) : *c.cells[i], transparent);
+            PrintLabelCaption(c.whole ? FitLabelWhole(*c.cells[i]) : *c.cells[i], transparent);
         PrintLine(*m_rules[i]);
     }
 }

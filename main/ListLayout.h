@@ -56,14 +56,16 @@ protected:
     void drawBox(const QString& name, int index = -1);
     void drawCaption(const QString& name, int index = -1, bool transparent = true);
     // A row label array filled from grid column `gridCol`, drawn in the order added. A column
-    // of codes prints each code whole in its box, smaller where it must.
-    void addColumn(const QString& name, int gridCol, bool codes = false);
+    // of codes or units prints each whole in its box, smaller where it must.
+    void addColumn(const QString& name, int gridCol, bool whole = false);
     // Layout row i's band: `perRow` one band each, drawn with its row; otherwise one band
     // behind every second row, all drawn before the rows.
     void setBands(const QString& name, bool perRow);
     void setRules(const QString& name);
 
     static QString key(const QString& name, int index);
+    // Whether a row label array of the lists' designs holds codes or units.
+    static bool printsWhole(const char* rowName);
 
 private:
     enum class Op { Line, Box, Caption, OpaqueCaption };
@@ -73,7 +75,7 @@ private:
     };
     struct Column {
         int gridCol;
-        bool codes;
+        bool whole;
         std::vector<LayoutLabel*> cells;
     };
     LayoutLabel* band(int row) const;

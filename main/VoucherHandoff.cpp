@@ -134,12 +134,17 @@ VoucherHandoff::Outcome VoucherHandoff::refusal(bool emptyList, const QString& c
     return Outcome::NoCustomer;
 }
 
+// The file's first line holds the titles, so line n + 1 is the grid row n the user sees.
+QString VoucherHandoff::shownRow(int fileLine) {
+    return fileLine > 1 ? QStringLiteral("%1 行目の").arg(fileLine - 1)
+                        : QStringLiteral("見出し の");
+}
+
 void VoucherHandoff::notWritten(const QString& path, const HandoffCsv::WriteResult& w) {
     const QString crlf = QStringLiteral("\r\n");
     const QString text = w.status == HandoffCsv::WriteStatus::Unencodable
-                             ? QStringLiteral("%1 行目の 「 %2 」 は 伝票 に 渡せない 文字 です。")
-                                   .arg(w.line)
-                                   .arg(w.detail)
+                             ? shownRow(w.line) + QStringLiteral(" 「 ") + w.detail +
+                                   QStringLiteral(" 」 は 伝票 に 渡せない 文字 です。")
                              : QStringLiteral("「") + path +
                                    QStringLiteral("」 を 書き込めませんでした。") + crlf + w.detail;
     MsgBox(text, vbOKOnly | vbCritical, Title());

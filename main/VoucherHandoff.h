@@ -66,6 +66,8 @@ private:
     // The box for a customer block neither the print ini nor the file can hold.
     static void customerNotHanded(const c_RptIniFileIO& ini, const HandoffCustomer& c,
                                   const QString& badChar);
+    // Where a line of the file stands in the list: its grid row, or the titles.
+    static QString shownRow(int fileLine);
     static void notWritten(const QString& path, const HandoffCsv::WriteResult& w);
     static QString unwritable(const QString& path);
 };

@@ -178,6 +178,6 @@ void rptList_InOut::buildRows() {
     drawLine("Line11");
     setBands("LbYerrow", true);
     for (const ColumnDesign* c = first; c != last; ++c)
-        addColumn(c->rowName, c->gridCol, QLatin1String(c->rowName) == QLatin1String("LbCode"));
+        addColumn(c->rowName, c->gridCol, printsWhole(c->rowName));
     setRules("LnIn");
 }

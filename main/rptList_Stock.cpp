@@ -65,8 +65,7 @@ rptList_Stock::rptList_Stock() : ListLayout(RowsPerPage) {
     for (int h = 0; h < k; ++h) drawCaption("lbltltsub", h);
     drawLine("Line10");
     drawLine("Line11");
-    for (const ColumnDesign& c : kColumns)
-        addColumn(c.rowName, c.gridCol, QLatin1String(c.rowName) == QLatin1String("LbCode"));
+    for (const ColumnDesign& c : kColumns) addColumn(c.rowName, c.gridCol, printsWhole(c.rowName));
     setBands("LbYerrow", false);
     setRules("LnIn");
 }

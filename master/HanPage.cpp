@@ -15,6 +15,7 @@
 #include "common/FormFonts.h"
 #include "common/FormLock.h"
 #include "common/FormStyle.h"
+#include "common/ProductUnit.h"
 #include "master/CodeRuler.h"
 #include "master/MasterMain.h"
 #include "master/frmMaster.h"
@@ -187,7 +188,7 @@ void HanPage::layOutGrid() {
         Sprd_Han->setColWidth(c, columns[c - 1].width);
         if (c == 1) Sprd_Han->setColSample(c, QStringLiteral("00000"));
         if (c == 2) Sprd_Han->setColCode(c);
-        if (c == 5) Sprd_Han->setColSample(c, QStringLiteral("ケース入"));
+        if (c == 5) ProductUnit::ShowWhole(*Sprd_Han, c);
         if (columns[c - 1].width == 0) Sprd_Han->setColHidden(true);
         Sprd_Han->SetText(c, 0, QString::fromUtf8(columns[c - 1].caption));
     }

@@ -16,6 +16,7 @@
 #include "common/FormFonts.h"
 #include "common/FormLock.h"
 #include "common/FormStyle.h"
+#include "common/ProductUnit.h"
 #include "common/RunBoxes.h"
 #include "common/frm_Wait.h"
 #include "master/CodeRuler.h"
@@ -146,6 +147,7 @@ void ListPage::layOutGrid() {
         Sprd->setColWidth(c, col.width);
         if (col.sample) Sprd->setColSample(c, QString::fromUtf8(col.sample));
         if (c == 1) Sprd->setColCode(c);  // every list's column 1 holds the code
+        if (col.units) ProductUnit::ShowWhole(*Sprd, c);
         if (col.width == 0) Sprd->setColHidden(true);
         Sprd->SetText(c, 0, QString::fromUtf8(col.designCaption));
     }

@@ -33,6 +33,7 @@ public:
         int maxLen = 0;
         double limit = 0;              // number cells: -limit .. limit
         const char* sample = nullptr;  // a fixed-form text the column shows whole
+        bool units = false;            // lists products' units, each shown whole
     };
 
     struct Spec {

@@ -1,5 +1,6 @@
 #include "master/ProductsPage.h"
 
+#include "common/ProductUnit.h"
 #include "master/MasterMain.h"
 #include "master/frmMaster.h"
 #include "platform/MsgBox.h"
@@ -33,7 +34,7 @@ ListPage::Spec productsSpec() {
              {"出荷単価 ", 9.4, CellTypeNumber, 0, Limit},
              {"出荷数 ", 9, CellTypeNumber, 0, Limit},
              {"最低在庫数", 9.5, CellTypeNumber, 0, Limit},
-             {"単位 ", 7.5, CellTypeEdit, 6, 0, "ケース入"},
+             {"単位 ", 7.5, CellTypeEdit, ProductUnit::kMaxChars, 0, nullptr, true},
              {"印刷 ", 7.62, CellTypeCheckBox}},
             9,
             0,

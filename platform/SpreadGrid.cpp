@@ -85,8 +85,8 @@ SpreadGrid::SpreadGrid(QWidget* parent)
     if (auto* corner = findChild<QAbstractButton*>())
         connect(corner, &QAbstractButton::clicked, this, [this] { emit Click(0, 0); });
     connect(qApp, &QApplication::focusChanged, this, &SpreadGrid::onFocusChanged);
-    m_model->setCodeMeasure(
-        [this](const SpreadGridText& code, bool bold) { return codeTextWidth(code, bold); });
+    m_model->setTextMeasure(
+        [this](const SpreadGridText& text, bool bold) { return wholeTextWidth(text, bold); });
     connect(m_model, &SpreadGridModel::numberShapesChanged, this, &SpreadGrid::fitColumn);
     connect(m_model, &QAbstractItemModel::rowsInserted, this, &SpreadGrid::fitRowHeader);
     connect(m_model, &QAbstractItemModel::rowsRemoved, this, &SpreadGrid::fitRowHeader);
@@ -411,7 +411,9 @@ void SpreadGrid::setColWidth(int col, double chars) {
     ColumnSize& size = m_sizes[col];
     const double old = size.chars;
     const int px = widthInPixels(chars);
-    size = ColumnSize{chars, px, 0, size.sample};
+    size.chars = chars;
+    size.leastPx = px;
+    size.shownPx = 0;
     if (col == 0) {
         m_rowHeaderSet = true;
         verticalHeader()->setVisible(px > 0);
@@ -436,7 +438,7 @@ void SpreadGrid::fitColumn(int col) {
     int px = std::max(size.leastPx, fixedFormWidth(col));
     for (const SpreadGridNumberShapes::Count& c : m_model->numberShapes(col))
         px = std::max(px,
-                      (SpreadGridNumberShapes::isCode(c.key) ? SpreadGridNumberShapes::codePx(c.key)
+                      (SpreadGridNumberShapes::isText(c.key) ? SpreadGridNumberShapes::textPx(c.key)
                                                              : numberTextWidth(c.key)) +
                           frame);
     if (px == size.shownPx) return;
@@ -468,21 +470,26 @@ void SpreadGrid::setColSample(int col, const QString& sample) {
     fitColumn(col);
 }
 
-void SpreadGrid::setColCode(int col) {
+void SpreadGrid::setColWhole(int col, int leastChars, Widest widest) {
     if (col < 1 || col >= m_sizes.size()) return;
+    m_sizes[col].wholeChars = leastChars;
+    m_sizes[col].widest = widest;
     m_sizes[col].shownPx = 0;
-    m_model->setColumnCode(col, true);
+    m_model->setColumnWhole(col, true);
     fitColumn(col);
 }
 
 // The room of what a column shows in a fixed form, measured in the fonts it is shown in: its
-// sample, else the form of its kind (a date, a time), and its caption; a code column's least
-// code.
+// sample, else the form of its kind (a date, a time), and its caption; for texts shown whole,
+// the longest allowed text.
 int SpreadGrid::fixedFormWidth(int col) {
-    QString form = m_sizes[col].sample;
+    const ColumnSize& size = m_sizes[col];
+    QString form = size.sample;
     const QFontMetricsF fm(font());
-    if (m_model->columnCode(col)) {
-        const QString least(kCodeDigits, widestDigit(fm));
+    if (m_model->columnWhole(col)) {
+        const QString widest =
+            size.widest == Widest::Digit ? QString(widestDigit(fm)) : widestFullWidth(fm);
+        const QString least = widest.repeated(size.wholeChars);
         if (fm.horizontalAdvance(least) > fm.horizontalAdvance(form)) form = least;
     }
     if (form.isEmpty()) {
@@ -508,9 +515,22 @@ QChar SpreadGrid::widestDigit(const QFontMetricsF& fm) {
     return digit;
 }
 
-// A code is measured as the sum of its characters' advances, from a table kept per font: a
-// fill measures every code it writes. Text beyond Latin-1 is measured whole.
-int SpreadGrid::codeTextWidth(const SpreadGridText& code, bool bold) {
+// Full-width characters are the widest a text can hold; in a proportional font they differ,
+// and a character the font lacks comes from another.
+QString SpreadGrid::widestFullWidth(const QFontMetricsF& fm) {
+    static const QStringList candidates{
+        QStringLiteral("漢"), QStringLiteral("Ｗ"), QStringLiteral("Ｍ"), QStringLiteral("＠"),
+        QStringLiteral("■"),  QStringLiteral("ー"), QStringLiteral("𠮷")};
+    QString widest = candidates.first();
+    for (const QString& c : candidates)
+        if (fm.horizontalAdvance(c) > fm.horizontalAdvance(widest)) widest = c;
+    return widest;
+}
+
+// A text shown whole (a code, a unit) is measured as the sum of its characters' advances, from
+// a table kept per font: a fill measures every text it writes. Text beyond Latin-1 is measured
+// whole, once per text: a list repeats its few units on every row.
+int SpreadGrid::wholeTextWidth(const SpreadGridText& text, bool bold) {
     const auto shown = [this, bold] {
         QFont f = font();
         f.setBold(bold);
@@ -523,15 +543,25 @@ int SpreadGrid::codeTextWidth(const SpreadGridText& code, bool bold) {
         for (int c = 0; c < 256; ++c) advances[c] = fm.horizontalAdvance(QChar(c));
     }
     const qreal* px = advances.constData();
-    return code.visit([&](auto text) {
+    return text.visit([&](auto chars) {
         qreal sum = 0;
-        for (qsizetype i = 0; i < text.size(); ++i) {
-            const char16_t c = QChar(text[i]).unicode();
-            if (c > 0xFF) return qCeil(shown().horizontalAdvance(code.toString()));
+        for (qsizetype i = 0; i < chars.size(); ++i) {
+            const char16_t c = QChar(chars[i]).unicode();
+            if (c > 0xFF) return wideTextWidth(text.toString(), bold);
             sum += px[c];
         }
         return qCeil(sum);
     });
+}
+
+int SpreadGrid::wideTextWidth(const QString& text, bool bold) {
+    QHash<QString, int>& known = m_widePx[bold ? 1 : 0];
+    if (const auto it = known.constFind(text); it != known.cend()) return *it;
+    QFont f = font();
+    f.setBold(bold);
+    const int px = qCeil(QFontMetricsF(f).horizontalAdvance(text));
+    known.insert(text, px);
+    return px;
 }
 
 void SpreadGrid::fitColumns() {
@@ -570,8 +600,10 @@ void SpreadGrid::changeEvent(QEvent* e) {
     m_numberPx.clear();
     m_latinPx[0].clear();
     m_latinPx[1].clear();
+    m_widePx[0].clear();
+    m_widePx[1].clear();
     for (int col = 1; col < m_sizes.size(); ++col) m_sizes[col].shownPx = 0;
-    m_model->remeasureCodes();
+    m_model->remeasureWhole();
     fitColumns();
     fitRowHeader();
 }

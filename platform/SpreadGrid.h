@@ -110,14 +110,18 @@ public:
     double ColWidth(int col) const;
     void setColWidth(int col, double chars);
     // A text of fixed form the column always shows whole (a serial, a post code, a phone
-    // number, the longest unit), measured in the font the cells are shown in. Date and time
-    // columns take the form of their kind; every column shows its caption whole.
+    // number), measured in the font the cells are shown in. Date and time columns take the
+    // form of their kind; every column shows its caption whole.
     void setColSample(int col, const QString& sample);
-    // The column lists codes (a product's, a partner's, a staff user's): it is never narrower
-    // than kCodeDigits of its font's widest digit and widens to its widest code, so a code is
-    // never shown cut; codes of one maker differ only in their last digits.
+    // The column lists texts that are always shown whole: it is never narrower than its
+    // longest allowed text, `leastChars` of the widest character of kind `widest` in its font,
+    // and widens to its widest text (and narrows again), so no text is shown cut.
+    enum class Widest { Digit, FullWidth };
+    void setColWhole(int col, int leastChars, Widest widest);
+    // Codes (a product's, a partner's, a staff user's) have room for kCodeDigits digits: codes
+    // of one maker differ only in their last digits.
     static constexpr int kCodeDigits = 13;
-    void setColCode(int col);
+    void setColCode(int col) { setColWhole(col, kCodeDigits, Widest::Digit); }
     // The font the forms' widths were drawn in: a character of width is its average
     // character, whatever font the cells are shown in. "ＭＳ Ｐゴシック" 9 pt unless a form
     // says otherwise.
@@ -236,13 +240,18 @@ private:
     int cellFrame() const;
     int fixedFormWidth(int col);
     static QChar widestDigit(const QFontMetricsF& fm);
-    int codeTextWidth(const SpreadGridText& code, bool bold);
+    static QString widestFullWidth(const QFontMetricsF& fm);
+    int wholeTextWidth(const SpreadGridText& text, bool bold);
+    int wideTextWidth(const QString& text, bool bold);
 
     struct ColumnSize {
         double chars = 8.5;
         int leastPx = 0;  // the width set in characters, in pixels
         int shownPx = 0;  // at least leastPx, its fixed forms', and its widest number's
         QString sample;   // a fixed-form text shown whole
+        // Texts shown whole: the length of the longest allowed, and its widest character.
+        int wholeChars = 0;
+        Widest widest = Widest::Digit;
     };
 
     SpreadGridModel* m_model;
@@ -250,6 +259,8 @@ private:
     QVector<ColumnSize> m_sizes;     // index 0: the row-number column
     QHash<quint64, int> m_numberPx;  // text width of each number shape in the grid's font
     QVector<qreal> m_latinPx[2];     // advance of each Latin-1 character, plain and bold
+    // Width of each other text shown whole, plain and bold.
+    QHash<QString, int> m_widePx[2];
     int m_row = 1, m_col = 1, m_row2 = 1, m_col2 = 1;
     bool m_blockMode = false;
     int m_activeRow = 1, m_activeCol = 1;

@@ -439,7 +439,8 @@ void SpreadGridModel::permuteRows(int c1, int c2, int r1, const std::vector<int>
 
 // ---- number shapes ---------------------------------------------------------------------------
 
-// The shape of the number in a cell, 0 when it holds none; in a code column, the code's width.
+// The shape of the number in a cell, 0 when it holds none; in a column of texts shown whole,
+// the text's width.
 // Taken twice for each write of a fill, hence the one look at the cell's style for both kind
 // and bold face.
 quint64 SpreadGridModel::shapeKey(int col, int row) const {
@@ -448,8 +449,8 @@ quint64 SpreadGridModel::shapeKey(int col, int row) const {
     const CellStyle* s = r.style ? &r.style->cells[static_cast<size_t>(col - 1)] : nullptr;
     const Column& column = m_columns.at(col);
     const bool isBold = s && s->bold >= 0 ? s->bold == 1 : column.bold;
-    if (column.code && m_measureCode)
-        return SpreadGridNumberShapes::codeKeyOf(m_measureCode(r.values[col - 1], isBold));
+    if (column.whole && m_measureText)
+        return SpreadGridNumberShapes::textKeyOf(m_measureText(r.values[col - 1], isBold));
     const int id = s && s->format >= 0 ? s->format : column.format;
     if (m_formats.at(id).type != CellTypeNumber) return 0;
     const SpreadGridDecimal::Shape shape =
@@ -479,15 +480,15 @@ void SpreadGridModel::forgetShapes(int r1, int r2) {
     }
 }
 
-void SpreadGridModel::setColumnCode(int col, bool on) {
-    if (col < 1 || col > m_cols || m_columns[col].code == on) return;
-    m_columns[col].code = on;
+void SpreadGridModel::setColumnWhole(int col, bool on) {
+    if (col < 1 || col > m_cols || m_columns[col].whole == on) return;
+    m_columns[col].whole = on;
     recountColumn(col);
 }
 
-void SpreadGridModel::remeasureCodes() {
+void SpreadGridModel::remeasureWhole() {
     for (int col = 1; col <= m_cols; ++col)
-        if (m_columns.at(col).code) recountColumn(col);
+        if (m_columns.at(col).whole) recountColumn(col);
 }
 
 void SpreadGridModel::recountColumn(int col) {

@@ -90,18 +90,19 @@ public:
     void setNotifying(bool on);
 
     // The shapes of the numbers in column `col`, for sizing it to its widest number; in a
-    // code column, the widths of its codes.
+    // column of texts shown whole, the widths of its texts.
     const std::vector<SpreadGridNumberShapes::Count>& numberShapes(int col) const {
         return m_shapes.counts(col);
     }
 
-    // Code columns: each code is measured as it is written (bold or not), in pixels.
-    using CodeMeasure = std::function<int(const SpreadGridText& code, bool bold)>;
-    void setCodeMeasure(CodeMeasure measure) { m_measureCode = std::move(measure); }
-    bool columnCode(int col) const { return col >= 1 && col <= m_cols && m_columns.at(col).code; }
-    void setColumnCode(int col, bool on);
-    // Measures every code again (the font changed).
-    void remeasureCodes();
+    // Columns of texts shown whole (codes, units): each text is measured as it is written
+    // (bold or not), in pixels.
+    using TextMeasure = std::function<int(const SpreadGridText& text, bool bold)>;
+    void setTextMeasure(TextMeasure measure) { m_measureText = std::move(measure); }
+    bool columnWhole(int col) const { return col >= 1 && col <= m_cols && m_columns.at(col).whole; }
+    void setColumnWhole(int col, bool on);
+    // Measures every such text again (the font changed).
+    void remeasureWhole();
 
 signals:
     // Column `col` got a number of a new shape or lost the last of one: its widest number may
@@ -133,7 +134,7 @@ private:
         QColor back = QColor(255, 255, 255);
         QColor fore = QColor(0, 0, 0);
         QString caption;
-        bool code = false;  // holds codes: sized to the widest
+        bool whole = false;  // holds texts shown whole: sized to the widest
     };
 
     const CellStyle* cellStyle(int col, int row) const;
@@ -158,7 +159,7 @@ private:
     QVector<Column> m_columns;  // index 0 unused: columns count from 1
     QVector<SpreadGridCellFormat> m_formats;
     SpreadGridNumberShapes m_shapes;
-    CodeMeasure m_measureCode;
+    TextMeasure m_measureText;
     std::vector<bool> m_unfitted;  // shapes changed while notifications were off
     QString m_corner;
     bool m_notify = true;

@@ -8,8 +8,9 @@
 // How many number cells of each shape every column holds. A shape is what decides how wide a
 // number is shown: the cell's kind (decimals, separators), bold face, sign and count of whole
 // digits. A column is then sized to its widest number by measuring each shape once, not
-// every cell, and shrinks back when its widest numbers go. In a code column the shape of a
-// code is the width the grid measured it at, so the column follows its widest code the same way.
+// every cell, and shrinks back when its widest numbers go. In a column of texts shown whole
+// (codes, units) the shape of a text is the width the grid measured it at, so the column
+// follows its widest text the same way.
 class SpreadGridNumberShapes {
 public:
     struct Shape {
@@ -30,9 +31,9 @@ public:
                (quint64(bold) << kBoldBit) | (quint64(quint32(format)) << kFormatShift);
     }
     static Shape shapeOf(quint64 key);
-    static quint64 codeKeyOf(int px) { return kCodeBit | (quint64(quint32(px < 0 ? 0 : px)) + 1); }
-    static bool isCode(quint64 key) { return (key & kCodeBit) != 0; }
-    static int codePx(quint64 key) { return int(quint32(key & 0xFFFFFFFFu) - 1); }
+    static quint64 textKeyOf(int px) { return kTextBit | (quint64(quint32(px < 0 ? 0 : px)) + 1); }
+    static bool isText(quint64 key) { return (key & kTextBit) != 0; }
+    static int textPx(quint64 key) { return int(quint32(key & 0xFFFFFFFFu) - 1); }
 
     void setCols(int cols);  // columns count from 1; new columns hold no number
     void clearColumn(int col);
@@ -59,7 +60,7 @@ private:
     static constexpr int kSignBit = 32;
     static constexpr int kBoldBit = 33;
     static constexpr int kFormatShift = 34;
-    static constexpr quint64 kCodeBit = quint64(1) << 63;
+    static constexpr quint64 kTextBit = quint64(1) << 63;
 
     std::vector<std::vector<Count>> m_cols;  // index 0 unused
 };

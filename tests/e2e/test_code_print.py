@@ -1,6 +1,6 @@
 """Codes print whole on paper, read back from the PDFs: the voucher's customer and item codes
 (a 13-character customer code of wide letters used to lose its end in its narrow box) and the
-codes of Main's stock and receiving lists."""
+codes and units of Main's stock and receiving lists."""
 
 import os
 import unittest
@@ -11,6 +11,7 @@ from test_list_print import TODAY, page_text, pdfs
 
 JAN = "4901234567894"
 WIDE = "MW-WMWM-MWM-W"  # 13 characters, wider than 13 digits
+UNITS = {JAN: "ケース箱箱箱", WIDE: "ｹｰｽ箱箱ﾎ"}  # six characters, what a unit takes
 
 
 @unittest.skipUnless(orve2e.built_program("Invoxa"), "Invoxa is not built")
@@ -49,18 +50,18 @@ class VoucherCodePrintTest(unittest.TestCase):
 @unittest.skipUnless(orve2e.built_program("Main"), "Main is not built")
 class ListCodePrintTest(unittest.TestCase):
 
-    def test_stock_and_receiving_lists_print_codes_whole(self):
+    def test_stock_and_receiving_lists_print_codes_and_units_whole(self):
         with orve2e.Installation(now=TODAY + "120000") as inst:
             out = os.path.join(inst.tmp, "pdf")
             os.makedirs(out)
             inst.add_base_data()
             for n, code in enumerate([JAN, WIDE]):
-                inst.add_product(code, "品", NyuSuu="1")
+                inst.add_product(code, "品", NyuSuu="1", Unit=UNITS[code])
                 inst.set_stock({code: "5"})
                 inst.insert("InpTB", [{
                     "Code": code, "Name": "品", "NyuSuu": "0000001", "NyuPrice": "0000100",
                     "NyuSakiCD": "S001", "NysName": "仕入先一", "NyuDate": TODAY,
-                    "NyuTime": "100000", "Unit": "個", "NyuNebiki": "0000000",
+                    "NyuTime": "100000", "Unit": UNITS[code], "NyuNebiki": "0000000",
                     "Henkyaku": "0000000", "TanCD": "T001", "TanName": "担当一", "Bikou": "",
                     "InpDate": TODAY + "10000%d" % n, "UpdDate": ""}])
             main = inst.start_main({"ORV_PRINT_DIR": out})
@@ -79,6 +80,7 @@ class ListCodePrintTest(unittest.TestCase):
                 text = "".join(page_text(pdf, 1).split())
                 for code in [JAN, WIDE]:
                     self.assertIn(code, text, pdf)
+                    self.assertIn(UNITS[code], text, pdf)
             self.assertEqual(inst.boxes(), [])
             inst.quit_main(main)
 

@@ -1,5 +1,6 @@
 """Grids on a real X display: Tab leaves an empty grid for the next control, and Master's
-product list shows all its columns, 印刷 included, without scrolling, and a JAN code whole."""
+product list shows all its columns, 印刷 included, without scrolling, a JAN code whole and
+units of six characters whole."""
 
 import unittest
 
@@ -8,6 +9,7 @@ import xscreen
 
 FOCUS = (0, 255, 255)  # the colour of the field or button that has the focus
 ROW = (192, 192, 192)  # the current row of a grid without the focus
+UNITS = ["ケース箱箱箱", "ｹｰｽ箱𠮷ﾎ"]  # six characters, what a product's unit takes
 
 
 def cyan_pixels(shot):
@@ -20,18 +22,43 @@ def current_row(shot):
     return [yy for yy in range(h) if shot.image.count_colour((x, y + yy, w, 1), ROW) > w // 3]
 
 
-def ink_run(shot, y0, y1, from_x):
-    """The first run of dark pixels in window rows y0..y1 - 1 from x = from_x on: (first, last)
-    x; a gap of 12 pixels ends it (the gap between two digits is a pixel or two)."""
-    first = last = None
+def band_of(shot, colour):
+    """The grid row painted in `colour`: its top window row, its height and its left edge."""
+    x, y, w, h = shot.rect
+    band = [yy for yy in range(h) if shot.image.count_colour((x, y + yy, w, 1), colour) > w // 3]
+    if not band:
+        return None
+    top, height = band[0], band[-1] - band[0] + 1
+    return top, height, next(xx for xx in range(w) if shot.pixel(xx, top + height // 2) == colour)
+
+
+def add_unit_products(inst, prefix, **cols):
+    """A product for each of UNITS, named as its unit, without the figures `cols` empty."""
+    for n, unit in enumerate(UNITS):
+        inst.add_product("%s%d" % (prefix, n + 1), unit, Unit=unit, **cols)
+
+
+def ink_runs(shot, y0, y1, from_x, gap=12):
+    """The runs of dark pixels in window rows y0..y1 - 1 from x = from_x on, as (first, last)
+    x; a gap of `gap` pixels ends a run (the gap between two digits is a pixel or two)."""
+    runs, first, last = [], None, None
     for xx in range(from_x, shot.rect[2]):
         if any(sum(shot.pixel(xx, yy)) < 300 for yy in range(y0, y1)):
             if first is None:
                 first = xx
             last = xx
-        elif last is not None and xx - last > 12:
-            break
-    return first, last
+        elif last is not None and xx - last > gap:
+            runs.append((first, last))
+            first = last = None
+    if first is not None:
+        runs.append((first, last))
+    return runs
+
+
+def ink_run(shot, y0, y1, from_x):
+    """The first run of ink in those rows from x = from_x on, or (None, None)."""
+    runs = ink_runs(shot, y0, y1, from_x)
+    return runs[0] if runs else (None, None)
 
 
 def dark_pixels(shot, rows, from_x):
@@ -48,14 +75,37 @@ class GridScreenTest(xscreen.ScreenTestCase):
             window, accept=lambda s: not xscreen.only_caret(xscreen.difference(before, s)),
             what="the window after " + what)
 
+    def start(self, inst, program, caption):
+        """The program started on the display: the process, its window and its settled shot."""
+        proc = inst.start(program, self.display.env)
+        window = self.display.wait_window(proc, caption)
+        inst.wait_reader_open(proc)
+        return proc, window, self.display.settle(window)
+
+    @staticmethod
+    def quit_master(inst, master):
+        """Ends Master the user's way, as Main ends: 終了します, then 終了 in its dialog."""
+        return inst.quit_main(master)
+
+    def assert_units_whole(self, shot, top, height, left, unit_run):
+        """Rows of `height` from window row `top` on, one for each of UNITS, each naming its
+        product by the unit's text: the ink of run `unit_run` of the row (from x = left on) is as wide as
+        that of run 1, the name in its wide column."""
+        where = self.display.keep(shot, "units")
+        for n, unit in enumerate(UNITS):
+            y0 = top + n * height + 2
+            runs = ink_runs(shot, y0, y0 + height - 4, left, gap=6)
+            self.assertGreaterEqual(len(runs), 3, "the ink of the row of %s: %s" % (unit, where))
+            name, shown = runs[1][1] - runs[1][0] + 1, runs[unit_run][1] - runs[unit_run][0] + 1
+            self.assertLessEqual(abs(shown - name), 1,
+                                 "the unit %s is %d px of ink, as a name %d: %s"
+                                 % (unit, shown, name, where))
+
     @unittest.skipUnless(orve2e.built_program("Main"), "Main is not built")
     def test_tab_leaves_an_empty_list_grid(self):
         inst = self.installation()
         inst.add_base_data()
-        main = inst.start_main(self.display.env)
-        window = self.display.wait_window(main, orve2e.MAIN_CAPTION)
-        inst.wait_reader_open(main)
-        shot = self.display.settle(window)
+        main, window, shot = self.start(inst, "Main", orve2e.MAIN_CAPTION)
         inst.scan("[3]")
         shot = self.settled_change(window, shot, "page 3")
         # 一覧印刷 on the empty list gives a box; then a click puts the focus into the grid,
@@ -79,19 +129,14 @@ class GridScreenTest(xscreen.ScreenTestCase):
     @unittest.skipUnless(orve2e.built_program("Master"), "Master is not built")
     def test_product_list_shows_every_column(self):
         inst = self.installation()
-        master = inst.start("Master", self.display.env)
-        window = self.display.wait_window(master, orve2e.MASTER_CAPTION)
-        inst.wait_reader_open(master)
-        shot = self.display.settle(window)
+        master, window, shot = self.start(inst, "Master", orve2e.MASTER_CAPTION)
         # The design's entry row is the current row (grey) and its print box, the last column,
         # is ticked: the tick stands in the right half of that row, with no scrolling.
         band = current_row(shot)
         self.assertTrue(band, "no current row in the list")
         self.assertGreater(dark_pixels(shot, band, shot.rect[2] // 2), 10,
                            "the ticked print box is not in view: " + self.display.keep(shot, "list"))
-        inst.scan("[U]")
-        inst.scan("[P]")
-        self.assertEqual(inst.wait_exit(master), 0)
+        self.assertEqual(self.quit_master(inst, master), 0)
 
     @unittest.skipUnless(orve2e.built_program("Master"), "Master is not built")
     def test_product_list_shows_a_jan_code_whole(self):
@@ -102,10 +147,7 @@ class GridScreenTest(xscreen.ScreenTestCase):
         inst = self.installation()
         inst.add_product("4901234567894", "")
         inst.add_product("5901234567", "")
-        master = inst.start("Master", self.display.env)
-        window = self.display.wait_window(master, orve2e.MASTER_CAPTION)
-        inst.wait_reader_open(master)
-        shot = self.display.settle(window)
+        master, window, shot = self.start(inst, "Master", orve2e.MASTER_CAPTION)
         inst.scan("*")
         shot = self.settled_change(window, shot, "the search")
         band = current_row(shot)
@@ -122,9 +164,45 @@ class GridScreenTest(xscreen.ScreenTestCase):
         self.assertGreater(jan_width, ten_width * 1.2,
                            "the JAN code is %d px of ink, ten digits %d: %s"
                            % (jan_width, ten_width, where))
-        inst.scan("[U]")
-        inst.scan("[P]")
-        self.assertEqual(inst.wait_exit(master), 0)
+        self.assertEqual(self.quit_master(inst, master), 0)
+
+    @unittest.skipUnless(orve2e.built_program("Master"), "Master is not built")
+    def test_product_list_shows_units_whole(self):
+        # Two products above the entry row, each with its unit of six characters also as its
+        # name and no figures between them: in each row the ink of the code, the name and the
+        # unit, in this order. Whole, the unit takes as much ink as the same text in the wide
+        # name column; cut at its column's edge, less.
+        inst = self.installation()
+        add_unit_products(inst, "P", NyuSuu="", NyuPrice="", SyuSuu="", SyuPrice="", Stock="")
+        master, window, shot = self.start(inst, "Master", orve2e.MASTER_CAPTION)
+        inst.scan("*")
+        shot = self.display.assert_repainted(self, window, shot, "the search")
+        entry = band_of(shot, ROW)
+        self.assertTrue(entry, "no current row in the list")
+        top, height, left = entry
+        self.assert_units_whole(shot, top - len(UNITS) * height, height, left, 2)
+        self.assertEqual(self.quit_master(inst, master), 0)
+
+    @unittest.skipUnless(orve2e.built_program("Main"), "Main is not built")
+    def test_stock_list_shows_units_whole(self):
+        # Two products listed in stock, each with its unit of six characters also as its name:
+        # the first row is the current one (cyan), the second under it. Each row's ink runs
+        # from the code over the name and the figures to the unit and the minimum stock, the
+        # last; whole, the unit takes as much ink as the same text in the wide name column.
+        inst = self.installation()
+        inst.add_base_data()
+        add_unit_products(inst, "Q", NyuPrice="", SyuPrice="", Stock="")
+        inst.set_stock({"Q1": "5", "Q2": "5"})
+        main, window, shot = self.start(inst, "Main", orve2e.MAIN_CAPTION)
+        inst.scan("[2]")
+        shot = self.settled_change(window, shot, "page 2")
+        inst.scan("*")
+        shot = self.display.assert_repainted(self, window, shot, "the search")
+        first = band_of(shot, FOCUS)
+        self.assertTrue(first, "no current row in the list")
+        top, height, left = first
+        self.assert_units_whole(shot, top, height, left, -2)
+        self.assertEqual(inst.quit_main(main), 0)
 
 
 if __name__ == "__main__":

@@ -122,6 +122,31 @@ class HandoffTest(mainrun.MainRunTest):
         self.assertFalse(os.path.exists(self.csv))
         self.assertEqual(self.starts(), [])
 
+    def test_a_character_vouchers_cannot_take_names_its_grid_row(self):
+        # Shipped to C001 today, listed by name: ア twice, ナット, ニ𠮷, ボルト,M6. 𠮷 has no
+        # code-page-932 form: the box names the row the list shows it in, row 4 of the detail
+        # list and row 3 of the summed one (ア once), not the hand-off file's line.
+        inst = self.inst
+        inst.insert("OutTB", [shipment("P003", "ア", "0000001", "0000100", "C001", "000004"),
+                              shipment("P003", "ア", "0000002", "0000100", "C001", "000005"),
+                              shipment("P004", "ニ𠮷", "0000001", "0000100", "C001", "000006")])
+        inst.scan("[4]")
+        inst.scan("#C001#")
+        for summed, row in [(False, 4), (True, 3)]:
+            with self.subTest(summed=summed):
+                if summed:
+                    inst.scan("[D]")
+                inst.scan("[E]")
+                inst.scan("[G]")
+                inst.wait_for(lambda: len(inst.boxes()) == (2 if summed else 1),
+                              what="the refusal")
+                box = inst.boxes()[-1]
+                self.assertEqual(box["title"], TITLE)
+                self.assertEqual(box["text"],
+                                 "%d 行目の 「 𠮷 」 は 伝票 に 渡せない 文字 です。" % row)
+        self.assertFalse(os.path.exists(self.csv))
+        self.assertEqual(self.starts(), [])
+
 
 if __name__ == "__main__":
     unittest.main()

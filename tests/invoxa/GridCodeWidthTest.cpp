@@ -5,13 +5,13 @@
 #include "invoxa/frmVoucher.h"
 #include "platform/SpreadGrid.h"
 #include "tests/invoxa/VoucherFormTest.h"
-#include "tests/platform/SpreadGridCodeWidth.h"
+#include "tests/platform/SpreadGridWholeWidth.h"
 
 namespace {
 
-using SpreadGridCodeWidth::kJan;
-using SpreadGridCodeWidth::kWide;
-using SpreadGridCodeWidth::showsCodesWhole;
+using SpreadGridWholeWidth::kJan;
+using SpreadGridWholeWidth::kWide;
+using SpreadGridWholeWidth::showsCodesWhole;
 
 using GridCodeWidthTest = VoucherFormTest;
 

@@ -354,7 +354,7 @@ TEST_F(VoucherCaptionWidths, FittingTakesTheLargestSizeThenTheOverflowOrTheCut) 
         l.fontSize = c.size;
         l.caption = c.caption;
         const LayoutLabel f = c.kind == Figure ? FitLabelCaption(l, 6, "（桁落ち）")
-                              : c.kind == Code ? FitLabelCode(l)
+                              : c.kind == Code ? FitLabelWhole(l)
                                                : FitLabelText(l, 6);
         EXPECT_TRUE(fits(f)) << f.fontSize;
         LayoutLabel larger = f;

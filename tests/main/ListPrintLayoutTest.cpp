@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QDateTime>
+#include <QFontMetrics>
 #include <algorithm>
 
 #include "common/PrintRun.h"
@@ -279,6 +280,36 @@ TEST_F(ListPrintTest, EachGridColumnLandsInItsRowLabel) {
             if (l.alignment == 1) x = l.left + l.width - 3 * em;
             if (l.alignment == 2) x = qRound(l.left + l.width / 2.0 - 3 * em / 2.0);
             EXPECT_EQ(textAt(page, x, l.top), text) << name << " column " << col;
+        }
+    }
+}
+
+// A code of 13 wide letters and a unit of six full-width characters print whole within their
+// boxes, smaller where they must, on every list.
+TEST_F(ListPrintTest, CodesAndUnitsPrintWholeInTheirBoxes) {
+    const QString code = QStringLiteral("MW-WMWM-MWM-W"), unit = QStringLiteral("ケース箱箱箱");
+    const struct {
+        Kind kind;
+        int codeCol, unitCol;
+    } cases[] = {{Kind::Stock, 1, 8}, {Kind::In, 8, 11}, {Kind::Out, 8, 12}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.kind));
+        const ListGridSource grid = gridOf(1, [&](int col, int) {
+            return col == c.codeCol ? code : col == c.unitCol ? unit : QString();
+        });
+        ASSERT_TRUE(run(c.kind, 1, 1, 1, {}, &grid));
+        for (const auto& [name, text] : {std::pair{"LbCode", code}, {"LbUnit", unit}}) {
+            SCOPED_TRACE(name);
+            const LayoutLabel& l = layout->label(name, 0);
+            const auto drawn = std::find_if(pages()[0].cbegin(), pages()[0].cend(),
+                                            [&](const Item& i) { return i.text == text; });
+            ASSERT_NE(drawn, pages()[0].cend()) << "printed whole";
+            QFont font(drawn->fontFamily);
+            font.setPixelSize(drawn->fontPixels);
+            font.setBold(l.bold);
+            const int x = drawn->rect.left();
+            EXPECT_GE(x, l.left);
+            EXPECT_LE(x + QFontMetrics(font).horizontalAdvance(text), l.left + l.width);
         }
     }
 }

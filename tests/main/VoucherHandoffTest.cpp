@@ -109,8 +109,9 @@ protected:
     QString mark() const { return m_dir.filePath("started"); }
     QString csv() const { return m_orv + "/exe/FileCsv.csv"; }
 
-    VoucherHandoff::Outcome run(const std::vector<GridRowData>& rows) {
-        return VoucherHandoff::handOff(db(), m_ini, m_orv, rows, kOutTitles, "C1", "担当一");
+    VoucherHandoff::Outcome run(const std::vector<GridRowData>& rows,
+                                const QStringList& titles = kOutTitles) {
+        return VoucherHandoff::handOff(db(), m_ini, m_orv, rows, titles, "C1", "担当一");
     }
 
     QString m_orv;
@@ -164,18 +165,35 @@ TEST_F(VoucherHandOffRun, AHandOffFileThatCannotBeWrittenChangesNoFile) {
         << b[0]["text"].toString().toStdString();
 }
 
-TEST_F(VoucherHandOffRun, TextWithoutACodePageFormRefusesWithItsLine) {
-    shipment({"P1", "ボルト", "20240401", "1", "100", "0", "0", "0", "C1", "客", "T1", "担当", "個",
+// The box names the grid row the user sees (the file's first line holds the titles), or the
+// titles themselves.
+TEST_F(VoucherHandOffRun, TextWithoutACodePageFormRefusesWithItsRow) {
+    shipment(
+        {"P1", "ボルト", "20240401", "1", "100", "0", "0", "0", "C1", "客", "T1", "担当", "個"});
+    shipment({"P2", "ボルト", "20240402", "1", "100", "0", "0", "0", "C1", "客", "T1", "担当", "個",
               "😀"});
     addInvoxa();
-    ASSERT_EQ(run(shippingDetail()), VoucherHandoff::Outcome::NotWritten);
-    EXPECT_FALSE(QFile::exists(csv()));
-    EXPECT_TRUE(m_ini.YouCode().isEmpty());
-    const auto b = boxes();
-    ASSERT_EQ(b.size(), 1);
-    EXPECT_EQ(b[0]["title"].toString(), " 「伝票」 印刷");
-    EXPECT_TRUE(b[0]["text"].toString().startsWith("2 行目"))
-        << b[0]["text"].toString().toStdString();
+    QStringList titles = kOutTitles;
+    titles[12] = "単位𠮷";
+    // Rows: P1, its date's subtotal, P2.
+    const struct {
+        QStringList titles;
+        const char* text;
+    } cases[] = {
+        {kOutTitles, "3 行目の 「 😀 」 は 伝票 に 渡せない 文字 です。"},
+        {titles, "見出し の 「 𠮷 」 は 伝票 に 渡せない 文字 です。"},
+    };
+    qsizetype shown = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        ASSERT_EQ(run(shippingDetail(), c.titles), VoucherHandoff::Outcome::NotWritten);
+        EXPECT_FALSE(QFile::exists(csv()));
+        EXPECT_TRUE(m_ini.YouCode().isEmpty());
+        const auto b = boxes();
+        ASSERT_EQ(b.size(), ++shown);
+        EXPECT_EQ(b.back()["title"].toString(), " 「伝票」 印刷");
+        EXPECT_EQ(b.back()["text"].toString(), QString::fromUtf8(c.text));
+    }
 }
 
 TEST_F(VoucherHandOffRun, RefusalsOfAnEmptyListAndOfAllCustomers) {

@@ -201,8 +201,9 @@ TEST_F(SpreadGridWidthTest, ALargerFontWidensTheColumnAgain) {
 }
 
 // Texts of a fixed form show whole in the font the grid is shown in, however narrow the width
-// set in characters: dates and times by their kind, a serial, a post code or a unit by the
-// column's sample. Also in a larger font than the design's.
+// set in characters: dates and times by their kind, a serial or a post code by the column's
+// sample, a unit of six characters by its column of units. Also in a larger font than the
+// design's.
 struct FixedForm {
     const char* name;
     std::function<void(SpreadGrid&)> kind;
@@ -222,13 +223,19 @@ std::function<void(SpreadGrid&)> sample(const char* s) {
     return [s](SpreadGrid& g) { g.setColSample(1, QString::fromUtf8(s)); };
 }
 
+// Units of at most six characters.
+std::function<void(SpreadGrid&)> units() {
+    return [](SpreadGrid& g) { g.setColWhole(1, 6, SpreadGrid::Widest::FullWidth); };
+}
+
 const FixedForm fixedForms[] = {
     {"Date", cellType(CellTypeDate), "2026/12/13"},
     {"Time", cellType(CellTypeTime), "09:35:10"},
     {"Serial", sample("00000"), "00001"},
     {"PostCode", sample("100-0001"), "100-0001"},
     {"PhoneNumber", sample("000-0000-0000"), "03-0000-0000"},
-    {"Unit", sample("ケース入"), "ケース入"},
+    {"Unit", units(), "ケース箱箱箱"},
+    {"UnitOfMixedWidths", units(), "ｹｰｽ箱𠮷ﾎ"},
 };
 
 class SpreadGridFixedFormTest
@@ -302,6 +309,37 @@ TEST_F(SpreadGridWidthTest, ACodeColumnFollowsItsWidestCode) {
     EXPECT_GE(width(1), floor());
     EXPECT_TRUE(fitsItsColumn(*grid, 1, 1, cases[0]));
     EXPECT_TRUE(fitsItsColumn(*grid, 1, 2, QStringLiteral("4901234567894")));
+}
+
+// A column of units leaves room for six full-width characters at any width set, widens to a
+// longer unit another program stored and narrows again, and is measured anew in a larger font.
+TEST_F(SpreadGridWidthTest, AUnitColumnLeavesRoomForTheLongestUnit) {
+    grid->setColWhole(1, 6, SpreadGrid::Widest::FullWidth);
+    const int frame = 2 * SpreadGridDelegate::textMargin(grid.get()) + 1;
+    const auto floor = [&] {
+        int px = 0;
+        for (const QString& c : {QStringLiteral("箱"), QStringLiteral("Ｗ"), QStringLiteral("■")})
+            px = std::max(px, TextWidth(grid->font(), c.repeated(6)));
+        return px + frame;
+    };
+    EXPECT_GE(width(1), floor()) << "an empty unit column";
+    const int empty = width(1);
+    grid->SetText(1, 2, QStringLiteral("個"));
+    EXPECT_EQ(width(1), empty);
+
+    const QString longer = QStringLiteral("ケース箱箱箱入り");
+    grid->SetText(1, 1, longer);
+    EXPECT_GT(width(1), empty);
+    grid->SetActiveCell(2, 3);
+    EXPECT_TRUE(fitsItsColumn(*grid, 1, 1, longer));
+    grid->SetText(1, 1, QString());
+    EXPECT_EQ(width(1), empty) << "the longer unit gone";
+
+    QFont big = grid->font();
+    big.setPointSizeF(big.pointSizeF() * 1.6);
+    grid->setFont(big);
+    QApplication::processEvents();
+    EXPECT_GE(width(1), floor());
 }
 
 // A caption shows whole however narrow its column; without it the column's own width holds.
