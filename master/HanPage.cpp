@@ -266,7 +266,7 @@ void HanPage::Discard() {
     links().reload();
     if (Sprd_Han->MaxRows() > 0) fill();
     // The current row stays on its product (a code is listed once in a view), unless another
-    // program removed that link meanwhile.
+    // program removed that link meanwhile; the refill made the last row current.
     for (int row = 1; !current.isEmpty() && row < Sprd_Han->MaxRows(); ++row) {
         if (Sprd_Han->GetText(2, row) != current) continue;
         paintRow(Sprd_Han->MaxRows(), White);

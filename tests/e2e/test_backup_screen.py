@@ -22,9 +22,7 @@ class BackupScreenTest(xscreen.ScreenTestCase):
         inst.add_base_data()
         bk = inst.remember_backup("data1")
         os.symlink("/dev/zero", os.path.join(bk, "zero.orv"))
-        master = inst.start("Master", dict(self.display.env, ORV_MSGBOX_LOG=""))
-        self.display.wait_window(master, orve2e.MASTER_CAPTION)
-        inst.wait_reader_open(master)
+        master, _ = self.start_shown(inst, "Master", orve2e.MASTER_CAPTION, {"ORV_MSGBOX_LOG": ""})
         live_bytes = file_bytes(inst.db_path)  # as compacted by the start
 
         inst.scan("[S]")
@@ -38,15 +36,11 @@ class BackupScreenTest(xscreen.ScreenTestCase):
         self.answer("決定の確認", "y")
 
         box = self.display.wait_window(master, ERROR_BOX)
-        shown = self.display.settle(box, what="the error box")
         x, y, w, h = self.display.frame(box.wid)
         self.assertTrue(x >= 0 and y >= 0 and x + w <= self.display.width
                         and y + h <= self.display.height,
                         "the box stands off the screen: %s" % ((x, y, w, h),))
-        repaint = self.display.refreshed(box)
-        if not xscreen.only_caret(xscreen.difference(shown, repaint)):
-            self.fail("the box shows something else than a full repaint: shown %s, repainted %s"
-                      % (self.display.keep(shown, "shown"), self.display.keep(repaint, "repainted")))
+        self.display.assert_repainted(self, box, None, "the error box", changes=False)
         self.assertEqual(file_bytes(inst.db_path), live_bytes)  # not a byte copied
         self.assertFalse(os.path.exists(os.path.join(os.path.dirname(inst.db_path),
                                                      ".orvsys.mdb.restore")))

@@ -30,9 +30,7 @@ class GridEditScreenTest(xscreen.ScreenTestCase):
         self.assertEqual(len(NAME), 60)
         inst = self.installation()
         inst.add_product("P1", NAME)
-        master = inst.start("Master", self.display.env)
-        window = self.display.wait_window(master, orve2e.MASTER_CAPTION)
-        inst.wait_reader_open(master)
+        master, window = self.start_shown(inst, "Master", orve2e.MASTER_CAPTION)
         shot = self.display.settle(window)
         # The product comes into the list with the cursor on its name, the row cyan.
         inst.scan("P1")

@@ -77,9 +77,7 @@ class GridScreenTest(xscreen.ScreenTestCase):
 
     def start(self, inst, program, caption):
         """The program started on the display: the process, its window and its settled shot."""
-        proc = inst.start(program, self.display.env)
-        window = self.display.wait_window(proc, caption)
-        inst.wait_reader_open(proc)
+        proc, window = self.start_shown(inst, program, caption)
         return proc, window, self.display.settle(window)
 
     @staticmethod

@@ -70,9 +70,7 @@ class QuitBackScreenTest(xscreen.ScreenTestCase):
                                                    "yes", "ok"])  # 取消
         inst.add_base_data()
         inst.set_stock({"P001": "100"})
-        main = inst.start_main(self.display.env)
-        window = self.display.wait_window(main, orve2e.MAIN_CAPTION)
-        inst.wait_reader_open(main)
+        main, window = self.start_shown(inst, "Main", orve2e.MAIN_CAPTION)
         inst.scan("[1]")
         for _ in range(6):
             inst.scan("P001")
@@ -100,9 +98,7 @@ class QuitBackScreenTest(xscreen.ScreenTestCase):
         for code in ("A", "B", "C"):
             inst.add_product(code, "品 " + code)
         inst.add_components("A", [("B", "2"), ("C", "3")])
-        master = inst.start("Master", self.display.env)
-        window = self.display.wait_window(master, orve2e.MASTER_CAPTION)
-        inst.wait_reader_open(master)
+        master, window = self.start_shown(inst, "Master", orve2e.MASTER_CAPTION)
         inst.scan("[1]")
         inst.scan("A")
         # The source's components are listed with the first, B, current; its quantity becomes 9.

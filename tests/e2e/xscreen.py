@@ -512,6 +512,14 @@ class ScreenTestCase(unittest.TestCase):
         self.addCleanup(inst.close)
         return inst
 
+    def start_shown(self, inst, program, caption, env=None):
+        """`program` of `inst` started on the display, its window shown and its reader open:
+        the process and the window."""
+        proc = inst.start(program, dict(self.display.env, **(env or {})))
+        window = self.display.wait_window(proc, caption)
+        inst.wait_reader_open(proc)
+        return proc, window
+
     def box_ids(self, title_part):
         """The visible windows whose caption holds title_part."""
         found = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", title_part],
