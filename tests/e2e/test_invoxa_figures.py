@@ -3,11 +3,11 @@ digits and ten decimals, a line that goes beyond its cell at one tax rate and co
 another, and the voucher printed afterwards with every figure whole, as the screen shows it.
 What the screen shows of them is test_invoxa_figures_screen.py's."""
 
-import os
 import unittest
 
 import orve2e
-from test_invoxa import NOW, TITLES, pdf_text, set_print_ini, write_handoff
+import test_invoxa_amounts
+from test_invoxa import NOW, TITLES, set_print_ini, write_handoff
 
 OVER = "（桁落ち）"
 # 999,999,999 x 99,999.98 at 0 % is 99,999,979,900,000.02; at 1 % the tax of 9,999,999 a unit
@@ -23,18 +23,16 @@ RECOMPUTE = "再計算の確認"
 @unittest.skipUnless(orve2e.built_program("Invoxa"), "Invoxa is not built")
 class InvoxaFiguresTest(unittest.TestCase):
 
-    def run_invoxa(self, inst, script):
-        """Runs Invoxa with the UI script to its end; returns the printed text."""
-        pdfs = os.path.join(inst.tmp, "pdf")
-        os.makedirs(pdfs)
-        path = os.path.join(inst.tmp, "script.txt")
-        with open(path, "w", encoding="utf-8") as f:
-            f.write("\n".join(script) + "\n")
-        proc = inst.start("Invoxa", {"ORV_UI_SCRIPT": path, "ORV_PRINT_DIR": pdfs})
-        self.assertEqual(inst.wait_exit(proc), 0, inst.output(proc))
-        self.assertNotIn("UI script", inst.output(proc))
-        self.assertEqual(os.listdir(pdfs), ["Invoxa-0001.pdf"])
-        return pdf_text(os.path.join(pdfs, "Invoxa-0001.pdf"))
+    # Invoxa run with a UI script to its end, and its one PDF read back.
+    run_invoxa = test_invoxa_amounts.InvoxaAmountsTest.run_invoxa
+    printed = test_invoxa_amounts.InvoxaAmountsTest.printed
+
+    def print_after(self, inst, script):
+        """The text Invoxa prints after the UI script's steps."""
+        text = self.printed(self.run_invoxa(inst, script + ["click cmdPrint", "click CmdOK",
+                                                            "click CmdEnd"]))
+        self.assertNotIn("UI script", self.output)
+        return text
 
     def test_figures_print_whole_after_a_line_went_beyond_and_came_back(self):
         recompute = ["click cmdCalTaxGoukei"]
@@ -48,8 +46,7 @@ class InvoxaFiguresTest(unittest.TestCase):
                     reader=False, with_db=False, now=NOW, answers=["yes"] * questions) as inst:
                 set_print_ini(inst, {("Rpt_Tax", "ParTax"): "0"})
                 write_handoff(inst, [TITLES, HUGE, TENTHS])
-                text = self.run_invoxa(inst, steps + ["click cmdPrint", "click CmdOK",
-                                                      "click CmdEnd"])
+                text = self.print_after(inst, steps)
                 self.assertEqual([b["title"] for b in inst.boxes()], [RECOMPUTE] * questions)
                 # Each line and the total on the invoice and its copy.
                 for printed in ["大口99,999.98個999,999,999%s\n" % HUGE_AMOUNT,
@@ -62,8 +59,7 @@ class InvoxaFiguresTest(unittest.TestCase):
                                  answers=["yes"]) as inst:
             set_print_ini(inst, {("Rpt_Tax", "ParTax"): "0"})
             write_handoff(inst, [TITLES, HUGE, TENTHS])
-            text = self.run_invoxa(inst, ["set txtTax_Rate 1", "click cmdCalTaxGoukei",
-                                          "click cmdPrint", "click CmdOK", "click CmdEnd"])
+            text = self.print_after(inst, ["set txtTax_Rate 1", "click cmdCalTaxGoukei"])
             self.assertEqual([b["title"] for b in inst.boxes()], [RECOMPUTE])
             self.assertEqual(text.count("小口0.55555個0.55555%s\n" % TENTHS_AMOUNT), 2, text)
             self.assertEqual(text.count(OVER), 4, text)  # the line and the total, twice
