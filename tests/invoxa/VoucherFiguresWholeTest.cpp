@@ -27,7 +27,7 @@ testing::AssertionResult boxShowsWhole(QLabel* box, const QString& figure) {
         return testing::AssertionFailure() << "the box holds \"" << box->text().toStdString()
                                            << "\", not \"" << figure.toStdString() << "\"";
     const int need = TextWidth(box->font(), figure);
-    const int room = box->contentsRect().width() - 2 * box->margin() - 2 * box->indent();
+    const int room = box->contentsRect().width() - 2 * box->margin() - std::max(0, box->indent());
     if (need > room)
         return testing::AssertionFailure()
                << "\"" << figure.toStdString() << "\" needs " << need << " px in "
