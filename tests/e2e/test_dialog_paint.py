@@ -154,11 +154,14 @@ class DialogPaintTest(xscreen.ScreenTestCase):
         master = inst.start("Master", dict(self.display.env, ORV_PRINT_DIR=""))
         self.display.wait_window(master, orve2e.MASTER_CAPTION)
         inst.wait_reader_open(master)
+        inst.scan("P*")  # the products listed
         inst.scan("[N]")
         label = self.display.wait_window(master, LABEL_CAPTION)
+        x, y, _w, _h = label.rect
+        # No product is ticked for printing: the rows are chosen by range instead.
+        self.display.run("xdotool", "mousemove", str(x + 28), str(y + 95), "click", "1")
         shot = self.display.settle(label)
         before = self.display.windows_of(master)
-        x, y, _w, _h = label.rect
         print_button = (440, 548, 140, 40)  # its place in the dialog's design
         self.display.run("xdotool", "mousemove", str(x + print_button[0] + 70),
                          str(y + print_button[1] + 20), "click", "1")

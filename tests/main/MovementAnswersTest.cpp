@@ -4,6 +4,7 @@
 // whatever moved the current row, only that row is lit. Regaining the window is no entry into
 // a box of the pages: the box keeps the user's caret. After every page switch, whatever made
 // it, one control shows the focus: the one that has it.
+#include <QComboBox>
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -511,7 +512,11 @@ TEST_F(MovementAnswers, EveryPageSwitchLeavesOneControlShowingTheFocus) {
 
             press(QApplication::focusWidget(), Qt::Key_Tab);
             QApplication::processEvents();
-            EXPECT_TRUE(focuslook::OneControlShowsTheFocus(m_form.get())) << "after Tab";
+            // A list of the window keeps its colours: then no control may look focused.
+            if (qobject_cast<QComboBox*>(QApplication::focusWidget()))
+                EXPECT_EQ(focuslook::LitControls(m_form.get()), QList<QWidget*>()) << "after Tab";
+            else
+                EXPECT_TRUE(focuslook::OneControlShowsTheFocus(m_form.get())) << "after Tab";
 
             m_form->CmdEnd->setFocus();  // the user clicked 終了します
             QApplication::processEvents();
