@@ -121,17 +121,8 @@ TEST_F(VoucherDialogFocusTest, ThePrintDialogKeepsTheFocusAfterThePrinterDialog)
                 QWidget* user = onPrint ? static_cast<QWidget*>(print)
                                         : dialog.findChild<QLineEdit*>("txtPage_1");
                 ASSERT_NE(user, nullptr);
-                QApplication::setActiveWindow(&dialog);
-                user->setFocus(Qt::MouseFocusReason);
-                QCoreApplication::processEvents();
-                print->click();  // a click, or a scan of [P] wherever the user is
-                QApplication::setActiveWindow(&dialog);  // as the window manager does
-                QCoreApplication::processEvents();
-                EXPECT_TRUE(dialog.isVisible());
-                EXPECT_TRUE(dialog.isEnabled());
-                EXPECT_EQ(QApplication::focusWidget(), user)
-                    << focuslook::NameOf(QApplication::focusWidget()).toStdString();
-                EXPECT_TRUE(focuslook::OneControlShowsTheFocus(&dialog));
+                focuslook::PressFrom(dialog, user, print);
+                EXPECT_TRUE(focuslook::FocusBackOn(dialog, user));
                 checked = true;
                 Leave(dialog, LeaveBy::Escape);
             });

@@ -134,18 +134,10 @@ TEST_F(MainDialogFocusTest, TheListPrintDialogKeepsTheFocusAfterThePrinterDialog
                 QWidget* user = onPrint ? static_cast<QWidget*>(print)
                                         : dialog.findChild<QWidget*>("txtPage_1");
                 ASSERT_NE(user, nullptr);
-                QApplication::setActiveWindow(&dialog);
-                user->setFocus(Qt::MouseFocusReason);
-                QApplication::processEvents();
-                print->click();
-                QApplication::setActiveWindow(dialog.isVisible() ? static_cast<QWidget*>(&dialog)
-                                                                 : &f);
-                QApplication::processEvents();
+                focuslook::PressFrom(dialog, user, print);
                 EXPECT_EQ(dialog.isVisible(), !fails);
                 if (!fails) {
-                    EXPECT_EQ(QApplication::focusWidget(), user)
-                        << focuslook::NameOf(QApplication::focusWidget()).toStdString();
-                    EXPECT_TRUE(focuslook::OneControlShowsTheFocus(&dialog));
+                    EXPECT_TRUE(focuslook::FocusBackOn(dialog, user));
                     Leave(dialog, LeaveBy::Escape);
                 }
                 checked = true;
