@@ -110,7 +110,9 @@ TEST(HeldFolderTest, OnlyLeftoversOfThisUserNobodyHoldsAreCleared) {
     EXPECT_TRUE(QFileInfo(kept[1]).isFile());
     EXPECT_TRUE(QFileInfo::exists(kept[2] + "/copy"));
     for (int i = 3; i < 7; ++i) EXPECT_TRUE(QFileInfo::exists(kept[i] + "/f")) << i;
-    if (!others.isEmpty()) EXPECT_TRUE(QFileInfo::exists(others + "/orvsys.mdb"));
+    if (!others.isEmpty()) {
+        EXPECT_TRUE(QFileInfo::exists(others + "/orvsys.mdb"));
+    }
 }
 
 }  // namespace

@@ -76,8 +76,9 @@ protected:
     // What a restore may have left beside the data file: staged copies, journals, logs.
     QStringList leftBesideLive() const {
         QStringList left;
-        for (const QString& name : QDir(orvPath + "/DB").entryList(
-                 QDir::Files | QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot))
+        for (const QString& name :
+             QDir(orvPath + "/DB")
+                 .entryList(QDir::Files | QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot))
             if (name.startsWith('.') || name.contains('-')) left << name;
         return left;
     }
@@ -131,7 +132,9 @@ TEST_F(RestoreUnderWriterTest, AWalBackupLoadsWithTheCommitsInItsLogAndStaysUnto
             ASSERT_TRUE(writer.die());
         }
         ASSERT_TRUE(QFileInfo::exists(backup + "-wal"));
-        if (!keepShm) ASSERT_TRUE(QFile::remove(backup + "-shm"));
+        if (!keepShm) {
+            ASSERT_TRUE(QFile::remove(backup + "-shm"));
+        }
         ASSERT_GT(QFileInfo(backup + "-wal").size(), 0);
         const QMap<QString, Seen> before = folderSeen();
         const EngineError err = DbFileReplace::replace(backup, dbPath);
