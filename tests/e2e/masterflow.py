@@ -69,3 +69,15 @@ def end(proc):
 
 def box_titles(inst):
     return [b["title"] for b in inst.boxes()]
+
+
+def load_first_backup(inst):
+    """File management by scans: load, the question to save first (answered by the box log),
+    the first file of the chooser's folder, confirm."""
+    inst.scan("[S]")
+    inst.scan("{DOWN}")  # from save to load
+    inst.scan("[P]")
+    inst.wait_box("保存の確認")
+    inst.scan("{TAB}")
+    inst.scan("{TAB}")  # into the file list: its first file is chosen
+    inst.scan("[P]")

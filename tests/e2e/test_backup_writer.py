@@ -10,6 +10,7 @@ import subprocess
 import sys
 import unittest
 
+import masterflow
 import orve2e
 
 # Another program on the backup: sets UsrTB.UpdDate and ZaikoTB row Z4999 to one counter in each
@@ -95,18 +96,15 @@ class BackupWriterTest(unittest.TestCase):
                                        stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True)
         return self.writer
 
+    def start_master(self):
+        self.master = self.inst.start("Master")
+        self.inst.wait_reader_open(self.master)
+
     def load(self):
         """File management, load, no save first, the only file of the folder, confirm."""
-        inst = self.inst
-        self.master = inst.start("Master")
-        inst.wait_reader_open(self.master)
-        inst.scan("[S]")
-        inst.scan("{DOWN}")  # from save to load
-        inst.scan("[P]")
-        inst.wait_box("保存の確認")
-        inst.scan("{TAB}")
-        inst.scan("{TAB}")  # into the file list: its first file is chosen
-        inst.scan("[P]")
+        if not self.master:
+            self.start_master()
+        masterflow.load_first_backup(self.inst)
 
     def pair(self):
         return (self.inst.query("SELECT UpdDate FROM UsrTB"),
@@ -155,6 +153,7 @@ class BackupWriterTest(unittest.TestCase):
         backup = self.make_backup(filler_rows=10)
         writer = self.start_writer(backup, "hold")
         self.assertEqual(writer.stdout.readline().strip(), "held")
+        self.start_master()  # its start compacts the live data: what it opened is kept
         live = seen(self.inst.db_path)[0]
         self.load()
         box = self.inst.wait_box(" ファイル管理 （ 情報の保存・読込 ） エラー")
