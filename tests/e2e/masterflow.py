@@ -81,3 +81,14 @@ def load_first_backup(inst):
     inst.scan("{TAB}")
     inst.scan("{TAB}")  # into the file list: its first file is chosen
     inst.scan("[P]")
+
+
+def stop_writer(writer):
+    """Tells another program that writes in a loop (a line on its input) to stop; the number of
+    commits it says it made."""
+    writer.stdin.write("stop\n")
+    writer.stdin.close()
+    commits = int(writer.stdout.readline())
+    writer.wait(timeout=30)
+    writer.stdout.close()
+    return commits

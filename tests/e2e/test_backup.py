@@ -153,11 +153,7 @@ class BackupTest(unittest.TestCase):
             inst.wait_for(lambda: inst.boxes() and inst.boxes()[-1]["title"] != "決定の確認",
                           timeout=60, what="the save's last box")
         finally:
-            writer.stdin.write("stop\n")
-            writer.stdin.close()
-            commits = int(writer.stdout.readline())
-            writer.wait(timeout=30)
-            writer.stdout.close()
+            commits = masterflow.stop_writer(writer)
         self.assertGreater(commits, 3)
         self.assertEqual(inst.boxes()[-1]["title"], "保存の完了")
         target = os.path.join(self.bk, "data1.orv")

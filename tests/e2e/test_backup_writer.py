@@ -116,12 +116,7 @@ class BackupWriterTest(unittest.TestCase):
         self.assertEqual(writer.stdout.readline().strip(), "running")
         self.load()
         self.inst.wait_box("読込の完了", timeout=120)
-        writer.stdin.write("stop\n")
-        writer.stdin.close()
-        commits = int(writer.stdout.readline())
-        writer.wait(timeout=30)
-        writer.stdout.close()
-        self.assertGreater(commits, 3)
+        self.assertGreater(masterflow.stop_writer(writer), 3)
         self.inst.wait_for(lambda: self.inst.query("SELECT count(*) FROM Master") == [(0,)],
                            what="the backup's data loaded")
         (staff,), (stock,) = self.pair()
