@@ -56,7 +56,7 @@ EngineReadLock::~EngineReadLock() {
 bool EngineReadLock::take() {
     if (m_fd < 0) return false;
     if (m_shmFd < 0 && QFileInfo::exists(shmOf(m_file)))
-        m_shmFd = ::open(QFile::encodeName(shmOf(m_file)).constData(), O_RDONLY | O_CLOEXEC);
+        m_shmFd = FilePlace::openRegular(shmOf(m_file));
     // A log whose shared memory cannot be read cannot be held: its writers are not kept out.
     if (m_shmFd < 0 && QFileInfo::exists(shmOf(m_file))) return false;
     for (int waited = 0;; waited += kTickMs) {
