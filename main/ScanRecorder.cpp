@@ -339,20 +339,22 @@ void ScanRecorder::showNotStored(bool receipt, const QString& code) {
 
 // The last box of a scan that was not stored: it names the code, which the boxes before it
 // (the store's number, the table's insertion error, a posting's own) may not, and says what
-// stopped it where that is known: a full disk, or the limit on the size of a file, which the
-// engine reports as a full disk.
+// stopped it where that is known: the limit on the size of a file, which the engine reports as
+// a full disk or a failed write, or a full disk.
 void ScanRecorder::showRefused(bool receipt, const QString& code) {
-    if (m_db.DBErrorNo().toInt() != EngineErr::DiskFull) {
-        showNotRecorded(receipt, code, QString(), QString(), vbCritical);
-    } else if (m_db.sizeLimitStopsGrowth()) {
+    const int err = m_db.DBErrorNo().toInt();
+    const bool noRoom = err == EngineErr::DiskFull || err == EngineErr::DiskError;
+    if (noRoom && m_db.sizeLimitStopsGrowth()) {
         showNotRecorded(receipt, code,
                         QStringLiteral("このプログラムが書けるファイルの大きさが ") +
                             FileSizeLimit::kilobytes(FileSizeLimit::bytes(), false) +
                             QStringLiteral(" までに 制限されているため（ulimit -f）、"),
                         QStringLiteral("制限を 解除するか広げてから、"), vbCritical);
-    } else {
+    } else if (err == EngineErr::DiskFull) {
         showNotRecorded(receipt, code, QStringLiteral("ディスクの空き容量が 不足しているため、"),
                         QStringLiteral("空き容量を 増やしてから、"), vbCritical);
+    } else {
+        showNotRecorded(receipt, code, QString(), QString(), vbCritical);
     }
 }
 

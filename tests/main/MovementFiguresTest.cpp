@@ -208,7 +208,7 @@ TEST_F(MovementFiguresTest, ANewRowShowsItsStoredFiguresWhileAWarningIsOpen) {
             for (int col = 1; col <= 15; ++col) atBox << p.Sprd->GetText(col, 1);
         });
         // Each scan waits for the window to be let go after the one before.
-        ASSERT_TRUE(pumpUntil([&] { return m_form->isEnabled(); }));
+        ASSERT_TRUE(keytest::pumpUntil([&] { return m_form->isEnabled(); }));
         p.txtBarCode->setText("D001");
         short enter = 13;
         p.txtBarCode_KeyPress(enter);

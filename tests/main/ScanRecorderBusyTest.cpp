@@ -113,10 +113,11 @@ TEST_F(ScanRecorderBusyTest, BoxesOfAScanShowOnlyOnceTheFileIsFree) {
     addProduct("C2", "部品二", "1", "1", "0", true, "99999999999999");
     addComponent("FIN", 1, "C1", "1");   // falls below zero: a warning
     addComponent("FIN", 2, "C2", "-1");  // grows past fourteen digits: refused
+    ScanRecorder recorder(db(), m_listIni);
+    // A file with a trigger is not opened: the table refuses its rows from here on.
     raw().exec(
         "CREATE TRIGGER refuse BEFORE INSERT ON InpTB WHEN NEW.Code = 'LOW' "
         "BEGIN SELECT RAISE(ABORT, 'refused'); END");
-    ScanRecorder recorder(db(), m_listIni);
     int storedAtBox = -1;
     BoxWatch watch(m_dbPath, [&](const QString&) {
         storedAtBox =

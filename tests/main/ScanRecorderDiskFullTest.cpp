@@ -113,7 +113,9 @@ TEST_F(ScanRecorderDiskFullTest, AScanRefusedByTheFileSizeLimitNamesTheLimit) {
     }
     const auto log = boxes();
     ASSERT_FALSE(log.isEmpty());
-    for (const auto& box : log) EXPECT_FALSE(box["text"].toString().contains("ディスク"));
+    for (const auto& box : log)
+        EXPECT_FALSE(box["text"].toString().contains("ディスク"))
+            << box["text"].toString().toStdString();
     EXPECT_EQ(log.last()["title"].toString(), "出荷の記録エラー");
     EXPECT_EQ(log.last()["icon"].toString(), "critical");
     EXPECT_EQ(log.last()["text"].toString(),

@@ -253,6 +253,7 @@ TEST_F(ScanRecorderTest, AFailedInsertRollsEverythingBack) {
     auto grid = movementGrid({"OLD2", "OLD1"});
     ASSERT_EQ(receive("FIN").outcome, Outcome::Recorded);
     // From here on the tables refuse every new row.
+    db().DBRollback();  // this program lets go of the file, as when it is idle
     for (const char* table : {"InpTB", "OutTB"})
         raw().exec(QStringLiteral("CREATE TRIGGER refuse%1 BEFORE INSERT ON %1 "
                                   "BEGIN SELECT RAISE(ABORT, 'refused'); END")
@@ -299,6 +300,7 @@ TEST_F(ScanRecorderTest, AFailedInsertRollsEverythingBack) {
     EXPECT_EQ(grid->MaxRows(), 2);
 
     // The scan after a failure records normally.
+    db().DBRollback();
     raw().exec("DROP TRIGGER refuseInpTB");
     Clock::setFixed(at("20240501103003"));
     EXPECT_EQ(receive("FIN").outcome, Outcome::Recorded);
