@@ -38,6 +38,12 @@ class ScanWarningScreenTest(xscreen.ScreenTestCase):
             rows.append(ink_runs(shot, y0 + 2, y0 + height - 2, left, gap=6)[:4])
         return rows
 
+    def assert_same_ink(self, runs, expected, what):
+        self.assertEqual(len(runs), len(expected), what)
+        for (first, last), (want_first, want_last) in zip(runs, expected):
+            self.assertLessEqual(max(abs(first - want_first), abs(last - want_last)), 2,
+                                 "%s: %s against %s" % (what, runs, expected))
+
     @unittest.skipUnless(orve2e.built_program("Main"), "Main is not built")
     def test_the_new_row_shows_its_figures_while_the_warning_is_open(self):
         inst = self.installation(now=NOW)
@@ -52,13 +58,14 @@ class ScanWarningScreenTest(xscreen.ScreenTestCase):
         where = self.display.keep(during, "warning-open")
         new, old = self.first_rows(during)
         self.assertEqual(len(old), 4, "the older row's code, name, price, quantity: " + where)
-        # The same product and figures: the same ink in the same places.
-        self.assertEqual(new, old, "the new row and the older one: " + where)
+        # The same product and figures: the same ink in the same places (give or take the
+        # edge pixels of a glyph on a coloured row; "100" and "2" would be wider and narrower).
+        self.assert_same_ink(new, old, "the new row and the older one: " + where)
 
         self.answer(TITLE, "Return")
         after = self.display.settle(window)
-        self.assertEqual(self.first_rows(after)[0], new,
-                         "the new row after OK: " + self.display.keep(after, "after-ok"))
+        self.assert_same_ink(self.first_rows(after)[0], new,
+                             "the new row after OK: " + self.display.keep(after, "after-ok"))
         self.assertEqual(inst.count("OutTB"), 2)
         self.assertEqual(inst.quit_main(main), 0)
 
