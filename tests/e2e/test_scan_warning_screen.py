@@ -27,15 +27,22 @@ def add_shipped_decimal_product(inst):
 class ScanWarningScreenTest(xscreen.ScreenTestCase):
 
     def first_rows(self, shot):
-        """The ink runs of the grid's rows 1 and 2 (the current row and the one under it) up to
-        the end of the quantity: code, name, price and quantity."""
+        """The ink runs of the grid's rows 1 and 2 up to the end of the quantity: code, name,
+        price and quantity."""
         band = band_of(shot, ROW) or band_of(shot, FOCUS)
         self.assertTrue(band, "no current row: " + self.display.keep(shot, "no-row"))
         top, height, left = band
+
+        def runs(top):
+            return ink_runs(shot, top + 2, top + height - 2, left, gap=6)[:4]
+        # Row 1 is the topmost row whose ink starts where the current row's code does (the
+        # headers above are centred in their columns).
+        code = runs(top)[0][0]
+        while runs(top - height - 1) and abs(runs(top - height - 1)[0][0] - code) <= 1:
+            top -= height + 1
         rows = []
         for n in range(2):
-            y0 = top + n * (height + 1)
-            rows.append(ink_runs(shot, y0 + 2, y0 + height - 2, left, gap=6)[:4])
+            rows.append(runs(top + n * (height + 1)))
         return rows
 
     def assert_same_ink(self, runs, expected, what):
