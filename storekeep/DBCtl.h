@@ -143,7 +143,8 @@ public:
     // Whether the open transaction has written, and so holds the file's write lock already.
     bool holdsWriteLock() const;
     // Whether the limit on the size of a file this program may write (`ulimit -f`) keeps the
-    // open data file from growing by a page: a write refused as a full disk met that limit.
+    // open data file from growing by a page: a write refused for want of room (a full disk, a
+    // failed write) then met that limit.
     bool sizeLimitStopsGrowth() const;
     QString dbName() const { return m_dbName; }
     QString SQLText() const { return m_sqlText; }
