@@ -152,10 +152,22 @@ void MovementPage::recordScan() {
     QComboBox* tantou = m_form.cmbTantou;
     const int oldCol = Sprd->ActiveCol(), oldRow = Sprd->ActiveRow();
     const bool hadRows = Sprd->MaxRows() > 0;
+    // The new row shows its stored figures before a box of the scan (a stock warning) opens.
+    const auto shown = [&](const ScanRecorder::Result&) {
+        showFigures(1);
+        // The stock page and the page's list show stale figures now.
+        m_form.m_ZInit = false;
+        (m_shipping ? m_form.m_SLInit : m_form.m_NLInit) = false;
+        Sprd_CellMove(oldCol, hadRows ? oldRow + 1 : 0, 1, 1);
+        Sprd->SetActiveCell(3, 1);
+        Sprd->SetActiveCell(4, 1);
+        // Stored first, painted right after.
+        paintAfterLockPump();
+    };
     const ScanRecorder::Result r = recorder.record(
         m_shipping ? ScanRecorder::Kind::Shipment : ScanRecorder::Kind::Receipt, txtBarCode->text(),
         {cmbSaki->currentText(), sakiCodes.value(cmbSaki->currentIndex())},
-        {tantou->currentText(), g_TanCD.value(tantou->currentIndex())}, Sprd);
+        {tantou->currentText(), g_TanCD.value(tantou->currentIndex())}, Sprd, shown);
     if (r.outcome != ScanRecorder::Outcome::Recorded) {
         paintAfterLockPump();
         // The lock took the focus away; the code stays in its box for another try.
@@ -163,15 +175,6 @@ void MovementPage::recordScan() {
         txtBarCode->setFocus();
         return;
     }
-    showFigures(1);
-    // The stock page and the page's list show stale figures now.
-    m_form.m_ZInit = false;
-    (m_shipping ? m_form.m_SLInit : m_form.m_NLInit) = false;
-    Sprd_CellMove(oldCol, hadRows ? oldRow + 1 : 0, 1, 1);
-    Sprd->SetActiveCell(3, 1);
-    Sprd->SetActiveCell(4, 1);
-    // Stored first, painted right after.
-    paintAfterLockPump();
     SpreadGrid* grid = Sprd;
     recorder.afterStampPassed([grid] {
         // The lock enables the window last, so a waiting scan is never handled inside it.

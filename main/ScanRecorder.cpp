@@ -1,17 +1,20 @@
 #include "main/ScanRecorder.h"
 
 #include <QThread>
+#include <algorithm>
 #include <optional>
 
 #include "common/DecimalQty.h"
 #include "common/RunBoxes.h"
 #include "main/ZaikoUpdate.h"
 #include "platform/Clock.h"
+#include "platform/FileSizeLimit.h"
 #include "platform/MsgBox.h"
 #include "platform/SpreadGrid.h"
 #include "settings/layoutcfg/c_ListIniFileIO.h"
 #include "storekeep/DBCtl.h"
 #include "storekeep/EngineError.h"
+#include "storekeep/SqlText.h"
 #include "storekeep/WhereCode.h"
 #include "storekeep/WriteTurn.h"
 
@@ -74,29 +77,28 @@ ScanRecorder::ScanRecorder(DBCtl& db, c_ListIniFileIO& listIni, QObject* parent)
 }
 
 ScanRecorder::Result ScanRecorder::record(Kind kind, const QString& code, const Party& partner,
-                                          const Party& staff, SpreadGrid* grid) {
+                                          const Party& staff, SpreadGrid* grid,
+                                          const std::function<void(const Result&)>& shown) {
     const bool receipt = kind == Kind::Receipt;
-    waitForFreshStamp();
-    const QDateTime now = Clock::now();
     Result result;
-    result.stamp = now.toString(QStringLiteral("yyyyMMddHHmmss"));
-    const QString date = now.toString(QStringLiteral("yyyy/MM/dd"));
-    const QString time = now.toString(QStringLiteral("HH:mm:ss"));
-
+    QDateTime now;
     // The write lock before the first read: a short write of another program is waited out,
-    // and the figures read below stay as read until the commit.
-    // Only a wait that ran out is another program's doing; anything else is the store's.
-    switch (WriteTurn::takeOrReportOwn(m_db)) {
-        case WriteTurn::Turn::Taken:
+    // and the figures read below stay as read until the commit. The stamp is taken inside it.
+    switch (takeTurnAndStamp(kind, &now)) {
+        case Turn::Stamped:
             break;
-        case WriteTurn::Turn::InUse:
+        case Turn::InUse:
             showNotStored(receipt, code);
             result.outcome = Outcome::InUse;
             return result;
-        case WriteTurn::Turn::Failed:
+        case Turn::Failed:
+            showRefused(receipt, code);
             result.outcome = Outcome::InsertFailed;
             return result;
     }
+    result.stamp = now.toString(QStringLiteral("yyyyMMddHHmmss"));
+    const QString date = now.toString(QStringLiteral("yyyy/MM/dd"));
+    const QString time = now.toString(QStringLiteral("HH:mm:ss"));
     m_db.setDBErrorNo(QString());  // what fails below says its own number
     RunBoxes boxes;
     TBMaster& master = receipt ? m_db.TblMaster() : m_db.TblMaster_w();
@@ -114,7 +116,7 @@ ScanRecorder::Result ScanRecorder::record(Kind kind, const QString& code, const 
         m_db.DBRollback();
         master.DataClear();
         boxes.rolledBack();
-        if (diskFull()) showDiskFull(receipt, code);
+        showRefused(receipt, code);
         result.outcome = Outcome::PostingFailed;
         return result;
     }
@@ -131,7 +133,7 @@ ScanRecorder::Result ScanRecorder::record(Kind kind, const QString& code, const 
             return result;
         }
         showInsertError(receipt);
-        if (diskFull()) showDiskFull(receipt, code);
+        showRefused(receipt, code);
         result.outcome = Outcome::InsertFailed;
         result.bufferRow = 0;
         return result;
@@ -140,8 +142,52 @@ ScanRecorder::Result ScanRecorder::record(Kind kind, const QString& code, const 
     result.outcome = Outcome::Recorded;
     result.cells = gridCells(kind, movement, result.bufferRow);
     if (grid) putTopRow(*grid, result.cells);
+    // The new row shows as stored before a warning of the scan opens over it.
+    if (shown) shown(result);
     boxes.committed();
     return result;
+}
+
+// Takes the write turn and, inside it, the scan's moment: a second whose stamp no row of the
+// scan's table holds (another program may have stored a scan in it) and that this program has
+// not stamped already. Such a second is waited out with the lock let go, then the turn is taken
+// again; a clock that does not move on gives up after a few seconds, as a write of another
+// program that is not waited out.
+ScanRecorder::Turn ScanRecorder::takeTurnAndStamp(Kind kind, QDateTime* now) {
+    for (int waits = 0;; ++waits) {
+        switch (WriteTurn::takeOrReportOwn(m_db)) {
+            case WriteTurn::Turn::Taken:
+                break;
+            case WriteTurn::Turn::InUse:
+                return Turn::InUse;
+            case WriteTurn::Turn::Failed:
+                return Turn::Failed;
+        }
+        *now = Clock::now();
+        const QString stamp = now->toString(QStringLiteral("yyyyMMddHHmmss"));
+        RunBoxes boxes;  // a failed look-up says why once the lock is let go
+        const DBResult held = stampHeld(kind, stamp);
+        if (held == 0) return Turn::Stamped;
+        // Nothing is written yet: other programs may write while this scan waits.
+        m_db.DBRollback();
+        boxes.rolledBack();
+        if (held < 0) return Turn::Failed;
+        if (waits >= MaxStampWaits) return Turn::InUse;
+        sleepPast(stamp);
+    }
+}
+
+DBResult ScanRecorder::stampHeld(Kind kind, const QString& stamp) {
+    if (stamp == m_lastStamp) return 1;
+    const QString where = QStringLiteral("WHERE InpDate = ") + SqlText::literal(stamp);
+    return kind == Kind::Receipt ? m_db.TblInp_w().GetNum(where) : m_db.TblOutp_w().GetNum(where);
+}
+
+// Sleeps until the clock's next second after `stamp`. It handles no events meanwhile, so no
+// later scan can overtake this one.
+void ScanRecorder::sleepPast(const QString& stamp) {
+    const qint64 ms = Clock::now().msecsTo(Clock::parseStamp(stamp).addSecs(1));
+    QThread::msleep(static_cast<unsigned long>(std::clamp<qint64>(ms, 1, 1000)));
 }
 
 ScanRecorder::Product ScanRecorder::readProduct(TBMaster& master, bool receipt) {
@@ -270,13 +316,13 @@ void ScanRecorder::showInsertError(bool receipt) {
     MsgBox(text, vbOKOnly | vbCritical, QStringLiteral("データベースエラー"));
 }
 
-// A scan that was not stored, named by its code so that the user scans it again: `why` opens
-// the box, `then` says what to do first.
+// A scan that was not stored, named by its code so that the user scans it again: `why`, when
+// known, opens the box, `then` says what to do first.
 void ScanRecorder::showNotRecorded(bool receipt, const QString& code, const QString& why,
                                    const QString& then, int icon) {
     const QString what = receipt ? QStringLiteral("入荷") : QStringLiteral("出荷");
-    const QString text = why + CrLf + QStringLiteral("コード 「 ") + code +
-                         QStringLiteral(" 」 の") + what +
+    const QString text = (why.isEmpty() ? QString() : why + CrLf) + QStringLiteral("コード 「 ") +
+                         code + QStringLiteral(" 」 の") + what +
                          QStringLiteral("を 記録できませんでした。") + CrLf + CrLf +
                          QStringLiteral("　") + then + QStringLiteral("再度、入力して下さい。　　");
     MsgBox(text, vbOKOnly | icon, what + QStringLiteral("の記録エラー"));
@@ -291,13 +337,25 @@ void ScanRecorder::showNotStored(bool receipt, const QString& code) {
     showNotRecorded(receipt, code, heldByAnotherProgram(), QString(), vbExclamation);
 }
 
-// The engine's last error of this scan was a full disk: every box before this one gave a
-// number only.
-bool ScanRecorder::diskFull() const { return m_db.DBErrorNo().toInt() == EngineErr::DiskFull; }
-
-void ScanRecorder::showDiskFull(bool receipt, const QString& code) {
-    showNotRecorded(receipt, code, QStringLiteral("ディスクの空き容量が 不足しているため、"),
-                    QStringLiteral("空き容量を 増やしてから、"), vbCritical);
+// The last box of a scan that was not stored: it names the code, which the boxes before it
+// (the store's number, the table's insertion error, a posting's own) may not, and says what
+// stopped it where that is known: the limit on the size of a file, which the engine reports as
+// a full disk or a failed write, or a full disk.
+void ScanRecorder::showRefused(bool receipt, const QString& code) {
+    const int err = m_db.DBErrorNo().toInt();
+    const bool noRoom = err == EngineErr::DiskFull || err == EngineErr::DiskError;
+    if (noRoom && m_db.sizeLimitStopsGrowth()) {
+        showNotRecorded(receipt, code,
+                        QStringLiteral("このプログラムが書けるファイルの大きさが ") +
+                            FileSizeLimit::kilobytes(FileSizeLimit::bytes(), false) +
+                            QStringLiteral(" までに 制限されているため（ulimit -f）、"),
+                        QStringLiteral("制限を 解除するか広げてから、"), vbCritical);
+    } else if (err == EngineErr::DiskFull) {
+        showNotRecorded(receipt, code, QStringLiteral("ディスクの空き容量が 不足しているため、"),
+                        QStringLiteral("空き容量を 増やしてから、"), vbCritical);
+    } else {
+        showNotRecorded(receipt, code, QString(), QString(), vbCritical);
+    }
 }
 
 void ScanRecorder::putTopRow(SpreadGrid& grid, const QStringList& cells) {
@@ -314,20 +372,6 @@ void ScanRecorder::putTopRow(SpreadGrid& grid, const QStringList& cells) {
         grid.SetText(col, 1, cells[i]);
     }
     grid.setReDraw(redraw);
-}
-
-// A scan that reaches the recorder before the clock has passed the last stamp (the window
-// was let go too early) waits here for the next second. It sleeps without handling events,
-// so no later scan can overtake it. A clock set back by more than that is not waited for:
-// the insert then refuses the stamp and says so, and nothing is stored.
-void ScanRecorder::waitForFreshStamp() const {
-    if (m_lastStamp.isEmpty()) return;
-    const QDateTime next = Clock::parseStamp(m_lastStamp).addSecs(1);
-    for (int tries = 0; tries < 3 && !stampPassed(); ++tries) {
-        const qint64 ms = Clock::now().msecsTo(next);
-        if (ms <= 0 || ms > 1000) return;
-        QThread::msleep(static_cast<unsigned long>(ms));
-    }
 }
 
 bool ScanRecorder::stampPassed() const {

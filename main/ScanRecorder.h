@@ -1,10 +1,13 @@
 #pragma once
 
+#include <QDateTime>
 #include <QObject>
 #include <QString>
 #include <QStringList>
 #include <QTimer>
 #include <functional>
+
+#include "storekeep/StoreTypes.h"
 
 class DBCtl;
 class SpreadGrid;
@@ -21,8 +24,14 @@ class c_ListIniFileIO;
 // with a box naming its code. Scans queued behind it are not dropped: each is recorded in
 // turn after the box, as if scanned then.
 //
+// The stamp ("YYYYMMDDHHMMSS", the identity of a movement row) is taken inside the write lock.
+// When a row of the same table holds it already (another program's scan of the same second),
+// the scan lets the lock go, waits for the next second and takes that: every scan is stored
+// once, in order, whichever station scanned it.
+//
 // No box is shown while the lock is held (RunBoxes): stock warnings show once the scan is
-// committed, and a failed scan's boxes after its rollback, without its warnings.
+// committed, and a failed scan's boxes after its rollback, without its warnings. Every scan
+// that is not stored ends with a box that names its code.
 //
 // The window keeps one recorder for both pages, so that stamps stay unique across them.
 // The Enter handler of txtNBarCode (txtSBarCode alike, with Shipment, cmbSSaki,
@@ -31,14 +40,15 @@ class c_ListIniFileIO;
 //     const ScanRecorder::Result r = m_recorder->record(
 //         ScanRecorder::Kind::Receipt, txtNBarCode->text(),
 //         {cmbNSaki->currentText(), g_NyuSakiCD.value(cmbNSaki->currentIndex())},
-//         {cmbTantou->currentText(), g_TanCD.value(cmbTantou->currentIndex())}, Sprd_Inp);
-//     if (r.outcome == ScanRecorder::Outcome::NotRegistered) {
+//         {cmbTantou->currentText(), g_TanCD.value(cmbTantou->currentIndex())}, Sprd_Inp,
+//         [&](const ScanRecorder::Result&) {
+//             m_ZInit = m_NLInit = false;
+//             Sprd_Inp_CellMove(<old active col>, <old active row> + 1, 1, 1);
+//             <make cell (1, 3), then (1, 4) of Sprd_Inp the active cell; paint it>
+//         });
+//     if (r.outcome != ScanRecorder::Outcome::Recorded) {
 //         FormUnlock(); txtNBarCode->setFocus(); return;
 //     }
-//     if (r.outcome != ScanRecorder::Outcome::Recorded) { FormUnlock(); return; }
-//     m_ZInit = m_NLInit = false;
-//     Sprd_Inp_CellMove(<old active col>, <old active row> + 1, 1, 1);
-//     <make cell (1, 3), then (1, 4) of Sprd_Inp the active cell>
 //     m_recorder->afterStampPassed([this] {
 //         FormUnlock();  // enables the window as its last step
 //         Sprd_Inp->setFocus();
@@ -85,9 +95,11 @@ public:
     // `listIni` gives the caption of Master's product page for the not-registered box.
     ScanRecorder(DBCtl& db, c_ListIniFileIO& listIni, QObject* parent = nullptr);
 
-    // Records `code`; on success also puts the row at the top of `grid` when one is given.
+    // Records `code`; on success also puts the row at the top of `grid` when one is given,
+    // and then calls `shown`, before any box of the scan opens (the stock warnings), so that
+    // the caller can show the new row as stored under them.
     Result record(Kind kind, const QString& code, const Party& partner, const Party& staff,
-                  SpreadGrid* grid = nullptr);
+                  SpreadGrid* grid = nullptr, const std::function<void(const Result&)>& shown = {});
 
     // Inserts `cells` as the new row 1 of `grid` (all other rows move down), with
     // repainting off meanwhile; the hidden columns are addressed from the last column.
@@ -112,6 +124,14 @@ private:
         QString time;  // "HH:MM:SS"
     };
 
+    enum class Turn { Stamped, InUse, Failed };
+    // How often a scan waits for a second that another program's scan holds before it counts
+    // as held up by that program: each wait is at most one second.
+    static constexpr int MaxStampWaits = 5;
+    Turn takeTurnAndStamp(Kind kind, QDateTime* now);
+    DBResult stampHeld(Kind kind, const QString& stamp);
+    static void sleepPast(const QString& stamp);
+
     static Product readProduct(TBMaster& master, bool receipt);
     bool postStock(Kind kind, const QString& code, const Product& product, const QString& stamp);
     bool consumeComponents(const QString& code, const Product& product, const QString& stamp);
@@ -124,10 +144,8 @@ private:
     static void showNotRecorded(bool receipt, const QString& code, const QString& why,
                                 const QString& then, int icon);
     static void showNotStored(bool receipt, const QString& code);
-    bool diskFull() const;
-    static void showDiskFull(bool receipt, const QString& code);
+    void showRefused(bool receipt, const QString& code);
     void checkStamp();
-    void waitForFreshStamp() const;
 
     DBCtl& m_db;
     c_ListIniFileIO& m_listIni;

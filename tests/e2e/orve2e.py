@@ -139,6 +139,22 @@ class ReaderPair:
                 self.proc.wait()
 
 
+def _read_boxes(path):
+    if not os.path.exists(path):
+        return []
+    with open(path, encoding="utf-8") as f:
+        return [json.loads(line) for line in f if line.strip()]
+
+
+def _write_system_ini(path, orvpath, comm_keys, date=None):
+    lines = ["[FileName]", "ORVPATH=" + orvpath, "", "[Comm]"]
+    lines += ["%s=%s" % (k, v) for k, v in comm_keys.items()]
+    if date is not None:
+        lines += ["", "[DATE]", "LastBusiDt=" + date]
+    with open(path, "w", encoding="utf-8") as f:
+        f.write("\r\n".join(lines) + "\r\n")
+
+
 class Installation:
     """A temporary installation with its Windows folder, reader pty pair and box log."""
 
@@ -171,6 +187,8 @@ class Installation:
             os.path.join(self.tmp, "no-such-device"),
         }
         keys.update(comm or {})
+        self.comm_keys = keys
+        self.stations = []
         self.write_system_ini(keys)
 
     # ----- set-up -------------------------------------------------------------------------
@@ -201,12 +219,7 @@ class Installation:
 
     def write_system_ini(self, comm_keys, date=None):
         """Writes Orvsys.ini: ORVPATH, the [Comm] keys and, when given, LastBusiDt."""
-        lines = ["[FileName]", "ORVPATH=" + self.orvpath, "", "[Comm]"]
-        lines += ["%s=%s" % (k, v) for k, v in comm_keys.items()]
-        if date is not None:
-            lines += ["", "[DATE]", "LastBusiDt=" + date]
-        with open(self.system_ini, "w", encoding="utf-8") as f:
-            f.write("\r\n".join(lines) + "\r\n")
+        _write_system_ini(self.system_ini, self.orvpath, comm_keys, date)
 
     def add_stub(self, name):
         """Replaces program `name` in exe/ by a script that records each start (its folder
@@ -409,11 +422,12 @@ class Installation:
             raise TimeoutError("program still running after %.0f s:\n%s"
                                % (timeout, self.output(proc)))
 
-    def holds_reader(self, proc):
+    def holds_reader(self, proc, reader=None):
         """True while proc has the reader's device open (found through /proc/<pid>/fd)."""
-        if not self.reader:
+        reader = reader or self.reader
+        if not reader:
             return False
-        target = os.path.realpath(self.reader.device)
+        target = os.path.realpath(reader.device)
         fd_dir = "/proc/%d/fd" % proc.pid
         try:
             for fd in os.listdir(fd_dir):
@@ -426,10 +440,11 @@ class Installation:
             return False
         return False
 
-    def wait_reader_open(self, proc, timeout=DEFAULT_TIMEOUT):
-        """Waits until proc has opened the reader port, then lets it discard the input that
-        waited before the opening (it clears the port once), so the next scan arrives."""
-        wait_until(lambda: self.holds_reader(proc) or proc.poll() is not None, timeout,
+    def wait_reader_open(self, proc, timeout=DEFAULT_TIMEOUT, reader=None):
+        """Waits until proc has opened the reader port (the installation's, or `reader`), then
+        lets it discard the input that waited before the opening (it clears the port once), so
+        the next scan arrives."""
+        wait_until(lambda: self.holds_reader(proc, reader) or proc.poll() is not None, timeout,
                    "the reader port to be opened")
         if proc.poll() is not None:
             raise RuntimeError("program ended before opening the reader:\n" + self.output(proc))
@@ -465,10 +480,7 @@ class Installation:
 
     def boxes(self):
         """Every message box so far, as dicts (title, text, icon, buttons, answer)."""
-        if not os.path.exists(self.msgbox_log):
-            return []
-        with open(self.msgbox_log, encoding="utf-8") as f:
-            return [json.loads(line) for line in f if line.strip()]
+        return _read_boxes(self.msgbox_log)
 
     def wait_box(self, title, timeout=DEFAULT_TIMEOUT):
         """Waits for a box with this title; returns it."""
@@ -492,6 +504,8 @@ class Installation:
             proc.log_file.close()
         if self.reader:
             self.reader.close()
+        for station in self.stations:
+            station.reader.close()
         if os.environ.get("ORV_E2E_KEEP"):
             print("kept", self.tmp)
         else:
@@ -504,3 +518,44 @@ class Installation:
         self.close()
         return False
 
+
+class Station:
+    """Another station on an installation's data file, as another user's: a Main with its own
+    Windows folder, runtime folder, reader and box log, beside the installation's own.
+
+        b = orve2e.Station(inst, "b")
+        main_b = b.start_main()
+        b.wait_reader_open(main_b)
+        b.scan("P001")
+    """
+
+    def __init__(self, inst, name):
+        self.inst = inst
+        base = os.path.join(inst.tmp, name)
+        self.windir = os.path.join(base, "win")
+        self.rundir = os.path.join(base, "run")
+        self.msgbox_log = os.path.join(base, "msgbox.jsonl")
+        os.makedirs(self.windir)
+        os.makedirs(self.rundir, mode=0o700)
+        self.reader = ReaderPair(base)
+        inst.stations.append(self)
+        keys = dict(inst.comm_keys, CommDevice1=self.reader.device)
+        _write_system_ini(os.path.join(self.windir, "Orvsys.ini"), inst.orvpath, keys)
+
+    def start_main(self):
+        return self.inst.start("Main", {"ORV_WINDIR": self.windir, "XDG_RUNTIME_DIR": self.rundir,
+                                        "ORV_MSGBOX_LOG": self.msgbox_log})
+
+    def wait_reader_open(self, proc):
+        self.inst.wait_reader_open(proc, reader=self.reader)
+
+    def scan(self, text):
+        self.reader.send(text)
+
+    def boxes(self):
+        return _read_boxes(self.msgbox_log)
+
+    def quit_main(self, proc, timeout=DEFAULT_TIMEOUT):
+        self.scan("[U]")
+        self.scan("[P]")
+        return self.inst.wait_exit(proc, timeout)

@@ -1,7 +1,8 @@
 """A limit on the size of the files a program may write (`ulimit -f`) never ends a program: when
 the start-up compaction cannot write within it, Main and Master say so in one box that names the
 limit and the data file (not the free room of the disk), whole on the screen, and leave no work
-file or journal; Invoxa reports a printout it cannot write as a print error and goes on."""
+file or journal; a scan it stops names the limit and the code and stores nothing; Invoxa
+reports a printout it cannot write as a print error and goes on."""
 
 import contextlib
 import hashlib
@@ -72,6 +73,48 @@ class FileSizeLimitTest(unittest.TestCase):
                     % (inst.db_path, grouped((size + 1023) // 1024), grouped(LIMIT // 1024)))
                 self.assertEqual(digest(inst.db_path), before)
                 self.assertEqual(sorted(os.listdir(folder)), listing)
+
+    @unittest.skipUnless(orve2e.built_program("Main"), "Main is not built")
+    def test_a_scan_the_limit_stops_names_it_and_its_code(self):
+        with orve2e.Installation() as inst:
+            inst.add_base_data()
+            inst.set_stock({"P001": "10"})
+            # One shipment that fills its page: the next one needs the file to grow.
+            inst.insert("OutTB", [{"Code": "OLD", "InpDate": "20200101000000",
+                                   "Bikou": "x" * 4000}])
+            con = inst.connect()
+            con.execute("VACUUM")  # as the start-up's compaction leaves it
+            con.close()
+            # Room for the start-up's compaction of the file as it is, not for one more page.
+            limit = os.path.getsize(inst.db_path) + 2048
+            with file_size_limit(limit):
+                main = inst.start_main()
+            inst.wait_reader_open(main)
+            inst.scan("[1]")
+            inst.scan("P001")
+            box = inst.wait_box("出荷の記録エラー")
+            self.assertEqual(box["icon"], "critical")
+            self.assertEqual(
+                box["text"],
+                "このプログラムが書けるファイルの大きさが %s KB までに 制限されているため"
+                "（ulimit -f）、\r\nコード 「 P001 」 の出荷を 記録できませんでした。\r\n\r\n"
+                "　制限を 解除するか広げてから、再度、入力して下さい。　　" % grouped(limit // 1024))
+            self.assertFalse(any("ディスク" in b["text"] for b in inst.boxes()), inst.boxes())
+            self.assertEqual(inst.quit_main(main), 0)
+            self.assertEqual(inst.count("OutTB"), 1)
+            self.assertEqual(inst.query("SELECT ZaikoSuu FROM ZaikoTB WHERE Code='P001'"),
+                             [("10",)])
+
+            # Without the limit the scan again is stored, once.
+            main = inst.start_main()
+            inst.wait_reader_open(main)
+            inst.scan("[1]")
+            inst.scan("P001")
+            inst.wait_for(lambda: inst.count("OutTB") == 2, what="the shipment")
+            self.assertEqual(inst.quit_main(main), 0)
+            self.assertEqual(inst.count("OutTB"), 2)
+            self.assertEqual(inst.query("SELECT ZaikoSuu FROM ZaikoTB WHERE Code='P001'"),
+                             [("9",)])
 
     @unittest.skipUnless(orve2e.built_program("Invoxa"), "Invoxa is not built")
     def test_invoxa_tells_a_printout_the_limit_stops(self):

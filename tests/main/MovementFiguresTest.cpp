@@ -7,6 +7,8 @@
 #include "main/MovementUpdate.h"
 #include "platform/SpreadGrid.h"
 #include "storekeep/TBTable.h"
+#include "tests/BoxWatch.h"
+#include "tests/common/KeyTestSupport.h"
 
 namespace {
 
@@ -161,6 +163,63 @@ TEST_F(MovementFiguresTest, AChangedDecimalQuantityMovesTheStockByTheExactDiffer
     // The new stored quantity is whole: the cell shows it so.
     EXPECT_EQ(nyu.Sprd->GetText(4, half), "2");
     EXPECT_EQ(nyu.Sprd->GetText(16, half), "2");
+}
+
+// A scanned product of decimal figures whose scan opens a stock warning: while the box is open
+// the new row 1 already reads the figures stored, as it does after the box.
+TEST_F(MovementFiguresTest, ANewRowShowsItsStoredFiguresWhileAWarningIsOpen) {
+    const struct {
+        const char* name;
+        bool shipping;
+        const char* stock;    // of the scanned product (shipping) or its component (receiving)
+        const char* minimum;  // of the same
+        const char* title;
+    } cases[] = {
+        {"shipping below zero", true, "0", "0", " 在庫不足"},
+        {"shipping below the minimum", true, "3", "5", " 最低在庫数 未満"},
+        {"a component below zero", false, "0", "0", " 在庫不足"},
+    };
+    insert("Master", {"Code", "Name", "NyuPrice", "NyuSuu", "SyuPrice", "SyuSuu", "Stock", "Unit"},
+           {"D001", "小数品", "99.5", "1.5", "99.5", "1.5", "0", "個"});
+    insert("Master", {"Code", "Name", "NyuSuu", "SyuSuu", "Stock"},
+           {"B001", "部品", "1", "1", "0"});
+    insert("HSeihinTB", {"Code", "Renban", "HSeihinCD", "Suuryou"}, {"D001", "00001", "B001", "1"});
+    insert("ZaikoTB", {"Code", "ZaikoSuu", "KuriSuu"}, {"D001", "0", "0"});
+    insert("ZaikoTB", {"Code", "ZaikoSuu", "KuriSuu"}, {"B001", "0", "0"});
+    g_DBCtl->DBCommite();
+    loadForm();
+    showForm();
+    Clock::setRunningFrom(Clock::parseStamp("20050331100000"));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        MovementPage& p = page(c.shipping);
+        m_form->SSTab->setCurrentIndex(c.shipping ? 1 : 0);
+        QApplication::processEvents();
+        const QString warned = c.shipping ? "D001" : "B001";
+        g_DBCtl->SQLData("UPDATE ZaikoTB SET ZaikoSuu='" + QString(c.stock) + "' WHERE Code='" +
+                         warned + "'");
+        g_DBCtl->SQLData("UPDATE Master SET Stock='" + QString(c.minimum) + "' WHERE Code='" +
+                         warned + "'");
+        g_DBCtl->DBCommite();
+        QStringList atBox;
+        QStringList titles;
+        BoxWatch watch(g_DBCtl->dbName(), [&](const QString& title) {
+            titles << title;
+            for (int col = 1; col <= 15; ++col) atBox << p.Sprd->GetText(col, 1);
+        });
+        // Each scan waits for the window to be let go after the one before.
+        ASSERT_TRUE(keytest::pumpUntil([&] { return m_form->isEnabled(); }));
+        p.txtBarCode->setText("D001");
+        short enter = 13;
+        p.txtBarCode_KeyPress(enter);
+        ASSERT_EQ(titles, QStringList{c.title});
+        QStringList after;
+        for (int col = 1; col <= 15; ++col) after << p.Sprd->GetText(col, 1);
+        EXPECT_EQ(atBox, after);
+        EXPECT_EQ(after[0], "D001");
+        EXPECT_EQ(after[2], "99.5");
+        EXPECT_EQ(after[3], "1.5");
+    }
 }
 
 }  // namespace

@@ -97,8 +97,10 @@ TEST_F(ScanRecorderBusyTest, AFailedTurnOfTheStoresOwnIsNotBlamedOnAnotherProgra
     ScanRecorder recorder(db(), m_listIni);
     db().DBClose();
     EXPECT_EQ(receive(recorder, "FIN").outcome, Outcome::InsertFailed);
-    ASSERT_EQ(boxes().size(), 1);
-    EXPECT_EQ(boxes().back()["title"].toString(), "Storekeep");
+    ASSERT_EQ(boxes().size(), 2);
+    EXPECT_EQ(boxes()[0]["title"].toString(), "Storekeep");
+    EXPECT_EQ(boxes()[1]["title"].toString(), "入荷の記録エラー");
+    EXPECT_TRUE(boxes()[1]["text"].toString().startsWith("コード 「 FIN 」 の入荷を"));
 }
 
 // No box of a scan waits while the data file is locked: a stock warning shows once the scan is
@@ -111,8 +113,11 @@ TEST_F(ScanRecorderBusyTest, BoxesOfAScanShowOnlyOnceTheFileIsFree) {
     addProduct("C2", "部品二", "1", "1", "0", true, "99999999999999");
     addComponent("FIN", 1, "C1", "1");   // falls below zero: a warning
     addComponent("FIN", 2, "C2", "-1");  // grows past fourteen digits: refused
-    raw().insert("InpTB", {{"Code", "LOW"}, {"InpDate", "20240501103005"}});  // a taken stamp
     ScanRecorder recorder(db(), m_listIni);
+    // A file with a trigger is not opened: the table refuses its rows from here on.
+    raw().exec(
+        "CREATE TRIGGER refuse BEFORE INSERT ON InpTB WHEN NEW.Code = 'LOW' "
+        "BEGIN SELECT RAISE(ABORT, 'refused'); END");
     int storedAtBox = -1;
     BoxWatch watch(m_dbPath, [&](const QString&) {
         storedAtBox =
@@ -125,9 +130,13 @@ TEST_F(ScanRecorderBusyTest, BoxesOfAScanShowOnlyOnceTheFileIsFree) {
         QStringList titles;
         int stored;  // movements committed when the last box showed
     } cases[] = {
-        {false, "LOW", Outcome::Recorded, {" 最低在庫数 未満"}, 2},
-        {true, "FIN", Outcome::PostingFailed, {"桁あふれエラー"}, 2},
-        {true, "LOW", Outcome::InsertFailed, {"Storekeep", "データベースエラー"}, 2},
+        {false, "LOW", Outcome::Recorded, {" 最低在庫数 未満"}, 1},
+        {true, "FIN", Outcome::PostingFailed, {"桁あふれエラー", "入荷の記録エラー"}, 1},
+        {true,
+         "LOW",
+         Outcome::InsertFailed,
+         {"Storekeep", "データベースエラー", "入荷の記録エラー"},
+         1},
     };
     int second = 0;
     for (const auto& c : cases) {

@@ -1,6 +1,13 @@
 // A scan refused because the disk is full says so, naming the code, after the boxes that gave
 // only the engine's number.
 #include "main/ScanRecorder.h"
+
+#include <sys/resource.h>
+
+#include <QFileInfo>
+#include <QLocale>
+
+#include "platform/FileSizeLimit.h"
 #include "tests/main/ScanRecorderTestSupport.h"
 
 namespace {
@@ -69,6 +76,64 @@ TEST_F(ScanRecorderDiskFullTest, AScanRefusedForAFullDiskNamesItsCodeAndTheDisk)
     EXPECT_EQ(recorder.record(Kind::Receipt, "P1", {"先", "S1"}, {"担当", "T1"}).outcome,
               ScanRecorder::Outcome::Recorded);
     EXPECT_TRUE(boxes().isEmpty());
+}
+
+// Sets the limit on the size of a file this process may write, and puts the old one back.
+class FileSizeLimitScope {
+public:
+    explicit FileSizeLimitScope(qint64 bytes) {
+        FileSizeLimit::failWritesInsteadOfEnding();
+        getrlimit(RLIMIT_FSIZE, &m_old);
+        rlimit limit = m_old;
+        limit.rlim_cur = static_cast<rlim_t>(bytes);
+        setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~FileSizeLimitScope() { setrlimit(RLIMIT_FSIZE, &m_old); }
+    FileSizeLimitScope(const FileSizeLimitScope&) = delete;
+    FileSizeLimitScope& operator=(const FileSizeLimitScope&) = delete;
+
+private:
+    rlimit m_old{};
+};
+
+// A limit on the size of a file (`ulimit -f`) is reported as a full disk by the engine: the
+// scan names the limit, not the disk, keeps its code in the box and stores nothing.
+TEST_F(ScanRecorderDiskFullTest, AScanRefusedByTheFileSizeLimitNamesTheLimit) {
+    addProduct("P1", "商品", "3", "2", "0", true, "10");
+    for (const char* table : {"InpTB", "OutTB"})
+        raw().insert(table, {{"Code", "OLD"},
+                             {"InpDate", QString("20240101000000")},
+                             {"Bikou", QString(4000, QChar(u'x'))}});
+    ScanRecorder recorder(db(), m_listIni);
+    const qint64 size = QFileInfo(m_dbPath).size();
+    {
+        FileSizeLimitScope limit(size);  // the file may not grow by a page
+        const auto r = recorder.record(Kind::Shipment, "p1", {"先", "S1"}, {"担当", "T1"});
+        EXPECT_EQ(r.outcome, ScanRecorder::Outcome::InsertFailed);
+    }
+    const auto log = boxes();
+    ASSERT_FALSE(log.isEmpty());
+    for (const auto& box : log)
+        EXPECT_FALSE(box["text"].toString().contains("ディスク"))
+            << box["text"].toString().toStdString();
+    EXPECT_EQ(log.last()["title"].toString(), "出荷の記録エラー");
+    EXPECT_EQ(log.last()["icon"].toString(), "critical");
+    EXPECT_EQ(log.last()["text"].toString(),
+              "このプログラムが書けるファイルの大きさが " +
+                  QLocale(QLocale::Japanese, QLocale::Japan).toString(size / 1024) +
+                  " KB までに 制限されているため（ulimit -f）、\r\nコード 「 p1 」 の出荷を "
+                  "記録できませんでした。\r\n\r\n　制限を "
+                  "解除するか広げてから、再度、入力して下さい。　　");
+    EXPECT_EQ(committed("SELECT ZaikoSuu FROM ZaikoTB WHERE Code='P1'")[0]["ZaikoSuu"], "10");
+    EXPECT_EQ(committed("SELECT COUNT(*) AS n FROM OutTB")[0]["n"], "1");
+
+    // Without the limit the same scan is stored.
+    QFile::remove(m_log);
+    Clock::setFixed(at("20240501103001"));
+    EXPECT_EQ(recorder.record(Kind::Shipment, "p1", {"先", "S1"}, {"担当", "T1"}).outcome,
+              ScanRecorder::Outcome::Recorded);
+    EXPECT_TRUE(boxes().isEmpty());
+    EXPECT_EQ(committed("SELECT ZaikoSuu FROM ZaikoTB WHERE Code='P1'")[0]["ZaikoSuu"], "8");
 }
 
 }  // namespace

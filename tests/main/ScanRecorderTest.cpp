@@ -4,6 +4,7 @@
 #include <QElapsedTimer>
 
 #include "platform/SpreadGrid.h"
+#include "tests/BoxWatch.h"
 #include "tests/main/ScanRecorderTestSupport.h"
 
 using scantest::Row;
@@ -249,11 +250,14 @@ TEST_F(ScanRecorderTest, AFailedInsertRollsEverythingBack) {
     addProduct("FIN", "完成品", "3", "2", "0", true, "0");
     addProduct("C1", "部品", "1", "1", "0", true, "100");
     addComponent("FIN", 1, "C1", "2");
-    // Rows that already hold the stamps the second and third scans will get.
-    raw().insert("InpTB", {{"Code", "X"}, {"InpDate", "20240501103001"}});
-    raw().insert("OutTB", {{"Code", "X"}, {"InpDate", "20240501103002"}});
     auto grid = movementGrid({"OLD2", "OLD1"});
     ASSERT_EQ(receive("FIN").outcome, Outcome::Recorded);
+    // From here on the tables refuse every new row.
+    db().DBRollback();  // this program lets go of the file, as when it is idle
+    for (const char* table : {"InpTB", "OutTB"})
+        raw().exec(QStringLiteral("CREATE TRIGGER refuse%1 BEFORE INSERT ON %1 "
+                                  "BEGIN SELECT RAISE(ABORT, 'refused'); END")
+                       .arg(table));
 
     Clock::setFixed(at("20240501103001"));
     const auto r = receive("FIN", grid.get());
@@ -265,27 +269,39 @@ TEST_F(ScanRecorderTest, AFailedInsertRollsEverythingBack) {
     EXPECT_EQ(stock("C1"), "94");  // not merely uncommitted: rolled back
     EXPECT_EQ(stock("FIN"), "3");
     EXPECT_EQ(stockRow("FIN")["UpdDate"], "20240501103000");
-    EXPECT_EQ(committedRows("InpTB").size(), 2u);
+    EXPECT_EQ(committedRows("InpTB").size(), 1u);
     EXPECT_EQ(grid->MaxRows(), 2);
     EXPECT_EQ(grid->GetText(1, 1), "OLD2");
 
+    // The store's number, the table's insertion box, and last the code that was not stored.
     const auto log = boxes();
-    ASSERT_EQ(log.size(), 2);
-    EXPECT_TRUE(log[0]["text"].toString().startsWith("Error number: 3022"));
+    ASSERT_EQ(log.size(), 3);
+    EXPECT_TRUE(log[0]["text"].toString().startsWith("Error number: "));
     EXPECT_EQ(log[1]["title"].toString(), "データベースエラー");
     EXPECT_EQ(log[1]["icon"].toString(), "critical");
     EXPECT_EQ(log[1]["text"].toString(),
               "「 入荷テーブル 」\r\n　　新規追加 (INSERT) エラー　　　　　\r\n\r\n"
               "　新規に登録できませんでした。\r\n　再度、入力して下さい。");
+    EXPECT_EQ(log[2]["title"].toString(), "入荷の記録エラー");
+    EXPECT_EQ(log[2]["icon"].toString(), "critical");
+    EXPECT_EQ(log[2]["text"].toString(),
+              "コード 「 FIN 」 の入荷を 記録できませんでした。\r\n\r\n"
+              "　再度、入力して下さい。　　");
 
     Clock::setFixed(at("20240501103002"));
     EXPECT_EQ(ship("FIN", grid.get()).outcome, Outcome::InsertFailed);
-    EXPECT_TRUE(boxes().last()["text"].toString().startsWith("「 出荷テーブル 」\r\n"));
+    const auto shipped = boxes().mid(3);
+    ASSERT_EQ(shipped.size(), 3);
+    EXPECT_TRUE(shipped[1]["text"].toString().startsWith("「 出荷テーブル 」\r\n"));
+    EXPECT_EQ(shipped[2]["title"].toString(), "出荷の記録エラー");
+    EXPECT_TRUE(shipped[2]["text"].toString().startsWith("コード 「 FIN 」 の出荷を"));
     EXPECT_EQ(committedStock("FIN"), "3");
     EXPECT_EQ(stock("FIN"), "3");
     EXPECT_EQ(grid->MaxRows(), 2);
 
     // The scan after a failure records normally.
+    db().DBRollback();
+    raw().exec("DROP TRIGGER refuseInpTB");
     Clock::setFixed(at("20240501103003"));
     EXPECT_EQ(receive("FIN").outcome, Outcome::Recorded);
     EXPECT_EQ(committedStock("FIN"), "6");
@@ -306,8 +322,10 @@ TEST_F(ScanRecorderTest, ARefusedPostingLeavesNoTrace) {
     EXPECT_TRUE(committedRows("InpTB").empty());
     EXPECT_EQ(db().TblInp().Kensu(), 0);
     EXPECT_EQ(grid->MaxRows(), 1);
-    ASSERT_EQ(boxes().size(), 1);
+    ASSERT_EQ(boxes().size(), 2);
     EXPECT_EQ(boxes()[0]["title"].toString(), "桁あふれエラー");
+    EXPECT_EQ(boxes()[1]["title"].toString(), "入荷の記録エラー");
+    EXPECT_TRUE(boxes()[1]["text"].toString().startsWith("コード 「 FIN 」 の入荷を"));
 }
 
 TEST_F(ScanRecorderTest, AnUnreadableBillOfMaterialsStopsTheReceipt) {
@@ -317,8 +335,9 @@ TEST_F(ScanRecorderTest, AnUnreadableBillOfMaterialsStopsTheReceipt) {
     EXPECT_EQ(receive("FIN").outcome, Outcome::PostingFailed);
     EXPECT_EQ(committedStock("FIN"), "0");
     EXPECT_TRUE(committedRows("InpTB").empty());
-    ASSERT_EQ(boxes().size(), 1);  // the data store's own report
+    ASSERT_EQ(boxes().size(), 2);  // the data store's own report, then the code
     EXPECT_TRUE(boxes()[0]["text"].toString().startsWith("Error number: "));
+    EXPECT_EQ(boxes()[1]["title"].toString(), "入荷の記録エラー");
     // Shipments never read it.
     Clock::setFixed(at("20240501103001"));
     EXPECT_EQ(ship("FIN").outcome, Outcome::Recorded);
@@ -346,8 +365,10 @@ TEST_F(ScanRecorderTest, QuantityThatIsNoNumberIsRefused) {
     EXPECT_EQ(committedStock("C1"), "10");
     EXPECT_TRUE(committedRows("InpTB").empty());
     EXPECT_TRUE(committedRows("OutTB").empty());
-    ASSERT_EQ(boxes().size(), 2);
+    ASSERT_EQ(boxes().size(), 4);
     EXPECT_EQ(boxes()[0]["title"].toString(), " 数値エラー");
+    EXPECT_EQ(boxes()[1]["title"].toString(), "入荷の記録エラー");
+    EXPECT_EQ(boxes()[3]["title"].toString(), "出荷の記録エラー");
 }
 
 TEST_F(ScanRecorderTest, NewRowGoesOnTopOfTheGrid) {
@@ -453,4 +474,72 @@ TEST_F(ScanRecorderTest, StampsStayUniqueAcrossPages) {
     EXPECT_GE(stamps[0], "20240501103000");
     EXPECT_GT(stamps[1], stamps[0]);
     EXPECT_GT(stamps[2], stamps[1]);
+}
+
+// Another program stores a scan in the same second: the scan lets the write lock go, waits for
+// the next second and stores itself there, once; a second taken meanwhile is waited out too.
+TEST_F(ScanRecorderTest, ASecondAnotherProgramStampedIsWaitedOutWithTheFileFree) {
+    addProduct("P1", "品", "2");
+    raw().insert("InpTB", {{"Code", "X"}, {"InpDate", "20240501103000"}});
+    raw().insert("OutTB", {{"Code", "X"}, {"InpDate", "20240501103000"}});
+    Clock::setRunningFrom(at("20240501103000", 400));
+    // At each new try for the write lock, another program writes the second the scan is
+    // about to take: it can only while the scan holds no lock.
+    int tries = 0;
+    QStringList othersStamps;
+    db().setStatementTrace([&](const QString& statement) {
+        if (statement != "BEGIN IMMEDIATE" || ++tries == 1 || tries > 2) return;
+        sqlite3* other = nullptr;
+        sqlite3_open(m_dbPath.toUtf8().constData(), &other);
+        sqlite3_busy_timeout(other, 0);
+        const QString stamp = Clock::stamp();
+        const QByteArray sql =
+            ("INSERT INTO InpTB (Code, InpDate) VALUES ('Y', '" + stamp + "')").toUtf8();
+        if (sqlite3_exec(other, sql.constData(), nullptr, nullptr, nullptr) == SQLITE_OK)
+            othersStamps << stamp;
+        sqlite3_close(other);
+    });
+    const auto r = receive("P1");
+    db().setStatementTrace({});
+    ASSERT_EQ(r.outcome, Outcome::Recorded);
+    EXPECT_EQ(othersStamps, QStringList{"20240501103001"});
+    EXPECT_EQ(r.stamp, "20240501103002");
+    EXPECT_EQ(tries, 3);
+    const auto rows = committedRows("InpTB");
+    ASSERT_EQ(rows.size(), 3u);
+    EXPECT_EQ(rows[2].at("Code"), "P1");
+    EXPECT_EQ(rows[2].at("NyuDate") + rows[2].at("NyuTime"), r.stamp);
+    EXPECT_EQ(committedStock("P1"), "2");
+    EXPECT_TRUE(boxes().isEmpty());
+
+    // The other table's stamps are no hindrance: a shipment of a second only InpTB holds.
+    Clock::setRunningFrom(at("20240501103003", 100));
+    raw().insert("InpTB", {{"Code", "Z"}, {"InpDate", "20240501103003"}});
+    EXPECT_EQ(ship("P1").stamp, "20240501103003");
+}
+
+// A clock that stands on a second that is taken: after a few seconds the scan counts as held
+// up by another program, names its code and stores nothing; the next free second stores it.
+TEST_F(ScanRecorderTest, AStampThatStaysTakenIsRefusedNamingTheCode) {
+    addProduct("P1", "品", "2");
+    raw().insert("OutTB", {{"Code", "X"}, {"InpDate", "20240501103000"}});
+    QElapsedTimer t;
+    t.start();
+    const auto r = ship("p1");
+    EXPECT_EQ(r.outcome, Outcome::InUse);
+    EXPECT_GE(t.elapsed(), 4000);
+    const auto log = boxes();
+    ASSERT_EQ(log.size(), 1);
+    EXPECT_EQ(log[0]["title"].toString(), "出荷の記録エラー");
+    EXPECT_EQ(log[0]["text"].toString(),
+              "他のプログラムが データを使用中のため、\r\nコード 「 p1 」 の出荷を "
+              "記録できませんでした。\r\n\r\n　再度、入力して下さい。　　");
+    EXPECT_EQ(committedRows("OutTB").size(), 1u);
+    EXPECT_EQ(committedStock("P1"), "0");
+    // Nothing of the scan holds the file.
+    EXPECT_TRUE(BoxWatch::othersCanWrite(m_dbPath));
+
+    Clock::setFixed(at("20240501103001"));
+    EXPECT_EQ(ship("P1").outcome, Outcome::Recorded);
+    EXPECT_EQ(committedStock("P1"), "-1");
 }
