@@ -17,6 +17,7 @@
 #include "common/FormFonts.h"
 #include "common/FormStyle.h"
 #include "common/ScreenPlace.h"
+#include "platform/FilePlace.h"
 #include "platform/MsgBox.h"
 #include "platform/WinPaths.h"
 #include "settings/layoutcfg/c_ListIniFileIO.h"
@@ -55,6 +56,28 @@ bool isRefusedName(const QString& name) {
 // "/" between folder and name, once, also at a root.
 QString joinPath(const QString& folder, const QString& name) {
     return folder.endsWith(u'/') ? folder + name : folder + u'/' + name;
+}
+
+// The folders in `folder`, links to folders included; what a link leads to is looked at
+// itself, so a link to a device, a FIFO or a file never shows as a folder.
+QStringList subfolders(const QString& folder) {
+    const QStringList names = QDir(folder).entryList(
+        QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot, QDir::Name | QDir::IgnoreCase);
+    QStringList folders;
+    for (const QString& name : names)
+        if (FilePlace::isFolder(joinPath(folder, name))) folders << name;
+    return folders;
+}
+
+// The readable files in `folder` that match `filters` (without regard to case), links to files
+// included; a FIFO or a device, also behind a link, is no file to pick.
+QStringList matchingFiles(const QString& folder, const QStringList& filters) {
+    const QStringList names = QDir(folder).entryList(
+        filters, QDir::Files | QDir::System | QDir::Readable, QDir::Name | QDir::IgnoreCase);
+    QStringList files;
+    for (const QString& name : names)
+        if (FilePlace::kindOf(joinPath(folder, name)) == FilePlace::Kind::Regular) files << name;
+    return files;
 }
 
 // Back to the default pointer however the handler ends.
@@ -310,8 +333,7 @@ bool frm_DirFile::showFolder(const QString& path) {
     };
     for (int i = 0; i < chain.size(); ++i) addFolder(chain[i], i);
     DirList->setCurrentRow(int(chain.size()) - 1);
-    for (const QString& sub :
-         QDir(folder).entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name | QDir::IgnoreCase))
+    for (const QString& sub : subfolders(folder))
         addFolder(joinPath(folder, sub), int(chain.size()));
 
     m_dirPath = folder;
@@ -328,9 +350,7 @@ void frm_DirFile::DirList_Change() {
         QStringList filters;
         for (const QString& p : m_pattern.split(u';', Qt::SkipEmptyParts))
             if (!p.trimmed().isEmpty()) filters << p.trimmed();
-        // Name filters match without regard to case unless asked otherwise.
-        FileList->addItems(QDir(m_dirPath).entryList(filters, QDir::Files | QDir::Readable,
-                                                     QDir::Name | QDir::IgnoreCase));
+        FileList->addItems(matchingFiles(m_dirPath, filters));
     }
     // When reading, a file picked in another folder no longer belongs to the chosen folder.
     if (!g_Write) {

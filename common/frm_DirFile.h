@@ -22,9 +22,9 @@ class c_ListIniFileIO;
 // (empty: cancelled), g_FileName and g_FullFileName afterwards.
 //
 // The drive list holds the mounted volumes; the folder list shows the path from the root
-// down to the current folder and that folder's subfolders (activate an entry to go there);
-// the file list holds the current folder's files that match the pattern without regard to
-// case. Paths use "/".
+// down to the current folder and that folder's subfolders and links to folders (activate an
+// entry to go there); the file list holds the current folder's files and links to files that
+// match the pattern without regard to case. Paths use "/".
 class frm_DirFile : public QDialog, public DialogScanConsumer {
     Q_OBJECT
 public:

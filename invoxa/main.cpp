@@ -3,6 +3,7 @@
 #include "invoxa/PrintMain.h"
 #include "platform/FileSizeLimit.h"
 #include "platform/InstalledFonts.h"
+#include "platform/RuntimeFolder.h"
 #include "settings/syscfg/c_IniFileIO.h"
 
 int main(int argc, char** argv) {
@@ -10,6 +11,7 @@ int main(int argc, char** argv) {
     FileSizeLimit::failWritesInsteadOfEnding();
     // Before the application exists: fontconfig reads its configuration once.
     InstalledFonts::use(c_IniFileIO().OrvPath());
+    RuntimeFolder::exportPath();  // before Qt looks for it
     DesktopApplication app(argc, argv);
     return PrintMain::Main();
 }

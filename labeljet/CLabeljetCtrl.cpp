@@ -38,7 +38,8 @@ long CLabeljetCtrl::Labeljet(const QString& data) {
     if (data.isEmpty()) return kNoData;
     const auto values = Code128::values(data, m_code);
     if (!values) {
-        m_error = QStringLiteral("no Code 128 symbol for \"%1\"").arg(data);
+        m_error = QStringLiteral("「%1」は バーコード（Code 128）にできない文字を含んでいます。")
+                      .arg(data);
         return kUnencodable;
     }
     const QList<int> widths = Code128::elements(*values, m_code);

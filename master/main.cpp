@@ -3,6 +3,7 @@
 #include "master/MasterMain.h"
 #include "platform/FileSizeLimit.h"
 #include "platform/InstalledFonts.h"
+#include "platform/RuntimeFolder.h"
 #include "platform/UiScript.h"
 #include "settings/syscfg/c_IniFileIO.h"
 
@@ -11,6 +12,7 @@ int main(int argc, char** argv) {
     FileSizeLimit::failWritesInsteadOfEnding();
     // Before the application exists: fontconfig reads its configuration once.
     InstalledFonts::use(c_IniFileIO().OrvPath());
+    RuntimeFolder::exportPath();  // before Qt looks for it
     OrvApplication app(argc, argv);
     // The window's own exit ends the loop, also when it only hides the window.
     app.setQuitOnLastWindowClosed(false);

@@ -70,6 +70,11 @@ Kind kindOf(const QString& path, struct stat* st) {
     return S_ISREG(seen.st_mode) ? Kind::Regular : Kind::NotRegular;
 }
 
+bool isFolder(const QString& path) {
+    struct stat st {};
+    return kindOf(path, &st) == Kind::NotRegular && S_ISDIR(st.st_mode);
+}
+
 int openRegular(const QString& path, Kind* kind) {
     Kind seen = kindOf(path);
     int fd = -1;

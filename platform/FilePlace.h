@@ -35,6 +35,9 @@ enum class Kind { Regular, NotRegular, NoAccess };
 // /dev/zero never ends. `st` gets what was seen.
 Kind kindOf(const QString& path, struct stat* st = nullptr);
 
+// Whether `path` leads to a folder, links followed; a link to a device, FIFO or file is none.
+bool isFolder(const QString& path);
+
 // Opens the regular file `path` for reading: refused before it is opened when it is not one,
 // opened without waiting, and checked again on the descriptor, so that a FIFO or a link put in
 // its place meanwhile is refused too. The descriptor, else -1 and `kind` says why.

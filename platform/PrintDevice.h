@@ -17,7 +17,8 @@ class QWidget;
 // from the printable area's origin, which lies offsetX() / offsetY() dots from the paper's
 // corner. A document holds pages; a page is only sent once something is drawn on it, so a
 // page left empty (also a last one) never reaches the paper. Every failure of the device is
-// returned as false with errorText(); nothing is ever reported as done when it was not.
+// returned as false with errorText(), its cause in Japanese; nothing is ever reported as done
+// when it was not.
 class PrintDevice {
 public:
     enum Orientation { Portrait = 1, Landscape = 2 };
@@ -59,7 +60,25 @@ public:
     virtual bool drawText(QPoint at, const QString& text, const QFont& font) = 0;
     virtual QSize textSize(const QString& text, const QFont& font) const = 0;
 
+    // Why the last call failed, one Japanese line for the user's box; empty after success.
     QString errorText() const { return m_error; }
+
+    // What can go wrong, each with its line for the user (failureLine).
+    enum class Failure {
+        NoPrinter,       // no printer is set up on this machine
+        NotStarted,      // the printer refused the document
+        NoNewPage,       // the printer refused the next page
+        DeviceError,     // the printer reported an error while printing
+        NotFinished,     // the printer could not finish the document
+        FileCut,         // a printed file was cut short (a full disk, a file-size limit)
+        NoFolder,        // the folder for printed files is missing (detail: the folder)
+        FolderLocked,    // no file can be written in that folder (detail: the folder)
+        FileNotNamed,    // the printed file could not be given its name (detail: the folder)
+        AlreadyStarted,  // a document was begun inside another
+        NotBegun,        // a page or drawing came without a document
+    };
+    // The line for `cause`; `detail` (a folder) is shown in 「」 where the line names one.
+    static QString failureLine(Failure cause, const QString& detail = QString());
 
     // Colour of the fills and texts that follow (black until set).
     void setColor(const QColor& color) { m_color = color; }
@@ -71,7 +90,7 @@ public:
     static void setFactory(Factory factory);  // empty: back to the printer
 
 protected:
-    bool fail(const QString& why);
+    bool fail(Failure cause, const QString& detail = QString());
     void clearError() { m_error.clear(); }
 
 private:

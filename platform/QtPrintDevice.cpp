@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QFontMetrics>
 #include <QPrintDialog>
+#include <QPrinterInfo>
 #include <QTemporaryFile>
 #include <algorithm>
 
@@ -24,6 +25,16 @@ bool wholePdf(const QString& path) {
     if (!f.open(QIODevice::ReadOnly) || !f.seek(std::max<qint64>(f.size() - kTail, 0)))
         return false;
     return f.read(kTail).trimmed().endsWith("%%EOF");
+}
+
+// Whether the document went to no printer at all: the machine had none to offer (no print
+// system, or no printer set up in it; Qt then falls back to a PDF with no file), or the chosen
+// one has gone.
+bool noPrinter(const QPrinter& printer) {
+    if (!printer.outputFileName().isEmpty()) return false;
+    const QString name = printer.printerName();
+    return printer.outputFormat() != QPrinter::NativeFormat || name.isEmpty() ||
+           QPrinterInfo::printerInfo(name).isNull();
 }
 
 }  // namespace
@@ -98,16 +109,16 @@ QSize QtPrintDevice::pageSize() const {
 
 bool QtPrintDevice::beginDoc() {
     clearError();
-    if (m_inDoc) return fail(QStringLiteral("a document is already open"));
+    if (m_inDoc) return fail(Failure::AlreadyStarted);
     QString job = docName();
     if (job.isEmpty()) job = QCoreApplication::applicationName();
     m_printer->setDocName(job);
     if (toFolder()) {
         const QString dir = printDir();
-        if (!QDir(dir).exists()) return fail(QStringLiteral("no folder %1").arg(dir));
+        if (!QDir(dir).exists()) return fail(Failure::NoFolder, dir);
         QTemporaryFile temp(QDir(dir).filePath(QStringLiteral(".print-XXXXXX.part")));
         temp.setAutoRemove(false);
-        if (!temp.open()) return fail(QStringLiteral("cannot write in %1").arg(dir));
+        if (!temp.open()) return fail(Failure::FolderLocked, dir);
         m_tempPath = temp.fileName();
         temp.close();
         m_printer->setOutputFileName(m_tempPath);
@@ -119,7 +130,7 @@ bool QtPrintDevice::beginDoc() {
 }
 
 bool QtPrintDevice::startPage() {
-    if (!m_inDoc) return fail(QStringLiteral("no document"));
+    if (!m_inDoc) return fail(Failure::NotBegun);
     if (m_pageOpen) return true;  // a page that was never drawn on stays the same page
     m_pageOpen = true;
     m_pageSent = false;
@@ -127,49 +138,47 @@ bool QtPrintDevice::startPage() {
 }
 
 bool QtPrintDevice::endPage() {
-    if (!m_inDoc) return fail(QStringLiteral("no document"));
+    if (!m_inDoc) return fail(Failure::NotBegun);
     m_pageOpen = false;
     m_pageSent = false;
-    return printerFailed(QStringLiteral("end page"));
+    return printerSound();
 }
 
 bool QtPrintDevice::ensurePage() {
-    if (!m_inDoc) return fail(QStringLiteral("no document"));
+    if (!m_inDoc) return fail(Failure::NotBegun);
     if (m_pageOpen && m_pageSent) return true;
     m_pageOpen = true;
     if (!m_anyPage) {
         if (!m_painter.begin(m_printer.get()))
-            return fail(QStringLiteral("the printer cannot start the document"));
+            return fail(noPrinter(*m_printer) ? Failure::NoPrinter : Failure::NotStarted);
     } else if (!m_printer->newPage()) {
-        return fail(QStringLiteral("the printer cannot start a new page"));
+        return fail(Failure::NoNewPage);
     }
     m_anyPage = true;
     m_pageSent = true;
-    return printerFailed(QStringLiteral("start page"));
+    return printerSound();
 }
 
 // True while the printer is sound; false with the error text once it reports an error.
-bool QtPrintDevice::printerFailed(const QString& what) {
-    if (m_printer->printerState() == QPrinter::Error)
-        return fail(QStringLiteral("printer error at %1").arg(what));
+bool QtPrintDevice::printerSound() {
+    if (m_printer->printerState() == QPrinter::Error) return fail(Failure::DeviceError);
     return true;
 }
 
 bool QtPrintDevice::endDoc() {
-    if (!m_inDoc) return fail(QStringLiteral("no document"));
+    if (!m_inDoc) return fail(Failure::NotBegun);
     m_inDoc = false;
     bool ok = true;
     if (m_painter.isActive()) {
         const bool soundBefore = m_printer->printerState() != QPrinter::Error;
         ok = m_painter.end() && soundBefore && m_printer->printerState() != QPrinter::Error;
-        if (!ok) fail(QStringLiteral("the printer could not finish the document"));
+        if (!ok) fail(Failure::NotFinished);
     }
     if (!m_tempPath.isEmpty()) {
-        if (ok && m_anyPage && !wholePdf(m_tempPath))
-            ok = fail(QStringLiteral("the printed file could not be written whole"));
+        if (ok && m_anyPage && !wholePdf(m_tempPath)) ok = fail(Failure::FileCut);
         if (ok && m_anyPage) {
             m_lastFile = PrintFileName::publish(m_tempPath, printDir(), m_printer->docName());
-            if (m_lastFile.isEmpty()) ok = fail(QStringLiteral("cannot name the printed file"));
+            if (m_lastFile.isEmpty()) ok = fail(Failure::FileNotNamed, printDir());
         }
         dropTemp();
     }
@@ -196,7 +205,7 @@ bool QtPrintDevice::drawLine(QPoint from, QPoint to, int width) {
     if (!ensurePage()) return false;
     m_painter.setPen(QPen(Qt::black, width < 1 ? 1 : width));
     m_painter.drawLine(from, to);
-    return printerFailed(QStringLiteral("line"));
+    return printerSound();
 }
 
 bool QtPrintDevice::drawRect(const QRect& rect, int width) {
@@ -204,13 +213,13 @@ bool QtPrintDevice::drawRect(const QRect& rect, int width) {
     m_painter.setPen(QPen(Qt::black, width < 1 ? 1 : width));
     m_painter.setBrush(Qt::NoBrush);
     m_painter.drawRect(rect);
-    return printerFailed(QStringLiteral("rectangle"));
+    return printerSound();
 }
 
 bool QtPrintDevice::fillRect(const QRect& rect) {
     if (!ensurePage()) return false;
     m_painter.fillRect(rect, color());
-    return printerFailed(QStringLiteral("filled rectangle"));
+    return printerSound();
 }
 
 bool QtPrintDevice::fillRects(const QList<QRect>& rects) {
@@ -218,7 +227,7 @@ bool QtPrintDevice::fillRects(const QList<QRect>& rects) {
     m_painter.setPen(Qt::NoPen);
     m_painter.setBrush(Qt::black);
     m_painter.drawRects(rects.constData(), static_cast<int>(rects.size()));
-    return printerFailed(QStringLiteral("filled rectangles"));
+    return printerSound();
 }
 
 bool QtPrintDevice::drawText(QPoint at, const QString& text, const QFont& font) {
@@ -227,7 +236,7 @@ bool QtPrintDevice::drawText(QPoint at, const QString& text, const QFont& font) 
     m_painter.setPen(color());
     const QFontMetrics metrics(m_painter.font(), m_printer.get());
     m_painter.drawText(QPoint(at.x(), at.y() + metrics.ascent()), text);
-    return printerFailed(QStringLiteral("text"));
+    return printerSound();
 }
 
 QSize QtPrintDevice::textSize(const QString& text, const QFont& font) const {

@@ -46,7 +46,7 @@ public:
 private:
     bool runDialog(QWidget* parent);
     bool ensurePage();
-    bool printerFailed(const QString& what);
+    bool printerSound();
     void dropTemp();
 
     std::unique_ptr<QPrinter> m_printer;

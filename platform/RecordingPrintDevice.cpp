@@ -35,8 +35,8 @@ bool RecordingPrintDevice::setupDialog(QWidget* parent) {
 
 bool RecordingPrintDevice::beginDoc() {
     clearError();
-    if (failAt == FailAt::BeginDoc) return fail(QStringLiteral("begin failed"));
-    if (m_inDoc) return fail(QStringLiteral("a document is already open"));
+    if (failAt == FailAt::BeginDoc) return fail(Failure::NotStarted);
+    if (m_inDoc) return fail(Failure::AlreadyStarted);
     m_inDoc = true;
     m_pageOpen = m_pageSent = false;
     m_current = Document{docName(), m_copies, m_orientation, {}, false};
@@ -44,27 +44,27 @@ bool RecordingPrintDevice::beginDoc() {
 }
 
 bool RecordingPrintDevice::startPage() {
-    if (!m_inDoc) return fail(QStringLiteral("no document"));
+    if (!m_inDoc) return fail(Failure::NotBegun);
     if (failAt == FailAt::StartPage && m_current.pages.size() >= failAfterPages)
-        return fail(QStringLiteral("new page failed"));
+        return fail(Failure::NoNewPage);
     if (!m_pageOpen) m_pageSent = false;
     m_pageOpen = true;
     return true;
 }
 
 bool RecordingPrintDevice::endPage() {
-    if (!m_inDoc) return fail(QStringLiteral("no document"));
-    if (failAt == FailAt::EndPage) return fail(QStringLiteral("end page failed"));
+    if (!m_inDoc) return fail(Failure::NotBegun);
+    if (failAt == FailAt::EndPage) return fail(Failure::DeviceError);
     m_pageOpen = m_pageSent = false;
     return true;
 }
 
 bool RecordingPrintDevice::endDoc() {
-    if (!m_inDoc) return fail(QStringLiteral("no document"));
+    if (!m_inDoc) return fail(Failure::NotBegun);
     m_inDoc = false;
     if (failAt == FailAt::EndDoc) {
         ++aborted;
-        return fail(QStringLiteral("end failed"));
+        return fail(Failure::NotFinished);
     }
     m_current.ended = true;
     documents.append(m_current);
@@ -79,9 +79,9 @@ void RecordingPrintDevice::abortDoc() {
 }
 
 bool RecordingPrintDevice::record(const Item& item) {
-    if (!m_inDoc) return fail(QStringLiteral("no document"));
+    if (!m_inDoc) return fail(Failure::NotBegun);
     if (failAt == FailAt::Draw && m_current.pages.size() >= failAfterPages)
-        return fail(QStringLiteral("draw failed"));
+        return fail(Failure::DeviceError);
     if (!m_pageSent) {
         m_current.pages.append(QList<Item>());
         m_pageSent = m_pageOpen = true;

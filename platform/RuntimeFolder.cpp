@@ -32,6 +32,12 @@ QString RuntimeFolder::path() {
     return makePrivateFolder(folder) ? folder : QString();
 }
 
+void RuntimeFolder::exportPath() {
+    const QString folder = path();
+    if (!folder.isEmpty() && folder != qEnvironmentVariable("XDG_RUNTIME_DIR"))
+        qputenv("XDG_RUNTIME_DIR", QFile::encodeName(folder));
+}
+
 QString RuntimeFolder::lockFile(const QString& kind, const QString& name) {
     const QString folder = path();
     if (folder.isEmpty()) return QString();

@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -243,6 +245,54 @@ TEST_F(frm_DirFileTest, FolderListShowsThePathDownAndTheSubfoldersJoinedWithOneS
     dialog->setDirPath(root);
     emit dialog->DirList->itemActivated(dialog->DirList->item(hist));
     EXPECT_EQ(dialog->DirPath(), path("hist"));
+}
+
+// What each kind of entry becomes: the folder list takes folders and links to folders only,
+// the file list keeps its own rule (files and links to files that match the pattern).
+TEST_F(frm_DirFileTest, FolderListHoldsFoldersAndLinksToFoldersOnly) {
+    const QString mix = path("mix");
+    ASSERT_TRUE(QDir().mkpath(mix + QStringLiteral("/real")));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(mix + QStringLiteral("/fifo.rrk")).constData(), 0600), 0);
+    touch("mix/file.rrk");
+    struct Case {
+        const char* name;
+        QString target;  // a link to it; empty: the entry made above
+        bool folder, file;
+    };
+    const Case cases[] = {
+        {"real", {}, true, false},
+        {"dirlink", path("hist"), true, false},
+        {"ttylink.rrk", QStringLiteral("/dev/null"), false, false},
+        {"fifo.rrk", {}, false, false},
+        {"fifolink.rrk", mix + QStringLiteral("/fifo.rrk"), false, false},
+        {"file.rrk", {}, false, true},
+        {"filelink.rrk", mix + QStringLiteral("/file.rrk"), false, true},
+        {"dangling.rrk", mix + QStringLiteral("/gone"), false, false},
+    };
+    for (const Case& c : cases) {
+        if (c.target.isEmpty()) continue;
+        ASSERT_TRUE(QFile::link(c.target, mix + u'/' + QString::fromLatin1(c.name))) << c.name;
+    }
+
+    auto dialog = make();
+    dialog->setPattern(QStringLiteral("*"));
+    dialog->setDirPath(mix);
+    QStringList folders;
+    for (int i = 0; i < dialog->DirList->count(); ++i) {
+        const QFileInfo entry(dialog->DirList->item(i)->data(Qt::UserRole).toString());
+        if (entry.path() == mix) folders << entry.fileName();
+    }
+    const QStringList files = dialog->FileNames();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(folders.contains(QString::fromLatin1(c.name)), c.folder);
+        EXPECT_EQ(files.contains(QString::fromLatin1(c.name)), c.file);
+    }
+    // A link to a folder leads there.
+    emit dialog->DirList->itemActivated(
+        dialog->DirList->findItems(QStringLiteral("dirlink"), Qt::MatchEndsWith).front());
+    EXPECT_EQ(QFileInfo(dialog->DirPath()).canonicalFilePath(),
+              QFileInfo(path("hist")).canonicalFilePath());
 }
 
 TEST_F(frm_DirFileTest, LoadingAHistoryFileReturnsItsPathFolderAndNameWithoutExtension) {

@@ -20,6 +20,7 @@
 #include "platform/SpreadGrid.h"
 #include "platform/SpreadGridConst.h"
 #include "settings/layoutcfg/c_ListIniFileIO.h"
+#include "tests/JapaneseText.h"
 #include "tests/QtPrinters.h"
 #include "tests/common/CommonTestSupport.h"
 #include "tests/common/FocusLookCheck.h"
@@ -488,6 +489,33 @@ TEST_F(PriCheckTest, TheFocusIsBackWhereTheUserWasAfterThePrinterDialog) {
             }
         }
     }
+}
+
+// Wherever the printer fails, the box gives its cause in Japanese.
+TEST_F(PriCheckTest, APrinterFailureBoxSaysItsCauseInJapanese) {
+    using Fail = RecordingPrintDevice::FailAt;
+    using Cause = PrintDevice::Failure;
+    const struct {
+        Fail at;
+        Cause cause;
+    } cases[] = {{Fail::BeginDoc, Cause::NotStarted},
+                 {Fail::StartPage, Cause::NoNewPage},
+                 {Fail::Draw, Cause::DeviceError},
+                 {Fail::EndPage, Cause::DeviceError},
+                 {Fail::EndDoc, Cause::NotFinished}};
+    fill(3);
+    for (const auto& c : cases) {
+        failAt = c.at;
+        run([](Dialog& d) { d.CmdOK->click(); });
+        const auto boxes = env.boxes();
+        ASSERT_FALSE(boxes.isEmpty());
+        const QString text = boxes.back().value(QStringLiteral("text")).toString();
+        SCOPED_TRACE(text.toStdString());
+        EXPECT_EQ(boxes.back().value(QStringLiteral("title")).toString(), u"印刷 エラー");
+        EXPECT_TRUE(text.contains(PrintDevice::failureLine(c.cause)));
+        EXPECT_EQ(untranslatedLines(text), QStringList());
+    }
+    EXPECT_EQ(env.boxes().size(), std::size(cases));
 }
 
 TEST_F(PriCheckTest, ChecksRunInOrderAndNameTheField) {

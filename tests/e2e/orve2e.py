@@ -89,11 +89,67 @@ def read_lines(path):
         return []
 
 
-def cpu_seconds(pid):
-    """CPU time (user + system) a process has used so far, in seconds."""
-    with open("/proc/%d/stat" % pid) as f:
-        fields = f.read().rsplit(")", 1)[1].split()
-    return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
+def thread_counts(pid):
+    """Summed over the threads of pid: voluntary context switches (each time a thread went to
+    sleep, to wait for a timer, an event or I/O), and the seconds its threads ran and waited
+    for a CPU (ready to run while other processes had the CPUs). Threads that end meanwhile
+    drop out."""
+    switches, on_cpu, waiting = 0, 0, 0
+    task_dir = "/proc/%d/task" % pid
+    for tid in os.listdir(task_dir):
+        try:
+            with open(os.path.join(task_dir, tid, "status")) as f:
+                for line in f:
+                    if line.startswith("voluntary_ctxt_switches:"):
+                        switches += int(line.split()[1])
+            with open(os.path.join(task_dir, tid, "schedstat")) as f:
+                ran, waited = f.read().split()[:2]
+            on_cpu += int(ran)
+            waiting += int(waited)
+        except (FileNotFoundError, ProcessLookupError):
+            continue
+    return switches, on_cpu / 1e9, waiting / 1e9
+
+
+class Activity:
+    """What a process did over a window of wall time, in measures that the load of the machine
+    does not move: `wakeups` per second (a 1 ms or 10 ms polling timer makes 1000 or 100 of
+    them, a caret blinking makes 2), and `runnable`, the share of the window its threads were
+    running or waiting for a CPU (a busy loop keeps it near 1 however little CPU it gets; a
+    program that sleeps between events keeps it near 0). CPU time itself is no such measure:
+    the same wake-up costs several times more on a busy machine."""
+
+    # What an idle program stays under: a busy loop or a 10 ms timer is far above, the
+    # caret's two wake-ups a second and the odd housekeeping timer far below.
+    IDLE_WAKEUPS = 25.0
+    IDLE_RUNNABLE = 0.75
+
+    def __init__(self, pid):
+        """Starts the window; stop() ends it."""
+        self.pid = pid
+        self._counts = thread_counts(pid)
+        self._start = time.monotonic()
+        self.wakeups = self.runnable = 0.0
+
+    def stop(self):
+        switches, on_cpu, waiting = thread_counts(self.pid)
+        window = time.monotonic() - self._start
+        self.wakeups = max(switches - self._counts[0], 0) / window
+        self.runnable = max(on_cpu + waiting - self._counts[1] - self._counts[2], 0.0) / window
+        return self
+
+    @classmethod
+    def over(cls, pid, seconds):
+        """The activity of pid over the next `seconds`."""
+        activity = cls(pid)
+        time.sleep(seconds)
+        return activity.stop()
+
+    def idle(self):
+        return self.wakeups < self.IDLE_WAKEUPS and self.runnable < self.IDLE_RUNNABLE
+
+    def __repr__(self):
+        return "%.1f wake-ups/s, runnable %.1f %%" % (self.wakeups, 100 * self.runnable)
 
 
 def wait_until(cond, timeout=DEFAULT_TIMEOUT, what="condition"):
@@ -393,7 +449,7 @@ class Installation:
         if self.now:
             env["ORV_NOW"] = self.now
         env.update(extra or {})
-        return env
+        return {k: v for k, v in env.items() if v is not None}  # None: left unset
 
     def start(self, name="Main", extra_env=None):
         """Starts exe/<name> of the installation; its output goes to <tmp>/<name>.N.log."""

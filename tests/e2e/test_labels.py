@@ -4,6 +4,7 @@ are checked the way a user checks them, by scanning the printed bars."""
 
 import glob
 import os
+import re
 import shutil
 import subprocess
 import tempfile
@@ -135,6 +136,25 @@ class LabelPrintTest(unittest.TestCase):
         ini = os.path.join(self.inst.orvpath, "Ini", "OrvList.ini")
         self.assertEqual(self.inst.read_ini(ini, "Labeljet", "Yousi3"), "0")
         self.assertEqual(self.inst.read_ini(ini, "Labeljet", "HNum3"), "5")
+
+    @unittest.skipIf(os.path.exists("/run/cups/cups.sock"), "this machine has a print system")
+    def test_printing_on_a_machine_without_a_printer_says_so_in_japanese(self):
+        """No print system and no ORV_PRINT_DIR: Qt's print dialog offers no printer; taking
+        it anyway ends in the error box, which names the cause in Japanese."""
+        self.inst.add_product("P01", "品名", NyuSuu="1")
+        script = os.path.join(self.inst.tmp, "print.ui")
+        with open(script, "w", encoding="utf-8") as f:
+            f.write("click CmdOK\nkeys {ENTER}\n")  # the label dialog's 印刷, then the print dialog
+        main = self.inst.start_main({"ORV_PRINT_DIR": None, "ORV_UI_SCRIPT": script})
+        self.inst.wait_reader_open(main)
+        self.receive(["P01"])
+        self.inst.scan("[N]")
+        box = self.inst.wait_box("印刷 エラー")
+        self.assertIn("使用できるプリンタがありません", box["text"])
+        self.assertEqual([line for line in box["text"].split("\r\n")
+                          if re.search("[A-Za-z]{2,}", line)], [], box["text"])
+        self.inst.scan("[T]")
+        self.assertEqual(self.inst.quit_main(main), 0)
 
     def test_quantities_below_zero_print_no_labels(self):
         self.inst.add_product("Q20", "二十", NyuSuu="20")

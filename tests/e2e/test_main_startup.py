@@ -1,6 +1,8 @@
 """Start-up, exit and hand-over of Main, as a user sees them: boxes, files and the database."""
 
 import os
+import subprocess
+import sys
 import time
 import unittest
 
@@ -199,24 +201,53 @@ class MainStartupTest(unittest.TestCase):
             self.assertEqual([b["title"] for b in boxes], ["【基本情報 登録】 起動エラー"])
             self.assertEqual(boxes[0]["text"], "「" + master + "」 を起動できませんでした。")
 
+    def test_start_without_a_runtime_folder_keeps_its_locks_privately_and_quiet(self):
+        """As root under sudo, XDG_RUNTIME_DIR is unset: the locks go to a private folder in
+        the temp folder, and Qt is pointed there too instead of warning at every start."""
+        with orve2e.Installation() as inst:
+            inst.add_base_data()
+            tmp = os.path.join(inst.tmp, "tmp")
+            os.makedirs(tmp)
+            main = inst.start_main({"XDG_RUNTIME_DIR": None, "TMPDIR": tmp})
+            inst.wait_reader_open(main)
+            private = os.path.join(tmp, "orvane-%d" % os.getuid())
+            self.assertEqual(os.stat(private).st_mode & 0o777, 0o700)
+            self.assertTrue(any(n.endswith(".lock") for n in os.listdir(private)))
+            self.assertEqual(os.listdir(inst.rundir), [])
+            self.assertEqual(inst.quit_main(main), 0)
+            self.assertNotIn("XDG_RUNTIME_DIR", inst.output(main))
+            self.assertNotIn("runtime directory", inst.output(main))
+
     def test_idles_without_burning_a_core(self):
         with orve2e.Installation() as inst:
             inst.add_base_data()
             main = inst.start_main()
             inst.wait_reader_open(main)
-            time.sleep(2.0)
-            # A busy loop or a 1 ms polling timer shows in every window; start-up work that
+            # A busy loop or a fast polling timer shows in every window; start-up work that
             # a loaded machine (and the sanitizers) drag out shows only in the first.
-            shares = []
+            windows = []
             for _ in range(3):
-                before, t0 = orve2e.cpu_seconds(main.pid), time.monotonic()
-                time.sleep(4.0)
-                used = orve2e.cpu_seconds(main.pid) - before
-                shares.append(used / (time.monotonic() - t0))
-                if shares[-1] < 0.01:
+                windows.append(orve2e.Activity.over(main.pid, 3.0))
+                if windows[-1].idle():
                     break
-            self.assertLess(min(shares), 0.01, "CPU share while idle: %s" % shares)
+            self.assertTrue(windows[-1].idle(), "while idle: %s" % windows)
             self.assertEqual(inst.quit_main(main), 0)
+
+    def test_idle_check_tells_a_caret_from_a_poll_or_a_spin(self):
+        """The measure of the idle check, on small stand-ins: a caret's two wake-ups a second
+        pass; a 10 ms or 1 ms polling timer and a busy loop fail, whatever the load."""
+        cases = [("caret", "while True: time.sleep(0.5)", True),
+                 ("10 ms timer", "while True: time.sleep(0.01)", False),
+                 ("1 ms timer", "while True: time.sleep(0.001)", False),
+                 ("busy loop", "while True: pass", False)]
+        for name, loop, idle in cases:
+            with self.subTest(name), subprocess.Popen(
+                    [sys.executable, "-c", "import time\n" + loop]) as proc:
+                try:
+                    activity = orve2e.Activity.over(proc.pid, 2.0)
+                    self.assertEqual(activity.idle(), idle, activity)
+                finally:
+                    proc.kill()
 
     @staticmethod
     def _comm(inst):

@@ -129,13 +129,12 @@ class ScanRecordingTest(unittest.TestCase):
                 inst.add_product(code, "品" + code, NyuSuu="1")
             main = inst.start_main()
             inst.wait_reader_open(main)
-            cpu_before, wall_before = orve2e.cpu_seconds(main.pid), time.monotonic()
+            activity = orve2e.Activity(main.pid)
             for code in codes:
                 inst.scan(code)
             inst.wait_for(lambda: inst.count("InpTB") == len(codes), timeout=120,
                           what="fifty receipts")
-            cpu = orve2e.cpu_seconds(main.pid) - cpu_before
-            wall = time.monotonic() - wall_before
+            activity.stop()
 
             inp = self.rows(inst, "InpTB")
             self.assertEqual([r["Code"] for r in inp], codes)
@@ -147,8 +146,9 @@ class ScanRecordingTest(unittest.TestCase):
             self.assertGreaterEqual(inp[0]["InpDate"], "20240601080000")
             stock = self.stock(inst)
             self.assertEqual({c: stock[c][0] for c in codes}, {c: "1" for c in codes})
-            # The waits for the next second sleep: no core spins meanwhile.
-            self.assertLess(cpu, 0.5 * wall, "cpu %.1f s in %.1f s" % (cpu, wall))
+            # The waits for the next second sleep: no core spins meanwhile (a spin would keep
+            # the program runnable all along, however little of a busy CPU it got).
+            self.assertLess(activity.runnable, orve2e.Activity.IDLE_RUNNABLE, activity)
             self.assertEqual(inst.boxes(), [])
             self.assertEqual(inst.quit_main(main), 0)
 
@@ -225,14 +225,21 @@ class ScanRecordingTest(unittest.TestCase):
             for i in range(scans):
                 before = os.stat(db).st_mtime_ns
                 count = inst.count("InpTB")
+                waited = orve2e.thread_counts(main.pid)[2]
                 start = time.monotonic()
                 inst.scan("P%05d" % (i * 7))
                 # The commit writes the database file; nothing before it does.
+                looked = self.own_cpu_wait()
                 while os.stat(db).st_mtime_ns == before:
                     if time.monotonic() - start > 10:
                         self.fail("scan %d was not committed" % i)
+                    looked = self.own_cpu_wait()
                     time.sleep(0.0002)
-                latencies.append((time.monotonic() - start) * 1000)
+                # What the program itself took: not the time it waited for a CPU that other
+                # work on the machine held, nor this test's lateness in seeing the commit.
+                waited = orve2e.thread_counts(main.pid)[2] - waited
+                late = self.own_cpu_wait() - looked
+                latencies.append((time.monotonic() - start - waited - late) * 1000)
                 inst.wait_for(lambda: inst.count("InpTB") == count + 1, what="the receipt")
                 # The window stays locked until the clock has passed the row's second.
                 stamp = as_time(inst.query("SELECT MAX(InpDate) FROM InpTB")[0][0])
@@ -249,6 +256,12 @@ class ScanRecordingTest(unittest.TestCase):
             self.assertLessEqual(median - disk, limit, latencies)
             # Only the start-up's advice to save history (both tables are large).
             self.assertEqual([b["title"] for b in inst.boxes()], [" 履歴を保存して下さい"] * 2)
+
+    @staticmethod
+    def own_cpu_wait():
+        """Seconds this test's thread has waited for a CPU so far."""
+        with open("/proc/thread-self/schedstat") as f:
+            return int(f.read().split()[1]) / 1e9
 
     @staticmethod
     def commit_ms(db, n):

@@ -6,12 +6,14 @@
 #include <QDir>
 #include <QFile>
 #include <QFont>
+#include <QPrinterInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 
 #include "platform/PrintFileName.h"
 #include "platform/QtPrintDevice.h"
 #include "platform/RecordingPrintDevice.h"
+#include "tests/JapaneseText.h"
 #include "tests/QtPrinters.h"
 
 namespace {
@@ -107,7 +109,9 @@ TEST_F(PrintDeviceTest, FailuresReachTheCaller) {
     qputenv("ORV_PRINT_DIR", QDir(dir.path()).filePath(QStringLiteral("missing")).toUtf8());
     QtPrintDevice device;
     EXPECT_FALSE(device.beginDoc());
-    EXPECT_FALSE(device.errorText().isEmpty());
+    EXPECT_EQ(device.errorText(),
+              PrintDevice::failureLine(PrintDevice::Failure::NoFolder,
+                                       QDir(dir.path()).filePath(QStringLiteral("missing"))));
     EXPECT_FALSE(device.startPage());
     EXPECT_FALSE(device.fillRect(QRect(0, 0, 10, 10)));
     EXPECT_FALSE(device.endDoc());
@@ -132,8 +136,41 @@ TEST_F(PrintDeviceTest, ADocumentCutShortByAFileSizeLimitIsAFailure) {
     const bool ended = device.endDoc();
     setrlimit(RLIMIT_FSIZE, &saved);
     EXPECT_FALSE(ended);
-    EXPECT_FALSE(device.errorText().isEmpty());
+    EXPECT_EQ(device.errorText(), PrintDevice::failureLine(PrintDevice::Failure::FileCut));
     EXPECT_TRUE(files().isEmpty()) << files().join(u',').toStdString();
+}
+
+// Every cause the device reports reaches the user's box: one Japanese line each, a folder
+// named in 「」 as it is.
+TEST(PrintDeviceFailureTest, EachCauseIsOneJapaneseLine) {
+    using F = PrintDevice::Failure;
+    const QString folder = QStringLiteral("/home/user/print");
+    QStringList lines;
+    for (const F cause :
+         {F::NoPrinter, F::NotStarted, F::NoNewPage, F::DeviceError, F::NotFinished, F::FileCut,
+          F::NoFolder, F::FolderLocked, F::FileNotNamed, F::AlreadyStarted, F::NotBegun}) {
+        const QString line = PrintDevice::failureLine(cause, folder);
+        SCOPED_TRACE(line.toStdString());
+        EXPECT_FALSE(line.isEmpty());
+        EXPECT_FALSE(line.contains(u'\n'));
+        EXPECT_EQ(untranslatedLines(line), QStringList());
+        EXPECT_FALSE(lines.contains(line));
+        lines << line;
+    }
+    EXPECT_TRUE(PrintDevice::failureLine(F::NoFolder, folder)
+                    .contains(QStringLiteral("「%1」").arg(folder)));
+}
+
+// A machine without a print system (or without a printer in it), printing without the PDF
+// folder: the document fails, and says that there is no printer.
+TEST(PrintDeviceFailureTest, NoPrinterOnTheMachineIsSaidSo) {
+    if (!QPrinterInfo::availablePrinters().isEmpty()) GTEST_SKIP() << "this machine has a printer";
+    qunsetenv("ORV_PRINT_DIR");
+    QtPrintDevice device;
+    ASSERT_TRUE(device.beginDoc());
+    EXPECT_FALSE(device.drawLine(QPoint(0, 0), QPoint(100, 0), 1));
+    EXPECT_EQ(device.errorText(), PrintDevice::failureLine(PrintDevice::Failure::NoPrinter));
+    device.abortDoc();
 }
 
 TEST_F(PrintDeviceTest, JobNamesAreSafeFileNames) {
