@@ -20,6 +20,7 @@
 #include "common/FormLock.h"
 #include "common/FormStyle.h"
 #include "common/KeyFilter.h"
+#include "common/ProductUnit.h"
 #include "common/ScreenPlace.h"
 #include "common/frm_PriCheck.h"
 #include "invoxa/FormParts.h"
@@ -345,6 +346,8 @@ void frmVoucher::buildGrid() {
         }
         g->setColWidth(c, k.width);
         if (c == 1) g->setColCode(c);  // 品番
+        // 単位: a handed-over unit is shown whole; its six bytes bind only what is typed.
+        if (c == 5) ProductUnit::ShowWhole(*g, c);
         if (k.width == 0) g->setColHidden(true);
         g->SetText(c, 0, QString::fromUtf8(k.title));
     }

@@ -1,15 +1,18 @@
 """Grids on a real X display: Tab leaves an empty grid for the next control, and Master's
 product list shows all its columns, 印刷 included, without scrolling, a JAN code whole and
-units of six characters whole."""
+units of six characters whole; Invoxa's grid shows handed-over units longer than its cell
+takes typed whole."""
 
 import unittest
 
 import orve2e
 import xscreen
+from test_invoxa import TITLES, write_handoff
 
 FOCUS = (0, 255, 255)  # the colour of the field or button that has the focus
 ROW = (192, 192, 192)  # the current row of a grid without the focus
 UNITS = ["ケース箱箱箱", "ｹｰｽ箱𠮷ﾎ"]  # six characters, what a product's unit takes
+VOUCHER_CAPTION = " 「伝票」 印刷"
 
 
 def cyan_pixels(shot):
@@ -85,12 +88,12 @@ class GridScreenTest(xscreen.ScreenTestCase):
         """Ends Master the user's way, as Main ends: 終了します, then 終了 in its dialog."""
         return inst.quit_main(master)
 
-    def assert_units_whole(self, shot, top, height, left, unit_run):
-        """Rows of `height` from window row `top` on, one for each of UNITS, each naming its
+    def assert_units_whole(self, shot, top, height, left, unit_run, units=UNITS):
+        """Rows of `height` from window row `top` on, one for each of `units`, each naming its
         product by the unit's text: the ink of run `unit_run` of the row (from x = left on) is as wide as
         that of run 1, the name in its wide column."""
         where = self.display.keep(shot, "units")
-        for n, unit in enumerate(UNITS):
+        for n, unit in enumerate(units):
             y0 = top + n * height + 2
             runs = ink_runs(shot, y0, y0 + height - 4, left, gap=6)
             self.assertGreaterEqual(len(runs), 3, "the ink of the row of %s: %s" % (unit, where))
@@ -201,6 +204,26 @@ class GridScreenTest(xscreen.ScreenTestCase):
         top, height, left = first
         self.assert_units_whole(shot, top, height, left, -2)
         self.assertEqual(inst.quit_main(main), 0)
+
+    @unittest.skipUnless(orve2e.built_program("Invoxa"), "Invoxa is not built")
+    def test_voucher_grid_shows_handed_over_units_whole(self):
+        # Two lines handed over, each with a unit longer than the six bytes its cell takes
+        # typed, also as its name, and no figures: in each row the ink of the code, the name
+        # and the unit, in this order. Whole, the unit takes as much ink as the same text in the
+        # wide name column; cut to six bytes (カートン once showed as カート), less.
+        units = ["ケース入り大箱箱", "カートン"]
+        inst = self.installation(reader=False, with_db=False, now="20260105093000")
+        write_handoff(inst, [TITLES] + [["P%d" % n, unit, "", "", unit, "", "", ""]
+                                        for n, unit in enumerate(units)])
+        proc = inst.start("Invoxa", self.display.env)
+        window = self.display.wait_window(proc, VOUCHER_CAPTION)
+        shot = self.display.assert_repainted(self, window, self.display.settle(window),
+                                             "the voucher", changes=False)
+        first = band_of(shot, ROW)
+        self.assertTrue(first, "no current row in the grid: " + self.display.keep(shot, "grid"))
+        top, height, left = first
+        self.assert_units_whole(shot, top, height, left, 2, units)
+        inst.terminate(proc)
 
 
 if __name__ == "__main__":
