@@ -1,6 +1,6 @@
 // The voucher grid shows its item codes and units whole: a JAN code and a code of wide letters
-// and "-", with room for 13 digits whatever the codes listed; units as products have them, with
-// room for six full-width characters, and longer ones handed over, the column widening to them.
+// and "-", with room for 13 digits whatever the codes listed; units with room for the six bytes
+// the cell takes typed, and longer ones handed over, the column widening to them.
 #include <gtest/gtest.h>
 
 #include "invoxa/frmVoucher.h"
@@ -56,7 +56,7 @@ TEST_F(GridWholeWidthTest, VoucherGridShowsItsUnitsWhole) {
             for (int row = 1; row <= c.units.size(); ++row)
                 ASSERT_EQ(g.GetText(5, row), c.units[row - 1]);
             g.SetActiveCell(2, c.units.size() + 1);
-            EXPECT_TRUE(showsUnitsWhole(g, 5, {1, 2}));
+            EXPECT_TRUE(showsUnitsWhole(g, 5, {1, 2}, 3)) << "room for the six bytes typed";
         }
 }
 

@@ -342,8 +342,9 @@ TEST_F(VoucherCaptionWidths, UnitsPrintWholeInsideTheirCellsOnEveryLayout) {
                 EXPECT_EQ(p.shown, l.caption) << qPrintable(where);
                 EXPECT_GE(p.left, l.left) << qPrintable(where);
                 EXPECT_LE(p.right, l.left + l.width) << qPrintable(where);
-                if (l.caption == "個")
+                if (l.caption == "個") {
                     EXPECT_EQ(p.smallestPixels, qRound(l.fontSize * 20)) << "its own size";
+                }
                 if (plain) {
                     const auto [ruleLeft, ruleRight] = columnOf(*layout, l);
                     EXPECT_GE(p.left, ruleLeft) << qPrintable(where);

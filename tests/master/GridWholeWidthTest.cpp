@@ -113,7 +113,7 @@ TEST_F(GridWholeWidthTest, AUnitStoredLongerShowsWholeAndTypingKeepsSixCharacter
     EXPECT_EQ(products.GetText(8, first), wide);
     EXPECT_EQ(products.GetText(8, second), mixed);
     products.SetActiveCell(2, products.MaxRows());
-    EXPECT_TRUE(showsUnitsWhole(products, 8, {first, second}, 8));
+    EXPECT_TRUE(showsUnitsWhole(products, 8, {first, second}));
 
     edit(frmMaster::Products, 8, first, QString());  // emptied: the stored unit comes back
     EXPECT_EQ(products.GetText(8, first), wide);
