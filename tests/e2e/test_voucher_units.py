@@ -10,8 +10,8 @@ import unittest
 
 import mainrun
 import orve2e
-from test_handoff import TODAY, shipment
-from test_invoxa import NOW, TITLES, set_print_ini, write_handoff
+from test_handoff import customer_installation, shipment
+from test_invoxa import NOW, TITLES, print_script, print_voucher, set_print_ini, write_handoff
 
 UNITS = ["個", "カートン", "ケース入り箱", "ケース入り大箱箱", "ｹｰｽ入り大箱箱ﾎﾎ"]
 WORD = re.compile(r'<word xMin="([\d.]+)" yMin="([\d.]+)" xMax="([\d.]+)" yMax="[\d.]+">'
@@ -77,10 +77,7 @@ class VoucherUnitPrintTest(unittest.TestCase):
                                                 for n, unit in enumerate(UNITS)])
                 out = os.path.join(inst.tmp, "pdf")
                 os.makedirs(out)
-                script = os.path.join(inst.tmp, "script.txt")
-                with open(script, "w", encoding="utf-8") as f:
-                    f.write("click cmdPrint\nclick CmdOK\nclick CmdEnd\n")
-                proc = inst.start("Invoxa", {"ORV_UI_SCRIPT": script, "ORV_PRINT_DIR": out})
+                proc = print_voucher(inst, out)
                 self.assertEqual(inst.wait_exit(proc), 0, inst.output(proc))
                 self.assertEqual(inst.boxes(), [])
                 assert_units_printed(self, os.path.join(out, "Invoxa-0001.pdf"), copies,
@@ -94,11 +91,8 @@ class HandedOverUnitTest(mainrun.MainRunTest):
     voucher it starts, and the voucher prints it whole on both copies."""
 
     def setUp(self):
-        self.inst = orve2e.Installation(now=TODAY + "120000")
+        self.inst = customer_installation()
         inst = self.inst
-        inst.add_partner("S001", "仕入先一", supplier=True)
-        inst.add_partner("C001", "得意先一", customer=True, Zip="100-0001", Address="東京都")
-        inst.add_staff("T001", "担当一")
         rows = []
         for n, unit in enumerate(["ケース入り大箱箱", "カートン"]):
             code = "P00%d" % (n + 1)
@@ -115,9 +109,7 @@ class HandedOverUnitTest(mainrun.MainRunTest):
         # exit status.
         self.pdfs = os.path.join(inst.tmp, "pdf")
         os.makedirs(self.pdfs)
-        script = os.path.join(inst.tmp, "script.txt")
-        with open(script, "w", encoding="utf-8") as f:
-            f.write("click cmdPrint\nclick CmdOK\nclick CmdEnd\n")
+        script = print_script(inst)
         self.exit = os.path.join(inst.tmp, "invoxa.exit")
         exe = os.path.join(inst.orvpath, "exe", "Invoxa")
         os.remove(exe)

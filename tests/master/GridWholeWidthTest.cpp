@@ -10,7 +10,16 @@ namespace {
 
 using namespace SpreadGridWholeWidth;
 
-class GridWholeWidthTest : public MasterFixture {};
+class GridWholeWidthTest : public MasterFixture {
+protected:
+    // The JAN-coded and the wide-coded product, with the units another program stored.
+    void addUnitProducts(const QString& janUnit, const QString& wideUnit) {
+        for (const auto& [code, unit] : {std::pair{kJan, janUnit}, {kWide, wideUnit}}) {
+            addProduct(code, "品");
+            exec(QStringLiteral("UPDATE Master SET Unit = '%1' WHERE Code = '%2'").arg(unit, code));
+        }
+    }
+};
 
 int rowOf(const SpreadGrid& g, int col, const QString& text) {
     for (int row = 1; row <= g.MaxRows(); ++row)
@@ -64,10 +73,7 @@ TEST_F(GridWholeWidthTest, EveryListShowsItsCodesWhole) {
 // the entry row shows whole there too.
 TEST_F(GridWholeWidthTest, ProductListsShowTheirUnitsWhole) {
     addProduct("SET", "組品");
-    for (const auto& [code, unit] : {std::pair{kJan, kUnitWide}, {kWide, kUnitMixed}}) {
-        addProduct(code, "品");
-        exec(QStringLiteral("UPDATE Master SET Unit = '%1' WHERE Code = '%2'").arg(unit, code));
-    }
+    addUnitProducts(kUnitWide, kUnitMixed);
     insert("HSeihinTB", {"Code", "Renban", "HSeihinCD", "Suuryou"}, {"SET", "00001", kJan, "1"});
     insert("HSeihinTB", {"Code", "Renban", "HSeihinCD", "Suuryou"}, {"SET", "00002", kWide, "1"});
     frmMaster& f = showForm();
@@ -100,10 +106,7 @@ TEST_F(GridWholeWidthTest, ProductListsShowTheirUnitsWhole) {
 // into a unit cell still stops at six characters.
 TEST_F(GridWholeWidthTest, AUnitStoredLongerShowsWholeAndTypingKeepsSixCharacters) {
     const QString wide = QStringLiteral("ケース入り大箱箱"), mixed = QStringLiteral("ｹｰｽ入り𠮷箱ﾎ");
-    for (const auto& [code, unit] : {std::pair{kJan, wide}, {kWide, mixed}}) {
-        addProduct(code, "品");
-        exec(QStringLiteral("UPDATE Master SET Unit = '%1' WHERE Code = '%2'").arg(unit, code));
-    }
+    addUnitProducts(wide, mixed);
     frmMaster& f = showForm();
     enter(frmMaster::Products, QStringLiteral("*"));
     auto& products = *qobject_cast<SpreadGrid*>(f.page(frmMaster::Products)->Grid());
