@@ -22,7 +22,7 @@ function(orv_add_gtest name)
         target_link_libraries(${name} PRIVATE GTest::gtest_main)
     endif()
     gtest_discover_tests(${name}
-        DISCOVERY_TIMEOUT 60
+        DISCOVERY_TIMEOUT 300
         PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;ASAN_OPTIONS=detect_leaks=${ORV_LEAKS_${ARG_GUI}}")
 endfunction()
 set(ORV_LEAKS_TRUE 0)

@@ -4,6 +4,7 @@
 #include <QPointer>
 #include <QWidget>
 
+#include "common/FormFocus.h"
 #include "common/frm_ShortWait.h"
 #include "common/frm_Wait.h"
 
@@ -24,9 +25,7 @@ void rememberFocus(QWidget* form) {
     if (!form->isEnabled()) return;  // nested lock: keep the outer one's
     // The window's own focus control counts too: the window may not be the active one yet
     // (a click that the window manager has still to follow with the activation).
-    QWidget* focus = QApplication::focusWidget();
-    if (focus == nullptr || !form->isAncestorOf(focus)) focus = form->focusWidget();
-    focusBeforeLock() = focus != nullptr && form->isAncestorOf(focus) ? focus : nullptr;
+    focusBeforeLock() = FormFocus::Control(form);
 }
 
 void restoreFocus(QWidget* form) {

@@ -5,6 +5,7 @@
 #include <QLineEdit>
 
 #include "common/Check_Csv.h"
+#include "common/FormFocus.h"
 #include "common/LabelPlan.h"
 #include "labeljet/CLabeljetCtrl.h"
 #include "platform/MsgBox.h"
@@ -31,6 +32,7 @@ int storedPich(const QString& text) {
 }
 
 void beginPrinting(QWidget* dialog, ScanConsumer& scans) {
+    FormFocus::Keep(dialog);
     dialog->setEnabled(false);
     scans.setScanning(false);
     QApplication::setOverrideCursor(Qt::WaitCursor);
@@ -40,6 +42,7 @@ void endPrinting(QWidget* dialog, ScanConsumer& scans, bool scanning) {
     QApplication::restoreOverrideCursor();
     scans.setScanning(scanning);
     dialog->setEnabled(true);
+    FormFocus::GiveBack(dialog);
 }
 
 bool openPrinter(CLabeljetCtrl& ctl, long orientation, QWidget* dialog, ScanConsumer& scans,

@@ -20,8 +20,9 @@ bool refuses(const QLineEdit* box, const QKeyEvent* key, bool mmBox, int limit);
 // The module width a stored text gives: its nearest whole number when that is 1 to 20, else 3.
 int storedPich(const QString& text);
 
-// The busy state of a dialog while it prints: disabled, no scans, the hourglass. Opening the
-// printer (the setup dialog preset to `orientation`) ends it again unless a printer is ready.
+// The busy state of a dialog while it prints: disabled, no scans, the hourglass; its end gives
+// the focus back to the control that had it. Opening the printer (the setup dialog preset to
+// `orientation`) ends it again unless a printer is ready.
 void beginPrinting(QWidget* dialog, ScanConsumer& scans);
 void endPrinting(QWidget* dialog, ScanConsumer& scans, bool scanning);
 bool openPrinter(CLabeljetCtrl& ctl, long orientation, QWidget* dialog, ScanConsumer& scans,

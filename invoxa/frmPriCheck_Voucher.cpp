@@ -10,6 +10,7 @@
 
 #include "common/Check_Csv.h"
 #include "common/FocusColours.h"
+#include "common/FormFocus.h"
 #include "common/FormFonts.h"
 #include "common/KeyFilter.h"
 #include "common/ScreenPlace.h"
@@ -184,11 +185,15 @@ void frmPriCheck_Voucher::CmdOK_Click() {
         snapshot.seikyuTitle[k] = txtSeikyu_Title[k]->text();
         snapshot.nouhinTitle[k] = txtNouhin_Title[k]->text();
     }
+    FormFocus::Keep(this);
     setEnabled(false);
     setCursor(Qt::WaitCursor);
     const auto outcome = VoucherPrintRun::run(this, choice, snapshot, g_RptIniFileIO(),
                                               PrintIniFile(), m_voucher->entryValues());
     unsetCursor();
     setEnabled(true);
-    if (outcome == VoucherPrintRun::Outcome::Done) accept();
+    if (outcome == VoucherPrintRun::Outcome::Done)
+        accept();
+    else
+        FormFocus::GiveBack(this);  // cancelled or failed: the user goes on from where they were
 }

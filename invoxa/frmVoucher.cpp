@@ -22,6 +22,7 @@
 #include "common/KeyFilter.h"
 #include "common/ProductUnit.h"
 #include "common/ScreenPlace.h"
+#include "common/WholeTextBox.h"
 #include "common/frm_PriCheck.h"
 #include "invoxa/FormParts.h"
 #include "invoxa/MojiCheck.h"
@@ -833,8 +834,9 @@ void frmVoucher::Cal_TotalGoukei() {
     showTotal(VoucherTax::sum(cells));
 }
 
+// The box keeps its place: a total too wide for it shows smaller, never cut.
 void frmVoucher::showTotal(const VoucherTax::Total& total) {
-    lblTotal->setText(total.caption());
+    WholeTextBox::Show(lblTotal, total.caption());
     FormStyle::Paint(lblTotal, QPalette::WindowText, total.red() ? kRed : kBlack);
 }
 

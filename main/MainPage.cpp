@@ -6,7 +6,16 @@
 #include "main/frmMain.h"
 #include "platform/SpreadGrid.h"
 
-MainPage::MainPage(frmMain& form, int page) : m_form(form), m_page(page) {}
+MainPage::MainPage(frmMain& form, int page) : m_form(form), m_page(page) {
+    connect(qApp, &QApplication::focusChanged, this,
+            [this](QWidget*, QWidget* now) { focusMoved(now); });
+}
+
+// The controls go after the page's own part, and a focus change on their way out must not reach
+// a page that has no grid any more.
+MainPage::~MainPage() {
+    if (qApp) disconnect(qApp, nullptr, this, nullptr);
+}
 
 void MainPage::attachGrid(SpreadGrid* grid) {
     connect(grid, &SpreadGrid::GotFocus, this, &MainPage::Sprd_GotFocus);
@@ -69,6 +78,16 @@ QWidget* MainPage::activeControl() const {
     QWidget* focus = QApplication::focusWidget();
     if (focus && focus->window() == window) return focus;
     return window->focusWidget();
+}
+
+void MainPage::focusMoved(QWidget* now) {
+    if (!now || now->window() != m_form.window() || SpreadGrid::of(now) == Grid()) return;
+    SpreadGrid* grid = Grid();
+    if (m_litRow < 1 || m_litRow > grid->MaxRows()) return;
+    grid->setCol(1);
+    grid->setRow(m_litRow);
+    if (grid->BackColor() == FormStyle::FocusColour())
+        paintRow(m_litRow, FormStyle::CurrentRowColour());
 }
 
 void MainPage::Sprd_KeyPress(int& KeyAscii) {

@@ -18,11 +18,14 @@ class PeriodBoxes;
 // handlers: the current row is cyan while its grid has the focus and grey otherwise; every
 // other row has its normal colour (NormalRowColour), white unless the page says otherwise.
 // The page remembers the row it lit, so a current row that moved without the handlers (a
-// fill, an active cell set by code) never leaves a second lit row behind.
+// fill, an active cell set by code) never leaves a second lit row behind. A row lit cyan while
+// no control had the focus (the window hidden or busy) turns grey as soon as another control
+// of the window takes it, so only one control ever looks focused.
 class MainPage : public QWidget {
     Q_OBJECT
 public:
     MainPage(frmMain& form, int page);
+    ~MainPage() override;
 
     int PageNo() const { return m_page; }
 
@@ -59,6 +62,7 @@ protected:
 
 private:
     QWidget* activeControl() const;
+    void focusMoved(QWidget* now);
 
     int m_litRow = 0;
 };

@@ -12,6 +12,7 @@
 
 #include "common/Check_Csv.h"
 #include "common/FocusColours.h"
+#include "common/FormFocus.h"
 #include "common/FormFonts.h"
 #include "common/FormPlace.h"
 #include "common/FormStyle.h"
@@ -209,6 +210,7 @@ void frmPriCheck_List::repairPages() {
 void frmPriCheck_List::restore() {
     while (QApplication::overrideCursor()) QApplication::restoreOverrideCursor();
     setEnabled(true);
+    FormFocus::GiveBack(this);
     setScanning(true);
     m_running = false;
 }
@@ -216,6 +218,7 @@ void frmPriCheck_List::restore() {
 void frmPriCheck_List::CmdOK_Click() {
     if (m_running) return;  // a scan or a click while a run is under way
     m_running = true;
+    FormFocus::Keep(this);
     try {
         repairPages();
         PrintDevice& device = CurrentPrinter();

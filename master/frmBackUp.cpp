@@ -271,7 +271,7 @@ frmBackUp::Step frmBackUp::saveStep() {
     // committing meanwhile.
     const EngineError err = DbBackup::save(liveFile(), target);
     if (err.isSet()) {
-        errorPath(err);
+        errorPath(err, inUseReason(err, FilePlace::target(liveFile())));
         return Step::Stopped;
     }
     const QString kept = rememberFile(dir, frm_DirFile::g_FileName);
@@ -317,7 +317,7 @@ void frmBackUp::loadStep() {
     bool notOwner = false;
     const EngineError err = DbFileReplace::replace(source, liveFile(), &notOwner);
     if (err.isSet()) {
-        errorPath(err, notOwner ? ownerReason() : QString());
+        errorPath(err, notOwner ? ownerReason() : inUseReason(err, source));
         return;
     }
     // The keys name the file that was loaded, whatever the name box held.
@@ -340,7 +340,7 @@ void frmBackUp::initStep() {
     bool notOwner = false;
     const EngineError err = DbFileReplace::replace(templateFile(), liveFile(), &notOwner);
     if (err.isSet()) {
-        errorPath(err, notOwner ? ownerReason() : QString());
+        errorPath(err, notOwner ? ownerReason() : inUseReason(err, templateFile()));
         return;
     }
     const QString kept = rememberFile(QString(), QString());
@@ -371,6 +371,18 @@ void frmBackUp::closeDatabase() {
     }
     m_db->DBClose();
     m_db.reset();
+}
+
+// The file that another program kept from the copy: the one read (`source`) or the data file.
+QString frmBackUp::inUseReason(const EngineError& error, const QString& source) const {
+    QString file;
+    if (error.number == EngineErr::Locked)
+        file = source;
+    else if (error.number == EngineErr::InUse)
+        file = FilePlace::target(liveFile());
+    else
+        return {};
+    return QStringLiteral("　　　「") + file + QStringLiteral("」は 他のプログラムが 使用中です。");
 }
 
 QString frmBackUp::notAFileReason(const QString& source) {

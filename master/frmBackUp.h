@@ -64,6 +64,7 @@ private:
     // The error box; `reason`, when given, says more than the error number's hint.
     void errorPath(const EngineError& error, const QString& reason = QString());
     QString ownerReason() const;
+    QString inUseReason(const EngineError& error, const QString& source) const;
     static QString groupReason(const QFileInfo& live);
     static QString notAFileReason(const QString& source);
     void backToIdle(bool focusOk);

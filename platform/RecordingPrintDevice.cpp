@@ -1,6 +1,8 @@
 #include "platform/RecordingPrintDevice.h"
 
+#include <QDialog>
 #include <QFontMetrics>
+#include <QTimer>
 
 QList<RecordingPrintDevice::Item> RecordingPrintDevice::ofKind(const QList<Item>& items, Op op) {
     QList<Item> out;
@@ -13,8 +15,18 @@ RecordingPrintDevice::~RecordingPrintDevice() {
     if (keepIn) *keepIn += documents;
 }
 
-bool RecordingPrintDevice::setupDialog(QWidget*) {
+bool RecordingPrintDevice::setupDialog(QWidget* parent) {
     ++setupCount;
+    if (dialogWindow) {
+        QDialog stand(parent);
+        QTimer::singleShot(0, &stand, [&stand, this] {
+            if (dialogAnswer == 1)
+                stand.accept();
+            else
+                stand.reject();
+        });
+        stand.exec();
+    }
     if (dialogAnswer != 1) return false;
     if (chosenCopies > 0) m_copies = chosenCopies;
     if (chosenOrientation > 0) m_orientation = chosenOrientation;

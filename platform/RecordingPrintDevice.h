@@ -36,7 +36,10 @@ public:
 
     // What the tests arrange.
     int dialogAnswer = 1;  // 1 OK, else cancel
-    int setupCount = 0;    // dialogs shown
+    // The dialog as a window over its parent while it is answered, as a printer's dialog is:
+    // the parent stops being the active window and becomes it again.
+    bool dialogWindow = false;
+    int setupCount = 0;  // dialogs shown
     int dpi[2] = {600, 600};
     int offsets[2] = {0, 0};    // in portrait; exchanged in landscape like a real device
     int chosenCopies = 0;       // copies the dialog gives, 0 = unchanged

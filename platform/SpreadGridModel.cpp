@@ -440,7 +440,7 @@ void SpreadGridModel::permuteRows(int c1, int c2, int r1, const std::vector<int>
 // ---- number shapes ---------------------------------------------------------------------------
 
 // The shape of the number in a cell, 0 when it holds none; in a column of texts shown whole,
-// the text's width.
+// and for a figure standing as text in a number column, the text's width.
 // Taken twice for each write of a fill, hence the one look at the cell's style for both kind
 // and bold face.
 quint64 SpreadGridModel::shapeKey(int col, int row) const {
@@ -452,7 +452,12 @@ quint64 SpreadGridModel::shapeKey(int col, int row) const {
     if (column.whole && m_measureText)
         return SpreadGridNumberShapes::textKeyOf(m_measureText(r.values[col - 1], isBold));
     const int id = s && s->format >= 0 ? s->format : column.format;
-    if (m_formats.at(id).type != CellTypeNumber) return 0;
+    const int type = m_formats.at(id).type;
+    // A figure its number cell cannot hold stands as text, and is shown whole all the same.
+    if (type == CellTypeStaticText && m_measureText &&
+        m_formats.at(column.format).type == CellTypeNumber)
+        return SpreadGridNumberShapes::textKeyOf(m_measureText(r.values[col - 1], isBold));
+    if (type != CellTypeNumber) return 0;
     const SpreadGridDecimal::Shape shape =
         r.values[col - 1].visit([](auto v) { return SpreadGridDecimal::shapeOf(v); });
     return SpreadGridNumberShapes::keyOf(id, isBold, shape);
@@ -487,8 +492,13 @@ void SpreadGridModel::setColumnWhole(int col, bool on) {
 }
 
 void SpreadGridModel::remeasureWhole() {
-    for (int col = 1; col <= m_cols; ++col)
-        if (m_columns.at(col).whole) recountColumn(col);
+    for (int col = 1; col <= m_cols; ++col) {
+        const auto& counts = m_shapes.counts(col);
+        const bool measured = std::any_of(counts.begin(), counts.end(), [](const auto& c) {
+            return SpreadGridNumberShapes::isText(c.key);
+        });
+        if (m_columns.at(col).whole || measured) recountColumn(col);
+    }
 }
 
 void SpreadGridModel::recountColumn(int col) {

@@ -101,7 +101,8 @@ public:
     void setTextMeasure(TextMeasure measure) { m_measureText = std::move(measure); }
     bool columnWhole(int col) const { return col >= 1 && col <= m_cols && m_columns.at(col).whole; }
     void setColumnWhole(int col, bool on);
-    // Measures every such text again (the font changed).
+    // Measures every such text again, and the figures standing as text in number columns (the
+    // font changed).
     void remeasureWhole();
 
 signals:

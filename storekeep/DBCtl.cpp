@@ -20,6 +20,7 @@
 #include "storekeep/DbFileReplace.h"
 #include "storekeep/ExclusiveHold.h"
 #include "storekeep/JetDialect.h"
+#include "storekeep/JournalledCopy.h"
 #include "storekeep/SafeFileCopy.h"
 #include "storekeep/SqliteDb.h"
 
@@ -328,6 +329,8 @@ DBResult DBCtl::DBOpen() {
     DBClose();
     m_openFault = OpenFault::None;
     if (!folderWritable()) return -1;
+    // What a check killed on its copy of the file left beside it (up to a whole copy).
+    JournalledCopy::clearLeftovers(m_dbName);
     if (!fileIsOurs()) {
         m_status = -1;
         return -1;

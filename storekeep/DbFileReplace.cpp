@@ -14,6 +14,7 @@
 #include "storekeep/DbFileLock.h"
 #include "storekeep/DbSchemaCheck.h"
 #include "storekeep/ExclusiveHold.h"
+#include "storekeep/JournalledCopy.h"
 #include "storekeep/SafeFileCopy.h"
 #include "storekeep/SqliteDb.h"
 
@@ -78,25 +79,43 @@ EngineError quickCheck(SqliteDb& db, const QString& path) {
     return {};
 }
 
-// The copy's own journal: the engine plays a journal under this name into the copy.
+// The copy's own journal and log: the engine plays a journal or a log under these names into
+// the copy.
 QString journalOf(const QString& staged) { return staged + QStringLiteral("-journal"); }
+QString walOf(const QString& staged) { return staged + QStringLiteral("-wal"); }
 
-// A backup that a program left in the middle of a write carries the journal of that write
-// beside it (beside the file its links lead to, as the engine names it). The copy gets a copy
-// of the journal, and the engine rolls the copy back to its last committed state: the backup
-// and its journal are only read. The engine takes a hot journal under that name for the file's
-// own, as any program opening the backup would; the check that follows judges what is left.
-EngineError rollBackCopy(const QString& source, const QString& staged) {
-    const QString journal = FilePlace::target(source) + QStringLiteral("-journal");
-    if (FilePlace::kindOf(journal) == FilePlace::Kind::NoAccess && errno == ENOENT) return {};
-    SafeFileCopy::Failure fail;
-    if (!SafeFileCopy::copySynced(journal, journalOf(staged), 0600, &fail))
-        return fromFailure(fail);
-    SqliteDb db;
+void removeCompanions(const QString& staged) {
+    for (const char* suffix : {"-journal", "-wal", "-shm"})
+        QFile::remove(staged + QLatin1String(suffix));
+}
+
+// Whether the file's header says it keeps a write-ahead log.
+bool walHeader(const QString& path) {
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) return false;
+    const QByteArray head = f.read(20);
+    return head.size() == 20 && (head[18] == 2 || head[19] == 2);
+}
+
+// A backup that a program left in the middle of a write carries the journal of that write beside
+// it, and one kept in write-ahead-log mode carries its last commits in its log. The copy got
+// copies of them, and the engine rolls the copy back to its last committed state or folds the
+// log into it (the open sets a rollback journal): the backup and its journal or log are only
+// read. The check that follows judges what is left.
+EngineError settleCopy(const QString& source, const QString& staged) {
     EngineError err;
-    db.open(staged, &err);  // the engine's first read rolls the copy back
-    db.close();
-    QFile::remove(journalOf(staged));
+    const bool logged = QFileInfo::exists(walOf(staged)) || walHeader(staged);
+    if (logged || QFileInfo::exists(journalOf(staged))) {
+        SqliteDb db;
+        db.open(staged, &err);
+        db.close();
+    }
+    if (!err.isSet() && logged && (QFileInfo::exists(walOf(staged)) || walHeader(staged)))
+        err =
+            EngineError{EngineErr::Corrupt,
+                        QStringLiteral("The write-ahead log of '%1' cannot be read into its copy.")
+                            .arg(source)};
+    removeCompanions(staged);
     return err;
 }
 
@@ -183,20 +202,29 @@ EngineError DbFileReplace::replace(const QString& source, const QString& liveNam
     // take the data from its owner. A live file that is missing gives a private copy.
     struct stat old {};
     const bool replacing = ::stat(QFile::encodeName(live).constData(), &old) == 0;
-    // A journal that a killed restore left would be played into this copy.
-    QFile::remove(journalOf(staged));
-    SafeFileCopy::Failure fail;
-    if (!SafeFileCopy::copyStartSync(source, staged, replacing ? &old : nullptr, &fail)) {
-        if (fail.step != SafeFileCopy::Failure::OpenSource) QFile::remove(staged);
-        if (fail.step == SafeFileCopy::Failure::Owner) {
+    // A journal or log that a killed restore left would be played into this copy.
+    removeCompanions(staged);
+    // The backup may be another program's data file in use: copied with its journal or log as
+    // one committed state, or not at all.
+    const JournalledCopy::Outcome copied = JournalledCopy::copyCommitted(
+        FilePlace::target(source), staged, replacing ? &old : nullptr);
+    if (!copied.copied()) {
+        QFile::remove(staged);
+        removeCompanions(staged);
+        if (copied.held)
+            return EngineError{
+                EngineErr::Locked,
+                QStringLiteral("The file '%1' is in use by another program.").arg(source)};
+        if (copied.fail.step == SafeFileCopy::Failure::Owner) {
             if (ownerRefused) *ownerRefused = true;
-            return EngineError{Err::PermissionDenied, fail.text()};
+            return EngineError{Err::PermissionDenied, copied.fail.text()};
         }
-        return fromFailure(fail);
+        return fromFailure(copied.fail);
     }
-    EngineError err = rollBackCopy(source, staged);
+    EngineError err = settleCopy(source, staged);
     // The copy goes to disk while it is being checked: the wait for the disk and the check
     // take about as long each. Nothing else touches the staged file meanwhile.
+    SafeFileCopy::Failure fail;
     SafeFileCopy::Failure syncFail;
     bool synced = false;
     std::thread syncer([&] { synced = SafeFileCopy::syncFile(staged, &syncFail); });
@@ -222,6 +250,6 @@ EngineError DbFileReplace::replace(const QString& source, const QString& liveNam
         }
     }
     QFile::remove(staged);
-    QFile::remove(journalOf(staged));
+    removeCompanions(staged);
     return err;
 }

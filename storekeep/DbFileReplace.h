@@ -25,8 +25,10 @@ public:
     static EngineError saveCopy(const QString& live, const QString& target);
 
     // Puts a checked copy of `source` in place of `live` (of the file at the end of its chain
-    // of links: the links stay). 3196 while any connection holds it, an idle one of the suite
-    // too; 53 when a link leads to nothing. On any failure `live` keeps its bytes and nothing
+    // of links: the links stay). `source` is copied with its journal or write-ahead log as one
+    // committed state and only read: 3218 when another program keeps writing it past the wait.
+    // 3196 while any connection holds `live`, an idle one of the suite too; 53 when a link
+    // leads to nothing. On any failure `live` keeps its bytes and nothing
     // is left beside it. The new file keeps the live file's owner, group and mode; where this
     // user cannot give it them (the file is another user's), 70 and `ownerRefused` set.
     static EngineError replace(const QString& source, const QString& live,

@@ -1,71 +1,19 @@
 #include "storekeep/JournalledCopy.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <QDir>
-#include <QFile>
 #include <QFileInfo>
-#include <QThread>
 #include <cerrno>
 #include <cstring>
 
 #include "platform/FilePlace.h"
-#include "storekeep/DbFileLock.h"
-#include "storekeep/SafeFileCopy.h"
+#include "platform/HeldFolder.h"
+#include "storekeep/EngineReadLock.h"
 
 namespace {
 
-// The bytes the engine's connections lock in a database file for reading: each reader holds a
-// read lock on them, and a commit or a rollback first takes them all for writing.
-constexpr off_t kSharedFirst = 0x40000000 + 2;
-constexpr off_t kSharedSize = 510;
-constexpr int kWaitMs = 2000;
-constexpr int kTickMs = 10;
-
-// A reader's lock on the file, held by the open file itself: unlike a process's record locks,
-// it stays when another descriptor of the file is closed.
-class ReaderLock {
-public:
-    explicit ReaderLock(const QString& file) {
-        m_fd = DbFileLock::SharedDescriptor(file);
-        if (m_fd < 0) {
-            m_fd = ::open(QFile::encodeName(file).constData(), O_RDONLY | O_CLOEXEC);
-            m_own = m_fd >= 0;
-        }
-    }
-    ~ReaderLock() {
-        if (m_fd >= 0) set(F_UNLCK);
-        if (m_own) ::close(m_fd);
-    }
-    ReaderLock(const ReaderLock&) = delete;
-    ReaderLock& operator=(const ReaderLock&) = delete;
-
-    bool opened() const { return m_fd >= 0; }
-
-    // Waits a moment for a commit or a rollback under way to end.
-    bool take() {
-        for (int waited = 0;; waited += kTickMs) {
-            if (set(F_RDLCK)) return true;
-            if (waited >= kWaitMs) break;
-            QThread::msleep(kTickMs);
-        }
-        return false;
-    }
-
-private:
-    bool set(short type) {
-        struct flock lock {};
-        lock.l_type = type;
-        lock.l_whence = SEEK_SET;
-        lock.l_start = kSharedFirst;
-        lock.l_len = kSharedSize;
-        return ::fcntl(m_fd, F_OFD_SETLK, &lock) == 0;
-    }
-
-    int m_fd = -1;
-    bool m_own = false;
-};
+std::function<void()>& afterFileCopiedHook() {
+    static std::function<void()> hook;
+    return hook;
+}
 
 EngineError copyFailed(const SafeFileCopy::Failure& fail) {
     const bool noRoom =
@@ -73,39 +21,73 @@ EngineError copyFailed(const SafeFileCopy::Failure& fail) {
     return EngineError{noRoom ? EngineErr::DiskFull : EngineErr::PathFileAccess, fail.text()};
 }
 
+QString checkStem(const QString& file) {
+    return SafeFileCopy::besideName(file, QStringLiteral("check-"));
+}
+
+// Copies a journal or log beside the file when there is one.
+bool copyCompanion(const QString& from, const QString& to, SafeFileCopy::Failure* fail) {
+    SafeFileCopy::Failure f;
+    if (SafeFileCopy::copyStartSync(from, to, nullptr, &f)) return true;
+    if (f.step == SafeFileCopy::Failure::OpenSource && f.sysErrno == ENOENT) return true;
+    *fail = f;
+    return false;
+}
+
 }  // namespace
+
+JournalledCopy::JournalledCopy() = default;
+JournalledCopy::~JournalledCopy() = default;
+
+void JournalledCopy::setAfterFileCopied(std::function<void()> hook) {
+    afterFileCopiedHook() = std::move(hook);
+}
+
+void JournalledCopy::clearLeftovers(const QString& path) {
+    if (path.isEmpty()) return;
+    HeldFolder::clearUnheld(checkStem(FilePlace::target(path)));
+}
+
+JournalledCopy::Outcome JournalledCopy::copyCommitted(const QString& file, const QString& to,
+                                                      const struct stat* old) {
+    Outcome out;
+    EngineReadLock lock(file);
+    if (!lock.opened()) {
+        out.fail.step = lock.kind() == FilePlace::Kind::NotRegular
+                            ? SafeFileCopy::Failure::NotAFile
+                            : SafeFileCopy::Failure::OpenSource;
+        out.fail.sysErrno = lock.kind() == FilePlace::Kind::NotRegular ? ENOENT : lock.openErrno();
+        out.fail.path = file;
+        return out;
+    }
+    if (!lock.take()) {
+        out.held = true;
+        return out;
+    }
+    if (!SafeFileCopy::copyStartSync(file, to, old, &out.fail)) return out;
+    if (afterFileCopiedHook()) afterFileCopiedHook()();
+    if (!copyCompanion(file + QStringLiteral("-journal"), to + QStringLiteral("-journal"),
+                       &out.fail) ||
+        !copyCompanion(file + QStringLiteral("-wal"), to + QStringLiteral("-wal"), &out.fail))
+        return out;
+    out.held = !lock.keptWritersOut();
+    return out;
+}
 
 EngineError JournalledCopy::make(const QString& path) {
     const QString file = FilePlace::target(path);
-    m_dir = std::make_unique<QTemporaryDir>(
-        SafeFileCopy::besideName(file, QStringLiteral("check-XXXXXX")));
-    if (!m_dir->isValid())
+    m_dir = std::make_unique<HeldFolder>();
+    if (!m_dir->create(checkStem(file)))
         return EngineError{EngineErr::PathFileAccess,
                            QStringLiteral("Path/File access error: cannot create a folder beside "
                                           "'%1': %2")
-                               .arg(file, m_dir->errorString())};
-    m_path = m_dir->filePath(QFileInfo(file).fileName());
-    ReaderLock lock(file);
-    if (!lock.opened())
-        return EngineError{EngineErr::PathFileAccess,
-                           QStringLiteral("Path/File access error: cannot read '%1': %2")
                                .arg(file, QString::fromLocal8Bit(std::strerror(errno)))};
-    if (!lock.take())
+    m_path = m_dir->path() + QLatin1Char('/') + QFileInfo(file).fileName();
+    const Outcome copied = copyCommitted(file, m_path, nullptr);
+    if (copied.held)
         return EngineError{
             EngineErr::Locked,
             QStringLiteral("The database '%1' is locked by another program.").arg(path)};
-    return copyBoth(file);
-}
-
-// Under the reader's lock neither changes meanwhile.
-EngineError JournalledCopy::copyBoth(const QString& file) {
-    SafeFileCopy::Failure fail;
-    const QString journal = file + QStringLiteral("-journal");
-    if (!SafeFileCopy::copyStartSync(journal, m_path + QStringLiteral("-journal"), nullptr,
-                                     &fail) &&
-        !(fail.step == SafeFileCopy::Failure::OpenSource && fail.sysErrno == ENOENT))
-        return copyFailed(fail);
-    fail = {};
-    if (!SafeFileCopy::copyStartSync(file, m_path, nullptr, &fail)) return copyFailed(fail);
+    if (copied.fail.isSet()) return copyFailed(copied.fail);
     return {};
 }

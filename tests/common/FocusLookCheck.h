@@ -178,6 +178,29 @@ inline bool OpenAndClose(QWidget* window, QAbstractButton* button,
     return opened;
 }
 
+// Presses `button` of `dialog` while the user is on `user` (the button itself after a click;
+// another control when a scan presses it); the window manager gives the dialog back afterwards
+// if it stays.
+inline void PressFrom(QDialog& dialog, QWidget* user, QAbstractButton* button) {
+    QApplication::setActiveWindow(&dialog);
+    user->setFocus(Qt::MouseFocusReason);
+    QApplication::processEvents();
+    button->click();
+    if (dialog.isVisible()) QApplication::setActiveWindow(&dialog);
+    QApplication::processEvents();
+}
+
+// The dialog stays, ready, with the focus on `user` again and only `user` showing it.
+inline ::testing::AssertionResult FocusBackOn(QDialog& dialog, QWidget* user) {
+    if (!dialog.isVisible() || !dialog.isEnabled())
+        return ::testing::AssertionFailure() << "the dialog is closed or disabled";
+    if (QApplication::focusWidget() != user)
+        return ::testing::AssertionFailure()
+               << "the focus is on " << NameOf(QApplication::focusWidget()).toStdString()
+               << ", not " << NameOf(user).toStdString();
+    return OneControlShowsTheFocus(&dialog);
+}
+
 inline void PressEnter(QWidget* w) {
     QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
     QApplication::sendEvent(w, &press);

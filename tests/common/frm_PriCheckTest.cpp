@@ -14,14 +14,15 @@
 #include <functional>
 
 #include "common/LabelSketch.h"
+#include "common/frmPriCheck_Kinou.h"
 #include "labeljet/CLabeljetCtrl.h"
 #include "platform/RecordingPrintDevice.h"
 #include "platform/SpreadGrid.h"
 #include "platform/SpreadGridConst.h"
 #include "settings/layoutcfg/c_ListIniFileIO.h"
+#include "tests/QtPrinters.h"
 #include "tests/common/CommonTestSupport.h"
 #include "tests/common/FocusLookCheck.h"
-#include "tests/QtPrinters.h"
 
 namespace {
 
@@ -39,6 +40,7 @@ protected:
             auto d = std::make_unique<RecordingPrintDevice>();
             d->keepIn = &docs;
             d->dialogAnswer = answer;
+            d->dialogWindow = dialogWindow;
             d->failAt = failAt;
             ++devices;
             return d;
@@ -80,6 +82,9 @@ protected:
         });
         if (context <= 2)
             Dialog::MstBarCodePrintOut(static_cast<short>(context), &grid, 8);
+        else if (context == 5)  // Invoxa's
+            Dialog::RptBarCodePrintOut(static_cast<short>(context), &grid, 8,
+                                       static_cast<short>(nCol));
         else
             Dialog::MainBarCodePrintOut(static_cast<short>(context), &grid, 8,
                                         static_cast<short>(nCol));
@@ -106,6 +111,7 @@ protected:
     c_ListIniFileIO ini;
     SpreadGrid grid;
     int answer = 1;
+    bool dialogWindow = false;
     RecordingPrintDevice::FailAt failAt = RecordingPrintDevice::FailAt::Nothing;
     QList<RecordingPrintDevice::Document> docs;
     int devices = 0;
@@ -420,6 +426,68 @@ TEST_F(PriCheckTest, CancelledSetupOrFailedPrinterChangesNothing) {
     for (int r = 1; r <= 3; ++r) EXPECT_TRUE(ticked(r));
     EXPECT_TRUE(ini.LabeljetYousi(3).isEmpty());
     EXPECT_EQ(boxTitles(), QStringList{"印刷 エラー"});
+}
+
+// The printer's dialog of the label dialog (in the three programs) and of the function-barcode
+// dialog, cancelled or followed by a printer that fails: the dialog stays with the focus back
+// on the control the user was on (印刷 after a click, another control when a scan pressed it),
+// and that control alone shows the focus.
+TEST_F(PriCheckTest, TheFocusIsBackWhereTheUserWasAfterThePrinterDialog) {
+    fill(3);
+    dialogWindow = true;
+    using Act = std::function<void(QDialog&)>;
+    const struct {
+        const char* dialog;
+        std::function<void(const Act&)> open;
+        const char* other;  // a control the user may be on when a scan presses 印刷
+    } dialogs[] = {
+        {"Master's labels", [this](const Act& act) { run(act, 0); }, "optPrint(0)"},
+        {"Main's labels", [this](const Act& act) { run(act, 3); }, "optPrint(0)"},
+        {"Invoxa's labels", [this](const Act& act) { run(act, 5); }, "optPrint(0)"},
+        {"function barcodes",
+         [this](const Act& act) {
+             frmPriCheck_Kinou dialog(nullptr, &ini);
+             QTimer::singleShot(0, &dialog, [&] {
+                 dialog.chkKinouCode[0]->setChecked(true);
+                 act(dialog);
+                 if (dialog.isVisible()) dialog.CmdEnd->click();
+             });
+             dialog.exec();
+         },
+         "chkKinouCode(0)"},
+    };
+    const struct {
+        const char* what;
+        int answer;
+        RecordingPrintDevice::FailAt failAt;
+        QStringList boxes;  // what the user is told
+    } endings[] = {
+        {"cancelled", 2, RecordingPrintDevice::FailAt::Nothing, {}},
+        {"the printer failed", 1, RecordingPrintDevice::FailAt::EndDoc, {"印刷 エラー"}},
+    };
+    for (const auto& d : dialogs) {
+        for (const auto& e : endings) {
+            for (const bool onPrint : {true, false}) {
+                SCOPED_TRACE(std::string(d.dialog) + ", " + e.what + ", the user on " +
+                             (onPrint ? "印刷" : d.other));
+                answer = e.answer;
+                failAt = e.failAt;
+                const QStringList before = boxTitles();
+                bool checked = false;
+                d.open([&](QDialog& dialog) {
+                    auto* print = dialog.findChild<QPushButton*>(QStringLiteral("CmdOK"));
+                    QWidget* user =
+                        onPrint ? print : dialog.findChild<QWidget*>(QString::fromUtf8(d.other));
+                    ASSERT_NE(user, nullptr);
+                    focuslook::PressFrom(dialog, user, print);
+                    EXPECT_TRUE(focuslook::FocusBackOn(dialog, user));
+                    checked = true;
+                });
+                EXPECT_TRUE(checked);
+                EXPECT_EQ(boxTitles(), before + e.boxes);
+            }
+        }
+    }
 }
 
 TEST_F(PriCheckTest, ChecksRunInOrderAndNameTheField) {

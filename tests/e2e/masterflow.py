@@ -69,3 +69,26 @@ def end(proc):
 
 def box_titles(inst):
     return [b["title"] for b in inst.boxes()]
+
+
+def load_first_backup(inst):
+    """File management by scans: load, the question to save first (answered by the box log),
+    the first file of the chooser's folder, confirm."""
+    inst.scan("[S]")
+    inst.scan("{DOWN}")  # from save to load
+    inst.scan("[P]")
+    inst.wait_box("保存の確認")
+    inst.scan("{TAB}")
+    inst.scan("{TAB}")  # into the file list: its first file is chosen
+    inst.scan("[P]")
+
+
+def stop_writer(writer):
+    """Tells another program that writes in a loop (a line on its input) to stop; the number of
+    commits it says it made."""
+    writer.stdin.write("stop\n")
+    writer.stdin.close()
+    commits = int(writer.stdout.readline())
+    writer.wait(timeout=30)
+    writer.stdout.close()
+    return commits

@@ -11,6 +11,7 @@ import subprocess
 import sys
 import unittest
 
+import masterflow
 import orve2e
 
 TABLES = ("Master", "HSeihinTB", "KokyakuTB", "UsrTB", "ZaikoTB")
@@ -71,14 +72,7 @@ class BackupTest(unittest.TestCase):
 
     def load_by_scans(self):
         """File management, load, no save first, the only file of the folder, confirm."""
-        inst = self.inst
-        inst.scan("[S]")
-        inst.scan("{DOWN}")  # from save to load
-        inst.scan("[P]")
-        inst.wait_box("保存の確認")
-        inst.scan("{TAB}")
-        inst.scan("{TAB}")  # into the file list: its first file is chosen
-        inst.scan("[P]")
+        masterflow.load_first_backup(self.inst)
 
     def test_saved_backup_loads_back_as_it_was(self):
         # Save: chooser's confirm, done; load: no save first, chooser's confirm, done.
@@ -159,11 +153,7 @@ class BackupTest(unittest.TestCase):
             inst.wait_for(lambda: inst.boxes() and inst.boxes()[-1]["title"] != "決定の確認",
                           timeout=60, what="the save's last box")
         finally:
-            writer.stdin.write("stop\n")
-            writer.stdin.close()
-            commits = int(writer.stdout.readline())
-            writer.wait(timeout=30)
-            writer.stdout.close()
+            commits = masterflow.stop_writer(writer)
         self.assertGreater(commits, 3)
         self.assertEqual(inst.boxes()[-1]["title"], "保存の完了")
         target = os.path.join(self.bk, "data1.orv")

@@ -1,8 +1,9 @@
 """What the dialogs of the three programs show on a real X display with a window manager: each
 one opened over its main window is drawn (its inside is not one flat colour, its captions and
 buttons are there) and shows what a full repaint of it shows. In the label dialog the focus is
-seen on an option button as Enter moves it there; after Invoxa's print dialog it is seen on the
-print button again, and on Master's reader-port page on the port list."""
+seen on an option button as Enter moves it there, and on 印刷 again after the printer's dialog
+is cancelled; after Invoxa's print dialog it is seen on the print button again, and on Master's
+reader-port page on the port list."""
 
 import collections
 import os
@@ -141,6 +142,45 @@ class DialogPaintTest(xscreen.ScreenTestCase):
         self.display.wait_window(invoxa, VOUCHER_PRINT_CAPTION)
         self.assertNotIn("UI script", inst.output(invoxa))
         inst.terminate(invoxa)
+
+    @unittest.skipUnless(orve2e.built_program("Master"), "Master is not built")
+    def test_master_label_print_cancelled_in_the_printer_dialog(self):
+        """Master's product labels: a click on 印刷 opens the printer's own dialog; Esc there
+        leaves the label dialog with 印刷 alone in the focus colour, nothing printed."""
+        inst = self.installation()
+        inst.add_base_data()
+        inst.add_product("P002", "商品二")
+        # No print folder: the printer's dialog is really shown.
+        master = inst.start("Master", dict(self.display.env, ORV_PRINT_DIR=""))
+        self.display.wait_window(master, orve2e.MASTER_CAPTION)
+        inst.wait_reader_open(master)
+        inst.scan("P*")  # the products listed
+        inst.scan("[N]")
+        label = self.display.wait_window(master, LABEL_CAPTION)
+        x, y, _w, _h = label.rect
+        # No product is ticked for printing: the rows are chosen by range instead.
+        self.display.run("xdotool", "mousemove", str(x + 28), str(y + 95), "click", "1")
+        shot = self.display.settle(label)
+        before = self.display.windows_of(master)
+        print_button = (440, 548, 140, 40)  # its place in the dialog's design
+        self.display.run("xdotool", "mousemove", str(x + print_button[0] + 70),
+                         str(y + print_button[1] + 20), "click", "1")
+        printer = orve2e.wait_until(lambda: self.display.windows_of(master) - before,
+                                    what="the printer's dialog")
+        self.key("Escape", [str(w).encode() for w in printer])
+        orve2e.wait_until(lambda: not (self.display.windows_of(master) & printer),
+                          what="the printer's dialog to close")
+        shot = self.display.assert_repainted(self, label, shot, "Esc in the printer's dialog")
+        points = focus_points(shot)
+        box = xscreen.bounds(points) if points else None
+        if (box is None or any(abs(a - b) > 6 for a, b in zip(box, print_button))
+                or len(points) < 0.6 * box[2] * box[3]):
+            self.fail("the focus colour covers %d pixels in %r, not 印刷 at %r: %s"
+                      % (len(points), box, print_button, self.display.keep(shot, "focus")))
+        self.assertEqual(inst.boxes(), [])
+        inst.scan("[T]")
+        self.display.wait_gone(master, LABEL_CAPTION)
+        inst.terminate(master)
 
     @unittest.skipUnless(orve2e.built_program("Master"), "Master is not built")
     def test_master_port_page_shows_its_focus_on_entry(self):

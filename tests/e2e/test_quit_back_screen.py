@@ -1,7 +1,8 @@
 """Main's shipping page and Master's bill of materials on a real display after 終了します with an
 unsaved edit: No at 「変更されています」, then Esc (戻る) in the quit dialog. The page stays as
 the user left it: the current row is still the one the user was on (grey, as the grid has lost
-the focus), 終了します alone shows the focus, and a delete removes that row's record."""
+the focus), 終了します alone shows the focus, and a delete removes that row's record. Main's
+first switch to a page that shows rows, and Tab and 戻る after it, leave one control cyan."""
 
 import unittest
 
@@ -50,6 +51,18 @@ class QuitBackScreenTest(xscreen.ScreenTestCase):
         inst.scan("[J]")
         inst.wait_box("削除の完了")
 
+    def assert_one_focus(self, shot, what):
+        """No grid row is cyan, a grey one is there, and the cyan covers one control; its
+        bounds."""
+        box = cyan_box(shot)
+        _, _, w, _h = shot.rect
+        if band(shot, FOCUS) or not band(shot, ROW):
+            self.fail("%s: the current row is not grey: %s" % (what, self.display.keep(shot, "row")))
+        if not box or box[2] - box[0] > w // 4 or box[3] - box[1] > 60:
+            self.fail("%s: cyan at %s, not one control: %s"
+                      % (what, box, self.display.keep(shot, "focus")))
+        return box
+
     def assert_kept(self, window, before, lit):
         """After 戻る: the row `lit` (cyan before) is grey, and 終了します alone is cyan."""
         shot = self.display.assert_repainted(self, window, before, "No and 戻る")
@@ -89,6 +102,36 @@ class QuitBackScreenTest(xscreen.ScreenTestCase):
         left = [s for (s,) in inst.query("SELECT InpDate FROM OutTB ORDER BY InpDate DESC")]
         self.assertEqual(left, stamps[:4] + stamps[5:])
         self.assertEqual(inst.query("SELECT SyuSuu FROM OutTB WHERE SyuSuu <> '0000001'"), [])
+        self.assertEqual(inst.quit_main(main), 0)
+
+    @unittest.skipUnless(orve2e.built_program("Main"), "Main is not built")
+    def test_main_page_switch_shows_one_focus(self):
+        """Five shipments of the day on file, Main just started: [1] shows them with row 1 grey
+        and the code box alone cyan; Tab moves the cyan on, and 終了します with 戻る leaves it on
+        終了します alone."""
+        inst = self.installation(now=NOW)
+        inst.add_base_data()
+        inst.insert("OutTB", [
+            {"Code": "P001", "Name": "商品一", "SyuSuu": "0000001", "SyuPrice": "0000100",
+             "SyuNebiki": "0000000", "RHenkyaku": "0000000", "FHenkyaku": "0000000",
+             "Unit": "個", "SyuDate": NOW[:8], "SyuTime": "09000%d" % i, "Bikou": "",
+             "InpDate": NOW[:8] + "09000%d" % i, "UpdDate": ""} for i in range(5)])
+        main, window = self.start_shown(inst, "Main", orve2e.MAIN_CAPTION)
+        shot = self.display.settle(window)
+        inst.scan("[1]")
+        shot = self.display.assert_repainted(self, window, shot, "the switch to the shipping page")
+        code_box = self.assert_one_focus(shot, "the shipping page")
+        self.key("Tab", [str(window.wid).encode()])
+        shot = self.display.assert_repainted(self, window, shot, "Tab")
+        self.assertNotEqual(self.assert_one_focus(shot, "Tab"), code_box)
+        inst.scan("[U]")
+        self.answer(" システムを終了します", "Escape")
+        shot = self.display.assert_repainted(self, window, shot, "終了します and 戻る")
+        end = self.assert_one_focus(shot, "終了します and 戻る")
+        _, _, w, h = shot.rect
+        self.assertGreater(end[1], h * 3 // 4, "終了します lies at the window's bottom")
+        self.assertGreater(end[0], w // 2, "終了します lies at the window's right")
+        self.assertEqual(inst.boxes(), [])
         self.assertEqual(inst.quit_main(main), 0)
 
     @unittest.skipUnless(orve2e.built_program("Master"), "Master is not built")

@@ -276,6 +276,10 @@ class Display:
                                timeout=orve2e.DEFAULT_TIMEOUT)
         return [int(w) for w in found.stdout.split()]
 
+    def windows_of(self, proc):
+        """The X ids of the visible windows of program `proc`."""
+        return set(self._windows_of(proc.pid))
+
     def _name_of(self, wid):
         done = subprocess.run(["xdotool", "getwindowname", str(wid)], env=self.tool_env(),
                               capture_output=True, timeout=orve2e.DEFAULT_TIMEOUT)

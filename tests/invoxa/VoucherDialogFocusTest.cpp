@@ -5,10 +5,12 @@
 #include <QApplication>
 #include <QDialog>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTimer>
 
 #include "common/FormLock.h"
+#include "common/Printer_Properties.h"
 #include "platform/PrintDevice.h"
 #include "platform/RecordingPrintDevice.h"
 #include "tests/common/DialogLeave.h"
@@ -84,6 +86,54 @@ TEST_F(VoucherDialogFocusTest, TheButtonThatOpenedADialogShowsTheFocusAfterIt) {
             form.reset();
         }
     }
+}
+
+// The printer's dialog of 伝票印刷 cancelled, or the printer failing: the dialog stays, with the
+// focus back where the user was (印刷 when clicked) and only there.
+TEST_F(VoucherDialogFocusTest, ThePrintDialogKeepsTheFocusAfterThePrinterDialog) {
+    const struct {
+        const char* what;
+        int answer;
+        RecordingPrintDevice::FailAt failAt;
+    } endings[] = {
+        {"cancelled", 2, RecordingPrintDevice::FailAt::Nothing},
+        {"the printer failed", 1, RecordingPrintDevice::FailAt::EndDoc},
+    };
+    for (const auto& e : endings) {
+        for (const bool onPrint : {true, false}) {
+            SCOPED_TRACE(std::string(e.what) + (onPrint ? ", from 印刷" : ", from a page box"));
+            ResetPrinter();
+            PrintDevice::setFactory([&e] {
+                auto d = std::make_unique<RecordingPrintDevice>();
+                d->dialogWindow = true;
+                d->dialogAnswer = e.answer;
+                d->failAt = e.failAt;
+                return d;
+            });
+            answers("ok");
+            ASSERT_TRUE(load());
+            SetMainForm(form.get());
+            form->show();
+            QApplication::setActiveWindow(form.get());
+            bool opened = false, checked = false;
+            const auto watch = focuslook::WhenDialogOpens(&opened, [&](QDialog& dialog) {
+                auto* print = dialog.findChild<QPushButton*>("CmdOK");
+                QWidget* user = onPrint ? static_cast<QWidget*>(print)
+                                        : dialog.findChild<QLineEdit*>("txtPage_1");
+                ASSERT_NE(user, nullptr);
+                focuslook::PressFrom(dialog, user, print);
+                EXPECT_TRUE(focuslook::FocusBackOn(dialog, user));
+                checked = true;
+                Leave(dialog, LeaveBy::Escape);
+            });
+            form->cmdPrint->click();
+            EXPECT_TRUE(opened);
+            EXPECT_TRUE(checked);
+            SetMainForm(nullptr);
+            form.reset();
+        }
+    }
+    ResetPrinter();
 }
 
 }  // namespace

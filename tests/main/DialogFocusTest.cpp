@@ -101,4 +101,54 @@ TEST_F(MainDialogFocusTest, TheButtonThatOpenedADialogShowsTheFocusAfterIt) {
     }
 }
 
+// The list print dialog after its printer's dialog: cancelled, it stays with the focus back where
+// the user was (印刷 when clicked) and only there; when the printer fails it closes after its
+// box, and the list's print button has the focus again.
+TEST_F(MainDialogFocusTest, TheListPrintDialogKeepsTheFocusAfterThePrinterDialog) {
+    for (const bool fails : {false, true}) {
+        for (const bool onPrint : {true, false}) {
+            SCOPED_TRACE(std::string(fails ? "the printer failed" : "cancelled") +
+                         (onPrint ? ", from 印刷" : ", from a page box"));
+            ResetPrinter();
+            PrintDevice::setFactory([fails] {
+                auto d = std::make_unique<RecordingPrintDevice>();
+                d->dialogWindow = true;
+                d->dialogAnswer = fails ? 1 : 2;
+                if (fails) d->failAt = RecordingPrintDevice::FailAt::EndDoc;
+                return d;
+            });
+            qputenv("ORV_MSGBOX_ANSWERS", "yes,yes,yes,yes");
+            MsgBoxResetAnswers();
+            frmMain& f = loadForm();
+            showForm();
+            QApplication::setActiveWindow(&f);
+            f.SSTab->setCurrentIndex(2);
+            f.Zai->txtZBarCode->setText("P*");
+            f.Zai->cmdZKensaku_Click();
+            QApplication::processEvents();
+            QPushButton* button = f.Zai->cmdRptZList;
+            const size_t before = boxes().size();
+            bool checked = false;
+            EXPECT_TRUE(focuslook::OpenAndClose(&f, button, [&](QDialog& dialog) {
+                auto* print = dialog.findChild<QPushButton*>("CmdOK");
+                QWidget* user = onPrint ? static_cast<QWidget*>(print)
+                                        : dialog.findChild<QWidget*>("txtPage_1");
+                ASSERT_NE(user, nullptr);
+                focuslook::PressFrom(dialog, user, print);
+                EXPECT_EQ(dialog.isVisible(), !fails);
+                if (!fails) {
+                    EXPECT_TRUE(focuslook::FocusBackOn(dialog, user));
+                    Leave(dialog, LeaveBy::Escape);
+                }
+                checked = true;
+            }));
+            EXPECT_TRUE(checked);
+            EXPECT_EQ(boxes().size(), before + (fails ? 1 : 0));
+            EXPECT_EQ(QApplication::focusWidget(), button);
+            EXPECT_TRUE(focuslook::OneControlShowsTheFocus(&f));
+            m_form.reset();
+        }
+    }
+}
+
 }  // namespace

@@ -2,11 +2,15 @@
 // to the question (grid and buffer hold the stored rows, so no later update posts the edit),
 // Cancel leaves the user in the page's grid with its current row lit and keys working, and
 // whatever moved the current row, only that row is lit. Regaining the window is no entry into
-// a box of the pages: the box keeps the user's caret.
+// a box of the pages: the box keeps the user's caret. After every page switch, whatever made
+// it, one control shows the focus: the one that has it.
+#include <QComboBox>
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPushButton>
+#include <QTabBar>
 #include <QTabWidget>
 #include <functional>
 
@@ -14,6 +18,7 @@
 #include "common/FormStyle.h"
 #include "main/MovementUpdate.h"
 #include "main/RirekiCommand.h"
+#include "main/ScanInterpreter.h"
 #include "platform/SpreadGrid.h"
 #include "storekeep/TBTable.h"
 #include "tests/QuitDialogAnswer.h"
@@ -35,9 +40,18 @@ struct PageKind {
 const PageKind Receiving{0, "InpTB", "NyuSuu", 14};
 const PageKind Shipping{1, "OutTB", "SyuSuu", 15};
 
-void press(QWidget* w, Qt::Key key) {
-    QKeyEvent down(QEvent::KeyPress, key, Qt::NoModifier);
+void press(QWidget* w, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+    QKeyEvent down(QEvent::KeyPress, key, modifiers);
     QApplication::sendEvent(w, &down);
+}
+
+void click(QWidget* w, QPoint at) {
+    for (const QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+        QMouseEvent e(type, at, w->mapToGlobal(at), Qt::LeftButton,
+                      type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton,
+                      Qt::NoModifier);
+        QApplication::sendEvent(w, &e);
+    }
 }
 
 // Rows painted other than white, with their colour.
@@ -460,4 +474,61 @@ TEST_F(MovementAnswers, OnlyAnEntryIntoABoxSelectsItsText) {
     EXPECT_EQ(box->selectedText(), QString());
     EXPECT_EQ(box->cursorPosition(), 2);
     EXPECT_EQ(box->palette().color(QPalette::Base), Cyan);  // it shows the focus all the same
+}
+
+// Five movements of the day on each recording page, the window just started: every page
+// switch, by a scan, a click on the tab or Ctrl+Tab, leaves the page's code box with the focus
+// and nothing else cyan (the grids' current rows grey); so do Tab and 終了します with 戻る.
+TEST_F(MovementAnswers, EveryPageSwitchLeavesOneControlShowingTheFocus) {
+    addMovements(5);
+    const struct {
+        const char* way;
+        std::function<void(frmMain&, int)> go;  // from the current page to page `to`
+    } ways[] = {
+        {"scan",
+         [](frmMain& f, int to) { f.Interpreter().BarCodeSyori(QStringLiteral("[%1]").arg(to)); }},
+        {"click on the tab",
+         [](frmMain& f, int to) {
+             click(f.SSTab->tabBar(), f.SSTab->tabBar()->tabRect(to).center());
+         }},
+        {"Ctrl+Tab",
+         [](frmMain& f, int) {
+             f.Page(f.SSTab->currentIndex())->CodeBox()->setFocus();  // the user is on the page
+             press(QApplication::focusWidget(), Qt::Key_Tab, Qt::ControlModifier);
+         }},
+    };
+    for (const auto& w : ways) {
+        answers("yes,yes,yes,yes");
+        loadForm();
+        showForm();
+        QApplication::setActiveWindow(m_form.get());
+        for (const int to : {1, 2, 3, 4, 0}) {
+            SCOPED_TRACE(std::string(w.way) + " to page " + std::to_string(to));
+            w.go(*m_form, to);
+            QApplication::processEvents();
+            ASSERT_EQ(m_form->SSTab->currentIndex(), to);
+            EXPECT_EQ(QApplication::focusWidget(), m_form->CodeBox(to));
+            EXPECT_TRUE(focuslook::OneControlShowsTheFocus(m_form.get())) << "after the switch";
+
+            press(QApplication::focusWidget(), Qt::Key_Tab);
+            QApplication::processEvents();
+            // A list of the window keeps its colours: then no control may look focused.
+            if (qobject_cast<QComboBox*>(QApplication::focusWidget()))
+                EXPECT_EQ(focuslook::LitControls(m_form.get()), QList<QWidget*>()) << "after Tab";
+            else
+                EXPECT_TRUE(focuslook::OneControlShowsTheFocus(m_form.get())) << "after Tab";
+
+            m_form->CmdEnd->setFocus();  // the user clicked 終了します
+            QApplication::processEvents();
+            answerQuitDialog(QStringLiteral("T"));
+            EXPECT_FALSE(m_form->Unload());
+            QApplication::setActiveWindow(m_form.get());  // as the window manager does
+            QApplication::processEvents();
+            EXPECT_EQ(QApplication::focusWidget(), m_form->CmdEnd);
+            EXPECT_TRUE(focuslook::OneControlShowsTheFocus(m_form.get())) << "after 戻る";
+        }
+        for (const PageKind& k : {Receiving, Shipping})
+            EXPECT_EQ(litRows(grid(k)), (std::vector<std::pair<int, QColor>>{{1, Grey}}));
+        m_form.reset();
+    }
 }

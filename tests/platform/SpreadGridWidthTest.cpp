@@ -411,4 +411,41 @@ TEST_F(SpreadGridWidthTest, AFigureBeyondTheRangeShowsWholeAndReadOnly) {
     }
 }
 
+// A figure a form shows as text in a number column (more decimals than a number cell keeps,
+// or "（桁落ち）") widens the column as a number would, also in a larger font, and the column
+// narrows again when the figure goes.
+TEST_F(SpreadGridWidthTest, AFigureStandingAsTextWidensItsNumberColumn) {
+    for (const QString& figure : {QStringLiteral("0.30864197253"), QStringLiteral("（桁落ち）"),
+                                  QStringLiteral("-94497784554183.7049809479")}) {
+        SCOPED_TRACE(figure.toStdString());
+        grid->setFont(QFont());
+        grid->setCol(2);
+        grid->setRow(1);
+        grid->setCellType(CellTypeStaticText);
+        grid->SetText(2, 1, figure);
+        grid->SetActiveCell(1, 3);
+        EXPECT_TRUE(fitsItsColumn(*grid, 2, 1, figure));
+        const int wide = width(2);
+        EXPECT_GT(wide, least);
+
+        QFont big = grid->font();
+        big.setPointSizeF(big.pointSizeF() * 2);
+        grid->setFont(big);
+        QApplication::processEvents();
+        EXPECT_GT(width(2), wide);
+        EXPECT_TRUE(fitsItsColumn(*grid, 2, 1, figure));
+
+        grid->setFont(QFont());
+        grid->SetText(2, 1, QString());
+        EXPECT_EQ(width(2), least);
+        // A number cell again: the figure's width goes with it.
+        grid->SetText(2, 1, figure);
+        grid->setCol(2);
+        grid->setRow(1);
+        grid->setCellType(CellTypeNumber);
+        EXPECT_LT(width(2), wide);
+        grid->SetText(2, 1, QString());
+    }
+}
+
 }  // namespace

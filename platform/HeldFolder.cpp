@@ -1,0 +1,127 @@
+#include "platform/HeldFolder.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QFile>
+#include <QFileInfo>
+#include <QList>
+#include <cerrno>
+
+namespace {
+
+constexpr int kRandomLetters = 6;
+
+bool isLetterOrDigit(QChar c) {
+    return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9');
+}
+
+bool madeFrom(const QString& name, const QString& prefix) {
+    if (name.size() != prefix.size() + kRandomLetters || !name.startsWith(prefix)) return false;
+    for (int i = prefix.size(); i < name.size(); ++i)
+        if (!isLetterOrDigit(name[i])) return false;
+    return true;
+}
+
+// Removes the files and links (a link goes, never what it leads to) in the folder open as `fd`;
+// a folder that holds a folder is none this class made, and keeps everything.
+void removeFiles(int fd) {
+    const int listFd = ::dup(fd);
+    if (listFd < 0) return;
+    DIR* list = ::fdopendir(listFd);
+    if (!list) {
+        ::close(listFd);
+        return;
+    }
+    ::rewinddir(list);
+    QList<QByteArray> files;
+    bool onlyFiles = true;
+    while (const dirent* entry = ::readdir(list)) {
+        const QByteArray name(entry->d_name);
+        if (name == "." || name == "..") continue;
+        struct stat st {};
+        if (::fstatat(fd, name.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
+        if (S_ISDIR(st.st_mode)) onlyFiles = false;
+        files.append(name);
+    }
+    ::closedir(list);
+    if (!onlyFiles) return;
+    for (const QByteArray& name : files) ::unlinkat(fd, name.constData(), 0);
+}
+
+bool sameFile(const struct stat& a, const struct stat& b) {
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+// Clears the entry `name` of the folder `parentFd` when it is a folder this user made and no
+// program holds: held while it is emptied, so that no maker takes it meanwhile.
+void clearIfUnheld(int parentFd, const char* name) {
+    const int fd = ::openat(parentFd, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) return;  // a link, no folder, or none this user may look into
+    struct stat st {};
+    struct stat named {};
+    if (::fstat(fd, &st) == 0 && st.st_uid == ::geteuid() && ::flock(fd, LOCK_EX | LOCK_NB) == 0 &&
+        ::fstatat(parentFd, name, &named, AT_SYMLINK_NOFOLLOW) == 0 && sameFile(st, named)) {
+        removeFiles(fd);
+        ::unlinkat(parentFd, name, AT_REMOVEDIR);
+    }
+    ::close(fd);
+}
+
+}  // namespace
+
+HeldFolder::~HeldFolder() {
+    if (m_fd < 0) return;
+    removeFiles(m_fd);
+    ::rmdir(QFile::encodeName(m_path).constData());
+    ::close(m_fd);
+}
+
+bool HeldFolder::create(const QString& stem) {
+    for (int tries = 0; tries < 8; ++tries) {
+        QByteArray name = QFile::encodeName(stem + QString(kRandomLetters, u'X'));
+        if (!::mkdtemp(name.data())) return false;
+        const int fd = ::open(name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (fd < 0) {
+            const int why = errno;
+            ::rmdir(name.constData());
+            errno = why;
+            return false;
+        }
+        // A start clearing leftovers may have taken the folder before it was held: it is then
+        // gone, and another one is made.
+        struct stat st {};
+        if (::flock(fd, LOCK_EX) == 0 && ::fstat(fd, &st) == 0 && st.st_nlink > 0) {
+            m_fd = fd;
+            m_path = QFile::decodeName(name);
+            return true;
+        }
+        ::close(fd);
+    }
+    errno = EEXIST;
+    return false;
+}
+
+void HeldFolder::clearUnheld(const QString& stem) {
+    const QFileInfo info(stem);
+    const QString prefix = info.fileName();
+    const int parentFd = ::open(QFile::encodeName(info.absolutePath()).constData(),
+                                O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (parentFd < 0) return;
+    const int listFd = ::dup(parentFd);
+    DIR* list = listFd < 0 ? nullptr : ::fdopendir(listFd);
+    if (!list) {
+        if (listFd >= 0) ::close(listFd);
+        ::close(parentFd);
+        return;
+    }
+    QList<QByteArray> names;
+    while (const dirent* entry = ::readdir(list))
+        if (madeFrom(QFile::decodeName(entry->d_name), prefix)) names.append(entry->d_name);
+    ::closedir(list);
+    for (const QByteArray& name : names) clearIfUnheld(parentFd, name.constData());
+    ::close(parentFd);
+}
