@@ -8,10 +8,13 @@ namespace ProductUnit {
 
 constexpr int kMaxChars = 6;
 
-// Column `col` of `grid` lists units: it leaves room for the longest a product may have, in
-// full-width characters, and widens to a longer unit stored by another program.
-inline void ShowWhole(SpreadGrid& grid, int col) {
-    grid.setColWhole(col, kMaxChars, SpreadGrid::Widest::FullWidth);
+// Column `col` of `grid` lists units: it leaves room for `leastChars` full-width characters (the
+// longest unit a product may have, unless the cell takes fewer typed) and widens to a longer unit
+// stored or handed over by another program, which it keeps whole; what the user types keeps the
+// column's own limit.
+inline void ShowWhole(SpreadGrid& grid, int col, int leastChars = kMaxChars) {
+    grid.setColWhole(col, leastChars, SpreadGrid::Widest::FullWidth);
+    grid.setColLimitsTypingOnly(col);
 }
 
 }  // namespace ProductUnit

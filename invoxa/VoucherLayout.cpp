@@ -22,8 +22,9 @@ void printNumber(const LayoutLabel& label) {
     PrintLabelCaption(FitLabelCaption(label, kFloor, QStringLiteral("（桁落ち）")), true);
 }
 void printText(const LayoutLabel& label) { PrintLabelCaption(FitLabelText(label, kFloor), true); }
-// A code (the item's, the customer's) is never cut: it shrinks as far as it must.
-void printCode(const LayoutLabel& label) { PrintLabelCaption(FitLabelWhole(label), true); }
+// A code (the item's, the customer's) and a unit are never cut: they shrink as far as they must.
+void printWhole(const LayoutLabel& label) { PrintLabelCaption(FitLabelWhole(label), true); }
+bool isWholeGroup(int c) { return c == 0 || c == 3; }
 
 QString piece(const QString& text, int from, int count) { return text.mid(from, count); }
 
@@ -256,8 +257,8 @@ void VoucherLayout::Print_Out() {
                 const LayoutLabel& cell = label(kRptLabel, series + 10 * c + i);
                 if (isNumberGroup(c))
                     printNumber(cell);
-                else if (c == 0)
-                    printCode(cell);
+                else if (isWholeGroup(c))
+                    printWhole(cell);
                 else
                     printText(cell);
             }
@@ -268,7 +269,7 @@ void VoucherLayout::Print_Out() {
 
 void VoucherLayout::printValues(const QString& name) {
     const bool code = name == QLatin1String("lblYouCode");
-    for (int index : indexes(name)) (code ? printCode : printText)(label(name, index));
+    for (int index : indexes(name)) (code ? printWhole : printText)(label(name, index));
 }
 
 void VoucherLayout::Print_Head() {

@@ -20,6 +20,7 @@
 #include "common/FormLock.h"
 #include "common/FormStyle.h"
 #include "common/KeyFilter.h"
+#include "common/ProductUnit.h"
 #include "common/ScreenPlace.h"
 #include "common/WholeTextBox.h"
 #include "common/frm_PriCheck.h"
@@ -346,6 +347,8 @@ void frmVoucher::buildGrid() {
         }
         g->setColWidth(c, k.width);
         if (c == 1) g->setColCode(c);  // 品番
+        // 単位: room for the six bytes typed; a longer unit handed over widens it, kept whole.
+        if (c == 5) ProductUnit::ShowWhole(*g, c, static_cast<int>(k.limit) / 2);
         if (k.width == 0) g->setColHidden(true);
         g->SetText(c, 0, QString::fromUtf8(k.title));
     }

@@ -479,6 +479,13 @@ void SpreadGrid::setColWhole(int col, int leastChars, Widest widest) {
     fitColumn(col);
 }
 
+void SpreadGrid::setColLimitsTypingOnly(int col) {
+    if (col < 1 || col > columnCount()) return;
+    SpreadGridCellFormat f = m_model->formatById(m_model->columnFormatId(col));
+    f.limitsTypingOnly = true;
+    setColumnFormat(col, f);
+}
+
 // The room of what a column shows in a fixed form, measured in the fonts it is shown in: its
 // sample, else the form of its kind (a date, a time), and its caption; for texts shown whole,
 // the longest allowed text.

@@ -122,6 +122,10 @@ public:
     // of one maker differ only in their last digits.
     static constexpr int kCodeDigits = 13;
     void setColCode(int col) { setColWhole(col, kCodeDigits, Widest::Digit); }
+    // The length limit of the column's text cells binds only what the user types: a longer
+    // text the program writes (one another program stored) is kept whole. An edit of such a
+    // text is taken once it is back within the limit.
+    void setColLimitsTypingOnly(int col);
     // The font the forms' widths were drawn in: a character of width is its average
     // character, whatever font the cells are shown in. "ＭＳ Ｐゴシック" 9 pt unless a form
     // says otherwise.

@@ -199,7 +199,9 @@ QString SpreadGridCell::valueOf(const SpreadGridCellFormat& f, const QString& in
         case CellTypeCheckBox:
             return checkValue(input);
         default:
-            return f.maxEditLen > 0 ? leftOf(input, f.maxEditLen, f.lenInBytes) : input;
+            return f.maxEditLen > 0 && !f.limitsTypingOnly
+                       ? leftOf(input, f.maxEditLen, f.lenInBytes)
+                       : input;
     }
 }
 

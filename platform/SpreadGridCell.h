@@ -9,8 +9,9 @@
 // The kind of a cell: what it accepts and how it shows what it holds.
 struct SpreadGridCellFormat {
     int type = CellTypeEdit;
-    int maxEditLen = 0;       // 0: no limit
-    bool lenInBytes = false;  // maxEditLen counts code-page-932 bytes, not characters
+    int maxEditLen = 0;             // 0: no limit
+    bool lenInBytes = false;        // maxEditLen counts code-page-932 bytes, not characters
+    bool limitsTypingOnly = false;  // maxEditLen binds what is typed; a written text is kept
     double numberMin = -99999999999999.0;
     double numberMax = 99999999999999.0;
     int decPlaces = 0;
@@ -29,8 +30,9 @@ struct SpreadGridCellFormat {
 // dates "YYYYMMDD"; times "HHMMSS"; check boxes "1" or "0".
 class SpreadGridCell {
 public:
-    // The value kept when the program writes `input`. Text longer than the limit is cut;
-    // what is no number, date or time leaves a number, date or time cell empty.
+    // The value kept when the program writes `input`. Text longer than the limit is cut,
+    // unless the limit binds only typing; what is no number, date or time leaves a number,
+    // date or time cell empty.
     static QString valueOf(const SpreadGridCellFormat& f, const QString& input);
 
     // The value kept for what the user typed, or nothing when the cell must refuse it

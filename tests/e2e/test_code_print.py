@@ -6,7 +6,7 @@ import os
 import unittest
 
 import orve2e
-from test_invoxa import NOW, TITLES, pdf_text, set_print_ini, write_handoff
+from test_invoxa import NOW, TITLES, pdf_text, print_voucher, set_print_ini, write_handoff
 from test_list_print import TODAY, page_text, pdfs
 
 JAN = "4901234567894"
@@ -35,10 +35,7 @@ class VoucherCodePrintTest(unittest.TestCase):
                                      [WIDE, "ナット", "100", "1", "個", "0", "0", ""]])
                 out = os.path.join(inst.tmp, "pdf")
                 os.makedirs(out)
-                script = os.path.join(inst.tmp, "script.txt")
-                with open(script, "w", encoding="utf-8") as f:
-                    f.write("click cmdPrint\nclick CmdOK\nclick CmdEnd\n")
-                proc = inst.start("Invoxa", {"ORV_UI_SCRIPT": script, "ORV_PRINT_DIR": out})
+                proc = print_voucher(inst, out)
                 self.assertEqual(inst.wait_exit(proc), 0, inst.output(proc))
                 self.assertEqual(inst.boxes(), [])
                 text = pdf_text(os.path.join(out, "Invoxa-0001.pdf"))

@@ -1,15 +1,19 @@
 """Grids on a real X display: Tab leaves an empty grid for the next control, and Master's
 product list shows all its columns, 印刷 included, without scrolling, a JAN code whole and
-units of six characters whole."""
+units of six characters whole; Invoxa's grid shows handed-over units longer than its cell
+takes typed whole."""
 
+import os
 import unittest
 
 import orve2e
 import xscreen
+from test_invoxa import TITLES, write_handoff
 
 FOCUS = (0, 255, 255)  # the colour of the field or button that has the focus
 ROW = (192, 192, 192)  # the current row of a grid without the focus
 UNITS = ["ケース箱箱箱", "ｹｰｽ箱𠮷ﾎ"]  # six characters, what a product's unit takes
+VOUCHER_CAPTION = " 「伝票」 印刷"
 
 
 def cyan_pixels(shot):
@@ -85,16 +89,21 @@ class GridScreenTest(xscreen.ScreenTestCase):
         """Ends Master the user's way, as Main ends: 終了します, then 終了 in its dialog."""
         return inst.quit_main(master)
 
-    def assert_units_whole(self, shot, top, height, left, unit_run):
-        """Rows of `height` from window row `top` on, one for each of UNITS, each naming its
+    def assert_units_whole(self, shot, top, height, left, unit_run, units=UNITS, rules=False,
+                           name_run=1):
+        """Rows of `height` from window row `top` on, one for each of `units`, each naming its
         product by the unit's text: the ink of run `unit_run` of the row (from x = left on) is as wide as
-        that of run 1, the name in its wide column."""
+        that of run `name_run`, the name in its wide column. With `rules`, the grid's dark
+        column rules (runs of one or two pixels) are left out of the runs."""
         where = self.display.keep(shot, "units")
-        for n, unit in enumerate(UNITS):
+        for n, unit in enumerate(units):
             y0 = top + n * height + 2
             runs = ink_runs(shot, y0, y0 + height - 4, left, gap=6)
+            if rules:
+                runs = [r for r in runs if r[1] - r[0] > 1]
             self.assertGreaterEqual(len(runs), 3, "the ink of the row of %s: %s" % (unit, where))
-            name, shown = runs[1][1] - runs[1][0] + 1, runs[unit_run][1] - runs[unit_run][0] + 1
+            name = runs[name_run][1] - runs[name_run][0] + 1
+            shown = runs[unit_run][1] - runs[unit_run][0] + 1
             self.assertLessEqual(abs(shown - name), 1,
                                  "the unit %s is %d px of ink, as a name %d: %s"
                                  % (unit, shown, name, where))
@@ -201,6 +210,30 @@ class GridScreenTest(xscreen.ScreenTestCase):
         top, height, left = first
         self.assert_units_whole(shot, top, height, left, -2)
         self.assertEqual(inst.quit_main(main), 0)
+
+    @unittest.skipUnless(orve2e.built_program("Invoxa"), "Invoxa is not built")
+    def test_voucher_grid_shows_handed_over_units_whole(self):
+        # Two lines handed over, each with a unit longer than the six bytes its cell takes
+        # typed, also as its name, and no figures: in each row the ink of the name and the
+        # unit, in this order. Whole, the unit takes as much ink as the same text in the
+        # wide name column; cut to six bytes (カートン once showed as カート), less.
+        units = ["ケース入り大箱箱", "カートン"]
+        inst = self.installation(reader=False, with_db=False, now="20260105093000")
+        write_handoff(inst, [TITLES] + [["P%d" % n, unit, "", "", unit, "", "", ""]
+                                        for n, unit in enumerate(units)])
+        # A click into the grid shows its current row, the first, in cyan from the name on (the
+        # active cell, the code, is not painted).
+        script = os.path.join(inst.tmp, "script.txt")
+        with open(script, "w", encoding="utf-8") as f:
+            f.write("click Spr_Print\n")
+        proc = inst.start("Invoxa", dict(self.display.env, ORV_UI_SCRIPT=script))
+        window = self.display.wait_window(proc, VOUCHER_CAPTION)
+        self.display.settle(window, accept=lambda s: band_of(s, FOCUS), what="the current row")
+        shot = self.display.assert_repainted(self, window, self.display.settle(window),
+                                             "the click into the grid", changes=False)
+        top, height, left = band_of(shot, FOCUS)
+        self.assert_units_whole(shot, top, height, left, 1, units, rules=True, name_run=0)
+        inst.terminate(proc)
 
 
 if __name__ == "__main__":

@@ -21,6 +21,16 @@ def shipment(code, name, qty, price, customer, stamp, discount="0000000", good="
             "InpDate": TODAY + stamp, "UpdDate": TODAY + stamp}
 
 
+def customer_installation():
+    """An installation on TODAY with a supplier, a staff member and the customer C001, with
+    its post code and address, whose shipments a test hands over."""
+    inst = orve2e.Installation(now=TODAY + "120000")
+    inst.add_partner("S001", "仕入先一", supplier=True)
+    inst.add_partner("C001", "得意先一", customer=True, Zip="100-0001", Address="東京都")
+    inst.add_staff("T001", "担当一")
+    return inst
+
+
 @unittest.skipUnless(orve2e.built_program("Main"), "Main is not built")
 class HandoffTest(mainrun.MainRunTest):
 

@@ -50,6 +50,20 @@ def set_print_ini(inst, values):
         f.write("\r\n".join(out) + "\r\n")
 
 
+def print_script(inst):
+    """A UI script that prints the voucher as it loads (印刷, OK in the print dialog) and leaves
+    (戻る); returns its path."""
+    path = os.path.join(inst.tmp, "script.txt")
+    with open(path, "w", encoding="utf-8") as f:
+        f.write("click cmdPrint\nclick CmdOK\nclick CmdEnd\n")
+    return path
+
+
+def print_voucher(inst, print_dir):
+    """Starts Invoxa printing its voucher into PDFs in `print_dir`; returns the process."""
+    return inst.start("Invoxa", {"ORV_UI_SCRIPT": print_script(inst), "ORV_PRINT_DIR": print_dir})
+
+
 def print_ini(inst, section, key):
     return inst.read_ini(os.path.join(inst.orvpath, "Ini", "OrvPrint.ini"), section, key)
 

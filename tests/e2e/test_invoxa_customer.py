@@ -6,8 +6,8 @@ import unittest
 
 import mainrun
 import orve2e
-from test_handoff import TODAY, shipment
-from test_invoxa import pdf_text, set_print_ini
+from test_handoff import TODAY, customer_installation, shipment
+from test_invoxa import pdf_text, print_voucher, set_print_ini
 
 
 @unittest.skipUnless(orve2e.built_program("Main") and orve2e.built_program("Invoxa"),
@@ -15,11 +15,8 @@ from test_invoxa import pdf_text, set_print_ini
 class InvoxaCustomerTest(mainrun.MainRunTest):
 
     def setUp(self):
-        self.inst = orve2e.Installation(now=TODAY + "120000")
+        self.inst = customer_installation()
         inst = self.inst
-        inst.add_partner("S001", "仕入先一", supplier=True)
-        inst.add_partner("C001", "得意先一", customer=True, Zip="100-0001", Address="東京都")
-        inst.add_staff("T001", "担当一")
         inst.add_product("P001", "ボルト")
         inst.insert("OutTB", [shipment("P001", "ボルト", "0000002", "0000100", "C001", "000001")])
         set_print_ini(inst, {("Custom", "YouCode"): "C999", ("Custom", "YouCompany"): "前回商事",
@@ -52,12 +49,9 @@ class InvoxaCustomerTest(mainrun.MainRunTest):
         exe = os.path.join(inst.orvpath, "exe", "Invoxa")
         os.remove(exe)
         os.symlink(orve2e.built_program("Invoxa"), exe)
-        script = os.path.join(inst.tmp, "script.txt")
-        with open(script, "w", encoding="utf-8") as f:
-            f.write("click cmdPrint\nclick CmdOK\nclick CmdEnd\n")
         pdfs = os.path.join(inst.tmp, "pdf")
         os.makedirs(pdfs)
-        proc = inst.start("Invoxa", {"ORV_UI_SCRIPT": script, "ORV_PRINT_DIR": pdfs})
+        proc = print_voucher(inst, pdfs)
         self.assertEqual(inst.wait_exit(proc), 0, inst.output(proc))
         self.assertEqual(os.listdir(pdfs), ["Invoxa-0001.pdf"])
         text = pdf_text(os.path.join(pdfs, "Invoxa-0001.pdf"))

@@ -6,7 +6,7 @@ import os
 import unittest
 
 import orve2e
-from test_invoxa import LINES, NOW, TITLES, pdf_text, set_print_ini, write_handoff
+from test_invoxa import LINES, NOW, TITLES, pdf_text, print_voucher, set_print_ini, write_handoff
 
 
 def lines_by_key(content):
@@ -43,10 +43,7 @@ class OldPrintIniTest(unittest.TestCase):
             write_handoff(inst, [TITLES] + LINES)
             pdfs = os.path.join(inst.tmp, "pdf")
             os.makedirs(pdfs)
-            script = os.path.join(inst.tmp, "script.txt")
-            with open(script, "w", encoding="utf-8") as f:
-                f.write("click cmdPrint\nclick CmdOK\nclick CmdEnd\n")
-            proc = inst.start("Invoxa", {"ORV_UI_SCRIPT": script, "ORV_PRINT_DIR": pdfs})
+            proc = print_voucher(inst, pdfs)
             self.assertEqual(inst.wait_exit(proc), 0, inst.output(proc))
             self.assertEqual(inst.boxes(), [])
 

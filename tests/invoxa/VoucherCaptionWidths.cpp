@@ -246,7 +246,7 @@ VoucherSnapshot widestValues(bool big, bool fullWidth) {
 // Names, units, remarks and every other value of all ten layouts print within their boxes,
 // and on plain sheets the item cells within their column's rules, in the font they print in:
 // smaller where they must, not below 6 pt, a figure whole or as （桁落ち）, a text whole or
-// its beginning; a code (the customer's, an item's) whole, however small.
+// its beginning; a code (the customer's, an item's) and a unit whole, however small.
 TEST_F(VoucherCaptionWidths, TheWidestValuesPrintInsideTheirBoxesAndRulesOnEveryLayout) {
     const QStringList values = {"lblMyCompany", "lblMyTan",   "lblMyPos",      "lblMyAddress",
                                 "lblMyTel",     "lblMyFAX",   "lblMyFurisaki", "lblYouCompany",
@@ -284,7 +284,9 @@ TEST_F(VoucherCaptionWidths, TheWidestValuesPrintInsideTheirBoxesAndRulesOnEvery
                 const bool number = labelName == "lblSouGaku" ||
                                     (cell && (index % 100 / 10 == 2 || index % 100 / 10 == 4 ||
                                               index % 100 / 10 == 5));
-                const bool code = labelName == "lblYouCode" || (cell && index % 100 / 10 == 0);
+                // Codes and units print whole.
+                const bool code = labelName == "lblYouCode" ||
+                                  (cell && (index % 100 / 10 == 0 || index % 100 / 10 == 3));
                 const Printed p = printedIn(items, l);
                 ++checked;
                 if (code)
@@ -308,6 +310,50 @@ TEST_F(VoucherCaptionWidths, TheWidestValuesPrintInsideTheirBoxesAndRulesOnEvery
             }
             EXPECT_GE(checked, 30);
         }
+}
+
+// Every unit prints whole in its cell on all ten layouts, on plain sheets within its column's
+// rules: at its own size while it fits, smaller where it must, however small.
+TEST_F(VoucherCaptionWidths, UnitsPrintWholeInsideTheirCellsOnEveryLayout) {
+    const QStringList units = {"個", "カートン", "ケース入り箱", "ケース入り大箱箱",
+                               "ｹｰｽ入り大箱箱ﾎﾎ"};
+    VoucherSnapshot s = widestHeader();
+    for (const QString& unit : units)
+        s.rows << QStringList{"P1", "品", "100", "1", unit, "", "100", "", ""};
+    for (const QString& name : VoucherLayout::names()) {
+        SCOPED_TRACE(qPrintable(name));
+        auto layout = VoucherLayout::create(name);
+        const bool plain = name.contains("_Line_");
+        layout->g_LineOutFlg = plain;
+        layout->SetStartData(s);
+        layout->SetData(s, 1);
+        ASSERT_TRUE(dev().beginDoc());
+        layout->Print_Out();
+        const QList<Item> items = dev().pages().value(0);
+        dev().abortDoc();
+        int checked = 0;
+        for (int series : {100, 300})
+            for (int row = 1; row <= units.size(); ++row) {
+                if (!layout->hasLabel("RptLabel", series + 30 + row)) continue;
+                const LayoutLabel& l = layout->label("RptLabel", series + 30 + row);
+                const QString where = QString::number(series + 30 + row) + " " + l.caption;
+                ASSERT_EQ(l.caption, units[row - 1]) << qPrintable(where);
+                const Printed p = printedIn(items, l);
+                EXPECT_EQ(p.shown, l.caption) << qPrintable(where);
+                EXPECT_GE(p.left, l.left) << qPrintable(where);
+                EXPECT_LE(p.right, l.left + l.width) << qPrintable(where);
+                if (l.caption == "個") {
+                    EXPECT_EQ(p.smallestPixels, qRound(l.fontSize * 20)) << "its own size";
+                }
+                if (plain) {
+                    const auto [ruleLeft, ruleRight] = columnOf(*layout, l);
+                    EXPECT_GE(p.left, ruleLeft) << qPrintable(where);
+                    EXPECT_LE(p.right, ruleRight) << qPrintable(where);
+                }
+                ++checked;
+            }
+        EXPECT_GE(checked, units.size()) << "every unit of the page is printed";
+    }
 }
 
 // A caption takes its own size when it fits its box, else the largest quarter point that fits

@@ -26,6 +26,7 @@
 #include "settings/printcfg/c_RptIniFileIO.h"
 #include "tests/common/CommonTestSupport.h"
 #include "tests/invoxa/VoucherFormTest.h"
+#include "tests/platform/SpreadGridKeys.h"
 
 namespace {
 
@@ -416,6 +417,48 @@ TEST_F(frmVoucherTest, BigSizeCutsTextsAndSmallReloadsOnYes) {
     EXPECT_EQ(form->txtOnes_Name->text().size(), 30) << "Yes reloads";
     EXPECT_EQ(cell(2, 1).size(), 28);
     EXPECT_TRUE(form->txtOnes_Account2->isVisible());
+}
+
+// A unit is handed over whole, however long (another program may store more than the products
+// page takes), at either size, through a change of size, and so it is printed; only what the
+// user types into the cell keeps its six bytes.
+TEST_F(frmVoucherTest, HandedOverUnitsAreKeptWholeAndTypedOnesKeepTheirLimit) {
+    const QStringList units = {"カートン", "ケース入り箱", "ケース入り大箱箱", "ｹｰｽ入り大箱箱ﾎﾎ"};
+    QList<QStringList> lines = {kTitles};
+    for (const QString& unit : units)
+        lines << QStringList{"P1", QString(28, QChar(u'名')), "100", "1", unit, "0", "0", ""};
+    writeHandoff(lines);
+    auto unitsKept = [&](const char* when) {
+        SCOPED_TRACE(when);
+        const VoucherSnapshot printed = form->snapshot();
+        for (int row = 1; row <= units.size(); ++row) {
+            EXPECT_EQ(cell(5, row), units[row - 1]);
+            EXPECT_EQ(printed.cell(row, 5), units[row - 1]);
+        }
+    };
+    for (const char* size : {"大", "小"}) {
+        setIni({{"Rpt_Opt", "FontPich", size}});
+        ASSERT_TRUE(load());
+        unitsKept(size);
+    }
+    form->show();
+    form->cmbFont->setCurrentText("大");
+    form->cmbFont_Click();
+    EXPECT_EQ(cell(2, 1).size(), 17) << "the name is cut to its 34 bytes";
+    unitsKept("after 大");
+    answers("yes");
+    form->cmbFont->setCurrentText("小");
+    form->cmbFont_Click();
+    unitsKept("after 小 and the reload");
+
+    SpreadGrid* g = form->Spr_Print;
+    form->activateWindow();
+    g->setFocus();
+    g->SetActiveCell(5, 1);
+    QApplication::processEvents();
+    SpreadGridKeys::type("ダンボール");
+    SpreadGridKeys::enter();
+    EXPECT_EQ(cell(5, 1), "ダンボ") << "typed: six bytes";
 }
 
 TEST_F(frmVoucherTest, PrintButtonRefusals) {

@@ -3,13 +3,23 @@
 // full-width characters whatever the codes and units listed.
 #include "master/HanPage.h"
 #include "tests/master/MasterFixture.h"
+#include "tests/platform/SpreadGridKeys.h"
 #include "tests/platform/SpreadGridWholeWidth.h"
 
 namespace {
 
 using namespace SpreadGridWholeWidth;
 
-class GridWholeWidthTest : public MasterFixture {};
+class GridWholeWidthTest : public MasterFixture {
+protected:
+    // The JAN-coded and the wide-coded product, with the units another program stored.
+    void addUnitProducts(const QString& janUnit, const QString& wideUnit) {
+        for (const auto& [code, unit] : {std::pair{kJan, janUnit}, {kWide, wideUnit}}) {
+            addProduct(code, "品");
+            exec(QStringLiteral("UPDATE Master SET Unit = '%1' WHERE Code = '%2'").arg(unit, code));
+        }
+    }
+};
 
 int rowOf(const SpreadGrid& g, int col, const QString& text) {
     for (int row = 1; row <= g.MaxRows(); ++row)
@@ -63,10 +73,7 @@ TEST_F(GridWholeWidthTest, EveryListShowsItsCodesWhole) {
 // the entry row shows whole there too.
 TEST_F(GridWholeWidthTest, ProductListsShowTheirUnitsWhole) {
     addProduct("SET", "組品");
-    for (const auto& [code, unit] : {std::pair{kJan, kUnitWide}, {kWide, kUnitMixed}}) {
-        addProduct(code, "品");
-        exec(QStringLiteral("UPDATE Master SET Unit = '%1' WHERE Code = '%2'").arg(unit, code));
-    }
+    addUnitProducts(kUnitWide, kUnitMixed);
     insert("HSeihinTB", {"Code", "Renban", "HSeihinCD", "Suuryou"}, {"SET", "00001", kJan, "1"});
     insert("HSeihinTB", {"Code", "Renban", "HSeihinCD", "Suuryou"}, {"SET", "00002", kWide, "1"});
     frmMaster& f = showForm();
@@ -92,6 +99,35 @@ TEST_F(GridWholeWidthTest, ProductListsShowTheirUnitsWhole) {
     ASSERT_GT(linkMixed, 0);
     links.SetActiveCell(2, linkWide);
     EXPECT_TRUE(showsUnitsWhole(links, 5, {linkWide, linkMixed}));
+}
+
+// A unit of eight characters stored by another program shows whole, the column widening to
+// it, and a restore of the cell after it was emptied brings it back whole; what the user types
+// into a unit cell still stops at six characters.
+TEST_F(GridWholeWidthTest, AUnitStoredLongerShowsWholeAndTypingKeepsSixCharacters) {
+    const QString wide = QStringLiteral("ケース入り大箱箱"), mixed = QStringLiteral("ｹｰｽ入り𠮷箱ﾎ");
+    addUnitProducts(wide, mixed);
+    frmMaster& f = showForm();
+    enter(frmMaster::Products, QStringLiteral("*"));
+    auto& products = *qobject_cast<SpreadGrid*>(f.page(frmMaster::Products)->Grid());
+    const int first = rowOf(products, 1, kJan), second = rowOf(products, 1, kWide);
+    ASSERT_GT(first, 0);
+    ASSERT_GT(second, 0);
+    EXPECT_EQ(products.GetText(8, first), wide);
+    EXPECT_EQ(products.GetText(8, second), mixed);
+    products.SetActiveCell(2, products.MaxRows());
+    EXPECT_TRUE(showsUnitsWhole(products, 8, {first, second}));
+
+    edit(frmMaster::Products, 8, first, QString());  // emptied: the stored unit comes back
+    EXPECT_EQ(products.GetText(8, first), wide);
+    EXPECT_FALSE(list(frmMaster::Products).Changed());
+
+    products.setFocus();
+    products.SetActiveCell(8, products.MaxRows());
+    QApplication::processEvents();
+    SpreadGridKeys::type(QStringLiteral("ダンボール箱箱"));
+    SpreadGridKeys::enter();
+    EXPECT_EQ(products.GetText(8, products.MaxRows()), QStringLiteral("ダンボール箱"));
 }
 
 }  // namespace

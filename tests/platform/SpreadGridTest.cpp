@@ -240,6 +240,50 @@ TEST_F(SpreadGridTest, TextLimitCountsCp932BytesAndNeverSplitsACharacter) {
     EXPECT_EQ(cell(2, 3), QStringLiteral("かきく"));
 }
 
+// A column whose limit binds only typing (a unit another program stored longer) keeps what the
+// program writes whole, in bytes or characters and after its limit changes; typing still stops
+// at the limit, and an edit is taken once the text is back within it.
+TEST_F(SpreadGridTest, ALimitOnTypingOnlyKeepsWrittenTextWhole) {
+    column(2, [](SpreadGrid& g) { g.setTypeMaxEditLenBytes(6); });
+    grid->setColLimitsTypingOnly(2);
+    column(3, [](SpreadGrid& g) { g.setTypeMaxEditLen(6); });
+    grid->setColLimitsTypingOnly(3);
+    column(4, [](SpreadGrid& g) { g.setTypeMaxEditLen(6); });
+    const QString eight = QStringLiteral("ケース入り大箱箱");
+    for (const QString& text :
+         {QStringLiteral("カートン"), QStringLiteral("ケース入り箱"), eight}) {
+        grid->SetText(2, 1, text);
+        grid->SetText(3, 1, text);
+        EXPECT_EQ(cell(2, 1), text);
+        EXPECT_EQ(cell(3, 1), text);
+    }
+    grid->SetText(4, 1, eight);
+    EXPECT_EQ(cell(4, 1), QStringLiteral("ケース入り大")) << "other columns still cut";
+    column(2, [](SpreadGrid& g) { g.setTypeMaxEditLenBytes(4); });
+    grid->SetText(2, 1, eight);
+    EXPECT_EQ(cell(2, 1), eight) << "a new limit keeps the column's rule";
+
+    grid->SetActiveCell(2, 2);
+    type(QStringLiteral("あいうa"), true);
+    ASSERT_NE(editor(), nullptr);
+    EXPECT_EQ(editor()->text(), QStringLiteral("あい")) << "typing keeps the limit";
+    enter();
+    EXPECT_EQ(cell(2, 2), QStringLiteral("あい"));
+
+    // Nothing can be added to the long text; shortened within the limit it is taken.
+    grid->SetActiveCell(3, 1);
+    key(Qt::Key_F2);
+    ASSERT_NE(editor(), nullptr);
+    editor()->end(false);
+    type(QStringLiteral("a"), true);
+    EXPECT_EQ(editor()->text(), eight);
+    key(Qt::Key_Backspace, QStringLiteral("\b"), Qt::NoModifier, true);
+    key(Qt::Key_Backspace, QStringLiteral("\b"), Qt::NoModifier, true);
+    enter(true);
+    EXPECT_EQ(cell(3, 1), QStringLiteral("ケース入り大"));
+    EXPECT_EQ(changes, (QList<QPair<int, int>>{{2, 2}, {3, 1}}));
+}
+
 TEST(SpreadGridCellTest, ByteCountsAgreeWithTheCodePage) {
     QStringEncoder cp932("windows-31j");
     ASSERT_TRUE(cp932.isValid());
