@@ -218,12 +218,12 @@ TEST_F(MovementUpdateTest, ARunHeldUpPastTheWaitStoresNothingAndTheNextTryPostsT
         Hold hold;
         const char* month;
         const char* statement;  // AtStatement: the first statement of the run refused
-    } cases[] = {{"another program writing", Hold::Writer, "202403", nullptr},
-                 {"another program reading", Hold::Reader, "202404", nullptr},
-                 {"another program at the stock posting", Hold::AtStatement, "202405",
-                  "UPDATE ZaikoTB"},
-                 {"another program at the movement row", Hold::AtStatement, "202406", "InpTB "},
-                 {"a file-size limit", Hold::SizeLimit, "202407", nullptr}};
+    } cases[] = {
+        {"another program writing", Hold::Writer, "202403", nullptr},
+        {"another program reading", Hold::Reader, "202404", nullptr},
+        {"another program at the stock posting", Hold::AtStatement, "202405", "UPDATE ZaikoTB"},
+        {"another program at the movement row", Hold::AtStatement, "202406", "InpTB "},
+        {"a file-size limit", Hold::SizeLimit, "202407", nullptr}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const QString fin = QStringLiteral("FIN") + c.month, part = QStringLiteral("C") + c.month;
@@ -267,8 +267,8 @@ TEST_F(MovementUpdateTest, ARunHeldUpPastTheWaitStoresNothingAndTheNextTryPostsT
                         s.trimmed().startsWith(QLatin1String("SELECT")))
                         return;
                     db().DBRollback();
-                    writer = std::make_unique<LockHolder>(m_dbPath, SqliteDb::BusyWaitMs + 1500,
-                                                          lock);
+                    writer =
+                        std::make_unique<LockHolder>(m_dbPath, SqliteDb::BusyWaitMs + 1500, lock);
                     EXPECT_TRUE(writer->holding());
                 });
                 run();
@@ -297,8 +297,7 @@ TEST_F(MovementUpdateTest, ARunHeldUpPastTheWaitStoresNothingAndTheNextTryPostsT
         EXPECT_EQ(committedColumn("InpTB", "Henkyaku", day2 + "090000"), "0000001");
 
         // The cancellation of the first movement, as it is stored now (5, none returned).
-        const Cancel cancelHeld =
-            c.hold == Hold::SizeLimit ? Cancel::SizeLimit : Cancel::InUse;
+        const Cancel cancelHeld = c.hold == Hold::SizeLimit ? Cancel::SizeLimit : Cancel::InUse;
         held([&] { EXPECT_EQ(b.cancel(1, "5", "0", "20240501103002"), cancelHeld); });
         EXPECT_EQ(boxes().size(), shown);
         EXPECT_EQ(buf.Kensu(), 2);

@@ -13,9 +13,9 @@
 
 #include "master/HanPage.h"
 #include "storekeep/SqliteDb.h"
-#include "tests/master/MasterFixture.h"
 #include "tests/LimitForThisProcess.h"
 #include "tests/ReadLockHolder.h"
+#include "tests/master/MasterFixture.h"
 #include "tests/storekeep/LockHolder.h"
 
 namespace {
@@ -108,8 +108,8 @@ protected:
             EXPECT_TRUE(text.contains(QStringLiteral("しばらくしてから、"))) << text.toStdString();
             EXPECT_EQ(box["icon"].toString(), QStringLiteral("exclamation"));
         }
-        EXPECT_TRUE(text.contains(QStringLiteral(" の") + work +
-                                  QStringLiteral("ができませんでした。")))
+        EXPECT_TRUE(
+            text.contains(QStringLiteral(" の") + work + QStringLiteral("ができませんでした。")))
             << text.toStdString();
     }
 };
@@ -436,7 +436,9 @@ TEST_P(HanPageWaitTest, AShortLockIsWaitedOutAndAHeldFileChangesNothingTillTheRe
     EXPECT_FALSE(g_DBCtl->holdsWriteLock());
     if (done) return;
     EXPECT_EQ(quantities(), typed);
-    if (op() == HanOp::Link) EXPECT_EQ(han().txtbarhan->text(), QStringLiteral("D"));
+    if (op() == HanOp::Link) {
+        EXPECT_EQ(han().txtbarhan->text(), QStringLiteral("D"));
+    }
 
     QFile::remove(boxLog());
     run();
@@ -452,13 +454,11 @@ std::string hanCaseName(const ::testing::TestParamInfo<std::tuple<HanOp, Hold>>&
            std::get<1>(info.param).name();
 }
 
-INSTANTIATE_TEST_SUITE_P(Links, HanPageWaitTest,
-                         ::testing::Combine(::testing::Values(HanOp::Link, HanOp::Update,
-                                                              HanOp::Remove),
-                                            ::testing::Values(Hold{Hold::Writer, 300},
-                                                              Hold{Hold::Writer, kLongHoldMs},
-                                                              Hold{Hold::Reader},
-                                                              Hold{Hold::SizeLimit})),
-                         hanCaseName);
+INSTANTIATE_TEST_SUITE_P(
+    Links, HanPageWaitTest,
+    ::testing::Combine(::testing::Values(HanOp::Link, HanOp::Update, HanOp::Remove),
+                       ::testing::Values(Hold{Hold::Writer, 300}, Hold{Hold::Writer, kLongHoldMs},
+                                         Hold{Hold::Reader}, Hold{Hold::SizeLimit})),
+    hanCaseName);
 
 }  // namespace
