@@ -260,15 +260,15 @@ TEST_F(MovementUpdateTest, ARunHeldUpPastTheWaitStoresNothingAndTheNextTryPostsT
                 run();
             } else {
                 // The turn is lost just before the statement, and another program takes the
-                // file: the statement waits for it in vain.
+                // file: the statement waits for it in vain, and so does its second try.
                 std::unique_ptr<LockHolder> writer;
                 db().setStatementTrace([&](const QString& s) {
                     if (writer || !s.contains(QLatin1String(c.statement)) ||
                         s.trimmed().startsWith(QLatin1String("SELECT")))
                         return;
                     db().DBRollback();
-                    writer =
-                        std::make_unique<LockHolder>(m_dbPath, SqliteDb::BusyWaitMs + 1500, lock);
+                    writer = std::make_unique<LockHolder>(m_dbPath, 2 * SqliteDb::BusyWaitMs + 1500,
+                                                          lock);
                     EXPECT_TRUE(writer->holding());
                 });
                 run();
