@@ -24,6 +24,8 @@ Cause lastCause(const DBCtl& db);
 
 // How a box opens that says another program held the data file past the wait.
 QString inUseLine();
+// How a box opens that says the limit on the size of a file stopped a write.
+QString sizeLimitLine();
 
 // The box of a unit that stored nothing for `cause` (not None), titled `work` + "エラー":
 // `subject` names what was not stored ("入荷商品"), `work` the work ("更新"), `again` what to do

@@ -58,22 +58,13 @@ Message diskFull(const QString& orvPath, const DBCtl& db, const QString& file) {
                 QStringLiteral("もう一度起動して下さい。")};
 }
 
-// A size in kilobytes, the unit `ulimit -f` counts in, with its thousands marked.
-QString kilobytes(qint64 bytes, bool roundUp) {
-    constexpr qint64 kb = 1024;
-    bytes = std::max<qint64>(bytes, 0);
-    return QLocale(QLocale::Japanese, QLocale::Japan)
-               .toString(roundUp ? (bytes + kb - 1) / kb : bytes / kb) +
-           QStringLiteral(" KB");
-}
-
 // The limit is named, not the disk: the disk may have all the room there is.
 Message sizeLimit(const DBCtl& db, const QString& file) {
     return {QStringLiteral("ファイルサイズの制限を超えます"),
-            file + QStringLiteral("（約 ") + kilobytes(db.roomNeeded(), true) +
+            file + QStringLiteral("（約 ") + FileSizeLimit::kilobytes(db.roomNeeded(), true) +
                 QStringLiteral("）を整理（圧縮）できません。\r\n\r\n") +
                 QStringLiteral("このプログラムが書けるファイルの大きさは ") +
-                kilobytes(FileSizeLimit::bytes(), false) +
+                FileSizeLimit::kilobytes(FileSizeLimit::bytes(), false) +
                 QStringLiteral(" までに制限されています（ulimit -f）。\r\n\r\n") +
                 QStringLiteral("ファイルサイズの制限を解除するか広げてから、") +
                 QStringLiteral("もう一度起動して下さい。")};

@@ -2,6 +2,8 @@
 
 #include <sys/resource.h>
 
+#include <QLocale>
+#include <algorithm>
 #include <csignal>
 
 namespace FileSizeLimit {
@@ -17,6 +19,14 @@ qint64 bytes() {
 bool stops(qint64 size) {
     const qint64 limit = bytes();
     return limit >= 0 && limit < size;
+}
+
+QString kilobytes(qint64 bytes, bool roundUp) {
+    constexpr qint64 kb = 1024;
+    bytes = std::max<qint64>(bytes, 0);
+    return QLocale(QLocale::Japanese, QLocale::Japan)
+               .toString(roundUp ? (bytes + kb - 1) / kb : bytes / kb) +
+           QStringLiteral(" KB");
 }
 
 }  // namespace FileSizeLimit

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QtGlobal>
+#include <QString>
 
 // The largest file this process may write (`ulimit -f`). Past it the system would end the
 // program at once, in the middle of a write; once that signal is ignored the write fails
@@ -16,5 +16,8 @@ qint64 bytes();
 
 // Whether the limit keeps a file of `size` bytes from being written whole.
 bool stops(qint64 size);
+
+// A size in kilobytes, the unit `ulimit -f` counts in, with its thousands marked ("4,096 KB").
+QString kilobytes(qint64 bytes, bool roundUp);
 
 }  // namespace FileSizeLimit

@@ -81,6 +81,17 @@ bool DBCtl::holdsWriteLock() const {
     return m_db && sqlite3_txn_state(m_db->handle(), "main") == SQLITE_TXN_WRITE;
 }
 
+bool DBCtl::sizeLimitStopsGrowth() const {
+    if (!isOpen() || FileSizeLimit::bytes() < 0) return false;
+    sqlite3_stmt* st = nullptr;
+    qint64 page = 0;
+    if (sqlite3_prepare_v2(m_db->handle(), "PRAGMA page_size", -1, &st, nullptr) == SQLITE_OK &&
+        sqlite3_step(st) == SQLITE_ROW)
+        page = sqlite3_column_int64(st, 0);
+    sqlite3_finalize(st);
+    return FileSizeLimit::stops(QFileInfo(FilePlace::target(m_dbName)).size() + page);
+}
+
 bool DBCtl::isOpen() const { return m_db && m_db->isOpen(); }
 
 void DBCtl::reportError(const EngineError& error) {

@@ -142,6 +142,9 @@ public:
     bool isOpen() const;
     // Whether the open transaction has written, and so holds the file's write lock already.
     bool holdsWriteLock() const;
+    // Whether the limit on the size of a file this program may write (`ulimit -f`) keeps the
+    // open data file from growing by a page: a write refused as a full disk met that limit.
+    bool sizeLimitStopsGrowth() const;
     QString dbName() const { return m_dbName; }
     QString SQLText() const { return m_sqlText; }
     // The compaction file: OrvPath\db\orvtmp.mdb (beside the database when OrvPath is unset).

@@ -97,9 +97,11 @@ protected:
         EXPECT_EQ(box["title"].toString(), work + QStringLiteral("エラー"));
         const QString text = box["text"].toString();
         if (hold.kind == Hold::SizeLimit) {
-            EXPECT_TRUE(text.startsWith(QStringLiteral("ファイルサイズの制限のため、")))
+            EXPECT_TRUE(text.startsWith(QStringLiteral(
+                "このプログラムが書けるファイルの大きさが 8 KB までに 制限されているため（ulimit "
+                "-f）、\r\n")))
                 << text.toStdString();
-            EXPECT_TRUE(text.contains(QStringLiteral("8 KB までに制限されています（ulimit -f）")))
+            EXPECT_TRUE(text.contains(QStringLiteral("制限を 解除するか広げてから、再度")))
                 << text.toStdString();
             EXPECT_EQ(box["icon"].toString(), QStringLiteral("critical"));
         } else {
