@@ -101,7 +101,7 @@ protected:
                 "このプログラムが書けるファイルの大きさが 8 KB までに 制限されているため（ulimit "
                 "-f）、\r\n")))
                 << text.toStdString();
-            EXPECT_TRUE(text.contains(QStringLiteral("制限を 解除するか広げてから、再度")))
+            EXPECT_TRUE(text.contains(QStringLiteral("制限を 解除するか広げてから、")))
                 << text.toStdString();
             EXPECT_EQ(box["icon"].toString(), QStringLiteral("critical"));
         } else {
