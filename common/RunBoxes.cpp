@@ -38,6 +38,11 @@ void RunBoxes::committed() { end(true); }
 
 void RunBoxes::rolledBack() { end(false); }
 
+void RunBoxes::rolledBackUntold() {
+    m_boxes.clear();
+    end(false);
+}
+
 void RunBoxes::end(bool showWarnings) {
     if (m_ended) return;
     m_ended = true;

@@ -25,6 +25,9 @@ public:
 
     void committed();
     void rolledBack();
+    // After a rollback whose cause the caller tells in its own words (another program held the
+    // data file, a file-size limit): what the data store said of it goes unshown too.
+    void rolledBackUntold();
 
 private:
     struct Box {

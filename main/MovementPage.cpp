@@ -14,6 +14,7 @@
 #include "common/Check_Csv.h"
 #include "common/FormLock.h"
 #include "common/FormStyle.h"
+#include "common/HeldWrite.h"
 #include "common/frm_Wait.h"
 #include "main/FormParts.h"
 #include "main/GridLayout.h"
@@ -415,14 +416,11 @@ void MovementPage::showDbError(const QString& what) const {
            vbCritical | vbOKOnly, QStringLiteral("データベースエラー"));
 }
 
-// Another program held the data file past the wait: `button` may be pressed again once it is
-// free.
-void MovementPage::showInUse(const QString& what, const QString& button) const {
-    MsgBox(ScanRecorder::heldByAnotherProgram() + QStringLiteral("\r\n「 ") + pageWord() +
-               QStringLiteral(" 」 の") + what + QStringLiteral("ができませんでした。\r\n\r\n") +
-               QStringLiteral("　しばらくしてから、再度 「") + button +
-               QStringLiteral("」 を押して下さい。　　"),
-           vbExclamation | vbOKOnly, what + QStringLiteral("エラー"));
+// Another program held the data file past the wait, or a size limit stopped a write: `button`
+// may be pressed again once that is over.
+void MovementPage::showHeld(bool inUse, const QString& what, const QString& button) const {
+    HeldWrite::tell(inUse ? HeldWrite::Cause::InUse : HeldWrite::Cause::SizeLimit, pageWord(), what,
+                    HeldWrite::pressAgain(button));
 }
 
 bool MovementPage::cmdKousin_Click() {
@@ -489,8 +487,10 @@ bool MovementPage::cmdKousin_Click() {
             cmdKensaku->setFocus();
             return false;
         case MovementUpdate::Outcome::InUse:
+        case MovementUpdate::Outcome::SizeLimit:
             // Nothing was stored and nothing is read again: the edits stay for the next 更新.
-            showInUse(QStringLiteral("更新"), QStringLiteral("更新"));
+            showHeld(result.outcome == MovementUpdate::Outcome::InUse, QStringLiteral("更新"),
+                     QStringLiteral("更新"));
             Sprd->setFocus();
             return false;
         case MovementUpdate::Outcome::NoTurn:
@@ -523,9 +523,10 @@ void MovementPage::cmdDelete_Click() {
         n, Sprd->GetText(MovementUpdate::ColStoredSuu, row),
         m_shipping ? QString() : Sprd->GetText(MovementUpdate::ColStoredReturns, row), stamp);
     if (result == MovementUpdate::Cancel::PostingRefused) return;
-    if (result == MovementUpdate::Cancel::InUse) {
+    if (result == MovementUpdate::Cancel::InUse || result == MovementUpdate::Cancel::SizeLimit) {
         // Grid, current row and focus stay as they are for the next 取消.
-        showInUse(QStringLiteral("削除"), QStringLiteral("取消"));
+        showHeld(result == MovementUpdate::Cancel::InUse, QStringLiteral("削除"),
+                 QStringLiteral("取消"));
         return;
     }
     if (result == MovementUpdate::Cancel::DeleteFailed) {

@@ -3,6 +3,7 @@
 #include <optional>
 
 #include "common/DecimalQty.h"
+#include "common/HeldWrite.h"
 #include "common/RunBoxes.h"
 #include "main/GridRowData.h"
 #include "main/ZaikoUpdate.h"
@@ -312,6 +313,26 @@ void MovementUpdate::rollback() {
 // Writing a column sets an empty flag to "U"; the row's values stay as they are.
 void MovementUpdate::markUpdated(qint32 n) { m_code.set(n, m_code.get(n)); }
 
+namespace {
+
+// A run the data store failed: held up (InUse, SizeLimit of the run's outcomes), when the store's
+// last error says another program held the data file or a size limit stopped a write; else
+// `otherwise`.
+template <typename Outcome>
+Outcome heldOr(const DBCtl& db, Outcome otherwise) {
+    switch (HeldWrite::lastCause(db)) {
+        case HeldWrite::Cause::InUse:
+            return Outcome::InUse;
+        case HeldWrite::Cause::SizeLimit:
+            return Outcome::SizeLimit;
+        case HeldWrite::Cause::None:
+            break;
+    }
+    return otherwise;
+}
+
+}  // namespace
+
 // ----- update -------------------------------------------------------------------------------
 
 MovementUpdate::Result MovementUpdate::update(const std::vector<Row>& rows, const QString& stamp) {
@@ -331,16 +352,22 @@ MovementUpdate::Result MovementUpdate::update(const std::vector<Row>& rows, cons
             buf.setStoredValues(n, values);
             markUpdated(n);
         }
-        boxes.rolledBack();
+        if (outcome == Outcome::InUse || outcome == Outcome::SizeLimit)
+            boxes.rolledBackUntold();  // the page says why in its own words
+        else
+            boxes.rolledBack();
         result.outcome = outcome;
         result.failedRow = gridRow;
         return result;
     };
     for (const Row& r : rows) {
         if (r.n < 1 || r.n > buf.Kensu() || buf.rec_UpdFlg(r.n) != QStringLiteral("U")) continue;
+        m_db.setDBErrorNo(QString());  // what fails for this row says its own number
         // A row changed or removed by another program since this page read or wrote it is
         // not written over: its stored figures are no longer what the change is worked from.
-        if (buf.stillAsStored(r.n) != 1) return undo(Outcome::WriteFailed, r.gridRow);
+        if (const DBResult same = buf.stillAsStored(r.n); same != 1)
+            return undo(same < 0 ? heldOr(m_db, Outcome::WriteFailed) : Outcome::WriteFailed,
+                        r.gridRow);
         const QString change = updateChange(r);
         bool posted = false;
         if (change.isEmpty()) {
@@ -353,6 +380,9 @@ MovementUpdate::Result MovementUpdate::update(const std::vector<Row>& rows, cons
                          ZaikoUpdate::Posted;
         }
         if (!posted) {
+            if (const Outcome held = heldOr(m_db, Outcome::PostingRefused);
+                held != Outcome::PostingRefused)
+                return undo(held, r.gridRow);
             // The grid shows the stored figures again, so the buffer holds them too.
             m_suu.set(r.n, r.stored);
             if (receipt()) m_ret1.set(r.n, r.storedReturns);
@@ -360,14 +390,16 @@ MovementUpdate::Result MovementUpdate::update(const std::vector<Row>& rows, cons
         }
         const QStringList old = buf.storedValues(r.n);
         if (buf.RecodeUpdate(r.n) != 0 && buf.RecodeUpdate(r.n) != 0)
-            return undo(Outcome::WriteFailed, r.gridRow);
+            return undo(heldOr(m_db, Outcome::WriteFailed), r.gridRow);
         before.emplace_back(r.n, old);
         result.written.push_back(r.gridRow);
     }
     // Another program still reading past the wait stored nothing of this run: the rows written
     // get their stored values and marks back, so another try posts the same edits.
-    if (const EngineError err = WriteTurn::commit(m_db); err.isSet())
-        return undo(err.number == EngineErr::Locked ? Outcome::InUse : Outcome::CommitFailed, 0);
+    if (const EngineError err = WriteTurn::commit(m_db); err.isSet()) {
+        m_db.setDBErrorNo(QString::number(err.number));
+        return undo(heldOr(m_db, Outcome::CommitFailed), 0);
+    }
     boxes.committed();
     return result;
 }
@@ -382,10 +414,14 @@ MovementUpdate::Cancel MovementUpdate::cancel(qint32 n, const QString& stored,
     if (const WriteTurn::Turn turn = WriteTurn::takeOrReportOwn(m_db);
         turn != WriteTurn::Turn::Taken)
         return turn == WriteTurn::Turn::InUse ? Cancel::InUse : Cancel::PostingRefused;
+    m_db.setDBErrorNo(QString());  // what fails below says its own number
     RunBoxes boxes;
     auto undo = [&](Cancel outcome) {
         rollback();
-        boxes.rolledBack();
+        if (outcome == Cancel::InUse || outcome == Cancel::SizeLimit)
+            boxes.rolledBackUntold();  // the page says why in its own words
+        else
+            boxes.rolledBack();
         return outcome;
     };
     if (change.isEmpty()) {
@@ -394,17 +430,20 @@ MovementUpdate::Cancel MovementUpdate::cancel(qint32 n, const QString& stored,
     }
     // Only the movement as this page read it is taken back; one another program changed or
     // removed since is left alone.
-    if (buf.stillAsStored(n) != 1) return undo(Cancel::DeleteFailed);
+    if (const DBResult same = buf.stillAsStored(n); same != 1)
+        return undo(same < 0 ? heldOr(m_db, Cancel::DeleteFailed) : Cancel::DeleteFailed);
     // The product first, then its components.
     if (ZaikoUpdate(m_db).post(code, change, name, stamp) != ZaikoUpdate::Posted ||
         (receipt() && !postComponents(code, change, stamp)))
-        return undo(Cancel::PostingRefused);
+        return undo(heldOr(m_db, Cancel::PostingRefused));
     // The buffer row leaves only once the delete is committed.
     m_db.SQLData(buf.deleteStatement(n));
-    if (m_db.Status() != 0 || m_db.g_Affect() != QStringLiteral("1"))
-        return undo(Cancel::DeleteFailed);
-    if (const EngineError err = WriteTurn::commit(m_db); err.isSet())
-        return undo(err.number == EngineErr::Locked ? Cancel::InUse : Cancel::CommitFailed);
+    if (m_db.Status() != 0) return undo(heldOr(m_db, Cancel::DeleteFailed));
+    if (m_db.g_Affect() != QStringLiteral("1")) return undo(Cancel::DeleteFailed);
+    if (const EngineError err = WriteTurn::commit(m_db); err.isSet()) {
+        m_db.setDBErrorNo(QString::number(err.number));
+        return undo(heldOr(m_db, Cancel::CommitFailed));
+    }
     buf.DropRecode(n);
     boxes.committed();
     return Cancel::Done;

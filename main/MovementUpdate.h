@@ -104,8 +104,10 @@ public:
         WriteFailed,     // a row could not be written twice, or another program changed or
                          // removed it since this page read or wrote it: rolled back
         CommitFailed,    // the commit failed: rolled back; the page must read its rows again
-        InUse,           // another program held the data file past the wait, for the write turn
-                         // or for the commit: nothing stored, the edits kept for another try
+        InUse,           // another program held the data file past the wait, for the write turn,
+                         // a statement or the commit: nothing stored, the edits kept for
+                         // another try
+        SizeLimit,       // a write went past the limit on the size of a file: the same
         NoTurn,          // no write turn for a reason of the store's own (its box has told
                          // why): nothing written
     };
@@ -129,6 +131,7 @@ public:
                          // buffer row keeps its flag
         CommitFailed,    // rolled back; the buffer row stays (the page must read its rows again)
         InUse,           // another program held the data file past the wait: nothing changed
+        SizeLimit,       // a write went past the limit on the size of a file: nothing changed
     };
     // Cancels the movement of buffer row `n` whose stored quantity (and returns) are given,
     // only while the table still holds it as this page last read or wrote it.

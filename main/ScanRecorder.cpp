@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "common/DecimalQty.h"
+#include "common/HeldWrite.h"
 #include "common/RunBoxes.h"
 #include "main/ZaikoUpdate.h"
 #include "platform/Clock.h"
@@ -328,9 +329,7 @@ void ScanRecorder::showNotRecorded(bool receipt, const QString& code, const QStr
     MsgBox(text, vbOKOnly | icon, what + QStringLiteral("の記録エラー"));
 }
 
-QString ScanRecorder::heldByAnotherProgram() {
-    return QStringLiteral("他のプログラムが データを使用中のため、");
-}
+QString ScanRecorder::heldByAnotherProgram() { return HeldWrite::inUseLine(); }
 
 // Another program held the data file past the wait.
 void ScanRecorder::showNotStored(bool receipt, const QString& code) {

@@ -227,9 +227,8 @@ DBResult HanLinks::insertLink(const QString& code) {
     buf.setRec_UpdDate(k, stamp);
     const DBResult r = buf.RecodeInsert(k);
     if (r != 0) return r;
-    try {
-        m_db.DBCommite();
-    } catch (const OrvError&) {
+    if (const EngineError err = WriteTurn::commit(m_db); err.isSet()) {
+        m_db.setDBErrorNo(QString::number(err.number));
         return -101;
     }
     return 0;
@@ -237,9 +236,10 @@ DBResult HanLinks::insertLink(const QString& code) {
 
 HanLinks::LinkResult HanLinks::link(const QString& code, Message* message, int* duplicateRow) {
     *duplicateRow = 0;
+    m_held = HeldWrite::Cause::None;
     *message = checkSource(code);
     if (message->isSet()) return LinkResult::Refused;
-    if (!WriteTurn::takeOrReport(m_db)) {
+    if (!takeTurn()) {
         reload();
         return LinkResult::InsertFailed;
     }
@@ -256,7 +256,7 @@ HanLinks::LinkResult HanLinks::link(const QString& code, Message* message, int* 
     }
     if (insertLink(code) != 0) {
         rollbackAndReload();
-        boxes.rolledBack();
+        noteFailure(boxes);
         return LinkResult::InsertFailed;
     }
     boxes.committed();
@@ -275,29 +275,51 @@ QString HanLinks::quantity(qint32 bufferRow) const {
 }
 
 bool HanLinks::update() {
-    if (const EngineError err = WriteTurn::take(m_db); err.isSet())
-        throw OrvError(err.number, err.description);
+    m_held = HeldWrite::Cause::None;
+    if (const EngineError err = WriteTurn::take(m_db); err.isSet()) {
+        if (err.number != EngineErr::Locked) throw OrvError(err.number, err.description);
+        m_held = HeldWrite::Cause::InUse;
+        return false;
+    }
+    m_db.setDBErrorNo(QString());  // what fails below says its own number
+    // The rows to write, marked again should nothing of the update be kept.
+    std::vector<std::pair<TBHSeihin*, qint32>> edited;
+    for (TBHSeihin* buf : {&m_db.TblHSeihin(), &m_db.TblHSeihin_w()})
+        for (qint32 i = 1; i <= buf->Kensu(); ++i)
+            if (!buf->rec_UpdFlg(i).isEmpty()) edited.emplace_back(buf, i);
+    const auto markAgain = [&] {
+        for (const auto& [buf, i] : edited)
+            if (i <= buf->Kensu() && buf->rec_UpdFlg(i).isEmpty())
+                buf->setRec_Suuryou(i, buf->rec_Suuryou(i));
+    };
     // A commit that fails throws: the boxes go with the run, and the caller tells why.
     RunBoxes boxes;
     // Rows written before a failure match their buffer rows and are kept; the rest stay marked
     // for the next update.
     const bool written =
         m_db.TblHSeihin().DataUpdate() == 0 && m_db.TblHSeihin_w().DataUpdate() == 0;
-    try {
-        m_db.DBCommite();
-    } catch (const OrvError&) {
+    EngineError err;
+    // Held up half way, nothing is kept, so that the next update writes every edit.
+    if (!written && HeldWrite::lastCause(m_db) != HeldWrite::Cause::None) {
         rollbackQuietly();
-        throw;
+    } else if (err = WriteTurn::commit(m_db); !err.isSet()) {
+        boxes.committed();
+        return written;
+    } else {
+        m_db.setDBErrorNo(QString::number(err.number));
     }
-    boxes.committed();
-    return written;
+    markAgain();
+    m_held = HeldWrite::lastCause(m_db);
+    if (m_held == HeldWrite::Cause::None) throw OrvError(err.number, err.description);
+    boxes.rolledBackUntold();
+    return false;
 }
 
 bool HanLinks::remove(qint32 bufferRow) {
     TBHSeihin& buf = viewBuffer(m_view);
     const QString finished = buf.rec_Code(bufferRow);
     const QString part = buf.rec_HSeihinCD(bufferRow);
-    if (!WriteTurn::takeOrReport(m_db)) {
+    if (!takeTurn()) {
         reload();
         return false;
     }
@@ -322,20 +344,46 @@ bool HanLinks::remove(qint32 bufferRow) {
         }
     }
     if (done) {
-        try {
-            m_db.DBCommite();
-        } catch (const OrvError&) {
+        if (const EngineError err = WriteTurn::commit(m_db); err.isSet()) {
+            m_db.setDBErrorNo(QString::number(err.number));
             done = false;
         }
     }
     if (!done) {
         rollbackAndReload();
-        boxes.rolledBack();
+        noteFailure(boxes);
         return false;
     }
     boxes.committed();
     reload();
     return true;
+}
+
+// The write turn of a link or a removal; another program holding the file past the wait is
+// noted in held(), any other failure told in the data store's box.
+bool HanLinks::takeTurn() {
+    m_held = HeldWrite::Cause::None;
+    switch (WriteTurn::takeOrReportOwn(m_db)) {
+        case WriteTurn::Turn::Taken:
+            m_db.setDBErrorNo(QString());  // what fails below says its own number
+            return true;
+        case WriteTurn::Turn::InUse:
+            m_held = HeldWrite::Cause::InUse;
+            return false;
+        case WriteTurn::Turn::Failed:
+            break;
+    }
+    return false;
+}
+
+// A link or removal that failed and was rolled back: held up, the page says so; else the data
+// store's boxes show.
+void HanLinks::noteFailure(RunBoxes& boxes) {
+    m_held = HeldWrite::lastCause(m_db);
+    if (m_held == HeldWrite::Cause::None)
+        boxes.rolledBack();
+    else
+        boxes.rolledBackUntold();
 }
 
 void HanLinks::rollbackQuietly() {

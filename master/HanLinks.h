@@ -4,9 +4,11 @@
 #include <QStringList>
 #include <vector>
 
+#include "common/HeldWrite.h"
 #include "storekeep/StoreTypes.h"
 
 class DBCtl;
+class RunBoxes;
 class TBHSeihin;
 
 // The bill-of-materials work of the BOM page without its widgets: one chosen source product,
@@ -75,7 +77,8 @@ public:
 
     // Writes the edited quantities of both views and commits. False when a row could not be
     // written (the data store has shown why): the rows before it are kept, it and the rest stay
-    // marked for the next update. Raises OrvError when the write turn or the commit fails.
+    // marked for the next update. False too, with nothing kept and every edit still marked,
+    // when held() says why. Raises OrvError when the write turn or the commit fails otherwise.
     bool update();
 
     // Removes the link of buffer row `bufferRow` of the current view, found again by its two
@@ -83,6 +86,11 @@ public:
     // one commit. False when the link is gone or a statement failed (rolled back); both views
     // are read again in any case.
     bool remove(qint32 bufferRow);
+
+    // Why the last link, update or removal stored nothing, when another program held the data
+    // file past the wait or a size limit stopped a write (no box shown: the page says so); None
+    // otherwise.
+    HeldWrite::Cause held() const { return m_held; }
 
     // Message texts of the page.
     QString currentWord() const { return m_view == 0 ? m_words.kansei : m_words.chukan; }
@@ -104,9 +112,12 @@ private:
     void closeUp();
     void rollbackQuietly();
     void rollbackAndReload();
+    bool takeTurn();
+    void noteFailure(RunBoxes& boxes);
 
     DBCtl& m_db;
     Words m_words;
     int m_view = 0;
     QString m_motoCode, m_motoName, m_motoUnit, m_shownCode;
+    HeldWrite::Cause m_held = HeldWrite::Cause::None;
 };

@@ -418,7 +418,19 @@ void HanPage::linkEntered(const QString& code) {
         FormUnlock();
         txtbarhan->setFocus();
         txtbarhan->selectAll();
+        return;
     }
+    // The code stays in its box for another try.
+    tellHeld(g_ListIniFileIO->MasTab(1), QStringLiteral("関連付け"), Touroku);
+}
+
+// Another program held the data file past the wait, or a size limit stopped a write: the page
+// keeps what the user did, to press `button` again.
+void HanPage::tellHeld(const QString& subject, const QString& work, const QString& button) {
+    const HeldWrite::Cause cause = links().held();
+    if (cause == HeldWrite::Cause::None) return;
+    FormUnlock();
+    HeldWrite::tell(cause, subject, work, HeldWrite::pressAgain(button));
 }
 
 void HanPage::fill() {
@@ -520,8 +532,12 @@ void HanPage::cmdHanUpdate_Click() {
                vbYesNo | vbQuestion | vbDefaultButton2, QStringLiteral("更新の確認")) != vbYes)
         return;
     try {
-        // The data store has told what it could not write; that stays to be written.
-        if (!links().update()) return;
+        // The data store, or the page, has told what could not be written; that stays to be
+        // written.
+        if (!links().update()) {
+            tellHeld(tab, QStringLiteral("更新"), QStringLiteral("更新"));
+            return;
+        }
     } catch (const OrvError& e) {
         MsgBox(QStringLiteral("Error number: ") + QString::number(e.number()) + QLatin1Char('\r') +
                    e.description(),
@@ -550,7 +566,10 @@ void HanPage::cmdHanDelete_Click() {
     const qint32 k = Sprd_Han->GetText(6, row).toInt();
     const bool removed = k > 0 && links().remove(k);
     fill();  // both views were read again, whatever happened
-    if (!removed) return;
+    if (!removed) {
+        tellHeld(r, QStringLiteral("削除"), QStringLiteral("削除"));
+        return;
+    }
     MsgBox(QStringLiteral("「 ") + r + QStringLiteral(" 」を削除しました。　　　　"),
            vbOKOnly | vbInformation, QStringLiteral("削除の完了"));
     m_ChgHan = false;

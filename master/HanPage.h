@@ -84,6 +84,7 @@ private:
     void paintRow(int row, const QColor& colour);
     void Activate(int row, int col);
     void showMessage(const HanLinks::Message& m);
+    void tellHeld(const QString& subject, const QString& work, const QString& button);
 
     std::unique_ptr<HanLinks> m_links;
     DBCtl* m_linksDb = nullptr;

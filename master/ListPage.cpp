@@ -16,6 +16,7 @@
 #include "common/FormFonts.h"
 #include "common/FormLock.h"
 #include "common/FormStyle.h"
+#include "common/HeldWrite.h"
 #include "common/ProductUnit.h"
 #include "common/RunBoxes.h"
 #include "common/frm_Wait.h"
@@ -488,12 +489,14 @@ void ListPage::registerRow(int row) {
             return;
         }
     }
-    if (Insert(row) != 0) {
-        MsgBox(QString::fromUtf8(m_spec.insertTableText) + QStringLiteral("\r\n") +
-                   QStringLiteral("　　新規追加 (INSERT) エラー　　　　　\r\n\r\n") +
-                   QStringLiteral("　新規に登録できませんでした。\r\n") +
-                   QStringLiteral("　再度、入力して下さい。"),
-               vbCritical | vbOKOnly, QStringLiteral("データベースエラー"));
+    if (const Registration r = Insert(row); r != Registration::Stored) {
+        // What was typed stays in the entry row for another try.
+        if (r == Registration::Failed)
+            MsgBox(QString::fromUtf8(m_spec.insertTableText) + QStringLiteral("\r\n") +
+                       QStringLiteral("　　新規追加 (INSERT) エラー　　　　　\r\n\r\n") +
+                       QStringLiteral("　新規に登録できませんでした。\r\n") +
+                       QStringLiteral("　再度、入力して下さい。"),
+                   vbCritical | vbOKOnly, QStringLiteral("データベースエラー"));
         Activate(row, 1);
         FormUnlock();
         return;
@@ -508,45 +511,64 @@ void ListPage::registerRow(int row) {
     FormUnlock();
 }
 
-DBResult ListPage::Insert(int row) {
+ListPage::Registration ListPage::Insert(int row) {
     const QString now = Clock::stamp();
     TBTable& tb = Buffer();
-    if (!WriteTurn::takeOrReport(*g_DBCtl)) return -101;
+    const QString work = QStringLiteral("登録");
+    const QString again = QStringLiteral("入力した行を 再度、登録して下さい。");
+    if (!takeTurn(work, again)) return Registration::Told;
     RunBoxes boxes;
     const qint32 k = tb.AddRecode(1);
     FromEntryRow(k, row, now);
     DBResult r = tb.RecodeInsert(k);
     if (r == 0) r = AfterInsert(k, now);
-    if (r == 0 && !commit(false)) r = -101;
-    if (r != 0) {
-        g_DBCtl->DBRollback();
-        // The row was never stored: it leaves the buffer, so no later update tries it again.
-        tb.DropRecode(k);
-        boxes.rolledBack();  // what the data store refused, once the turn is given back
-    } else {
+    if (r == 0 && commit(boxes, work, again, false)) {
         boxes.committed();
+        return Registration::Stored;
     }
-    return r;
+    g_DBCtl->DBRollback();
+    // The row was never stored: it leaves the buffer, so no later update tries it again.
+    tb.DropRecode(k);
+    if (tellHeld(boxes, work, again)) return Registration::Told;
+    boxes.rolledBack();  // what the data store refused, once the turn is given back
+    return Registration::Failed;
 }
 
-bool ListPage::commit(bool tell, RunBoxes* boxes) {
-    try {
-        g_DBCtl->DBCommite();
-        return true;
-    } catch (const OrvError& e) {
-        try {
-            g_DBCtl->DBRollback();
-        } catch (const OrvError&) {
-        }
-        if (boxes) boxes->rolledBack();
-        if (tell)
-            MsgBox(QStringLiteral("「 ") + PageName() +
-                       QStringLiteral(" 」をデータベースに書き込めませんでした。　　　\r\n\r\n") +
-                       QStringLiteral("Error number: ") + QString::number(e.number()) +
-                       QStringLiteral("\r") + e.description(),
-                   vbCritical | vbOKOnly, QStringLiteral("データベースエラー"));
-        return false;
+bool ListPage::takeTurn(const QString& work, const QString& again) {
+    switch (WriteTurn::takeOrReportOwn(*g_DBCtl)) {
+        case WriteTurn::Turn::Taken:
+            g_DBCtl->setDBErrorNo(QString());  // what fails below says its own number
+            return true;
+        case WriteTurn::Turn::InUse:
+            HeldWrite::tell(HeldWrite::Cause::InUse, PageName(), work, again);
+            return false;
+        case WriteTurn::Turn::Failed:
+            break;
     }
+    return false;
+}
+
+bool ListPage::tellHeld(RunBoxes& boxes, const QString& work, const QString& again) {
+    const HeldWrite::Cause cause = HeldWrite::lastCause(*g_DBCtl);
+    if (cause == HeldWrite::Cause::None) return false;
+    boxes.rolledBackUntold();
+    HeldWrite::tell(cause, PageName(), work, again);
+    return true;
+}
+
+bool ListPage::commit(RunBoxes& boxes, const QString& work, const QString& again, bool tell) {
+    const EngineError err = WriteTurn::commit(*g_DBCtl);
+    if (!err.isSet()) return true;
+    g_DBCtl->setDBErrorNo(QString::number(err.number));
+    if (!tell) return false;
+    if (tellHeld(boxes, work, again)) return false;
+    boxes.rolledBack();
+    MsgBox(QStringLiteral("「 ") + PageName() +
+               QStringLiteral(" 」をデータベースに書き込めませんでした。　　　\r\n\r\n") +
+               QStringLiteral("Error number: ") + QString::number(err.number) +
+               QStringLiteral("\r") + err.description,
+           vbCritical | vbOKOnly, QStringLiteral("データベースエラー"));
+    return false;
 }
 
 // ----- update and delete --------------------------------------------------------------------
@@ -570,14 +592,26 @@ void ListPage::cmdUpdate_Click() {
     QList<qint32> edited;
     for (qint32 k = 1; k <= tb.Kensu(); ++k)
         if (!tb.rec_UpdFlg(k).isEmpty()) edited << k;
-    if (!WriteTurn::takeOrReport(*g_DBCtl)) return;
+    const QString work = QStringLiteral("更新");
+    const QString again = HeldWrite::pressAgain(work);
+    if (!takeTurn(work, again)) return;
     RunBoxes boxes;
     const DBResult r = tb.DataUpdate();
-    // Rows written before a failure match their buffer rows: they are kept.
-    if (!commit(true, &boxes)) {
-        // Nothing was kept: the rows the update had cleared are marked changed again.
+    // Nothing was kept: the rows the update had cleared are marked changed again.
+    const auto markAgain = [&] {
         for (qint32 k : edited)
             if (k <= tb.Kensu() && tb.rec_UpdFlg(k).isEmpty()) SetUpdDate(k, Clock::stamp());
+    };
+    // Held up half way, the update keeps nothing, so that the next one writes every edit.
+    if (r != 0 && HeldWrite::lastCause(*g_DBCtl) != HeldWrite::Cause::None) {
+        g_DBCtl->DBRollback();
+        markAgain();
+        tellHeld(boxes, work, again);
+        return;
+    }
+    // Rows written before a failure match their buffer rows: they are kept.
+    if (!commit(boxes, work, again)) {
+        markAgain();
         return;
     }
     boxes.committed();   // what the data store refused, once the turn is given back
@@ -605,17 +639,20 @@ void ListPage::cmdDelete_Click() {
     QStringList statements = DeleteStatements(code);
     statements << QStringLiteral("DELETE FROM ") + tb.def().table +
                       QStringLiteral(" WHERE Code = '") + SqlText::quote(code) + QLatin1Char('\'');
-    if (!WriteTurn::takeOrReport(*g_DBCtl)) return;
+    const QString work = QStringLiteral("削除");
+    const QString again = HeldWrite::pressAgain(work);
+    if (!takeTurn(work, again)) return;
     RunBoxes boxes;
     for (const QString& s : statements) {
         g_DBCtl->SQLData(s);
         if (g_DBCtl->Status() != 0) {
             g_DBCtl->DBRollback();
-            boxes.rolledBack();  // once the turn is given back
+            // Once the turn is given back.
+            if (!tellHeld(boxes, work, again)) boxes.rolledBack();
             return;
         }
     }
-    if (!commit(true, &boxes)) return;
+    if (!commit(boxes, work, again)) return;
     boxes.committed();
     tb.DropRecode(k);
 

@@ -160,9 +160,19 @@ private:
     void AddRow();
     void editRow(int col, int row);
     void registerRow(int row);
-    DBResult Insert(int row);
-    // A failure rolls back, then shows what `boxes` kept, then (when `tell`) its own box.
-    bool commit(bool tell, RunBoxes* boxes = nullptr);
+    enum class Registration { Stored, Failed, Told };
+    // Told: another program held the data file or a size limit stopped a write, and a box
+    // has said so; Failed: the caller says that the row was not stored.
+    Registration Insert(int row);
+    // The write turn for `work`, which the user may try `again`; when another program holds the
+    // file past the wait, or the data store fails, a box has said so and the answer is false.
+    bool takeTurn(const QString& work, const QString& again);
+    // After a rollback: when the data store's last error was another program's lock or a size
+    // limit, shows the box that says so (dropping what `boxes` kept); false for any other error.
+    bool tellHeld(RunBoxes& boxes, const QString& work, const QString& again);
+    // Commits the unit; a failure is rolled back and (when `tell`) shows what `boxes` kept and
+    // then why: the box of tellHeld() or the data store's error.
+    bool commit(RunBoxes& boxes, const QString& work, const QString& again, bool tell = true);
     void paintRow(int row, const QColor& colour);
     void setMarks(int sortedCol);
     void plainCaptions();

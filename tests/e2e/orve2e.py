@@ -29,6 +29,7 @@ open). Every wait is bounded; nothing sleeps longer than a poll interval of 100 
 Environment read: ORV_BUILD_DIR (the CMake build folder), ORV_SOURCE_DIR (the repository).
 """
 
+import contextlib
 import json
 import os
 import shutil
@@ -301,6 +302,20 @@ class Installation:
 
     def connect(self):
         return sqlite3.connect(self.db_path, timeout=10)
+
+    @contextlib.contextmanager
+    def held_by_another_program(self, begin, statement):
+        """Another program holds the data file while the block runs: it has begun with `begin`
+        ("BEGIN IMMEDIATE" to write, "BEGIN" to read) and run `statement`. No read of the file
+        from this process meanwhile, as a program's commit keeps new readers out."""
+        other = sqlite3.connect(self.db_path, isolation_level=None, timeout=30)
+        try:
+            other.execute(begin)
+            other.execute(statement).fetchall()
+            yield
+        finally:
+            other.execute("COMMIT")
+            other.close()
 
     def insert(self, table, rows):
         """Inserts dict rows (column -> text) in one transaction."""

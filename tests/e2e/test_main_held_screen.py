@@ -2,7 +2,6 @@
 the wait: 更新 stores nothing and says so, and the window still shows the typed figure, its
 row current and the grid focused, exactly as before the press; the next 更新 stores it."""
 
-import sqlite3
 import unittest
 
 import orve2e
@@ -26,17 +25,10 @@ class HeldScreenTest(xscreen.ScreenTestCase):
         inst.scan("{3}{TAB}")
         typed = self.display.settle(window)
 
-        # Another program reads and keeps its read open: Main's commit cannot finish. No read
-        # of the file here meanwhile, as Main's commit keeps new readers out.
-        other = sqlite3.connect(inst.db_path, isolation_level=None, timeout=30)
-        try:
-            other.execute("BEGIN")
-            other.execute("SELECT COUNT(*) FROM InpTB").fetchall()
+        # Another program reads and keeps its read open: Main's commit cannot finish.
+        with inst.held_by_another_program("BEGIN", "SELECT COUNT(*) FROM InpTB"):
             inst.scan("[I]")
             inst.wait_box("更新エラー")
-        finally:
-            other.execute("COMMIT")
-            other.close()
         shot = self.display.assert_repainted(self, window, typed, "the refused update",
                                              changes=False)
         if not xscreen.only_caret(xscreen.difference(typed, shot)):

@@ -4,7 +4,6 @@ meanwhile, another program holding the file past the wait, the large-search ques
 failed update inside the unsaved-edit question."""
 
 import os
-import sqlite3
 import unittest
 
 import orve2e
@@ -123,17 +122,10 @@ class MovementsTest(unittest.TestCase):
                 inst.scan("{3}{TAB}")
 
                 def held(command, title):
-                    """Runs the command while the other program holds the file; no read of
-                    the file here meanwhile, as Main's commit keeps new readers out."""
-                    other = sqlite3.connect(inst.db_path, isolation_level=None, timeout=30)
-                    try:
-                        other.execute(begin)
-                        other.execute(statement).fetchall()
+                    """Runs the command while the other program holds the file."""
+                    with inst.held_by_another_program(begin, statement):
                         inst.scan(command)
                         return inst.wait_box(title)
-                    finally:
-                        other.execute("COMMIT")
-                        other.close()
 
                 box = held("[I]", "更新エラー")
                 self.assertIn("他のプログラムが データを使用中", box["text"])

@@ -9,6 +9,7 @@
 #include "storekeep/SqliteDb.h"
 #include "storekeep/TBTable.h"
 #include "tests/BoxWatch.h"
+#include "tests/LimitForThisProcess.h"
 #include "tests/ReadLockHolder.h"
 #include "tests/main/ScanRecorderTestSupport.h"
 #include "tests/storekeep/LockHolder.h"
@@ -204,17 +205,25 @@ TEST_F(MovementUpdateTest, AnUpdateAndACancellationWaitOutAnotherProgramsShortLo
     EXPECT_EQ(committedStock("FIN"), "210");  // 113 + 100 - 3
 }
 
-// Another program that holds the data file past the wait, writing (no write turn) or reading
-// (no commit), refuses an update and a cancellation without a box of the model's own (the page
-// says the file is in use): nothing is stored, and the buffer keeps what is stored beside the
-// edits, still marked, so that the next try posts exactly those edits, once.
+// Another program that holds the data file past the wait, writing (no write turn), reading (no
+// commit) or taking it in the middle of the run (a statement of the run refused), refuses an
+// update and a cancellation without a box of the model's own (the page says the file is in use);
+// so does a limit on the size of a file, which the page names. Nothing is stored, and the buffer
+// keeps what is stored beside the edits, still marked, so that the next try posts exactly those
+// edits, once.
 TEST_F(MovementUpdateTest, ARunHeldUpPastTheWaitStoresNothingAndTheNextTryPostsTheEditsOnce) {
+    enum class Hold { Writer, Reader, AtStatement, SizeLimit };
     const struct {
         const char* name;
-        bool reading;
+        Hold hold;
         const char* month;
-    } cases[] = {{"another program writing", false, "202403"},
-                 {"another program reading", true, "202404"}};
+        const char* statement;  // AtStatement: the first statement of the run refused
+    } cases[] = {
+        {"another program writing", Hold::Writer, "202403", nullptr},
+        {"another program reading", Hold::Reader, "202404", nullptr},
+        {"another program at the stock posting", Hold::AtStatement, "202405", "UPDATE ZaikoTB"},
+        {"another program at the movement row", Hold::AtStatement, "202406", "InpTB "},
+        {"a file-size limit", Hold::SizeLimit, "202407", nullptr}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const QString fin = QStringLiteral("FIN") + c.month, part = QStringLiteral("C") + c.month;
@@ -232,21 +241,44 @@ TEST_F(MovementUpdateTest, ARunHeldUpPastTheWaitStoresNothingAndTheNextTryPostsT
         const std::vector<MovementUpdate::Row> rows{edited(b, 1, 2, "4", "1"),
                                                     edited(b, 2, 1, "5", "0")};
         const qsizetype shown = boxes().size();
+        const QString lock = "UPDATE Master SET Name = Name WHERE Code = '" + fin + "'";
         // Held while the run waits; one that writes holds on a little past the wait.
         auto held = [&](auto run) {
-            if (c.reading) {
+            if (c.hold == Hold::Reader) {
                 ReadLockHolder reader(m_dbPath, "InpTB");
                 ASSERT_TRUE(reader.held());
                 run();
-            } else {
-                LockHolder writer(m_dbPath, SqliteDb::BusyWaitMs + 1500,
-                                  "UPDATE Master SET Name = Name WHERE Code = '" + fin + "'");
+            } else if (c.hold == Hold::Writer) {
+                LockHolder writer(m_dbPath, SqliteDb::BusyWaitMs + 1500, lock);
                 ASSERT_TRUE(writer.holding());
                 run();
                 EXPECT_EQ(writer.finish(), 0);
+            } else if (c.hold == Hold::SizeLimit) {
+                // Less than the journal of any write.
+                LimitForThisProcess limit(4096);
+                ASSERT_TRUE(limit.ok());
+                run();
+            } else {
+                // The turn is lost just before the statement, and another program takes the
+                // file: the statement waits for it in vain, and so does its second try.
+                std::unique_ptr<LockHolder> writer;
+                db().setStatementTrace([&](const QString& s) {
+                    if (writer || !s.contains(QLatin1String(c.statement)) ||
+                        s.trimmed().startsWith(QLatin1String("SELECT")))
+                        return;
+                    db().DBRollback();
+                    writer = std::make_unique<LockHolder>(m_dbPath, 2 * SqliteDb::BusyWaitMs + 1500,
+                                                          lock);
+                    EXPECT_TRUE(writer->holding());
+                });
+                run();
+                db().setStatementTrace(nullptr);
+                ASSERT_TRUE(writer) << "the statement ran";
+                EXPECT_EQ(writer->finish(), 0);
             }
         };
-        held([&] { EXPECT_EQ(b.update(rows, "20240501103000").outcome, Outcome::InUse); });
+        const Outcome heldUp = c.hold == Hold::SizeLimit ? Outcome::SizeLimit : Outcome::InUse;
+        held([&] { EXPECT_EQ(b.update(rows, "20240501103000").outcome, heldUp); });
         EXPECT_EQ(boxes().size(), shown);
         EXPECT_EQ(committedStock(fin), "10");
         EXPECT_EQ(committedStock(part), "50");
@@ -265,7 +297,8 @@ TEST_F(MovementUpdateTest, ARunHeldUpPastTheWaitStoresNothingAndTheNextTryPostsT
         EXPECT_EQ(committedColumn("InpTB", "Henkyaku", day2 + "090000"), "0000001");
 
         // The cancellation of the first movement, as it is stored now (5, none returned).
-        held([&] { EXPECT_EQ(b.cancel(1, "5", "0", "20240501103002"), Cancel::InUse); });
+        const Cancel cancelHeld = c.hold == Hold::SizeLimit ? Cancel::SizeLimit : Cancel::InUse;
+        held([&] { EXPECT_EQ(b.cancel(1, "5", "0", "20240501103002"), cancelHeld); });
         EXPECT_EQ(boxes().size(), shown);
         EXPECT_EQ(buf.Kensu(), 2);
         EXPECT_EQ(committedColumn("InpTB", "Code", day1 + "090000"), fin);

@@ -1,5 +1,6 @@
 // A commit that the engine refuses (another connection still reading) is caught: rolled back,
-// told in a box, and the page's rows and flags stay as they were, ready for another try.
+// told in a box that says another program is using the data, and the page's rows and flags stay
+// as they were, ready for another try.
 #include "tests/BoxWatch.h"
 #include "tests/ReadLockHolder.h"
 #include "tests/master/MasterFixture.h"
@@ -19,7 +20,7 @@ TEST_F(CommitFailureTest, UpdateAndRegistrationSurviveARefusedCommit) {
     ASSERT_TRUE(reader.held());
     answer({"yes"});
     page.cmdUpdate_Click();
-    EXPECT_EQ(lastBoxTitle(), QStringLiteral("データベースエラー"));
+    EXPECT_EQ(lastBoxTitle(), QStringLiteral("更新エラー"));
     EXPECT_FALSE(boxTitles().contains(QStringLiteral("更新の完了")));
     EXPECT_TRUE(page.Changed());
     EXPECT_EQ(g_DBCtl->TblMaster().rec_UpdFlg(1), QStringLiteral("U"));
@@ -28,7 +29,7 @@ TEST_F(CommitFailureTest, UpdateAndRegistrationSurviveARefusedCommit) {
     const QStringList cells = {"P2", "二", "1", "1", "1", "1", "0", "個"};
     for (int c = 0; c < cells.size(); ++c) page.Sprd->SetText(c + 1, row, cells[c]);
     page.Sprd_Change(9, row);
-    EXPECT_EQ(lastBoxTitle(), QStringLiteral("データベースエラー"));
+    EXPECT_EQ(lastBoxTitle(), QStringLiteral("登録エラー"));
     EXPECT_EQ(g_DBCtl->TblMaster().Kensu(), 1);  // the unstored row left the buffer
     EXPECT_EQ(page.Sprd->MaxRows(), row);        // the entry row keeps what was typed
     reader.release();

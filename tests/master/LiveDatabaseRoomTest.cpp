@@ -1,8 +1,6 @@
 // A start-up whose compaction is stopped by the limit on the size of a file names the limit, not
 // the disk, and leaves the data file as it was, with no work file or journal beside it.
-#include <signal.h>
 #include <sqlite3.h>
-#include <sys/resource.h>
 
 #include <QDir>
 #include <QFileInfo>
@@ -11,6 +9,7 @@
 #include "common/LiveDatabase.h"
 #include "storekeep/DBCtl.h"
 #include "tests/InstallationFixture.h"
+#include "tests/LimitForThisProcess.h"
 
 namespace {
 
@@ -41,27 +40,6 @@ protected:
     }
 
     qint64 m_used = 0;
-};
-
-// A size limit on every file this process writes (`ulimit -f`), which stops the compacted copy
-// half way.
-class LimitForThisProcess {
-public:
-    explicit LimitForThisProcess(rlim_t bytes) {
-        signal(SIGXFSZ, SIG_IGN);
-        getrlimit(RLIMIT_FSIZE, &m_saved);
-        rlimit small = m_saved;
-        small.rlim_cur = bytes;
-        m_ok = setrlimit(RLIMIT_FSIZE, &small) == 0;
-    }
-    ~LimitForThisProcess() { setrlimit(RLIMIT_FSIZE, &m_saved); }
-    LimitForThisProcess(const LimitForThisProcess&) = delete;
-    LimitForThisProcess& operator=(const LimitForThisProcess&) = delete;
-    bool ok() const { return m_ok; }
-
-private:
-    rlimit m_saved{};
-    bool m_ok = false;
 };
 
 QByteArray bytesOf(const QString& path) {

@@ -1,6 +1,8 @@
-// Master's writers while another program holds the data file's write lock: a short lock is
-// waited out and the change stored on top of the other program's; a lock held past the wait
-// gives the error box, leaves the data as it was and the page ready to try again.
+// Master's writers while another program holds the data file: a short write lock is waited out
+// and the change stored on top of the other program's; a write lock held past the wait, or a
+// read that keeps the commit from finishing, gives the box that says another program is using
+// the data, and a limit on the size of a file the box that names it. Either leaves the data as
+// it was and the page as the user left it, and the same step stores it once the file is free.
 #include <sqlite3.h>
 
 #include <functional>
@@ -11,6 +13,8 @@
 
 #include "master/HanPage.h"
 #include "storekeep/SqliteDb.h"
+#include "tests/LimitForThisProcess.h"
+#include "tests/ReadLockHolder.h"
 #include "tests/master/MasterFixture.h"
 #include "tests/storekeep/LockHolder.h"
 
@@ -18,14 +22,31 @@ namespace {
 
 constexpr int kLongHoldMs = SqliteDb::BusyWaitMs + 2500;
 
-bool waitedOut(int holdMs) { return holdMs < SqliteDb::BusyWaitMs; }
+// How the data file is held while the page writes.
+struct Hold {
+    enum Kind { Writer, Reader, SizeLimit } kind;
+    int ms = 0;  // how long a writer holds its lock
 
-std::string holdName(int holdMs) {
-    return waitedOut(holdMs) ? std::to_string(holdMs) + "ms" : std::string("PastTheWait");
-}
+    bool waitedOut() const { return kind == Writer && ms < SqliteDb::BusyWaitMs; }
+    std::string name() const {
+        switch (kind) {
+            case Writer:
+                return waitedOut() ? "Writer" + std::to_string(ms) + "ms" : "WriterPastTheWait";
+            case Reader:
+                return "ReaderPastTheWait";
+            case SizeLimit:
+                return "SizeLimit";
+        }
+        return {};
+    }
+};
 
-// Runs the fixture's work while another program holds the write lock for `holdMs`; that
-// program runs `statement` in its lock and must get its commit through.
+// Smaller than the journal of any write, larger than the box log of one step.
+constexpr rlim_t kLimitBytes = 8192;
+
+// Runs the fixture's work while another program holds the data file (`hold`); that program runs
+// `statement`: a writer in its lock, and must get its commit through; for the other holds it is
+// stored beforehand, so the data look the same.
 class LockedWrite : public MasterFixture {
 protected:
     // What any other program sees: the first column of the first row, committed data only.
@@ -44,25 +65,54 @@ protected:
         return out;
     }
 
-    void whileLocked(int holdMs, const QString& statement, const std::function<void()>& work) {
-        LockHolder other(dbPath(), holdMs, statement);
-        ASSERT_TRUE(other.holding());
+    void whileHeld(const Hold& hold, const QString& statement, const std::function<void()>& work) {
+        if (hold.kind == Hold::Writer) {
+            LockHolder other(dbPath(), hold.ms, statement);
+            ASSERT_TRUE(other.holding());
+            QFile::remove(boxLog());
+            work();
+            QCoreApplication::processEvents();  // back in the loop, idle
+            EXPECT_EQ(other.finish(), 0) << "the other program's commit went through";
+            return;
+        }
+        exec(statement);
         QFile::remove(boxLog());
-        work();
-        QCoreApplication::processEvents();  // back in the loop, idle
-        EXPECT_EQ(other.finish(), 0) << "the other program's commit went through";
+        if (hold.kind == Hold::Reader) {
+            ReadLockHolder reader(dbPath(), "Master");
+            ASSERT_TRUE(reader.held());
+            work();
+        } else {
+            LimitForThisProcess limit(kLimitBytes);
+            ASSERT_TRUE(limit.ok());
+            work();
+        }
+        QCoreApplication::processEvents();
     }
 
-    // A wait that ran out, and only that, is told in the data store's box with its number.
-    void expectWaitBox(bool refused) {
-        bool shown = false;
-        for (const QJsonObject& b : boxes())
-            if (b["title"].toString() == QStringLiteral("Storekeep")) {
-                shown = true;
-                EXPECT_TRUE(b["text"].toString().contains(QStringLiteral("3218")))
-                    << b["text"].toString().toStdString();
-            }
-        EXPECT_EQ(shown, refused);
+    // The page says why nothing was stored, in its own words; the data store's box is not shown.
+    void expectHeldBox(const Hold& hold, const QString& work) {
+        if (hold.waitedOut()) return;
+        ASSERT_FALSE(boxes().isEmpty());
+        const QJsonObject box = boxes().back();
+        EXPECT_EQ(box["title"].toString(), work + QStringLiteral("エラー"));
+        const QString text = box["text"].toString();
+        if (hold.kind == Hold::SizeLimit) {
+            EXPECT_TRUE(text.startsWith(QStringLiteral(
+                "このプログラムが書けるファイルの大きさが 8 KB までに 制限されているため（ulimit "
+                "-f）、\r\n")))
+                << text.toStdString();
+            EXPECT_TRUE(text.contains(QStringLiteral("制限を 解除するか広げてから、")))
+                << text.toStdString();
+            EXPECT_EQ(box["icon"].toString(), QStringLiteral("critical"));
+        } else {
+            EXPECT_TRUE(text.startsWith(QStringLiteral("他のプログラムが データを使用中のため、")))
+                << text.toStdString();
+            EXPECT_TRUE(text.contains(QStringLiteral("しばらくしてから、"))) << text.toStdString();
+            EXPECT_EQ(box["icon"].toString(), QStringLiteral("exclamation"));
+        }
+        EXPECT_TRUE(
+            text.contains(QStringLiteral(" の") + work + QStringLiteral("ができませんでした。")))
+            << text.toStdString();
     }
 };
 
@@ -73,7 +123,7 @@ enum class Op { Register, Update, Delete };
 struct ListCase {
     int page;
     Op op;
-    int holdMs;
+    Hold hold;
 };
 
 struct PageFacts {
@@ -149,19 +199,28 @@ protected:
         }
     }
 
+    QString work() const {
+        static const char* const words[] = {"登録", "更新", "削除"};
+        return QString::fromUtf8(words[static_cast<int>(c().op)]);
+    }
     QStringList expectedBoxes(bool done) const {
+        const QString held = work() + QStringLiteral("エラー");
         switch (c().op) {
             case Op::Register:
-                return done ? QStringList{}
-                            : QStringList{"Storekeep", QStringLiteral("データベースエラー")};
+                return done ? QStringList{} : QStringList{held};
             case Op::Update:
-                return {QStringLiteral("更新の確認"),
-                        done ? QStringLiteral("更新の完了") : QStringLiteral("Storekeep")};
+                return {QStringLiteral("更新の確認"), done ? QStringLiteral("更新の完了") : held};
             case Op::Delete:
-                return {QStringLiteral("削除の確認"),
-                        done ? QStringLiteral("削除の完了") : QStringLiteral("Storekeep")};
+                return {QStringLiteral("削除の確認"), done ? QStringLiteral("削除の完了") : held};
         }
         return {};
+    }
+    // The grid as the user sees it: codes and names of every row, the entry row too.
+    QString shownRows() {
+        QStringList out;
+        for (int r = 1; r <= grid().MaxRows(); ++r)
+            out << grid().GetText(1, r) + "=" + grid().GetText(2, r);
+        return out.join(' ');
     }
 
     // The page's table, and on the products page the stock rows and the links as well.
@@ -204,22 +263,26 @@ protected:
     }
 };
 
-TEST_P(ListPageWaitTest, AShortLockIsWaitedOutAndALongOneChangesNothing) {
+TEST_P(ListPageWaitTest, AShortLockIsWaitedOutAndAHeldFileChangesNothingTillTheRetry) {
     prepare();
-    whileLocked(
-        c().holdMs,
+    const QString typed = shownRows();
+    whileHeld(
+        c().hold,
         QStringLiteral("INSERT INTO %1 (Code, Name) VALUES ('OTHER', 'other')").arg(page().table),
         [&] { run(); });
-    const bool done = waitedOut(c().holdMs);
+    const bool done = c().hold.waitedOut();
     EXPECT_EQ(boxTitles(), expectedBoxes(done));
-    expectWaitBox(!done);
+    expectHeldBox(c().hold, work());
     EXPECT_EQ(committedState(), expectedState(done));
     EXPECT_EQ(ownState(), expectedState(done));
     EXPECT_EQ(grid().MaxRows(), expectedRows(done));
     EXPECT_EQ(shown().Changed(), !done && c().op == Op::Update);
+    EXPECT_FALSE(g_DBCtl->holdsWriteLock());
     if (done) return;
+    // What the user typed or chose is on the page as it was.
+    EXPECT_EQ(shownRows(), typed);
 
-    // The page kept what the user did: the same step stores it once the lock is gone.
+    // The page kept what the user did: the same step stores it once the file is free.
     QFile::remove(boxLog());
     run();
     EXPECT_EQ(boxTitles(), expectedBoxes(true));
@@ -231,15 +294,23 @@ TEST_P(ListPageWaitTest, AShortLockIsWaitedOutAndALongOneChangesNothing) {
 std::string listCaseName(const ::testing::TestParamInfo<ListCase>& info) {
     static const char* const ops[] = {"Register", "Update", "Delete"};
     return std::string(facts(info.param.page).name) + "_" + ops[static_cast<int>(info.param.op)] +
-           "_" + holdName(info.param.holdMs);
+           "_" + info.param.hold.name();
 }
 
 std::vector<ListCase> listCases() {
     std::vector<ListCase> out;
+    const Hold holds[] = {{Hold::Writer, 300},
+                          {Hold::Writer, 2000},
+                          {Hold::Writer, kLongHoldMs},
+                          {Hold::Reader},
+                          {Hold::SizeLimit}};
     for (Op op : {Op::Register, Op::Update, Op::Delete}) {
-        // The products page writes two and three tables in one unit: every length of lock.
-        for (int ms : {300, 2000, kLongHoldMs}) out.push_back({frmMaster::Products, op, ms});
-        for (int page : {frmMaster::Partners, frmMaster::Staff}) out.push_back({page, op, 300});
+        // The products page writes two and three tables in one unit: every kind of hold.
+        for (const Hold& hold : holds) out.push_back({frmMaster::Products, op, hold});
+        for (int page : {frmMaster::Partners, frmMaster::Staff}) {
+            out.push_back({page, op, {Hold::Writer, 300}});
+            out.push_back({page, op, {Hold::Reader}});
+        }
     }
     return out;
 }
@@ -251,10 +322,10 @@ INSTANTIATE_TEST_SUITE_P(Pages, ListPageWaitTest, ::testing::ValuesIn(listCases(
 enum class HanOp { Link, Update, Remove };
 
 class HanPageWaitTest : public LockedWrite,
-                        public ::testing::WithParamInterface<std::tuple<HanOp, int>> {
+                        public ::testing::WithParamInterface<std::tuple<HanOp, Hold>> {
 protected:
     HanOp op() const { return std::get<0>(GetParam()); }
-    int holdMs() const { return std::get<1>(GetParam()); }
+    const Hold& hold() const { return std::get<1>(GetParam()); }
     HanPage& han() { return *static_cast<HanPage*>(m_form->page(frmMaster::Han)); }
 
     // A is made of B and C, and is the chosen source.
@@ -306,18 +377,26 @@ protected:
         }
     }
 
+    QString work() const {
+        static const char* const words[] = {"関連付け", "更新", "削除"};
+        return QString::fromUtf8(words[static_cast<int>(op())]);
+    }
     QStringList expectedBoxes(bool done) const {
+        const QString held = work() + QStringLiteral("エラー");
         switch (op()) {
             case HanOp::Link:
-                return done ? QStringList{} : QStringList{"Storekeep"};
+                return done ? QStringList{} : QStringList{held};
             case HanOp::Update:
-                return {QStringLiteral("更新の確認"),
-                        done ? QStringLiteral("更新の完了") : QStringLiteral("Storekeep")};
+                return {QStringLiteral("更新の確認"), done ? QStringLiteral("更新の完了") : held};
             case HanOp::Remove:
-                return {QStringLiteral("削除の確認"),
-                        done ? QStringLiteral("削除の完了") : QStringLiteral("Storekeep")};
+                return {QStringLiteral("削除の確認"), done ? QStringLiteral("削除の完了") : held};
         }
         return {};
+    }
+    QString quantities() {
+        QStringList out;
+        for (int r = 1; r <= han().Sprd_Han->MaxRows(); ++r) out << han().Sprd_Han->GetText(4, r);
+        return out.join(' ');
     }
     static QString linksQuery() {
         return QStringLiteral(
@@ -342,20 +421,26 @@ protected:
     }
 };
 
-TEST_P(HanPageWaitTest, AShortLockIsWaitedOutAndALongOneChangesNothing) {
+TEST_P(HanPageWaitTest, AShortLockIsWaitedOutAndAHeldFileChangesNothingTillTheRetry) {
     prepare();
-    whileLocked(holdMs(),
-                QStringLiteral("INSERT INTO HSeihinTB (Code, Renban, HSeihinCD, Suuryou) "
-                               "VALUES ('B', '00001', 'D', '2')"),
-                [&] { run(); });
-    const bool done = waitedOut(holdMs());
+    const QString typed = quantities();
+    whileHeld(hold(),
+              QStringLiteral("INSERT INTO HSeihinTB (Code, Renban, HSeihinCD, Suuryou) "
+                             "VALUES ('B', '00001', 'D', '2')"),
+              [&] { run(); });
+    const bool done = hold().waitedOut();
     EXPECT_EQ(boxTitles(), expectedBoxes(done));
-    expectWaitBox(!done);
+    expectHeldBox(hold(), work());
     EXPECT_EQ(committed(linksQuery()), expectedLinks(done));
     EXPECT_EQ(value(linksQuery()), expectedLinks(done));
     EXPECT_EQ(shownCodes(), expectedShown(done));
     EXPECT_EQ(han().Changed(), !done && op() == HanOp::Update);
+    EXPECT_FALSE(g_DBCtl->holdsWriteLock());
     if (done) return;
+    EXPECT_EQ(quantities(), typed);
+    if (op() == HanOp::Link) {
+        EXPECT_EQ(han().txtbarhan->text(), QStringLiteral("D"));
+    }
 
     QFile::remove(boxLog());
     run();
@@ -365,19 +450,17 @@ TEST_P(HanPageWaitTest, AShortLockIsWaitedOutAndALongOneChangesNothing) {
     EXPECT_FALSE(han().Changed());
 }
 
-std::string hanCaseName(const ::testing::TestParamInfo<std::tuple<HanOp, int>>& info) {
+std::string hanCaseName(const ::testing::TestParamInfo<std::tuple<HanOp, Hold>>& info) {
     static const char* const ops[] = {"Link", "Update", "Remove"};
     return std::string(ops[static_cast<int>(std::get<0>(info.param))]) + "_" +
-           holdName(std::get<1>(info.param));
+           std::get<1>(info.param).name();
 }
 
-INSTANTIATE_TEST_SUITE_P(Links, HanPageWaitTest,
-                         ::testing::Values(std::tuple{HanOp::Link, 300},
-                                           std::tuple{HanOp::Update, 300},
-                                           std::tuple{HanOp::Remove, 300},
-                                           std::tuple{HanOp::Link, kLongHoldMs},
-                                           std::tuple{HanOp::Update, kLongHoldMs},
-                                           std::tuple{HanOp::Remove, kLongHoldMs}),
-                         hanCaseName);
+INSTANTIATE_TEST_SUITE_P(
+    Links, HanPageWaitTest,
+    ::testing::Combine(::testing::Values(HanOp::Link, HanOp::Update, HanOp::Remove),
+                       ::testing::Values(Hold{Hold::Writer, 300}, Hold{Hold::Writer, kLongHoldMs},
+                                         Hold{Hold::Reader}, Hold{Hold::SizeLimit})),
+    hanCaseName);
 
 }  // namespace

@@ -1,0 +1,54 @@
+#include "common/HeldWrite.h"
+
+#include "platform/FileSizeLimit.h"
+#include "platform/MsgBox.h"
+#include "storekeep/DBCtl.h"
+#include "storekeep/EngineError.h"
+
+namespace HeldWrite {
+
+namespace {
+
+const QString CrLf = QStringLiteral("\r\n");
+
+}  // namespace
+
+Cause causeOf(const DBCtl& db, int number) {
+    if (number == EngineErr::Locked) return Cause::InUse;
+    // The engine reports a write that the limit stopped as a full disk or a failed write.
+    const bool noRoom = number == EngineErr::DiskFull || number == EngineErr::DiskError;
+    if (noRoom && db.sizeLimitStopsGrowth()) return Cause::SizeLimit;
+    return Cause::None;
+}
+
+Cause lastCause(const DBCtl& db) { return causeOf(db, db.DBErrorNo().toInt()); }
+
+QString inUseLine() { return QStringLiteral("他のプログラムが データを使用中のため、"); }
+
+QString sizeLimitLine() {
+    return QStringLiteral("このプログラムが書けるファイルの大きさが ") +
+           FileSizeLimit::kilobytes(FileSizeLimit::bytes(), false) +
+           QStringLiteral(" までに 制限されているため（ulimit -f）、");
+}
+
+QString pressAgain(const QString& button) {
+    return QStringLiteral("再度 「") + button + QStringLiteral("」 を押して下さい。");
+}
+
+void tell(Cause cause, const QString& subject, const QString& work, const QString& again) {
+    const QString notDone = QStringLiteral("「 ") + subject + QStringLiteral(" 」 の") + work +
+                            QStringLiteral("ができませんでした。");
+    const QString title = work + QStringLiteral("エラー");
+    if (cause == Cause::InUse) {
+        MsgBox(inUseLine() + CrLf + notDone + CrLf + CrLf + QStringLiteral("　しばらくしてから、") +
+                   again + QStringLiteral("　　"),
+               vbExclamation | vbOKOnly, title);
+    } else if (cause == Cause::SizeLimit) {
+        MsgBox(sizeLimitLine() + CrLf + notDone + CrLf + CrLf +
+                   QStringLiteral("　制限を 解除するか広げてから、") + again +
+                   QStringLiteral("　　"),
+               vbCritical | vbOKOnly, title);
+    }
+}
+
+}  // namespace HeldWrite

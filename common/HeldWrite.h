@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QString>
+
+class DBCtl;
+
+// A unit of work that writes the data file (an update, a deletion, a registration, a link) and
+// stored nothing for a cause that is not the user's: another program held the file past the
+// wait, or the limit on the size of the files this program may write stopped a write. Nothing
+// of the unit is kept, what the user typed stays as it was, and the box says why and what to
+// press once the cause is gone.
+namespace HeldWrite {
+
+enum class Cause {
+    None,       // any other failure: the caller tells it as before
+    InUse,      // another program held the data file past the wait
+    SizeLimit,  // a write went past the limit on the size of a file (`ulimit -f`)
+};
+
+// The cause behind the data store's error `number` on the data file of `db`.
+Cause causeOf(const DBCtl& db, int number);
+// The same for the number of the last error the data store noted on `db`.
+Cause lastCause(const DBCtl& db);
+
+// How a box opens that says another program held the data file past the wait.
+QString inUseLine();
+// How a box opens that says the limit on the size of a file stopped a write.
+QString sizeLimitLine();
+
+// The box of a unit that stored nothing for `cause` (not None), titled `work` + "エラー":
+// `subject` names what was not stored ("入荷商品"), `work` the work ("更新"), `again` what to do
+// once the cause is gone ("再度 「更新」 を押して下さい。").
+void tell(Cause cause, const QString& subject, const QString& work, const QString& again);
+
+// `again` for a unit started by a button: 再度 「button」 を押して下さい。
+QString pressAgain(const QString& button);
+
+}  // namespace HeldWrite
