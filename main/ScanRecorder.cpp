@@ -9,7 +9,6 @@
 #include "common/RunBoxes.h"
 #include "main/ZaikoUpdate.h"
 #include "platform/Clock.h"
-#include "platform/FileSizeLimit.h"
 #include "platform/MsgBox.h"
 #include "platform/SpreadGrid.h"
 #include "settings/layoutcfg/c_ListIniFileIO.h"
@@ -342,12 +341,8 @@ void ScanRecorder::showNotStored(bool receipt, const QString& code) {
 // a full disk or a failed write, or a full disk.
 void ScanRecorder::showRefused(bool receipt, const QString& code) {
     const int err = m_db.DBErrorNo().toInt();
-    const bool noRoom = err == EngineErr::DiskFull || err == EngineErr::DiskError;
-    if (noRoom && m_db.sizeLimitStopsGrowth()) {
-        showNotRecorded(receipt, code,
-                        QStringLiteral("このプログラムが書けるファイルの大きさが ") +
-                            FileSizeLimit::kilobytes(FileSizeLimit::bytes(), false) +
-                            QStringLiteral(" までに 制限されているため（ulimit -f）、"),
+    if (HeldWrite::causeOf(m_db, err) == HeldWrite::Cause::SizeLimit) {
+        showNotRecorded(receipt, code, HeldWrite::sizeLimitLine(),
                         QStringLiteral("制限を 解除するか広げてから、"), vbCritical);
     } else if (err == EngineErr::DiskFull) {
         showNotRecorded(receipt, code, QStringLiteral("ディスクの空き容量が 不足しているため、"),
