@@ -69,17 +69,6 @@ QStringList subfolders(const QString& folder) {
     return folders;
 }
 
-// The readable files in `folder` that match `filters` (without regard to case), links to files
-// included; a FIFO or a device, also behind a link, is no file to pick.
-QStringList matchingFiles(const QString& folder, const QStringList& filters) {
-    const QStringList names = QDir(folder).entryList(
-        filters, QDir::Files | QDir::System | QDir::Readable, QDir::Name | QDir::IgnoreCase);
-    QStringList files;
-    for (const QString& name : names)
-        if (FilePlace::kindOf(joinPath(folder, name)) == FilePlace::Kind::Regular) files << name;
-    return files;
-}
-
 // Back to the default pointer however the handler ends.
 auto waitCursor() {
     QApplication::setOverrideCursor(Qt::WaitCursor);
@@ -350,7 +339,9 @@ void frm_DirFile::DirList_Change() {
         QStringList filters;
         for (const QString& p : m_pattern.split(u';', Qt::SkipEmptyParts))
             if (!p.trimmed().isEmpty()) filters << p.trimmed();
-        FileList->addItems(matchingFiles(m_dirPath, filters));
+        // Name filters match without regard to case unless asked otherwise.
+        FileList->addItems(QDir(m_dirPath).entryList(filters, QDir::Files | QDir::Readable,
+                                                     QDir::Name | QDir::IgnoreCase));
     }
     // When reading, a file picked in another folder no longer belongs to the chosen folder.
     if (!g_Write) {
