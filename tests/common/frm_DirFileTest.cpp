@@ -286,7 +286,9 @@ TEST_F(frm_DirFileTest, FolderListHoldsFoldersAndLinksToFoldersOnly) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(folders.contains(QString::fromLatin1(c.name)), c.folder);
-        if (c.file || c.folder) EXPECT_EQ(files.contains(QString::fromLatin1(c.name)), c.file);
+        if (c.file || c.folder) {
+            EXPECT_EQ(files.contains(QString::fromLatin1(c.name)), c.file);
+        }
     }
     // A link to a folder leads there.
     emit dialog->DirList->itemActivated(
