@@ -22,8 +22,9 @@ sqlite3_vfs* g_below = nullptr;
 sqlite3_vfs g_layer{};
 sqlite3_io_methods g_methods{};
 
-sqlite3_file* below(sqlite3_file* f) { return reinterpret_cast<sqlite3_file*>(
-        reinterpret_cast<WatchedFile*>(f) + 1); }
+sqlite3_file* below(sqlite3_file* f) {
+    return reinterpret_cast<sqlite3_file*>(reinterpret_cast<WatchedFile*>(f) + 1);
+}
 
 // `sysErrno` right after the call that failed, `size` the size the file would have had.
 void look(int sysErrno, sqlite3_int64 size) {

@@ -159,9 +159,7 @@ EngineError SqliteDb::errorFor(sqlite3* db, int rc, bool* sizeLimit) {
     return EngineError{number, msg};
 }
 
-EngineError SqliteDb::failure(int rc) {
-    return errorFor(m_db, rc, &m_sizeLimitStop);
-}
+EngineError SqliteDb::failure(int rc) { return errorFor(m_db, rc, &m_sizeLimitStop); }
 
 bool SqliteDb::isTransient(const EngineError& err) {
     return err.number == EngineErr::Locked || err.number == EngineErr::DiskError ||

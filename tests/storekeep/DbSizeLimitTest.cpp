@@ -121,8 +121,8 @@ TEST_F(DbSizeLimitTest, OtherFailuresUnderALimitAreNotTheLimit) {
     EXPECT_EQ(full.number, EngineErr::DiskFull) << full.description.toStdString();
     EXPECT_FALSE(db->sizeLimitStopsGrowth());
 
-    const EngineError duplicate = unit(*db, {"INSERT INTO UsrTB (Code) VALUES ('X')",
-                                             "INSERT INTO UsrTB (Code) VALUES ('x')"});
+    const EngineError duplicate = unit(
+        *db, {"INSERT INTO UsrTB (Code) VALUES ('X')", "INSERT INTO UsrTB (Code) VALUES ('x')"});
     EXPECT_EQ(duplicate.number, EngineErr::DuplicateKey);
     EXPECT_FALSE(db->sizeLimitStopsGrowth());
 }
