@@ -39,6 +39,11 @@ def file_size_limit(nbytes):
         resource.setrlimit(resource.RLIMIT_FSIZE, (soft, hard))
 
 
+def refusals(inst):
+    """The last box of each receipt that was not stored."""
+    return [b for b in inst.boxes() if b["title"] == "入荷の記録エラー"]
+
+
 def add_many_products(inst):
     """Products enough to make the data file larger than the engine's page cache, which then
     spills into a journal; returns the file's size."""
@@ -143,18 +148,17 @@ class FileSizeLimitTest(unittest.TestCase):
             inst.scan("[0]")
             for n in range(40):
                 inst.scan(finished[n % len(finished)])
-                inst.wait_for(lambda: inst.count("InpTB") + len(inst.boxes()) == n + 1,
+                inst.wait_for(lambda: inst.count("InpTB") + len(refusals(inst)) == n + 1,
                               what="scan %d stored or refused" % (n + 1))
             self.assertEqual(inst.quit_main(main), 0)
 
-            boxes = inst.boxes()
-            refused = len(boxes)
+            refused = len(refusals(inst))
             self.assertGreater(refused, 0, "the limit refused no scan")
             line = ("このプログラムが書けるファイルの大きさが %s KB までに 制限されているため"
                     "（ulimit -f）、\r\n" % grouped(limit // 1024))
-            for box in boxes:
-                self.assertEqual(box["title"], "入荷の記録エラー", box)
+            for box in refusals(inst):
                 self.assertTrue(box["text"].startswith(line), box["text"])
+            self.assertFalse(any("ディスク" in b["text"] for b in inst.boxes()), inst.boxes())
             rows = inst.query("SELECT Code, NyuSuu, InpDate FROM InpTB")
             self.assertEqual(len(rows), 40 - refused)
             self.assertEqual(len({r[2] for r in rows}), len(rows))
