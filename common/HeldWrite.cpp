@@ -15,9 +15,9 @@ const QString CrLf = QStringLiteral("\r\n");
 
 Cause causeOf(const DBCtl& db, int number) {
     if (number == EngineErr::Locked) return Cause::InUse;
-    // The engine reports a write that the limit stopped as a full disk or a failed write.
-    const bool noRoom = number == EngineErr::DiskFull || number == EngineErr::DiskError;
-    if (noRoom && db.sizeLimitStopsGrowth()) return Cause::SizeLimit;
+    // The engine reports a write that the limit stopped as a full disk; the store knows from
+    // the failed write itself whether the limit stopped it.
+    if (number == EngineErr::DiskFull && db.sizeLimitStopsGrowth()) return Cause::SizeLimit;
     return Cause::None;
 }
 

@@ -82,16 +82,9 @@ bool DBCtl::holdsWriteLock() const {
     return m_db && sqlite3_txn_state(m_db->handle(), "main") == SQLITE_TXN_WRITE;
 }
 
-bool DBCtl::sizeLimitStopsGrowth() const {
-    if (!isOpen() || FileSizeLimit::bytes() < 0) return false;
-    sqlite3_stmt* st = nullptr;
-    qint64 page = 0;
-    if (sqlite3_prepare_v2(m_db->handle(), "PRAGMA page_size", -1, &st, nullptr) == SQLITE_OK &&
-        sqlite3_step(st) == SQLITE_ROW)
-        page = sqlite3_column_int64(st, 0);
-    sqlite3_finalize(st);
-    return FileSizeLimit::stops(QFileInfo(FilePlace::target(m_dbName)).size() + page);
-}
+// Known from the failed write itself, not guessed from the file's size: a commit may need many
+// pages, and the journal may meet the limit before the data file does.
+bool DBCtl::sizeLimitStopsGrowth() const { return isOpen() && m_db->sizeLimitStopped(); }
 
 bool DBCtl::isOpen() const { return m_db && m_db->isOpen(); }
 

@@ -142,9 +142,9 @@ public:
     bool isOpen() const;
     // Whether the open transaction has written, and so holds the file's write lock already.
     bool holdsWriteLock() const;
-    // Whether the limit on the size of a file this program may write (`ulimit -f`) keeps the
-    // open data file from growing by a page: a write refused for want of room (a full disk, a
-    // failed write) then met that limit.
+    // Whether the last failure on this connection was a write, of the data file or its journal,
+    // that the limit on the size of a file this program may write (`ulimit -f`) stopped, however
+    // many pages it needed: such a write is reported as a full disk.
     bool sizeLimitStopsGrowth() const;
     QString dbName() const { return m_dbName; }
     QString SQLText() const { return m_sqlText; }

@@ -204,11 +204,13 @@ sqlite3* HistoryTransfer::liveHandle() const {
 }
 
 bool HistoryTransfer::engineFailure(sqlite3* db, int rc) {
-    m_error = SqliteDb::errorFor(db, rc);
+    bool sizeLimit = false;
+    m_error = SqliteDb::errorFor(db, rc, &sizeLimit);
     m_fileError = false;
     if (db && db == liveHandle()) {
         m_live.setStatus(-101);
         m_live.setDBErrorNo(QString::number(m_error.number));
+        m_live.m_db->noteFailure(sizeLimit);
     }
     return false;
 }

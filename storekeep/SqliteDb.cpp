@@ -13,6 +13,7 @@
 #include <cstring>
 
 #include "storekeep/DBCursor.h"
+#include "storekeep/SizeLimitWatch.h"
 #include "storekeep/SqlText.h"
 
 namespace {
@@ -97,7 +98,9 @@ bool checkDatabaseFile(const QString& path, EngineError* err) {
 
 SqliteDb::~SqliteDb() { close(); }
 
-EngineError SqliteDb::errorFor(sqlite3* db, int rc) {
+EngineError SqliteDb::errorFor(sqlite3* db, int rc, bool* sizeLimit) {
+    // Taken whatever the error, so that a stop noted here is never told of a later failure.
+    const bool stoppedByLimit = SizeLimitWatch::take();
     const int ext = db ? sqlite3_extended_errcode(db) : rc;
     const QString msg =
         db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString::fromUtf8(sqlite3_errstr(rc));
@@ -131,8 +134,9 @@ EngineError SqliteDb::errorFor(sqlite3* db, int rc) {
             // The engine tells only ENOSPC as a full disk; a quota or file-size limit that
             // stops a write is one too for the user.
             const int sys = db ? sqlite3_system_errno(db) : 0;
-            number = sys == ENOSPC || sys == EDQUOT || sys == EFBIG ? EngineErr::DiskFull
-                                                                    : EngineErr::DiskError;
+            number = stoppedByLimit || sys == ENOSPC || sys == EDQUOT || sys == EFBIG
+                         ? EngineErr::DiskFull
+                         : EngineErr::DiskError;
             break;
         }
         case SQLITE_ERROR:
@@ -151,8 +155,11 @@ EngineError SqliteDb::errorFor(sqlite3* db, int rc) {
         default:
             break;
     }
+    if (sizeLimit) *sizeLimit = stoppedByLimit && number == EngineErr::DiskFull;
     return EngineError{number, msg};
 }
+
+EngineError SqliteDb::failure(int rc) { return errorFor(m_db, rc, &m_sizeLimitStop); }
 
 bool SqliteDb::isTransient(const EngineError& err) {
     return err.number == EngineErr::Locked || err.number == EngineErr::DiskError ||
@@ -161,6 +168,7 @@ bool SqliteDb::isTransient(const EngineError& err) {
 
 bool SqliteDb::open(const QString& path, EngineError* err) {
     close();
+    SizeLimitWatch::install();
     if (!checkDatabaseFile(path, err)) return false;
     const QByteArray name = path.toUtf8();
     sqlite3* db = nullptr;
@@ -214,7 +222,7 @@ sqlite3_stmt* SqliteDb::prepareOne(const QString& sql, EngineError* err) {
     const int rc =
         sqlite3_prepare_v2(m_db, text.constData(), static_cast<int>(text.size()), &stmt, &tail);
     if (rc != SQLITE_OK) {
-        *err = errorFor(m_db, rc);
+        *err = failure(rc);
         sqlite3_finalize(stmt);
         return nullptr;
     }
@@ -232,6 +240,7 @@ sqlite3_stmt* SqliteDb::prepareOne(const QString& sql, EngineError* err) {
 }
 
 bool SqliteDb::exec(const QString& sql, EngineError* err, int* changes) {
+    SizeLimitWatch::clear();
     sqlite3_stmt* stmt = prepareOne(sql, err);
     if (!stmt) return false;
     int rc;
@@ -239,7 +248,7 @@ bool SqliteDb::exec(const QString& sql, EngineError* err, int* changes) {
     }
     const bool writes = !sqlite3_stmt_readonly(stmt);
     if (rc != SQLITE_DONE) {
-        *err = errorFor(m_db, rc);
+        *err = failure(rc);
         sqlite3_finalize(stmt);
         return false;
     }
@@ -249,6 +258,7 @@ bool SqliteDb::exec(const QString& sql, EngineError* err, int* changes) {
 }
 
 std::unique_ptr<DBCursor> SqliteDb::query(const QString& sql, EngineError* err) {
+    SizeLimitWatch::clear();
     sqlite3_stmt* stmt = prepareOne(sql, err);
     if (!stmt) return nullptr;
     if (!sqlite3_stmt_readonly(stmt)) {
@@ -259,7 +269,7 @@ std::unique_ptr<DBCursor> SqliteDb::query(const QString& sql, EngineError* err) 
     }
     const int rc = sqlite3_step(stmt);
     if (rc != SQLITE_ROW && rc != SQLITE_DONE) {
-        *err = errorFor(m_db, rc);
+        *err = failure(rc);
         sqlite3_finalize(stmt);
         return nullptr;
     }

@@ -52,11 +52,21 @@ public:
     // Creates a database file from schema text (used by the build to make the template).
     static bool createFromSchema(const QString& path, const QString& schema, EngineError* err);
 
-    // The error of a failed call on `db`, with the number the callers know.
-    static EngineError errorFor(sqlite3* db, int rc);
+    // The error of a failed call on `db`, with the number the callers know. `sizeLimit`, when
+    // given, tells whether the limit on the size of a file (`ulimit -f`) stopped a write of it.
+    static EngineError errorFor(sqlite3* db, int rc, bool* sizeLimit = nullptr);
+
+    // Whether the last failed call on this connection was a write (to the data file or its
+    // journal) that the limit on the size of a file stopped, however much it wanted to add.
+    bool sizeLimitStopped() const { return m_sizeLimitStop; }
+    // The same noted for a call on handle() made outside this class.
+    void noteFailure(bool sizeLimit) { m_sizeLimitStop = sizeLimit; }
 
 private:
     sqlite3_stmt* prepareOne(const QString& sql, EngineError* err);
 
+    EngineError failure(int rc);
+
     sqlite3* m_db = nullptr;
+    bool m_sizeLimitStop = false;
 };

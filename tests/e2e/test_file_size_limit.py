@@ -39,6 +39,11 @@ def file_size_limit(nbytes):
         resource.setrlimit(resource.RLIMIT_FSIZE, (soft, hard))
 
 
+def refusals(inst):
+    """The last box of each receipt that was not stored."""
+    return [b for b in inst.boxes() if b["title"] == "入荷の記録エラー"]
+
+
 def add_many_products(inst):
     """Products enough to make the data file larger than the engine's page cache, which then
     spills into a journal; returns the file's size."""
@@ -115,6 +120,59 @@ class FileSizeLimitTest(unittest.TestCase):
             self.assertEqual(inst.count("OutTB"), 2)
             self.assertEqual(inst.query("SELECT ZaikoSuu FROM ZaikoTB WHERE Code='P001'"),
                              [("9",)])
+
+    @unittest.skipUnless(orve2e.built_program("Main"), "Main is not built")
+    def test_scans_of_products_with_components_under_a_tight_limit(self):
+        """Forty receipts of products with a bill of materials, the limit about 6,000 bytes
+        above the file: commits that need several pages are refused as well as those that need
+        one, and every refusal names the limit; what is stored is stored once, and the stock is
+        what the stored movements make it."""
+        with orve2e.Installation() as inst:
+            inst.add_base_data()
+            finished = ["F%d" % i for i in range(1, 5)]
+            parts = ["C%d" % i for i in range(1, 7)]
+            for code in finished:
+                inst.add_product(code, "製品" + code + "・" * 300, NyuSuu="3")
+            for code in parts:
+                inst.add_product(code, "部品" + code)
+            inst.set_stock(dict({c: "100" for c in finished}, **{c: "1000" for c in parts}))
+            for i, code in enumerate(finished):
+                inst.add_components(code, [(parts[(i + k) % len(parts)], "2") for k in range(3)])
+            con = inst.connect()
+            con.execute("VACUUM")  # as the start-up's compaction leaves it
+            con.close()
+            limit = os.path.getsize(inst.db_path) + 6000
+            with file_size_limit(limit):
+                main = inst.start_main()
+            inst.wait_reader_open(main)
+            inst.scan("[0]")
+            for n in range(40):
+                inst.scan(finished[n % len(finished)])
+                inst.wait_for(lambda: inst.count("InpTB") + len(refusals(inst)) == n + 1,
+                              what="scan %d stored or refused" % (n + 1))
+            self.assertEqual(inst.quit_main(main), 0)
+
+            refused = len(refusals(inst))
+            self.assertGreater(refused, 0, "the limit refused no scan")
+            line = ("このプログラムが書けるファイルの大きさが %s KB までに 制限されているため"
+                    "（ulimit -f）、\r\n" % grouped(limit // 1024))
+            for box in refusals(inst):
+                self.assertTrue(box["text"].startswith(line), box["text"])
+            self.assertFalse(any("ディスク" in b["text"] for b in inst.boxes()), inst.boxes())
+            rows = inst.query("SELECT Code, NyuSuu, InpDate FROM InpTB")
+            self.assertEqual(len(rows), 40 - refused)
+            self.assertEqual(len({r[2] for r in rows}), len(rows))
+            received = {c: sum(int(r[1]) for r in rows if r[0] == c) for c in finished}
+            used = {c: 0 for c in parts}
+            for code, links in ((c, inst.query("SELECT HSeihinCD, Suuryou FROM HSeihinTB "
+                                               "WHERE Code = ?", (c,))) for c in finished):
+                for part, qty in links:
+                    used[part] += int(qty) * received[code]
+            stock = dict(inst.query("SELECT Code, ZaikoSuu FROM ZaikoTB"))
+            for code in finished:
+                self.assertEqual(float(stock[code]), 100 + received[code], code)
+            for code in parts:
+                self.assertEqual(float(stock[code]), 1000 - used[code], code)
 
     @unittest.skipUnless(orve2e.built_program("Invoxa"), "Invoxa is not built")
     def test_invoxa_tells_a_printout_the_limit_stops(self):

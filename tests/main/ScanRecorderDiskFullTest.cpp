@@ -137,3 +137,60 @@ TEST_F(ScanRecorderDiskFullTest, AScanRefusedByTheFileSizeLimitNamesTheLimit) {
 }
 
 }  // namespace
+
+namespace {
+
+// A receipt of a product with a bill of materials whose commit needs several pages (a long name
+// copied into the movement row, the components' stock) names the limit too, when the limit leaves
+// room for a page and a half: the room for one page is no sign of the room a commit needs.
+TEST_F(ScanRecorderDiskFullTest, AScanNeedingManyPagesPastTheLimitNamesTheLimit) {
+    addProduct("FIN", QString(6000, QChar(u'名')), "3", "2", "0", true, "10");
+    for (const char* part : {"C1", "C2", "C3"}) {
+        addProduct(part, "部品", "1", "1", "0", true, "50");
+        addComponent("FIN", QString(part).mid(1).toInt(), part, "2");
+    }
+    raw().insert("InpTB", {{"Code", "OLD"},
+                           {"InpDate", QString("20240101000000")},
+                           {"Bikou", QString(4000, QChar(u'x'))}});
+    ScanRecorder recorder(db(), m_listIni);
+    const auto stocks = [&] {
+        QStringList out;
+        for (const char* code : {"FIN", "C1", "C2", "C3"})
+            out << committed(
+                QString("SELECT ZaikoSuu FROM ZaikoTB WHERE Code='%1'").arg(code))[0]["ZaikoSuu"];
+        return out;
+    };
+    const QStringList before = stocks();
+    const qint64 size = QFileInfo(m_dbPath).size();
+    const qint64 limitBytes = size + 6000;
+    {
+        FileSizeLimitScope limit(limitBytes);
+        const auto r = recorder.record(Kind::Receipt, "FIN", {"先", "S1"}, {"担当", "T1"});
+        EXPECT_EQ(r.outcome, ScanRecorder::Outcome::InsertFailed);
+    }
+    const auto log = boxes();
+    ASSERT_FALSE(log.isEmpty());
+    EXPECT_EQ(log.last()["title"].toString(), "入荷の記録エラー");
+    EXPECT_EQ(log.last()["text"].toString(),
+              "このプログラムが書けるファイルの大きさが " +
+                  QLocale(QLocale::Japanese, QLocale::Japan).toString(limitBytes / 1024) +
+                  " KB までに 制限されているため（ulimit -f）、\r\nコード 「 FIN 」 の入荷を "
+                  "記録できませんでした。\r\n\r\n　制限を "
+                  "解除するか広げてから、再度、入力して下さい。　　");
+    for (const auto& box : log)
+        EXPECT_FALSE(box["text"].toString().contains("ディスク"))
+            << box["text"].toString().toStdString();
+    EXPECT_EQ(stocks(), before);
+    EXPECT_EQ(committed("SELECT COUNT(*) AS n FROM InpTB")[0]["n"], "1");
+
+    // Without the limit the same scan is stored once, and the file grew past the room.
+    QFile::remove(m_log);
+    Clock::setFixed(at("20240501103001"));
+    EXPECT_EQ(recorder.record(Kind::Receipt, "FIN", {"先", "S1"}, {"担当", "T1"}).outcome,
+              ScanRecorder::Outcome::Recorded);
+    EXPECT_EQ(committed("SELECT COUNT(*) AS n FROM InpTB")[0]["n"], "2");
+    EXPECT_NE(stocks(), before);
+    EXPECT_GT(QFileInfo(m_dbPath).size(), limitBytes);
+}
+
+}  // namespace

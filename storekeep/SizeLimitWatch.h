@@ -1,0 +1,21 @@
+#pragma once
+
+// Tells, from a failed write itself, whether the limit on the size of a file this program may
+// write (`ulimit -f`) stopped it. The engine reports such a write only as a failed write, and the
+// system error it keeps is often that of a later call (its own rollback) by the time it is
+// asked; so every database file, the data file and its journal alike, is opened through a thin
+// layer that looks at each failed write or extension as it fails: the system said EFBIG, and the
+// size it wanted to reach is past the limit.
+namespace SizeLimitWatch {
+
+// Puts the layer under every connection opened from now on. Safe to call more than once.
+void install();
+
+// Forgets a stop noted earlier in this thread.
+void clear();
+
+// Whether a write in this thread was stopped by the limit since the last clear or take;
+// forgets it.
+bool take();
+
+}  // namespace SizeLimitWatch
