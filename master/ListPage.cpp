@@ -153,7 +153,10 @@ void ListPage::layOutGrid() {
         Sprd->SetText(c, 0, QString::fromUtf8(col.designCaption));
     }
     Sprd->setEditEnterAction(EditEnterActionNext);
-    AddRow();
+    // The name gives room, so that a wider row number, number or marked caption leaves every
+    // column in sight where the page can show them all.
+    Sprd->setColYields(2);
+    startRows();
     Sprd->setReDraw(true);
 }
 
@@ -256,10 +259,20 @@ void ListPage::renumberAfterDrops(const QList<qint32>& dropped) {
     }
 }
 
+// The rows and unsaved edits went with the old connection: the page is as at start.
 void ListPage::ResetLists() {
-    Sprd->setMaxRows(0);
-    Sprd->setMaxRows(1);
+    startList();
     m_Chg = false;
+}
+
+void ListPage::startList() {
+    for (int c : m_spec.markCols) Sprd->SetText(c, 0, caption(c));
+    startRows();
+}
+
+void ListPage::startRows() {
+    Sprd->setMaxRows(0);
+    AddRow();
 }
 
 bool ListPage::Kinou(QChar letter) {
@@ -320,11 +333,7 @@ void ListPage::clearList() {
         FormUnlock();
         return;
     }
-    for (int c : m_spec.markCols) Sprd->SetText(c, 0, caption(c));
-    Sprd->setMaxRows(0);
-    Sprd->setMaxRows(1);
-    for (int c : m_spec.entryTicked) Sprd->SetText(c, 1, QStringLiteral("1"));
-    Activate(1, 1);
+    startList();
     Buffer().DataClear();
     FormUnlock();
     txtbar->setFocus();

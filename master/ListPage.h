@@ -153,6 +153,11 @@ private:
     void build();
     void layOutGrid();
     void clearList();
+    // The list as the page shows it at start (after the window loads, after file management,
+    // after Enter on an empty code box): plain captions and the entry row alone with its
+    // ticks. startRows() is its rows only, for the grid's first build.
+    void startList();
+    void startRows();
     void searchPattern(const QString& text);
     bool findInList(const QString& text);
     void loadOne(const QString& text);

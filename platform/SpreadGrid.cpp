@@ -372,7 +372,9 @@ bool SpreadGrid::ColHidden() const {
 }
 
 void SpreadGrid::setColHidden(bool hidden) {
-    if (m_col >= 1 && m_col <= columnCount()) setColumnHidden(m_col - 1, hidden);
+    if (m_col < 1 || m_col > columnCount()) return;
+    setColumnHidden(m_col - 1, hidden);
+    fitYieldingColumn();
 }
 
 // A character of width is the average character of the design font, as the control the
@@ -444,6 +446,33 @@ void SpreadGrid::fitColumn(int col) {
     if (px == size.shownPx) return;
     size.shownPx = px;
     setColumnWidth(col - 1, px);
+    fitYieldingColumn();
+}
+
+void SpreadGrid::setColYields(int col) {
+    m_yieldCol = col;
+    fitYieldingColumn();
+}
+
+// Measured against the visible area as it stands; a scroll bar coming or going resizes it,
+// and the column is fitted again then.
+void SpreadGrid::fitYieldingColumn() {
+    const int col = m_yieldCol;
+    if (col < 1 || col >= m_sizes.size() || col > columnCount() || isColumnHidden(col - 1) ||
+        m_sizes[col].shownPx <= 0)
+        return;
+    int others = 0;
+    for (int c = 1; c <= columnCount(); ++c)
+        if (c != col && !isColumnHidden(c - 1)) others += columnWidth(c - 1);
+    const int full = m_sizes[col].shownPx;
+    const int room = viewport()->width() - others;
+    const int px = room < full && room >= fixedFormWidth(col) ? room : full;
+    if (columnWidth(col - 1) != px) setColumnWidth(col - 1, px);
+}
+
+bool SpreadGrid::viewportEvent(QEvent* event) {
+    if (event->type() == QEvent::Resize) fitYieldingColumn();
+    return QTableView::viewportEvent(event);
 }
 
 // The row-number column is as wide as set, and wider while its largest row number would not

@@ -126,6 +126,10 @@ public:
     // text the program writes (one another program stored) is kept whole. An edit of such a
     // text is taken once it is back within the limit.
     void setColLimitsTypingOnly(int col);
+    // The column (a free text, such as a name) gives up room, down to its caption's width,
+    // when that lets every column show whole in the grid's visible area; otherwise it keeps
+    // its width and the grid scrolls sideways. One column of a grid yields.
+    void setColYields(int col);
     // The font the forms' widths were drawn in: a character of width is its average
     // character, whatever font the cells are shown in. "ＭＳ Ｐゴシック" 9 pt unless a form
     // says otherwise.
@@ -195,6 +199,7 @@ protected:
     void closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) override;
     void scrollContentsBy(int dx, int dy) override;
     void updateGeometries() override;
+    bool viewportEvent(QEvent* event) override;
 
 private:
     struct Range {
@@ -240,6 +245,7 @@ private:
     void fitColumn(int col);
     void fitRowHeader();
     void fitColumns();
+    void fitYieldingColumn();
     int numberTextWidth(quint64 shape);
     int cellFrame() const;
     int fixedFormWidth(int col);
@@ -280,6 +286,7 @@ private:
     bool m_scanRefused = false;  // a form's KeyPress refused a key of the scan being entered
     QFont m_designFont;
     bool m_rowHeaderSet = false;               // the form gave the row-number column its width
+    int m_yieldCol = 0;                        // the column that gives up room, 0 for none
     int m_refusedCol = -1, m_refusedRow = -1;  // an edit refused as the editor lost the focus
     QString m_refusedInput;                    // and what it held
     int m_pendingCol = -1, m_pendingRow = -1;

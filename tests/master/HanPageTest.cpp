@@ -10,39 +10,13 @@
 #include <QTabWidget>
 #include <QTimer>
 
+#include "FileManagement.h"
 #include "MasterFixture.h"
 #include "common/frm_DirFile.h"
 #include "master/HanPage.h"
 #include "master/frmBackUp.h"
 
 namespace {
-
-// Runs `act` on each dialog of type D once it is shown, as the user would.
-template <class D>
-class OnShown : public QObject {
-public:
-    explicit OnShown(std::function<void(D&)> act) : m_act(std::move(act)) {
-        qApp->installEventFilter(this);
-    }
-    ~OnShown() override { qApp->removeEventFilter(this); }
-    int shown = 0;
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        auto* dialog = qobject_cast<D*>(watched);
-        if (dialog && event->type() == QEvent::Show) {
-            ++shown;
-            QTimer::singleShot(0, dialog, [this, dialog] {
-                m_act(*dialog);
-                if (dialog->isVisible()) dialog->reject();  // never left waiting for a user
-            });
-        }
-        return false;
-    }
-
-private:
-    std::function<void(D&)> m_act;
-};
 
 class HanPageTest : public MasterFixture {
 protected:
@@ -227,8 +201,6 @@ TEST_F(HanPageTest, ACodeHoldingAControlCharacterIsOnlyNotRegistered) {
 
 // What file management does before the page is used again; the page's view must stay the
 // one its option shows through all three.
-enum class FileOp { Save, Restore, Reset };
-
 class HanPageViewTest : public HanPageTest,
                         public ::testing::WithParamInterface<std::tuple<int, FileOp>> {
 protected:
@@ -253,32 +225,9 @@ protected:
     }
 
     void fileManagement(FileOp op) {
-        OnShown<frm_DirFile> chooser([this, op](frm_DirFile& c) {
-            c.setDirPath(bk);
-            if (op == FileOp::Save)
-                c.txtFileName->setText("data1");
-            else
-                EXPECT_TRUE(c.clickFile("data1.orv"));
-            c.CmdOK->click();
-        });
-        OnShown<frmBackUp> user([op](frmBackUp& dialog) {
-            (op == FileOp::Save      ? dialog.optSave
-             : op == FileOp::Restore ? dialog.optRead
-                                     : dialog.optInit)
-                ->setChecked(true);
-            dialog.CmdOK->click();
-        });
-        if (op == FileOp::Restore) {
-            ASSERT_TRUE(QFile::copy(dbPath(), bk + "/data1.orv"));
-            answer({"no"});  // no save first
-        } else if (op == FileOp::Reset) {
-            answer({"no", "yes"});
-        }
-        form().CmdBkUp_Click();
-        const QString done = op == FileOp::Save      ? "保存の完了"
-                             : op == FileOp::Restore ? "読込の完了"
-                                                     : "初期化（クリア）の完了";
-        ASSERT_EQ(lastBoxTitle(), done);
+        RunFileManagement(form(), op, bk, dbPath(),
+                          [this](const QStringList& words) { answer(words); });
+        ASSERT_EQ(lastBoxTitle(), FileOpDone(op));
         ASSERT_TRUE(g_DBCtl && g_DBCtl->isOpen());
         if (op == FileOp::Reset) {
             for (const char* c : {"A", "B", "C"}) addProduct(c, QStringLiteral("name ") + c);
