@@ -205,7 +205,6 @@ EngineError copyInto(SqliteDb& source, const QString& dest) {
     return err;
 }
 
-
 EngineError fromFailure(const SafeFileCopy::Failure& fail) {
     const bool naming = fail.step == SafeFileCopy::Failure::Rename;
     return EngineError{DbFileReplace::fileErrorNumber(fail.sysErrno, naming), fail.text()};

@@ -97,26 +97,35 @@ TEST_F(WrittenFileOwnerTest, EachFileTakesItsFoldersOwnerOrKeepsTheOneItReplaces
         std::function<QString()> file;
         Shape expected;
     } cases[] = {
-        {"hand-off made new", 0, {}, [&] { return handOff(csv()); }, [&] { return csv(); },
-         owners},
+        {"hand-off made new", 0, {}, [&] { return handOff(csv()); }, [&] { return csv(); }, owners},
         {"hand-off over the owner's 0664 file", 0,
          [&] { return handOff(csv()) && give(csv(), kOwner, kGroup, 0664); },
          [&] { return handOff(csv()); }, [&] { return csv(); }, owners},
         {"hand-off by a group member over the owner's file", kNobody,
          [&] { return handOff(csv()) && give(csv(), kOwner, kGroup, 0664); },
          [&] { return handOff(csv()); }, [&] { return csv(); }, owners},
-        {"hand-off made new by a group member", kNobody, [&] { return QFile::remove(csv()); },
-         [&] { return handOff(csv()); }, [&] { return csv(); }, {kNobody, kGroup, 0664}},
-        {"print ini made new", 0, {},
+        {"hand-off made new by a group member",
+         kNobody,
+         [&] { return QFile::remove(csv()); },
+         [&] { return handOff(csv()); },
+         [&] { return csv(); },
+         {kNobody, kGroup, 0664}},
+        {"print ini made new",
+         0,
+         {},
          [&] { return IniFile(ini).putIniString("Voucher", "No", "1") == 1; },
-         [&] { return ini; }, owners},
+         [&] { return ini; },
+         owners},
         // A printed page is the user's own, with the user's usual mode.
-        {"PDF", 0, {},
+        {"PDF",
+         0,
+         {},
          [&] {
              pdf = printOnePage();
              return !pdf.isEmpty();
          },
-         [&] { return pdf; }, {0, 0, 0644}},
+         [&] { return pdf; },
+         {0, 0, 0644}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -13,14 +13,12 @@ TEST(KeptFileReplaceTest, NewFileModeFollowsTheMaskAndTheFoldersGroup) {
         mode_t mask;
         mode_t expected;
     } cases[] = {
-        {0775, 022, 0664},   // a folder shared with its group
-        {02775, 022, 0664},  // set-group-id as well
-        {0755, 022, 0644},   // the group may not write the folder
-        {0770, 027, 0660},
-        {0775, 077, 0600},   // the mask keeps the group out altogether
-        {0775, 002, 0664},
-        {0755, 002, 0664},   // the mask alone lets the group write
-        {01777, 022, 0644},  // everyone's folder (/tmp): no group to share with
+        {0775, 022, 0664},                      // a folder shared with its group
+        {02775, 022, 0664},                     // set-group-id as well
+        {0755, 022, 0644},                      // the group may not write the folder
+        {0770, 027, 0660},  {0775, 077, 0600},  // the mask keeps the group out altogether
+        {0775, 002, 0664},  {0755, 002, 0664},  // the mask alone lets the group write
+        {01777, 022, 0644},                     // everyone's folder (/tmp): no group to share with
         {0777, 022, 0644},
     };
     const mode_t before = ::umask(022);

@@ -128,20 +128,32 @@ TEST_F(InstallationOwnerTest, FilesMadeOrReplacedByRootStayTheOwners) {
         QString file;
         Shape expected;
     } cases[] = {
-        {"work file of the compaction at open", {}, [&] { return openAndClose(); }, workFile(),
+        {"work file of the compaction at open",
+         {},
+         [&] { return openAndClose(); },
+         workFile(),
          owners},
-        {"backup made new", {}, [&] { return !DbBackup::save(dbPath, backup).isSet(); }, backup,
+        {"backup made new",
+         {},
+         [&] { return !DbBackup::save(dbPath, backup).isSet(); },
+         backup,
          owners},
-        {"backup over the owner's 0640 file", [&] {
+        {"backup over the owner's 0640 file",
+         [&] {
              QFile f(kept);
              ASSERT_TRUE(f.open(QIODevice::WriteOnly));
              f.close();
              give(kept, kOwner, kGroup, 0640);
          },
-         [&] { return !DbBackup::save(dbPath, kept).isSet(); }, kept, {kOwner, kGroup, 0640}},
+         [&] { return !DbBackup::save(dbPath, kept).isSet(); },
+         kept,
+         {kOwner, kGroup, 0640}},
         {"history save file", {}, [&] { return saveHistory(history); }, history, owners},
-        {"data file restored where there was none", {},
-         [&] { return !DbFileReplace::replace(dbPath, restored).isSet(); }, restored, owners},
+        {"data file restored where there was none",
+         {},
+         [&] { return !DbFileReplace::replace(dbPath, restored).isSet(); },
+         restored,
+         owners},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
