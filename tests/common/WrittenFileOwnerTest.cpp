@@ -10,11 +10,11 @@
 #include <QTemporaryDir>
 #include <functional>
 #include <optional>
-#include <ostream>
 
 #include "common/HandoffCsv.h"
 #include "platform/QtPrintDevice.h"
 #include "settings/IniFile.h"
+#include "tests/FileOwnership.h"
 
 namespace {
 
@@ -22,27 +22,10 @@ constexpr uid_t kOwner = 1234;
 constexpr gid_t kGroup = 1234;
 constexpr uid_t kNobody = 65534;
 
-struct Shape {
-    uid_t uid;
-    gid_t gid;
-    mode_t mode;
-    bool operator==(const Shape&) const = default;
-};
-
-std::ostream& operator<<(std::ostream& out, const Shape& s) {
-    return out << s.uid << ':' << s.gid << " 0" << std::oct << s.mode << std::dec;
-}
-
-std::optional<Shape> shapeOf(const QString& path) {
-    struct stat st {};
-    if (::stat(QFile::encodeName(path).constData(), &st) != 0) return std::nullopt;
-    return Shape{st.st_uid, st.st_gid, mode_t(st.st_mode & 07777)};
-}
-
-bool give(const QString& path, uid_t uid, gid_t gid, mode_t mode) {
-    const QByteArray name = QFile::encodeName(path);
-    return ::chown(name.constData(), uid, gid) == 0 && ::chmod(name.constData(), mode) == 0;
-}
+using FileOwnership::AsUser;
+using FileOwnership::give;
+using FileOwnership::Shape;
+using FileOwnership::shapeOf;
 
 bool handOff(const QString& path) { return HandoffCsv::write(path, {{"title"}, {"A1"}}).ok(); }
 
@@ -88,56 +71,49 @@ private:
 TEST_F(WrittenFileOwnerTest, EachFileTakesItsFoldersOwnerOrKeepsTheOneItReplaces) {
     const Shape owners{kOwner, kGroup, 0664};
     const QString ini = dir.filePath("Ini/OrvPrint.ini");
-    QString pdf;
+    const auto ownersFile = [&] { return handOff(csv()) && give(csv(), kOwner, kGroup, 0664); };
     const struct Case {
         const char* what;
         uid_t uid;  // who writes: root, or a member of the owner's group
         std::function<bool()> before;
         std::function<bool()> write;
-        std::function<QString()> file;
+        QString file;
         Shape expected;
     } cases[] = {
-        {"hand-off made new", 0, {}, [&] { return handOff(csv()); }, [&] { return csv(); }, owners},
-        {"hand-off over the owner's 0664 file", 0,
-         [&] { return handOff(csv()) && give(csv(), kOwner, kGroup, 0664); },
-         [&] { return handOff(csv()); }, [&] { return csv(); }, owners},
-        {"hand-off by a group member over the owner's file", kNobody,
-         [&] { return handOff(csv()) && give(csv(), kOwner, kGroup, 0664); },
-         [&] { return handOff(csv()); }, [&] { return csv(); }, owners},
-        {"hand-off made new by a group member",
-         kNobody,
-         [&] { return QFile::remove(csv()); },
-         [&] { return handOff(csv()); },
-         [&] { return csv(); },
-         {kNobody, kGroup, 0664}},
+        {"hand-off made new", 0, {}, [&] { return handOff(csv()); }, csv(), owners},
+        {"hand-off over the owner's 0664 file", 0, ownersFile, [&] { return handOff(csv()); },
+         csv(), owners},
+        {"hand-off by a group member over the owner's file", kNobody, ownersFile,
+         [&] { return handOff(csv()); }, csv(), owners},
+        {"hand-off made new by a group member", kNobody, [&] { return QFile::remove(csv()); },
+         [&] { return handOff(csv()); }, csv(), Shape{kNobody, kGroup, 0664}},
         {"print ini made new",
          0,
          {},
          [&] { return IniFile(ini).putIniString("Voucher", "No", "1") == 1; },
-         [&] { return ini; },
+         ini,
          owners},
         // A printed page is the user's own, with the user's usual mode.
         {"PDF",
          0,
          {},
-         [&] {
-             pdf = printOnePage();
-             return !pdf.isEmpty();
-         },
-         [&] { return pdf; },
-         {0, 0, 0644}},
+         [&] { return printOnePage() == dir.filePath("print/Bar-0001.pdf"); },
+         dir.filePath("print/Bar-0001.pdf"),
+         Shape{0, 0, 0644}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         if (c.before) ASSERT_TRUE(c.before());
+        bool written = false;
         if (c.uid != 0) {
-            ASSERT_EQ(::setegid(kGroup), 0);
-            ASSERT_EQ(::seteuid(c.uid), 0);
+            AsUser member(c.uid, kGroup);
+            ASSERT_TRUE(member.ok());
+            written = c.write();
+        } else {
+            written = c.write();
         }
-        const bool written = c.write();
-        if (c.uid != 0 && (::seteuid(0) != 0 || ::setegid(0) != 0)) std::abort();
         ASSERT_TRUE(written);
-        EXPECT_EQ(shapeOf(c.file()), c.expected);
+        EXPECT_EQ(shapeOf(c.file), c.expected);
     }
     EXPECT_EQ(HandoffCsv::readLines(csv()).value(), (QStringList{"title,", "A1,"}));
 }

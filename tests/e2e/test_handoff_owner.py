@@ -3,7 +3,6 @@ files it writes there stay the installation owner's, so the owner's own station 
 again afterwards."""
 
 import os
-import subprocess
 import unittest
 
 import orve2e
@@ -62,16 +61,9 @@ class HandoffOwnerTest(unittest.TestCase):
                 os.lchown(os.path.join(root, name), OWNER, OWNER)
         os.chown(home, OWNER, OWNER)
         os.chown(os.path.realpath(station.reader.device), OWNER, OWNER)
-        env = inst.env({"ORV_WINDIR": station.windir, "XDG_RUNTIME_DIR": station.rundir,
-                        "ORV_MSGBOX_LOG": station.msgbox_log, "HOME": home})
-        out = open(os.path.join(inst.tmp, "owner-main.log"), "wb")
-        proc = subprocess.Popen(
-            ["setpriv", "--reuid=%d" % OWNER, "--regid=%d" % OWNER, "--clear-groups",
-             os.path.join(inst.orvpath, "exe", "Main")],
-            cwd=home, env=env, stdout=out, stderr=subprocess.STDOUT)
-        proc.log_file = out
-        inst.procs.append(proc)
-        return proc
+        env = {"ORV_WINDIR": station.windir, "XDG_RUNTIME_DIR": station.rundir,
+               "ORV_MSGBOX_LOG": station.msgbox_log, "HOME": home}
+        return inst.start("Main", env, uid=OWNER, cwd=home)
 
     def test_the_owner_hands_over_again_after_roots_hand_off(self):
         with orve2e.Installation(now=TODAY + "120000") as inst:

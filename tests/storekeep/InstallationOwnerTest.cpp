@@ -6,14 +6,13 @@
 #include <unistd.h>
 
 #include <functional>
-#include <optional>
-#include <ostream>
 
 #include "StoreFixture.h"
 #include "storekeep/DbBackup.h"
 #include "storekeep/DbFileReplace.h"
 #include "storekeep/HistorySaveMark.h"
 #include "storekeep/HistoryTransfer.h"
+#include "tests/FileOwnership.h"
 
 namespace {
 
@@ -21,43 +20,10 @@ constexpr uid_t kOwner = 1234;
 constexpr gid_t kGroup = 1234;
 constexpr uid_t kNobody = 65534;
 
-struct Shape {
-    uid_t uid;
-    gid_t gid;
-    mode_t mode;
-    bool operator==(const Shape&) const = default;
-};
-
-std::ostream& operator<<(std::ostream& out, const Shape& s) {
-    return out << s.uid << ':' << s.gid << " 0" << std::oct << s.mode << std::dec;
-}
-
-std::optional<Shape> shapeOf(const QString& path) {
-    struct stat st {};
-    if (::stat(QFile::encodeName(path).constData(), &st) != 0) return std::nullopt;
-    return Shape{st.st_uid, st.st_gid, mode_t(st.st_mode & 07777)};
-}
-
-void give(const QString& path, uid_t uid, gid_t gid, mode_t mode) {
-    const QByteArray name = QFile::encodeName(path);
-    ASSERT_EQ(::chown(name.constData(), uid, gid), 0) << name.constData();
-    ASSERT_EQ(::chmod(name.constData(), mode), 0) << name.constData();
-}
-
-// Runs with other effective ids for as long as it lives; root comes back after.
-class AsUser {
-public:
-    AsUser(uid_t uid, gid_t gid) { m_ok = ::setegid(gid) == 0 && ::seteuid(uid) == 0; }
-    ~AsUser() {
-        if (::seteuid(0) != 0 || ::setegid(0) != 0) std::abort();
-    }
-    AsUser(const AsUser&) = delete;
-    AsUser& operator=(const AsUser&) = delete;
-    bool ok() const { return m_ok; }
-
-private:
-    bool m_ok = false;
-};
+using FileOwnership::AsUser;
+using FileOwnership::give;
+using FileOwnership::Shape;
+using FileOwnership::shapeOf;
 
 class InstallationOwnerTest : public StoreFixture {
 protected:
@@ -69,9 +35,9 @@ protected:
         ASSERT_EQ(::chmod(QFile::encodeName(dir.path()).constData(), 0755), 0);
         for (const QString& d : {orvPath, orvPath + "/DB", backups()}) {
             ASSERT_TRUE(QDir().mkpath(d));
-            give(d, kOwner, kGroup, 0775);
+            ASSERT_TRUE(give(d, kOwner, kGroup, 0775));
         }
-        give(dbPath, kOwner, kGroup, 0664);
+        ASSERT_TRUE(give(dbPath, kOwner, kGroup, 0664));
     }
     void TearDown() override {
         if (::geteuid() != 0) return;
@@ -143,7 +109,7 @@ TEST_F(InstallationOwnerTest, FilesMadeOrReplacedByRootStayTheOwners) {
              QFile f(kept);
              ASSERT_TRUE(f.open(QIODevice::WriteOnly));
              f.close();
-             give(kept, kOwner, kGroup, 0640);
+             ASSERT_TRUE(give(kept, kOwner, kGroup, 0640));
          },
          [&] { return !DbBackup::save(dbPath, kept).isSet(); },
          kept,
