@@ -103,7 +103,9 @@ TEST_F(WrittenFileOwnerTest, EachFileTakesItsFoldersOwnerOrKeepsTheOneItReplaces
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        if (c.before) ASSERT_TRUE(c.before());
+        if (c.before) {
+            ASSERT_TRUE(c.before());
+        }
         bool written = false;
         if (c.uid != 0) {
             AsUser member(c.uid, kGroup);
