@@ -3,10 +3,12 @@
 #include <unistd.h>
 
 #include <QFile>
-#include <QSaveFile>
+#include <cerrno>
+#include <cstring>
 
 #include "platform/Cp932Text.h"
 #include "platform/FilePlace.h"
+#include "platform/KeptFileReplace.h"
 
 QString HandoffCsv::quoteField(const QString& field) {
     QString text = field;
@@ -51,10 +53,13 @@ HandoffCsv::WriteResult HandoffCsv::write(const QString& path, const QList<QStri
     QByteArray bytes;
     WriteResult result = encodeLines(lines, &bytes);
     if (!result.ok()) return result;
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
+    // Replaced as the ini files are: a hand-off by root leaves the file to the installation's
+    // owner, whose own hand-off must still replace it.
+    errno = 0;
+    if (!KeptFileReplace::write(path, bytes)) {
+        const int cause = errno;
         result.status = WriteStatus::WriteFailed;
-        result.detail = file.errorString();
+        result.detail = QString::fromLocal8Bit(std::strerror(cause ? cause : EIO));
     }
     return result;
 }

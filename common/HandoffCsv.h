@@ -29,7 +29,8 @@ public:
     // The bytes of the lines as written; Unencodable (and `bytes` unset) when a character has
     // no code-page form. Nothing is written.
     static WriteResult encodeLines(const QList<QStringList>& lines, QByteArray* bytes = nullptr);
-    // Writes the lines (fields per line) through a temporary file and a rename; on any
+    // Writes the lines (fields per line) through a temporary file and a rename, keeping the
+    // owner, group and mode of the file it replaces (a new one takes its folder's); on any
     // failure the old file stays as it was.
     static WriteResult write(const QString& path, const QList<QStringList>& lines);
 

@@ -8,6 +8,7 @@
 #include <QFileInfo>
 #include <QRandomGenerator>
 #include <cerrno>
+#include <cstdio>
 
 #include "platform/FilePlace.h"
 
@@ -24,16 +25,28 @@ bool writeAll(int fd, const QByteArray& content) {
     return true;
 }
 
-// A new file beside `info`: private until its mode is set when it stands for an existing file,
-// else the mode new files get (0666 less the process's mask).
-int createBeside(const QFileInfo& info, bool replacing, QByteArray* temp) {
+// The process's mask as the kernel tells it, without setting it: another thread may be making a
+// file meanwhile. -1 where the kernel does not tell.
+int maskOfProcess() {
+    FILE* status = std::fopen("/proc/self/status", "re");
+    if (!status) return -1;
+    char line[256];
+    unsigned mask = 0;
+    int found = -1;
+    while (found < 0 && std::fgets(line, sizeof line, status))
+        if (std::sscanf(line, "Umask: %o", &mask) == 1) found = int(mask & 0777);
+    std::fclose(status);
+    return found;
+}
+
+// A new file beside `info`, private until it is given its owner and mode.
+int createBeside(const QFileInfo& info, QByteArray* temp) {
     for (int attempt = 0; attempt < 16; ++attempt) {
         *temp =
             QFile::encodeName(info.absolutePath() + QStringLiteral("/.") + info.fileName() +
                               QStringLiteral(".%1.tmp").arg(QRandomGenerator::global()->generate(),
                                                             8, 16, QLatin1Char('0')));
-        const int fd = ::open(temp->constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC,
-                              replacing ? 0600 : 0666);
+        const int fd = ::open(temp->constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
         if (fd >= 0 || errno != EEXIST) return fd;
     }
     return -1;
@@ -52,11 +65,44 @@ bool writeInPlace(const QByteArray& name, const QByteArray& content) {
     return ::close(fd) == 0 && ok;
 }
 
+// Only root may give a file away; a user in the group still gives it that group. The mode after
+// the owner: a change of owner drops the set-id bits.
+bool giveAsFarAsMay(int fd, uid_t uid, gid_t gid, mode_t mode) {
+    if (::fchown(fd, uid, gid) != 0) ::fchown(fd, uid_t(-1), gid);
+    return ::fchmod(fd, mode) == 0;
+}
+
 }  // namespace
 
 bool KeptFileReplace::keepOwner(int fd, const struct stat& old) {
     // The mode after the owner: a change of owner drops the set-id bits.
     return ::fchown(fd, old.st_uid, old.st_gid) == 0 && ::fchmod(fd, old.st_mode & 07777) == 0;
+}
+
+bool KeptFileReplace::keepOwnerWherePossible(int fd, const struct stat& old) {
+    return giveAsFarAsMay(fd, old.st_uid, old.st_gid, old.st_mode & 07777);
+}
+
+bool KeptFileReplace::takeFolderOwner(int fd, const QString& folder) {
+    struct stat dir {};
+    if (::stat(QFile::encodeName(folder).constData(), &dir) != 0) return false;
+    return giveAsFarAsMay(fd, dir.st_uid, dir.st_gid, newFileMode(dir));
+}
+
+mode_t KeptFileReplace::newFileMode(const struct stat& folder) {
+    mode_t mode = usualMode();
+    const bool groupFolder = (folder.st_mode & S_IWGRP) && !(folder.st_mode & S_IWOTH);
+    if (groupFolder && (mode & S_IRGRP)) mode |= S_IWGRP;
+    return mode;
+}
+
+mode_t KeptFileReplace::usualMode() {
+    int mask = maskOfProcess();
+    if (mask < 0) {
+        mask = int(::umask(022));
+        ::umask(mode_t(mask));
+    }
+    return 0666 & ~mode_t(mask);
 }
 
 bool KeptFileReplace::write(const QString& path, const QByteArray& content) {
@@ -69,16 +115,16 @@ bool KeptFileReplace::write(const QString& path, const QByteArray& content) {
     if (existed && !S_ISREG(old.st_mode)) return false;
 
     QByteArray temp;
-    const int fd = createBeside(info, existed, &temp);
+    const int fd = createBeside(info, &temp);
     if (fd < 0) {
         // A folder this user may not add to: a file the user may write is written over.
         const int cause = errno;
         return existed && (cause == EACCES || cause == EPERM) && writeInPlace(name, content);
     }
-    if (existed && !keepOwner(fd, old)) {
+    if (existed ? !keepOwner(fd, old) : !takeFolderOwner(fd, info.absolutePath())) {
         ::close(fd);
         ::unlink(temp.constData());
-        return writeInPlace(name, content);
+        return existed && writeInPlace(name, content);
     }
     const bool ok = writeAll(fd, content) && ::fsync(fd) == 0;
     if (::close(fd) != 0 || !ok || ::rename(temp.constData(), name.constData()) != 0) {

@@ -1,5 +1,7 @@
 #include "platform/QtPrintDevice.h"
 
+#include <sys/stat.h>
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -9,6 +11,7 @@
 #include <QTemporaryFile>
 #include <algorithm>
 
+#include "platform/KeptFileReplace.h"
 #include "platform/PrintFileName.h"
 
 namespace {
@@ -119,6 +122,8 @@ bool QtPrintDevice::beginDoc() {
         QTemporaryFile temp(QDir(dir).filePath(QStringLiteral(".print-XXXXXX.part")));
         temp.setAutoRemove(false);
         if (!temp.open()) return fail(Failure::FolderLocked, dir);
+        // The printed file is the user's like any other, not private as a work file is.
+        ::fchmod(temp.handle(), KeptFileReplace::usualMode());
         m_tempPath = temp.fileName();
         temp.close();
         m_printer->setOutputFileName(m_tempPath);

@@ -1,6 +1,8 @@
 #include "storekeep/DBCtl.h"
 
+#include <fcntl.h>
 #include <sqlite3.h>
+#include <unistd.h>
 
 #include <QCoreApplication>
 #include <QFile>
@@ -12,6 +14,7 @@
 
 #include "platform/FilePlace.h"
 #include "platform/FileSizeLimit.h"
+#include "platform/KeptFileReplace.h"
 #include "platform/MsgBox.h"
 #include "platform/OrvError.h"
 #include "platform/WinPaths.h"
@@ -228,6 +231,7 @@ DBCtl::Compaction DBCtl::writeCompacted(ExclusiveHold& hold, const QString& tmp,
         sleepTick();
         EngineError err = hold.take(m_dbName);
         if (err.number == EngineErr::InUse) return Compaction::Held;  // compacted next time
+        if (!err.isSet()) makeWorkFile(tmp);
         if (!err.isSet() && hold.db().vacuumInto(tmp, &err)) return Compaction::Done;
         hold.release();
         removeWorkFile(tmp);
@@ -263,6 +267,18 @@ DBCtl::Compaction DBCtl::placeCompacted(const QString& tmp, ErrorOnce& report) {
     }
     m_openFault = OpenFault::Other;
     return Compaction::Failed;
+}
+
+// The work file made empty before the engine fills it, owned as a file made new in its folder:
+// the engine would make it this user's, and a start as root would leave it root's, in the way
+// of the installation owner's next compaction. Where it cannot be made the engine's own try
+// says why.
+void DBCtl::makeWorkFile(const QString& tmp) {
+    const int fd =
+        ::open(QFile::encodeName(tmp).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd < 0) return;
+    KeptFileReplace::takeFolderOwner(fd, QFileInfo(tmp).absolutePath());
+    ::close(fd);
 }
 
 // The work file and the journal the engine may have left of it when a write failed: neither is

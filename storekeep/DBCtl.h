@@ -178,6 +178,7 @@ private:
     bool copyBack(const QString& tmp, EngineError* err);
     EngineError notOwner(const SafeFileCopy::Failure& fail) const;
     bool clearCompactionFile(const QString& tmp);
+    static void makeWorkFile(const QString& tmp);
     static void removeWorkFile(const QString& tmp);
     bool folderWritable();
     void noteFault(const EngineError& err);

@@ -12,6 +12,7 @@
 #include <QRandomGenerator>
 #include <cerrno>
 
+#include "platform/KeptFileReplace.h"
 #include "platform/WinPaths.h"
 #include "storekeep/DbFileReplace.h"
 #include "storekeep/SafeFileCopy.h"
@@ -54,16 +55,22 @@ QString randomPart() {
     return s;
 }
 
-// Creates `path`, which must not exist yet, with `bytes` in it; its descriptor, or -1. With
-// `hold` the file is locked (flock) for as long as the descriptor stays open.
-int createNew(const QString& path, const QByteArray& bytes, mode_t mode, bool hold, int* sysErrno) {
+// Creates `path`, which must not exist yet, with `bytes` in it; its descriptor, or -1. It takes
+// the owner, group and mode of the file `old` describes as far as this user may, else those of
+// a file made new in its folder: a backup root saves into another user's folder stays that
+// user's. With `hold` the file is locked (flock) for as long as the descriptor stays open.
+int createNew(const QString& path, const QByteArray& bytes, const struct stat* old, bool hold,
+              int* sysErrno) {
     const QByteArray name = QFile::encodeName(path);
-    const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+    const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
     if (fd < 0) {
         *sysErrno = errno;
         return -1;
     }
-    ::fchmod(fd, mode);
+    if (old)
+        KeptFileReplace::keepOwnerWherePossible(fd, *old);
+    else
+        KeptFileReplace::takeFolderOwner(fd, QFileInfo(path).absolutePath());
     bool ok = !hold || ::flock(fd, LOCK_EX | LOCK_NB) == 0;
     if (ok && !bytes.isEmpty()) ok = ::write(fd, bytes.constData(), bytes.size()) == bytes.size();
     *sysErrno = ok ? 0 : errno;
@@ -86,7 +93,8 @@ public:
     Staging& operator=(const Staging&) = delete;
     ~Staging() { remove(); }
 
-    EngineError create(const QString& target, mode_t mode) {
+    // `old` describes the file the copy is to replace, if any.
+    EngineError create(const QString& target, const struct stat* old) {
         const QFileInfo t(target);
         for (int tries = 0; tries < 16; ++tries) {
             const QString stem =
@@ -96,12 +104,12 @@ public:
             copy = stem + kStagedSuffix;
             int err = 0;
             const QByteArray note = kMarkerMagic + QFileInfo(copy).fileName().toUtf8() + '\n';
-            m_markerFd = createNew(marker, note, 0600, true, &err);
+            m_markerFd = createNew(marker, note, nullptr, true, &err);
             if (m_markerFd < 0) {
                 if (err == EEXIST) continue;
                 return fileError(err, true, marker);
             }
-            const int fd = createNew(copy, QByteArray(), mode, false, &err);
+            const int fd = createNew(copy, QByteArray(), old, false, &err);
             if (fd >= 0) {
                 ::close(fd);
                 return {};
@@ -197,12 +205,6 @@ EngineError copyInto(SqliteDb& source, const QString& dest) {
     return err;
 }
 
-mode_t targetMode(const QString& target) {
-    struct stat st {};
-    const QByteArray name = QFile::encodeName(QFileInfo(target).absoluteFilePath());
-    return ::stat(name.constData(), &st) == 0 ? (st.st_mode & 07777) : 0644;
-}
-
 EngineError fromFailure(const SafeFileCopy::Failure& fail) {
     const bool naming = fail.step == SafeFileCopy::Failure::Rename;
     return EngineError{DbFileReplace::fileErrorNumber(fail.sysErrno, naming), fail.text()};
@@ -249,7 +251,10 @@ EngineError DbBackup::save(const QString& live, const QString& target) {
     if (!source.open(live, &err)) return err;
     sqlite3_busy_handler(source.handle(), retryEachMillisecond, nullptr);
     Staging staging;
-    err = staging.create(target, targetMode(target));
+    struct stat old {};
+    const QByteArray targetName = QFile::encodeName(QFileInfo(target).absoluteFilePath());
+    const bool replacing = ::stat(targetName.constData(), &old) == 0;
+    err = staging.create(target, replacing ? &old : nullptr);
     if (err.isSet()) return err;
     err = copyInto(source, staging.copy);
     source.close();

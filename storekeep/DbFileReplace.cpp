@@ -199,7 +199,8 @@ EngineError DbFileReplace::replace(const QString& source, const QString& liveNam
     const QString live = FilePlace::target(liveName);
     const QString staged = stagedName(live);
     // The copy takes the live file's owner, group and mode: a copy left to this user would
-    // take the data from its owner. A live file that is missing gives a private copy.
+    // take the data from its owner. A live file that is missing gives a copy owned as a file made
+    // new in its folder.
     struct stat old {};
     const bool replacing = ::stat(QFile::encodeName(live).constData(), &old) == 0;
     // A journal or log that a killed restore left would be played into this copy.

@@ -12,6 +12,7 @@
 #include <cerrno>
 
 #include "platform/FilePlace.h"
+#include "platform/KeptFileReplace.h"
 
 namespace {
 
@@ -51,6 +52,25 @@ bool stillOurs(const QByteArray& name, const QByteArray& id, const QByteArray& c
     return identity(st) == id && (content.isNull() || contentOf(st) == content);
 }
 
+// Opens the mark `name`, made new when it is missing: owned as a file made new in its folder, so
+// that a mark root's save left behind is still the folder owner's to take over.
+int openMark(const QByteArray& name) {
+    const int flags = O_RDWR | O_CLOEXEC | O_NOFOLLOW;
+    // A mark removed between the two opens is made again.
+    for (int attempt = 0; attempt < 4; ++attempt) {
+        const int made = ::open(name.constData(), flags | O_CREAT | O_EXCL, 0600);
+        if (made >= 0) {
+            KeptFileReplace::takeFolderOwner(made,
+                                             QFileInfo(QFile::decodeName(name)).absolutePath());
+            return made;
+        }
+        if (errno != EEXIST) return -1;
+        const int fd = ::open(name.constData(), flags);
+        if (fd >= 0 || errno != ENOENT) return fd;
+    }
+    return -1;
+}
+
 // The lock of a mark that no running save holds, on the mark the path still names; -1 else.
 int takeLeft(const QByteArray& mark) {
     const int fd = ::open(mark.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
@@ -84,7 +104,7 @@ QString HistorySaveMark::path(const QString& liveDb) {
 int HistorySaveMark::begin(const QString& final, const QString& temp) {
     const QByteArray name = QFile::encodeName(m_path);
     if (m_fd < 0) {
-        m_fd = ::open(name.constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+        m_fd = openMark(name);
         if (m_fd < 0) return errno;
         // Another save of the same data (from another machine) is running.
         if (::flock(m_fd, LOCK_EX | LOCK_NB) != 0) {

@@ -16,6 +16,7 @@
 #include <tuple>
 
 #include "platform/FilePlace.h"
+#include "platform/KeptFileReplace.h"
 #include "storekeep/DBCtl.h"
 #include "storekeep/DbFileLock.h"
 #include "storekeep/HistorySaveMark.h"
@@ -421,9 +422,8 @@ bool HistoryTransfer::writeFile(const QString& finalPath) {
     const int fd = createTemp(target, &temp);
     if (fd < 0) return fileFailure(-fd, QStringLiteral("Cannot create"), finalPath);
     m_mark->created(fd);
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    ::fchmod(fd, 0666 & ~mask);
+    // Saved by root into another user's folder, the file is still that user's to move or delete.
+    KeptFileReplace::takeFolderOwner(fd, target.absolutePath());
     ::close(fd);
     const QString tempPath = QFile::decodeName(temp);
     const auto fail = [&](bool) {

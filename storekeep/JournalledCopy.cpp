@@ -25,10 +25,12 @@ QString checkStem(const QString& file) {
     return SafeFileCopy::besideName(file, QStringLiteral("check-"));
 }
 
-// Copies a journal or log beside the file when there is one.
-bool copyCompanion(const QString& from, const QString& to, SafeFileCopy::Failure* fail) {
+// Copies a journal or log beside the file when there is one, with the owner and mode of the
+// file's copy, as the engine gives a journal its file's.
+bool copyCompanion(const QString& from, const QString& to, const struct stat* old,
+                   SafeFileCopy::Failure* fail) {
     SafeFileCopy::Failure f;
-    if (SafeFileCopy::copyStartSync(from, to, nullptr, &f)) return true;
+    if (SafeFileCopy::copyStartSync(from, to, old, &f)) return true;
     if (f.step == SafeFileCopy::Failure::OpenSource && f.sysErrno == ENOENT) return true;
     *fail = f;
     return false;
@@ -66,9 +68,9 @@ JournalledCopy::Outcome JournalledCopy::copyCommitted(const QString& file, const
     }
     if (!SafeFileCopy::copyStartSync(file, to, old, &out.fail)) return out;
     if (afterFileCopiedHook()) afterFileCopiedHook()();
-    if (!copyCompanion(file + QStringLiteral("-journal"), to + QStringLiteral("-journal"),
+    if (!copyCompanion(file + QStringLiteral("-journal"), to + QStringLiteral("-journal"), old,
                        &out.fail) ||
-        !copyCompanion(file + QStringLiteral("-wal"), to + QStringLiteral("-wal"), &out.fail))
+        !copyCompanion(file + QStringLiteral("-wal"), to + QStringLiteral("-wal"), old, &out.fail))
         return out;
     out.held = !lock.keptWritersOut();
     return out;

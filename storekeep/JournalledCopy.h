@@ -41,8 +41,8 @@ public:
     // Copies the database file `file` (links already followed) to `to`, and the journal and the
     // write-ahead log beside it, where there are any, to `to`-journal and `to`-wal, while no
     // connection may commit, roll back or checkpoint into the file: the copies are one committed
-    // state. The file and its companions are only read. `old` as for SafeFileCopy::copyStartSync
-    // (the companions' copies are private); the caller syncs the copies it keeps.
+    // state. The file and its companions are only read. `old` as for SafeFileCopy::copyStartSync,
+    // for the companions' copies too; the caller syncs the copies it keeps.
     static Outcome copyCommitted(const QString& file, const QString& to, const struct stat* old);
 
     // Removes the folders that checks killed before their end left beside the database `path`

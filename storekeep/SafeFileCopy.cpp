@@ -98,10 +98,12 @@ QString Failure::text() const {
 
 namespace {
 
-// The copy's owner, group and mode: those of the file it replaces (`old`), else `mode`.
+// The copy's owner, group and mode: those of the file it replaces (`old`), else those of a file
+// made new in its folder, else `mode`.
 struct Shape {
     mode_t mode = 0644;
     const struct stat* old = nullptr;
+    bool asNew = false;
 };
 
 bool copyFile(const QString& from, const QString& to, Shape shape, bool wait, Failure* fail) {
@@ -120,6 +122,9 @@ bool copyFile(const QString& from, const QString& to, Shape shape, bool wait, Fa
     if (shape.old) {
         if (!KeptFileReplace::keepOwner(out.get(), *shape.old))
             return failWith(fail, Failure::Owner, to);
+    } else if (shape.asNew) {
+        // Made new in another user's folder by root, it is still that user's to replace.
+        KeptFileReplace::takeFolderOwner(out.get(), QFileInfo(to).absolutePath());
     } else {
         ::fchmod(out.get(), shape.mode);
     }
@@ -140,7 +145,7 @@ bool copySynced(const QString& from, const QString& to, mode_t mode, Failure* fa
 }
 
 bool copyStartSync(const QString& from, const QString& to, const struct stat* old, Failure* fail) {
-    return copyFile(from, to, Shape{0600, old}, false, fail);
+    return copyFile(from, to, Shape{0600, old, true}, false, fail);
 }
 
 bool canKeepOwner(const QString& target, Failure* fail) {
@@ -186,7 +191,7 @@ bool placeCopy(const QString& from, const QString& target, Failure* fail) {
     struct stat old {};
     const QByteArray targetName = QFile::encodeName(QFileInfo(target).absoluteFilePath());
     const bool replacing = ::stat(targetName.constData(), &old) == 0;
-    if (!copyFile(from, beside, Shape{0644, replacing ? &old : nullptr}, true, fail) ||
+    if (!copyFile(from, beside, Shape{0644, replacing ? &old : nullptr, true}, true, fail) ||
         !renameSynced(beside, target, fail)) {
         if (fail->step != Failure::OpenSource && fail->step != Failure::Create)
             QFile::remove(beside);

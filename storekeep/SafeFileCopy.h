@@ -29,8 +29,9 @@ bool copySynced(const QString& from, const QString& to, mode_t mode, Failure* fa
 // Copies `from` into `to` for a copy that is to take the place of the file `old` describes: the
 // copy gets that file's owner, group and mode before a byte is copied, and fails at step Owner,
 // having copied nothing, when this user cannot give it them. Without `old` (nothing to replace)
-// the copy is private to this user. Only starts writing the copy to disk: the caller can work
-// on it meanwhile and must call syncFile before relying on it.
+// the copy is a file made new in its folder (KeptFileReplace::takeFolderOwner). Only starts writing
+// the copy to disk: the caller can work on it meanwhile and must call syncFile before relying on
+// it.
 bool copyStartSync(const QString& from, const QString& to, const struct stat* old, Failure* fail);
 
 // Whether a file put in place of `target` can be given its owner, group and mode: tried on an
@@ -48,8 +49,8 @@ bool renameSynced(const QString& from, const QString& to, Failure* fail);
 QString besideName(const QString& target, const QString& suffix);
 
 // Puts a copy of `from` in place of `target` (which may not exist yet), keeping the target's
-// owner, group and mode (step Owner when this user cannot). On failure the temporary copy is
-// removed and `target` is as it was.
+// owner, group and mode (step Owner when this user cannot); a new target takes its folder's. On
+// failure the temporary copy is removed and `target` is as it was.
 bool placeCopy(const QString& from, const QString& target, Failure* fail);
 
 }  // namespace SafeFileCopy

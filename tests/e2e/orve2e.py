@@ -466,13 +466,17 @@ class Installation:
         env.update(extra or {})
         return {k: v for k, v in env.items() if v is not None}  # None: left unset
 
-    def start(self, name="Main", extra_env=None):
-        """Starts exe/<name> of the installation; its output goes to <tmp>/<name>.N.log."""
+    def start(self, name="Main", extra_env=None, uid=None, cwd=None):
+        """Starts exe/<name> of the installation; its output goes to <tmp>/<name>.N.log. With
+        `uid` it runs as that user and the group of the same number, with no other groups."""
         exe = os.path.join(self.orvpath, "exe", name)
         if not os.path.exists(exe):
             raise FileNotFoundError("%s is not built (looked in %s)" % (name, BUILD_DIR))
         log = open(os.path.join(self.tmp, "%s.%d.log" % (name, len(self.procs))), "wb")
-        proc = subprocess.Popen([exe], cwd=self.tmp, env=self.env(extra_env),
+        command = [exe]
+        if uid is not None:
+            command = ["setpriv", "--reuid=%d" % uid, "--regid=%d" % uid, "--clear-groups", exe]
+        proc = subprocess.Popen(command, cwd=cwd or self.tmp, env=self.env(extra_env),
                                 stdout=log, stderr=subprocess.STDOUT)
         proc.log_file = log
         self.procs.append(proc)

@@ -44,16 +44,9 @@ class DataFileOwnerTest(unittest.TestCase):
                 os.chown(os.path.join(root, name), OWNER, OWNER)
         os.chown(home, OWNER, OWNER)
         log = os.path.join(home, "msgbox.jsonl")
-        env = inst.env({"ORV_WINDIR": windir, "XDG_RUNTIME_DIR": rundir, "ORV_MSGBOX_LOG": log,
-                        "HOME": home})
-        out = open(os.path.join(inst.tmp, "owner-main.log"), "wb")
-        proc = subprocess.Popen(
-            ["setpriv", "--reuid=%d" % OWNER, "--regid=%d" % OWNER, "--clear-groups",
-             os.path.join(inst.orvpath, "exe", "Main")],
-            cwd=home, env=env, stdout=out, stderr=subprocess.STDOUT)
-        proc.log_file = out
-        inst.procs.append(proc)
-        return proc, log
+        env = {"ORV_WINDIR": windir, "XDG_RUNTIME_DIR": rundir, "ORV_MSGBOX_LOG": log,
+               "HOME": home}
+        return inst.start("Main", env, uid=OWNER, cwd=home), log
 
     def test_a_start_as_root_leaves_the_file_to_its_owner(self):
         with orve2e.Installation() as inst:

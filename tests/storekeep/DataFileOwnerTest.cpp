@@ -8,6 +8,7 @@
 
 #include "StoreFixture.h"
 #include "storekeep/DbFileReplace.h"
+#include "tests/FileOwnership.h"
 
 namespace {
 
@@ -21,20 +22,7 @@ struct stat statOf(const QString& path) {
     return st;
 }
 
-// Runs as another user for as long as it lives (effective ids only, so root can come back).
-class AsUser {
-public:
-    explicit AsUser(uid_t uid) { m_ok = ::setegid(uid) == 0 && ::seteuid(uid) == 0; }
-    ~AsUser() {
-        if (::seteuid(0) != 0 || ::setegid(0) != 0) std::abort();
-    }
-    AsUser(const AsUser&) = delete;
-    AsUser& operator=(const AsUser&) = delete;
-    bool ok() const { return m_ok; }
-
-private:
-    bool m_ok = false;
-};
+using FileOwnership::AsUser;
 
 class DataFileOwnerTest : public StoreFixture {
 protected:
@@ -138,7 +126,7 @@ TEST_F(DataFileOwnerTest, AUserWhoCannotGiveTheOwnerReplacesNothing) {
     const ino_t inode = statOf(dbPath).st_ino;
     const QStringList folder = dbFolder();
     {
-        AsUser nobody(kNobody);
+        AsUser nobody(kNobody, kNobody);
         ASSERT_TRUE(nobody.ok());
         DBCtl db;
         db.setDBErrorMsgFlg(false);

@@ -1,0 +1,115 @@
+"""Two Unix users on one installation: a station run as root hands over vouchers, and the
+files it writes there stay the installation owner's, so the owner's own station can hand over
+again afterwards."""
+
+import os
+import unittest
+
+import orve2e
+from test_handoff import shipment, TODAY
+
+OWNER = 1234
+
+
+def shape(path):
+    st = os.stat(path)
+    return st.st_uid, st.st_gid, st.st_mode & 0o7777
+
+
+def read_bytes(path):
+    with open(path, "rb") as f:
+        return f.read()
+
+
+def hand_off(scan):
+    scan("[4]")
+    scan("#C001#")
+    scan("[E]")
+    scan("[G]")
+
+
+@unittest.skipUnless(orve2e.built_program("Main"), "Main is not built")
+class HandoffOwnerTest(unittest.TestCase):
+
+    def setUp(self):
+        if os.geteuid() != 0:
+            self.skipTest("only root can act as another user")
+        self.mask = os.umask(0o022)
+
+    def tearDown(self):
+        os.umask(self.mask)
+
+    def give_installation(self, inst):
+        """Hands the installation to OWNER, its folders open to OWNER's group; the programs
+        (links into the build) stay as they are."""
+        os.chmod(inst.tmp, 0o755)
+        for sub in ("", "DB", "Ini", "exe"):
+            folder = os.path.join(inst.orvpath, sub)
+            os.chown(folder, OWNER, OWNER)
+            os.chmod(folder, 0o775)
+        for sub in ("DB", "Ini"):
+            for name in os.listdir(os.path.join(inst.orvpath, sub)):
+                path = os.path.join(inst.orvpath, sub, name)
+                os.chown(path, OWNER, OWNER)
+                os.chmod(path, 0o664)
+
+    def start_as_owner(self, inst, station):
+        """The station's Main run by OWNER, on a reader the owner may open."""
+        home = os.path.dirname(station.windir)
+        for root, dirs, files in os.walk(home):
+            for name in dirs + files:
+                os.lchown(os.path.join(root, name), OWNER, OWNER)
+        os.chown(home, OWNER, OWNER)
+        os.chown(os.path.realpath(station.reader.device), OWNER, OWNER)
+        env = {"ORV_WINDIR": station.windir, "XDG_RUNTIME_DIR": station.rundir,
+               "ORV_MSGBOX_LOG": station.msgbox_log, "HOME": home}
+        return inst.start("Main", env, uid=OWNER, cwd=home)
+
+    def test_the_owner_hands_over_again_after_roots_hand_off(self):
+        with orve2e.Installation(now=TODAY + "120000") as inst:
+            inst.add_partner("S001", "仕入先一", supplier=True)
+            inst.add_partner("C001", "得意先一", customer=True)
+            inst.add_staff("T001", "担当一")
+            inst.add_product("P001", "ボルト")
+            inst.insert("OutTB", [shipment("P001", "ボルト", "0000003", "0000100", "C001",
+                                           "000001")])
+            started = inst.add_stub("Invoxa")
+            with open(started, "w"):
+                pass
+            os.chmod(started, 0o666)  # the owner's start of the stub writes here too
+            csv = os.path.join(inst.orvpath, "exe", "FileCsv.csv")
+            work = os.path.join(inst.orvpath, "DB", "orvtmp.mdb")
+            self.give_installation(inst)
+            # The owner's earlier hand-off.
+            with open(csv, "wb") as f:
+                f.write(b"old,\r\n")
+            os.chown(csv, OWNER, OWNER)
+            os.chmod(csv, 0o664)
+
+            main = inst.start_main()
+            inst.wait_reader_open(main)
+            hand_off(inst.scan)
+            inst.wait_for(lambda: len(orve2e.read_lines(started)) == 1, what="root's hand-off")
+            self.assertEqual(inst.quit_main(main), 0)
+            self.assertEqual(inst.boxes(), [])
+            handed = read_bytes(csv)
+            self.assertIn("ボルト".encode("cp932"), handed)
+            self.assertEqual(shape(csv), (OWNER, OWNER, 0o664), "the replaced file's owner")
+            self.assertEqual(shape(work), (OWNER, OWNER, 0o664), "the work file, made new")
+            self.assertEqual(shape(inst.db_path), (OWNER, OWNER, 0o664))
+
+            station = orve2e.Station(inst, "owner")
+            owner_main = self.start_as_owner(inst, station)
+            station.wait_reader_open(owner_main)
+            hand_off(station.scan)
+            inst.wait_for(lambda: len(orve2e.read_lines(started)) == 2 or station.boxes(),
+                          what="the owner's hand-off")
+            self.assertEqual(station.boxes(), [])
+            self.assertEqual(len(orve2e.read_lines(started)), 2)
+            self.assertEqual(station.quit_main(owner_main), 0)
+            self.assertEqual(read_bytes(csv), handed)
+            self.assertEqual(shape(csv), (OWNER, OWNER, 0o664))
+
+
+if __name__ == "__main__":
+    unittest.main()
