@@ -86,15 +86,9 @@ QList<QByteArrayView> byteLines(const QByteArray& bytes) {
 std::optional<HandoffCsv::Text> HandoffCsv::readText(const QString& path) {
     // Only a regular file: a FIFO would block the read with no window shown, and a link to
     // a device such as /dev/zero would be read until memory runs out.
-    const int fd = FilePlace::openRegular(path);
-    if (fd < 0) return std::nullopt;
-    QFile file;
-    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
-        ::close(fd);
-        return std::nullopt;
-    }
-    QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError) return std::nullopt;
+    std::optional<QByteArray> read = FilePlace::readRegular(path);
+    if (!read) return std::nullopt;
+    QByteArray& bytes = *read;
     Text text;
     const bool utf8 = Cp932Text::isUtf8(bytes);
     if (utf8 && bytes.startsWith("\xEF\xBB\xBF")) bytes.remove(0, 3);

@@ -56,6 +56,8 @@ bool mayWrite(const QString& path) {
 bool isReadOnly(const QString& path) { return QFileInfo::exists(path) && !mayWrite(path); }
 
 QString whyNotWritable(const QString& path) {
+    if (kindOf(path) == Kind::NotRegular)
+        return QStringLiteral("「%1」 は 通常の ファイル では ありません。").arg(path);
     if (isReadOnly(path)) return QStringLiteral("「%1」 が 読み取り専用 です。").arg(path);
     const QString folder = QFileInfo(path).absolutePath();
     if (isReadOnly(folder))
@@ -95,6 +97,19 @@ int openRegular(const QString& path, Kind* kind) {
     }
     if (kind) *kind = seen;
     return fd;
+}
+
+std::optional<QByteArray> readRegular(const QString& path, Kind* kind, qint64 maxBytes) {
+    const int fd = openRegular(path, kind);
+    if (fd < 0) return std::nullopt;
+    QFile file;
+    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        return std::nullopt;
+    }
+    QByteArray bytes = maxBytes < 0 ? file.readAll() : file.read(maxBytes);
+    if (file.error() != QFileDevice::NoError) return std::nullopt;
+    return bytes;
 }
 
 void syncFolder(const QString& folder) {

@@ -2,7 +2,9 @@
 
 #include <sys/stat.h>
 
+#include <QByteArray>
 #include <QString>
+#include <optional>
 
 // Where a file really lies, whether the suite may write there, and putting a folder's entries
 // on disk.
@@ -22,8 +24,8 @@ bool mayWrite(const QString& path);
 bool isReadOnly(const QString& path);
 
 // Why the file `path` may not be written, as a line for the user, when the file itself or else
-// its folder is read-only (the file named before its folder). Empty when neither is; a missing
-// folder is not read-only.
+// its folder is read-only (the file named before its folder), or when it is no regular file.
+// Empty when none is; a missing folder is not read-only.
 QString whyNotWritable(const QString& path);
 
 // What a path leads to, links followed, as far as reading it goes: a regular file; anything else
@@ -42,6 +44,12 @@ bool isFolder(const QString& path);
 // opened without waiting, and checked again on the descriptor, so that a FIFO or a link put in
 // its place meanwhile is refused too. The descriptor, else -1 and `kind` says why.
 int openRegular(const QString& path, Kind* kind = nullptr);
+
+// The content of the regular file `path` (its first `maxBytes` when that is not negative), opened
+// as openRegular does; nullopt when it is none, cannot be opened or a read fails (`kind` says
+// NotRegular for a file that is no regular one).
+std::optional<QByteArray> readRegular(const QString& path, Kind* kind = nullptr,
+                                      qint64 maxBytes = -1);
 
 // Forces the folder's entries to disk; failures are ignored (some file systems refuse it).
 void syncFolder(const QString& folder);

@@ -8,6 +8,6 @@
 class InstalledFonts {
 public:
     // Points FONTCONFIG_FILE at the installation's fonts.conf unless the environment already
-    // names one or the file is missing. Returns whether the file is now in use.
+    // names one or the file is missing or no regular file. Returns whether the file is now in use.
     static bool use(const QString& orvPath);
 };

@@ -58,8 +58,16 @@ int createBeside(const QFileInfo& info, QByteArray* temp) {
 // The old length is cut only once the new text is written, so a failed write never leaves it
 // empty.
 bool writeInPlace(const QByteArray& name, const QByteArray& content) {
-    const int fd = ::open(name.constData(), O_WRONLY | O_CLOEXEC);
+    // Opened without waiting and looked at again: a FIFO put in the file's place meanwhile would
+    // wait for a reader, and a device would take the text.
+    const int fd = ::open(name.constData(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0) return false;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return false;
+    }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     const bool ok =
         writeAll(fd, content) && ::ftruncate(fd, content.size()) == 0 && ::fsync(fd) == 0;
     return ::close(fd) == 0 && ok;

@@ -30,13 +30,14 @@ QString IniFile::inWindowsFolder(const QString& name) {
 
 QString IniFile::getIniString(const QString& section, const QString& key,
                               const QString& def) const {
-    QFile file(m_fileName);
-    if (m_fileName.contains(u'\\') || !file.open(QIODevice::ReadOnly)) {
-        file.setFileName(WinPaths::nativePath(m_fileName));
-        if (!file.open(QIODevice::ReadOnly)) return Cp932Text::leftBytes(def, MaxValueBytes);
-    }
-    const auto value = IniText::find(file.readAll(), section, key);
+    const std::optional<QByteArray> bytes = content();
+    const auto value = bytes ? IniText::find(*bytes, section, key) : std::nullopt;
     return Cp932Text::leftBytes(value ? *value : def, MaxValueBytes);
+}
+
+std::optional<QByteArray> IniFile::content() const {
+    // Never opened when it is no regular file: a FIFO would wait for a writer for good.
+    return FilePlace::readRegular(localPath(m_fileName));
 }
 
 short IniFile::putIniString(const QString& section, const QString& key,
@@ -63,15 +64,21 @@ bool IniFile::putAll(const QList<Entry>& entries) const {
 
 bool IniFile::rewrite(const Change& change) const {
     const QString path = localPath(m_fileName);
-    const QFileInfo info(path);
-    const QFileInfo folder(info.absolutePath());
+    const QFileInfo folder(QFileInfo(path).absolutePath());
     if (!folder.isDir() || !FilePlace::mayWrite(folder.filePath())) return false;
     QByteArray content;
-    if (info.exists()) {
-        if (!info.isFile() || !FilePlace::mayWrite(info.filePath())) return false;
-        QFile file(path);
-        if (!file.open(QIODevice::ReadOnly)) return false;
-        content = file.readAll();
+    switch (FilePlace::kindOf(path)) {
+        case FilePlace::Kind::NotRegular:  // never replaced by a file, nor written through
+            return false;
+        case FilePlace::Kind::Regular: {
+            if (!FilePlace::mayWrite(path)) return false;
+            const std::optional<QByteArray> bytes = FilePlace::readRegular(path);
+            if (!bytes) return false;
+            content = *bytes;
+            break;
+        }
+        case FilePlace::Kind::NoAccess:  // a missing file is made
+            break;
     }
     const std::optional<QByteArray> changed = change(content);
     if (!changed) return false;

@@ -51,6 +51,9 @@ public:
     // The decimal text of the write's result.
     QString iniWrite(const QString& section, const QString& key, const QString& value) const;
 
+    // The file's bytes; nullopt when it is missing, unreadable or no regular file.
+    std::optional<QByteArray> content() const;
+
     // A kept copy: read while `copy` is empty, then answered from it.
     QString keptRead(QString& copy, const QString& section, const QString& key) const;
 

@@ -12,6 +12,7 @@
 #include <QRandomGenerator>
 #include <cerrno>
 
+#include "platform/FilePlace.h"
 #include "platform/KeptFileReplace.h"
 #include "platform/WinPaths.h"
 #include "storekeep/DbFileReplace.h"
@@ -134,8 +135,7 @@ private:
 
 // Whether the marker `path` is held by a save that still runs.
 bool heldByARunningSave(const QString& path) {
-    const QByteArray name = QFile::encodeName(path);
-    const int fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC);
+    const int fd = FilePlace::openRegular(path);
     if (fd < 0) return true;  // nothing to be sure of: left alone
     const bool held = ::flock(fd, LOCK_EX | LOCK_NB) != 0;
     ::close(fd);
@@ -222,12 +222,11 @@ void DbBackup::clearLeftovers(const QString& folder) {
         dir.entryList({QStringLiteral(".*") + kMarkerSuffix},
                       QDir::Files | QDir::Hidden | QDir::System | QDir::NoSymLinks);
     for (const QString& name : markers) {
-        QFile marker(dir.filePath(name));
-        if (!marker.open(QIODevice::ReadOnly)) continue;
-        const QByteArray note = marker.read(4096);
-        marker.close();
-        if (!note.startsWith(kMarkerMagic)) continue;
-        const QString copy = QString::fromUtf8(note.mid(kMarkerMagic.size())).trimmed();
+        // The listing takes FIFOs and devices too: only a regular file is opened.
+        const std::optional<QByteArray> note =
+            FilePlace::readRegular(dir.filePath(name), nullptr, 4096);
+        if (!note || !note->startsWith(kMarkerMagic)) continue;
+        const QString copy = QString::fromUtf8(note->mid(kMarkerMagic.size())).trimmed();
         // The marker names its copy beside it, by the name it was made under.
         const QString stem = name.chopped(kMarkerSuffix.size());
         if (copy != stem + kStagedSuffix || heldByARunningSave(dir.filePath(name))) continue;

@@ -59,13 +59,22 @@ int openLocked(const QString& path, int operation, int waitMs, DbFileLock::Key* 
                EngineError* err) {
     const QByteArray name = QFile::encodeName(path);
     for (int waited = 0;; waited += kTickMs) {
-        const int fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC);
+        // Without waiting: a FIFO put in the file's place would block the open for good.
+        const int fd = ::open(name.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
         if (fd < 0) {
             *err = openError(path, errno);
             return -1;
         }
         struct stat mine {};
         struct stat now {};
+        if (::fstat(fd, &mine) == 0 && !S_ISREG(mine.st_mode)) {
+            ::close(fd);
+            *err = EngineError{
+                EngineErr::NotADatabase,
+                QStringLiteral("'%1' is not a regular file (a pipe, a device or a folder).")
+                    .arg(path)};
+            return -1;
+        }
         if (::flock(fd, operation | LOCK_NB) == 0 && ::fstat(fd, &mine) == 0 &&
             ::stat(name.constData(), &now) == 0 && keyOf(mine).dev == keyOf(now).dev &&
             keyOf(mine).ino == keyOf(now).ino) {

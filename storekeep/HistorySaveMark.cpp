@@ -73,11 +73,12 @@ int openMark(const QByteArray& name) {
 
 // The lock of a mark that no running save holds, on the mark the path still names; -1 else.
 int takeLeft(const QByteArray& mark) {
-    const int fd = ::open(mark.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    // Without waiting: a FIFO in the mark's place is no mark.
+    const int fd = ::open(mark.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
     if (fd < 0) return -1;
     struct stat mine {};
     struct stat now {};
-    if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::fstat(fd, &mine) == 0 &&
+    if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::fstat(fd, &mine) == 0 && S_ISREG(mine.st_mode) &&
         ::lstat(mark.constData(), &now) == 0 && mine.st_ino == now.st_ino &&
         mine.st_dev == now.st_dev)
         return fd;

@@ -239,7 +239,7 @@ void HistoryTransfer::close() {
 
 bool HistoryTransfer::create(const QString& templatePath) {
     close();
-    if (!QFileInfo(templatePath).isFile())
+    if (FilePlace::kindOf(templatePath) != FilePlace::Kind::Regular)
         return fileFailure(ENOENT, QStringLiteral("Cannot find the template"), templatePath, true);
     sqlite3* source = nullptr;
     const QByteArray name = QFile::encodeName(templatePath);
@@ -485,9 +485,8 @@ void HistoryTransfer::writeOutLive() const {
     const int held = DbFileLock::SharedDescriptor(m_live.dbName());
     if (held >= 0) writeOut(held, m_pump);
     // The engine keeps its journal beside the file a link names, not beside the link.
-    const QByteArray journal =
-        QFile::encodeName(FilePlace::target(m_live.dbName()) + QStringLiteral("-journal"));
-    const int fd = ::open(journal.constData(), O_RDONLY | O_CLOEXEC);
+    const int fd =
+        FilePlace::openRegular(FilePlace::target(m_live.dbName()) + QStringLiteral("-journal"));
     if (fd < 0) return;
     writeOut(fd, m_pump);
     ::close(fd);
@@ -502,10 +501,10 @@ void HistoryTransfer::removeWrittenFile() {
 bool HistoryTransfer::open(const QString& path) {
     close();
     m_error = {};
-    const QFileInfo file(path);
-    if (!file.isFile())
+    // Looked at before the engine opens it: a FIFO would block the open.
+    if (FilePlace::kindOf(path) != FilePlace::Kind::Regular)
         return fileFailure(ENOENT, QStringLiteral("Cannot find the history file"), path, true);
-    m_path = file.absoluteFilePath();
+    m_path = QFileInfo(path).absoluteFilePath();
     const QByteArray name = QFile::encodeName(path);
     int rc = sqlite3_open_v2(name.constData(), &m_hist, SQLITE_OPEN_READONLY, nullptr);
     if (rc == SQLITE_OK) {

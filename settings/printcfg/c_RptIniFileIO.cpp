@@ -1,9 +1,6 @@
 #include "settings/printcfg/c_RptIniFileIO.h"
 
-#include <QFile>
-
 #include "platform/Cp932Text.h"
-#include "platform/WinPaths.h"
 #include "settings/IniText.h"
 
 namespace {
@@ -43,9 +40,8 @@ bool c_RptIniFileIO::setCustomer(const Customer& c, bool clearContact) {
 }
 
 QString c_RptIniFileIO::unstorableChar(const QStringList& texts) const {
-    QFile file(WinPaths::nativePath(m_ini.fileName()));
-    if (!file.open(QIODevice::ReadOnly)) return QString();
-    if (IniText::encodingOf(file.readAll()) == IniText::Encoding::Utf8) return QString();
+    const std::optional<QByteArray> content = m_ini.content();
+    if (!content || IniText::encodingOf(*content) == IniText::Encoding::Utf8) return QString();
     for (const QString& text : texts) {
         QString bad;
         if (!Cp932Text::encode(text, &bad)) return bad;

@@ -1,12 +1,16 @@
 #include "main/VoucherHandoff.h"
 
+#include <sys/stat.h>
+
 #include <QFileInfo>
 #include <QThread>
+#include <functional>
 #include "main/MovementList.h"
 #include "settings/printcfg/c_RptIniFileIO.h"
 
 #include "common/HandoffCsv.h"
 #include "platform/Cp932Text.h"
+#include "platform/FilePlace.h"
 #include "tests/main/ListTestSupport.h"
 
 namespace {
@@ -140,29 +144,48 @@ TEST_F(VoucherHandOffRun, WritesTheFileAndTheCustomerThenStartsInvoxa) {
 }
 
 // The hand-off file goes first: when it cannot be written whole, the print ini keeps every
-// byte and no voucher is started.
+// byte and no voucher is started. A path that is no regular file is named as such, never
+// written through (a FIFO would wait for a reader) nor replaced.
 TEST_F(VoucherHandOffRun, AHandOffFileThatCannotBeWrittenChangesNoFile) {
     raw().insert("KokyakuTB", {{"Code", "C1"}, {"Name", "甲商事"}});
     shipment(
         {"P1", "ボルト", "20240401", "1", "100", "0", "0", "0", "C1", "客", "T1", "担当", "個"});
     addInvoxa();
     const QByteArray before = "[Custom]\r\nYouCode=C0\r\nYouCompany=前回商事\r\n";
-    QFile ini(m_dir.filePath("OrvPrint.ini"));
-    ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
-    ini.write(before);
-    ini.close();
-    ASSERT_TRUE(QDir().mkpath(csv()));  // a folder where the file goes
+    const struct {
+        const char* what;
+        std::function<bool(const QString&)> make;
+    } kinds[] = {
+        {"folder", [](const QString& p) { return QDir().mkpath(p); }},
+        {"FIFO",
+         [](const QString& p) { return ::mkfifo(QFile::encodeName(p).constData(), 0644) == 0; }},
+        {"link to /dev/null", [](const QString& p) { return QFile::link("/dev/null", p); }},
+    };
+    for (const auto& kind : kinds) {
+        SCOPED_TRACE(kind.what);
+        QFile ini(m_dir.filePath("OrvPrint.ini"));
+        ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+        ini.write(before);
+        ini.close();
+        QFile::remove(m_log);
+        ASSERT_TRUE(kind.make(csv()));
 
-    EXPECT_EQ(run(shippingDetail()), VoucherHandoff::Outcome::NotWritten);
-    ASSERT_TRUE(ini.open(QIODevice::ReadOnly));
-    EXPECT_EQ(ini.readAll(), before);
-    EXPECT_FALSE(QFile::exists(mark()));
-    EXPECT_TRUE(QFileInfo(csv()).isDir());
-    const auto b = boxes();
-    ASSERT_EQ(b.size(), 1);
-    EXPECT_EQ(b[0]["icon"].toString(), "critical");
-    EXPECT_TRUE(b[0]["text"].toString().startsWith("「" + csv() + "」 を 書き込めませんでした。"))
-        << b[0]["text"].toString().toStdString();
+        EXPECT_EQ(run(shippingDetail()), VoucherHandoff::Outcome::NotWritten);
+        ASSERT_TRUE(ini.open(QIODevice::ReadOnly));
+        EXPECT_EQ(ini.readAll(), before);
+        ini.close();
+        EXPECT_FALSE(QFile::exists(mark()));
+        EXPECT_EQ(FilePlace::kindOf(csv()), FilePlace::Kind::NotRegular);
+        const auto b = boxes();
+        ASSERT_EQ(b.size(), 1);
+        EXPECT_EQ(b[0]["icon"].toString(), "critical");
+        EXPECT_EQ(b[0]["text"].toString(), "「" + csv() + "」 を 書き込めませんでした。\r\n「" +
+                                               csv() + "」 は 通常の ファイル では ありません。");
+        if (QFileInfo(csv()).isDir() && !QFileInfo(csv()).isSymLink())
+            QDir(csv()).removeRecursively();
+        else
+            QFile::remove(csv());
+    }
 }
 
 // The box names the grid row the user sees (the file's first line holds the titles), or the

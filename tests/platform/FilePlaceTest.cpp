@@ -56,7 +56,7 @@ TEST(FilePlaceTest, WhyNotWritableNamesTheFileBeforeItsFolder) {
 }
 
 // Only a regular file is opened for reading, whatever leads to it: a FIFO would block the open
-// (it waits for a writer) and /dev/zero would never end.
+// (it waits for a writer) and /dev/zero would never end. Anything else is named as no file.
 TEST(FilePlaceTest, OnlyARegularFileIsOpenedForReading) {
     QTemporaryDir tmp;
     const QString file = tmp.filePath(QStringLiteral("file"));
@@ -94,6 +94,15 @@ TEST(FilePlaceTest, OnlyARegularFileIsOpenedForReading) {
         const int fd = FilePlace::openRegular(c.path, &kind);
         EXPECT_EQ(kind, c.kind);
         EXPECT_EQ(fd >= 0, c.kind == K::Regular);
+        const auto read = FilePlace::readRegular(c.path, &kind, 3);
+        EXPECT_EQ(kind, c.kind);
+        EXPECT_EQ(read.value_or("(none)"), c.kind == K::Regular ? "byt" : "(none)");
+        // Refused as no file to be written, before its write bits are looked at.
+        const QString why = FilePlace::whyNotWritable(c.path);
+        EXPECT_EQ(why, c.kind == K::NotRegular
+                           ? QStringLiteral("「") + c.path +
+                                 QStringLiteral("」 は 通常の ファイル では ありません。")
+                           : QString());
         if (fd < 0) continue;
         char buffer[16] = {};
         EXPECT_EQ(::read(fd, buffer, sizeof buffer), 5);
