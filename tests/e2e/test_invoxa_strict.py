@@ -79,6 +79,23 @@ class InvoxaStrictTest(unittest.TestCase):
                     f.write(body)
                 self.assert_refused(inst, said)
 
+    def test_a_file_caught_mid_write_is_refused_naming_the_line(self):
+        title = ",".join(TITLES).encode("cp932") + b",\r\n"
+        item = "A001,ボルト,1005,123,個,0,135915,,\r\n".encode("cp932")
+        cases = [  # (bytes of the file, what the box says)
+            (title + "A001,ボルト,1005,12".encode("cp932"),
+             "　　 2 行目が 途中で 切れています（改行 が ありません）。"),
+            (title + item + "B002,ナ".encode("cp932"),
+             "　　 3 行目が 途中で 切れています（改行 が ありません）。"),
+            (title + "A001,ボルト,1005,12\r\n".encode("cp932") + item,
+             "　　 2 行目の 項目 が 足りません。"),
+        ]
+        for body, said in cases:
+            with self.subTest(said=said), self.installation({}) as inst:
+                with open(os.path.join(inst.orvpath, "exe", "FileCsv.csv"), "wb") as f:
+                    f.write(body)
+                self.assert_refused(inst, said)
+
     def test_a_utf8_file_prints_its_names_whole(self):
         with self.installation({}) as inst:
             lines = [TITLES, ["A001", "ボルト長", "100", "1", "個", "0", "0", "急ぎ"]]
@@ -104,7 +121,9 @@ class InvoxaStrictTest(unittest.TestCase):
                 boxes = inst.boxes()
                 self.assertEqual([b["title"] for b in boxes], [" 印刷エラー"], boxes)
                 self.assertEqual(boxes[0]["text"], "印刷中に エラーが発生しました。　　　\r\n\r\n"
-                                                   "　　印刷を中止します。")
+                                                   "　　印刷設定 の 伝票番号 「%s」 を 番号 として "
+                                                   "読めません。\r\n\r\n"
+                                                   "　　印刷を中止します。" % stored)
                 self.assertEqual(print_ini(inst, "Rpt_Date", "DenpyouNum"), stored)
 
     def test_refused_stored_rate_asks_for_a_rate_before_printing(self):
