@@ -72,17 +72,8 @@ class InvoxaStrictTest(unittest.TestCase):
              "　　 2 行目の 引用符 「 \" 」 が 閉じていません。"),
             (title + item + b"B002,\x82\xff,100,1,x,0,0,,\r\n",
              "　　 3 行目に 文字として 読めない データ が あります。"),
-        ]
-        for body, said in cases:
-            with self.subTest(said=said), self.installation({}) as inst:
-                with open(os.path.join(inst.orvpath, "exe", "FileCsv.csv"), "wb") as f:
-                    f.write(body)
-                self.assert_refused(inst, said)
-
-    def test_a_file_caught_mid_write_is_refused_naming_the_line(self):
-        title = ",".join(TITLES).encode("cp932") + b",\r\n"
-        item = "A001,ボルト,1005,123,個,0,135915,,\r\n".encode("cp932")
-        cases = [  # (bytes of the file, what the box says)
+            # Caught while another program writes it: a last line cut short (inside the
+            # quantity, inside a name), or a line with fewer fields than Main writes.
             (title + "A001,ボルト,1005,12".encode("cp932"),
              "　　 2 行目が 途中で 切れています（改行 が ありません）。"),
             (title + item + "B002,ナ".encode("cp932"),
