@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "common/HandoffCustomer.h"
 #include "platform/Cp932Text.h"
 #include "platform/FilePlace.h"
 #include "platform/KeptFileReplace.h"
@@ -92,6 +93,7 @@ std::optional<HandoffCsv::Text> HandoffCsv::readText(const QString& path) {
     Text text;
     const bool utf8 = Cp932Text::isUtf8(bytes);
     if (utf8 && bytes.startsWith("\xEF\xBB\xBF")) bytes.remove(0, 3);
+    text.lastLineEnded = bytes.isEmpty() || bytes.endsWith('\r') || bytes.endsWith('\n');
     for (const QByteArrayView line : byteLines(bytes)) {
         if (utf8) {
             text.lines << QString::fromUtf8(line);
@@ -109,6 +111,13 @@ std::optional<QStringList> HandoffCsv::readLines(const QString& path) {
     const auto text = readText(path);
     if (!text) return std::nullopt;
     return text->lines;
+}
+
+int HandoffCsv::wholeFieldCount(const QStringList& fields) {
+    if (!fields.value(0).isEmpty()) return kLineFields + 1;
+    if (HandoffCustomer::isMarked(fields))
+        return static_cast<int>(HandoffCustomer().fields().size()) + 1;
+    return 0;
 }
 
 short CsvSplit(QString& line, QStringList& fields, bool* unclosed) {

@@ -39,12 +39,21 @@ public:
         // 1-based line holding bytes that are neither UTF-8 nor code page 932; 0 for none.
         // Such a line is decoded with substitutes.
         int undecodableLine = 0;
+        // False when the last line has no line end: the file was cut, or is being written.
+        bool lastLineEnded = true;
     };
     // The file's lines (line ends CR LF, LF or CR; no empty last line after the final break);
     // nullopt when the file is missing or unreadable, or not a regular file once links are
     // followed (a FIFO, a device, a folder), which is never opened.
     static std::optional<Text> readText(const QString& path);
     static std::optional<QStringList> readLines(const QString& path);
+
+    // Fields of every shipping line as written (titles, items, subtotals).
+    static constexpr int kLineFields = 8;
+    // How many fields a whole line of this kind splits into (the written ones and the empty
+    // one after the last ","): a shipping line with its code, or the customer line. 0 for a
+    // line the reader skips whatever it holds (no code, no customer mark).
+    static int wholeFieldCount(const QStringList& fields);
 };
 
 // Splits a hand-off line at every "," outside quotes into `fields` (from index 0) and

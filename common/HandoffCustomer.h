@@ -15,6 +15,8 @@ struct HandoffCustomer {
     QStringList fields() const;
     // The customer of a hand-off line, or nullopt for any other line.
     static std::optional<HandoffCustomer> fromFields(const QStringList& fields);
+    // Whether a hand-off line is meant as the customer line: an empty code and the mark.
+    static bool isMarked(const QStringList& fields);
 
     friend bool operator==(const HandoffCustomer&, const HandoffCustomer&) = default;
 };

@@ -1,6 +1,7 @@
 #include "common/PrintRun.h"
 
 #include "platform/MsgBox.h"
+#include "platform/OrvError.h"
 
 namespace {
 
@@ -27,7 +28,17 @@ void PrintRun::repairRange(QString& first, QString& last, int pageCount) {
     if (l < f2 || l > pageCount || l < 1) last = QString::number(pageCount);
 }
 
-void PrintRun::showPrintError() {
-    MsgBox(QStringLiteral("印刷中に エラーが発生しました。　　　\r\n\r\n　　印刷を中止します。"),
+QString PrintRun::failureCause(const std::exception& e) {
+    const auto* error = dynamic_cast<const OrvError*>(&e);
+    if (error && error->number() == OrvErr::PrinterError && !error->description().isEmpty())
+        return error->description();
+    return QStringLiteral("印刷する 内容 を 用意できませんでした。");
+}
+
+void PrintRun::showPrintError(const QString& cause) {
+    const QString crlf = QStringLiteral("\r\n");
+    MsgBox(QStringLiteral("印刷中に エラーが発生しました。　　　") + crlf + crlf +
+               QStringLiteral("　　") + cause + crlf + crlf +
+               QStringLiteral("　　印刷を中止します。"),
            vbOKOnly | vbCritical, QStringLiteral(" 印刷エラー"));
 }

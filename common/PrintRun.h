@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <exception>
 
 // Rules every page-by-page print run shares: how many pages a grid makes, how the page boxes
 // are repaired before a run, and the box that ends a run that failed.
@@ -14,7 +15,11 @@ int pageCount(int rows, int perPage);
 // 1..pageCount or before the first becomes pageCount.
 void repairRange(QString& first, QString& last, int pageCount);
 
-// " 印刷エラー": the run has stopped and its document was discarded.
-void showPrintError();
+// The line that says why a run stopped: a printer failure's own line, else a general one.
+QString failureCause(const std::exception& e);
+
+// " 印刷エラー": the run has stopped and its document was discarded; `cause` is the line that
+// says why.
+void showPrintError(const QString& cause);
 
 }  // namespace PrintRun

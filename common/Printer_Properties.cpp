@@ -21,12 +21,6 @@ std::unique_ptr<PrintDevice>& printer() {
     return device;
 }
 
-constexpr int kPrintFailure = 482;  // the classic "printer error"
-
-void check(bool ok) {
-    if (!ok) throw OrvError(kPrintFailure, CurrentPrinter().errorText());
-}
-
 int dots(double value) { return static_cast<int>(std::lround(value)); }
 
 }  // namespace
@@ -34,6 +28,10 @@ int dots(double value) { return static_cast<int>(std::lround(value)); }
 PrintDevice& CurrentPrinter() {
     if (!printer()) printer() = PrintDevice::create();
     return *printer();
+}
+
+void CheckPrinter(bool ok) {
+    if (!ok) throw OrvError(OrvErr::PrinterError, CurrentPrinter().errorText());
 }
 
 void ResetPrinter() {
@@ -70,7 +68,7 @@ void PrintLine(const LayoutLine& p_Line) {
     const QRect box(qMin(ax, bx), qMin(ay, by), qMax(1, qAbs(bx - ax)), qMax(1, qAbs(by - ay)));
     PrintDevice& device = CurrentPrinter();
     device.setColor(Qt::black);
-    check(device.fillRect(box));
+    CheckPrinter(device.fillRect(box));
 }
 
 void PrintLabelBox(const LayoutLabel& p_Label) {
@@ -80,7 +78,7 @@ void PrintLabelBox(const LayoutLabel& p_Label) {
                     dots(p_Label.Height() * g_DpiY));
     PrintDevice& device = CurrentPrinter();
     device.setColor(p_Label.backColor);
-    check(device.fillRect(box));
+    CheckPrinter(device.fillRect(box));
     device.setColor(Qt::black);
 }
 
@@ -217,10 +215,10 @@ void PrintLabelCaption(const LayoutLabel& p_Label, const bool& p_Transparent) {
         const QPoint at(dots(piece.x), y);
         if (!p_Transparent) {
             device.setColor(Qt::white);
-            check(device.fillRect(QRect(at, device.textSize(piece.text, font))));
+            CheckPrinter(device.fillRect(QRect(at, device.textSize(piece.text, font))));
         }
         device.setColor(p_Label.foreColor);
-        check(device.drawText(at, piece.text, font));
+        CheckPrinter(device.drawText(at, piece.text, font));
     }
     device.setColor(Qt::black);
 }

@@ -21,6 +21,10 @@ void ResetPrinter();
 // into the four variables), -1 when cancelled (nothing changes).
 short PrinterSelect(QWidget* p_Form);
 
+// Throws the printer's failure when `ok` is false: OrvError PrinterError carrying the line
+// that says why (the printer's errorText()).
+void CheckPrinter(bool ok);
+
 // Each draws only a visible element and throws OrvError when the device fails.
 void PrintLine(const LayoutLine& p_Line);
 void PrintLabelBox(const LayoutLabel& p_Label);

@@ -50,23 +50,28 @@ std::optional<DecimalQty> VoucherHandoff::plainDecimal(const QString& text) {
 std::optional<VoucherHandoff> VoucherHandoff::read(const QString& path) {
     const auto text = HandoffCsv::readText(path);
     if (!text) return std::nullopt;
-    return fromLines(text->lines, text->undecodableLine);
+    return fromLines(text->lines, text->undecodableLine, text->lastLineEnded);
 }
 
 void VoucherHandoff::fail(Fault fault, int line, int field, const QString& value) {
     if (!bad) bad = Bad{fault, line, field, value};
 }
 
-VoucherHandoff VoucherHandoff::fromLines(const QStringList& lines, int undecodableLine) {
+VoucherHandoff VoucherHandoff::fromLines(const QStringList& lines, int undecodableLine,
+                                         bool lastLineEnded) {
     VoucherHandoff h;
     for (qsizetype n = 0; n < lines.size(); ++n) {
         const int lineNo = static_cast<int>(n + 1);
+        // A file caught while another program writes it ends inside a line: whatever else
+        // that line shows (a cut character or quote) follows from the cut.
+        if (n + 1 == lines.size() && !lastLineEnded) h.fail(Fault::Unended, lineNo);
         if (lineNo == undecodableLine) h.fail(Fault::Undecodable, lineNo);
         QString line = lines[n];
         QStringList fields;
         bool unclosed = false;
         CsvSplit(line, fields, &unclosed);
         if (unclosed) h.fail(Fault::UnclosedQuote, lineNo);
+        if (fields.size() < HandoffCsv::wholeFieldCount(fields)) h.fail(Fault::ShortLine, lineNo);
         if (fields.value(0).isEmpty()) {
             if (const auto c = HandoffCustomer::fromFields(fields)) h.customer = c;
             continue;

@@ -28,6 +28,8 @@ struct VoucherHandoff {
         TooManyDecimals,  // more decimals than a cell shows
         UnclosedQuote,    // a quote the line never closes
         Undecodable,      // bytes that are neither UTF-8 nor code page 932
+        ShortLine,        // fewer fields than the line is written with
+        Unended,          // a last line without its line end: the file is not whole
     };
     struct Bad {
         Fault fault = Fault::NoNumber;
@@ -45,8 +47,10 @@ struct VoucherHandoff {
 
     // nullopt when the file is missing or cannot be read.
     static std::optional<VoucherHandoff> read(const QString& path);
-    // `undecodableLine`: the 1-based line whose bytes could not be read, 0 for none.
-    static VoucherHandoff fromLines(const QStringList& lines, int undecodableLine = 0);
+    // `undecodableLine`: the 1-based line whose bytes could not be read, 0 for none;
+    // `lastLineEnded`: whether the file's last line had its line end.
+    static VoucherHandoff fromLines(const QStringList& lines, int undecodableLine = 0,
+                                    bool lastLineEnded = true);
 
 private:
     void takeTitles(const QStringList& fields, int lineNo);

@@ -2,11 +2,13 @@
 
 #include <QPointF>
 #include <memory>
+#include <stdexcept>
 #include <vector>
 
 #include "common/PrintRun.h"
 #include "common/Printer_Properties.h"
 #include "invoxa/VoucherLayout.h"
+#include "platform/FilePlace.h"
 #include "platform/MsgBox.h"
 #include "platform/OrvError.h"
 #include "platform/PrintDevice.h"
@@ -14,10 +16,6 @@
 #include "settings/printcfg/c_RptIniFileIO.h"
 
 namespace {
-
-void check(bool ok) {
-    if (!ok) throw OrvError(482, CurrentPrinter().errorText());
-}
 
 // Offsets that put the customer address line at the printable area's left edge (and the A4
 // layouts' top rule at its top), worked out from the printer's own offsets for each layout:
@@ -36,6 +34,13 @@ std::unique_ptr<VoucherLayout> load(const QString& name) {
     auto layout = VoucherLayout::create(name);
     if (!layout) throw OrvError(OrvErr::SubscriptOutOfRange, QStringLiteral("no layout ") + name);
     return layout;
+}
+
+// Why the next voucher number could not be kept in the print ini.
+QString numberNotStored(const QString& printIni) {
+    const QString why = FilePlace::whyNotWritable(printIni);
+    if (!why.isEmpty()) return QStringLiteral("伝票番号 を 保存できません。 ") + why;
+    return QStringLiteral("伝票番号 を 「%1」 に 保存できませんでした。").arg(printIni);
 }
 
 }  // namespace
@@ -59,8 +64,6 @@ std::optional<QString> VoucherPrintRun::nextVoucherNumber(const QString& storedT
     return n < 9999 ? QString::number(n + 1) : QStringLiteral("0000");
 }
 
-void VoucherPrintRun::showPrintError() { PrintRun::showPrintError(); }
-
 VoucherPrintRun::Outcome VoucherPrintRun::run(QWidget* owner, const Choice& choice,
                                               VoucherSnapshot snapshot, c_RptIniFileIO& rpt,
                                               const QString& printIni,
@@ -74,18 +77,17 @@ VoucherPrintRun::Outcome VoucherPrintRun::run(QWidget* owner, const Choice& choi
     // The number is stored and read back before anything is printed: a number that cannot
     // be kept would be printed again by the next run. Once stored it is used up, even when
     // the run fails later.
-    const auto next = nextVoucherNumber(rpt.DenpyouNum());
+    const QString stored = rpt.DenpyouNum();
+    const auto next = nextVoucherNumber(stored);
     if (!next) {
-        qWarning("print run stopped: the stored voucher number is no whole number");
-        showPrintError();
+        PrintRun::showPrintError(
+            QStringLiteral("印刷設定 の 伝票番号 「%1」 を 番号 として 読めません。").arg(stored));
         return Outcome::Failed;
     }
     snapshot.denpyouNum = *next;
     rpt.setDenpyouNum(snapshot.denpyouNum);
     if (rpt.DenpyouNum() != snapshot.denpyouNum) {
-        qWarning("print run stopped: the voucher number could not be stored in %s",
-                 qPrintable(printIni));
-        showPrintError();
+        PrintRun::showPrintError(numberNotStored(printIni));
         return Outcome::Failed;
     }
     const bool correct =
@@ -106,7 +108,7 @@ VoucherPrintRun::Outcome VoucherPrintRun::run(QWidget* owner, const Choice& choi
             if (choice.nouhin) sets.push_back({load(choice.nouhinLayout), true, base});
             for (Set& s : sets) s.layout->g_LineOutFlg = choice.plain;
         }
-        check(device.beginDoc());
+        CheckPrinter(device.beginDoc());
         for (int p = choice.first; p <= choice.last; ++p) {
             for (Set& s : sets) {
                 VoucherLayout& L = *s.layout;
@@ -115,20 +117,19 @@ VoucherPrintRun::Outcome VoucherPrintRun::run(QWidget* owner, const Choice& choi
                 g_OffsetY = s.offsets.y();
                 if (p == choice.first) L.SetStartData(snapshot);
                 const long page = p;
-                if (!L.SetData(snapshot, page))
-                    throw OrvError(482, QStringLiteral("page not filled"));
+                if (!L.SetData(snapshot, page)) throw std::runtime_error("page not filled");
                 if (p == choice.pageCount) L.SetEndData(snapshot);
-                check(device.startPage());
+                CheckPrinter(device.startPage());
                 L.Print_Out();
-                check(device.endPage());
+                CheckPrinter(device.endPage());
                 L.Data_Clear();
             }
         }
-        check(device.endDoc());
+        CheckPrinter(device.endDoc());
     } catch (const std::exception& e) {
         qWarning("print run stopped: %s", e.what());
         device.abortDoc();
-        showPrintError();
+        PrintRun::showPrintError(PrintRun::failureCause(e));
         return Outcome::Failed;
     }
     if (!values.write(printIni)) {

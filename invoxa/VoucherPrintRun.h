@@ -38,7 +38,4 @@ public:
     // `printIni` is the print ini file that gets `values` after a completed run.
     static Outcome run(QWidget* owner, const Choice& choice, VoucherSnapshot snapshot,
                        c_RptIniFileIO& rpt, const QString& printIni, const PrintIniBatch& values);
-
-    // The print-error box.
-    static void showPrintError();
 };

@@ -649,6 +649,11 @@ QString frmVoucher::faultText(const VoucherHandoff& handoff) const {
     if (bad.fault == F::Undecodable)
         return QStringLiteral("　　 %1 行目に 文字として 読めない データ が あります。")
             .arg(bad.line);
+    if (bad.fault == F::ShortLine)
+        return QStringLiteral("　　 %1 行目の 項目 が 足りません。").arg(bad.line);
+    if (bad.fault == F::Unended)
+        return QStringLiteral("　　 %1 行目が 途中で 切れています（改行 が ありません）。")
+            .arg(bad.line);
     QString name = handoff.titles.value(bad.field - 1);
     if (name.isEmpty()) name = Spr_Print->GetText(bad.field, 0);
     const QString what =

@@ -4,16 +4,9 @@
 #include "common/Printer_Properties.h"
 #include "main/rptList_InOut.h"
 #include "main/rptList_Stock.h"
-#include "platform/OrvError.h"
 #include "platform/PrintDevice.h"
 
 namespace {
-
-constexpr int kPrintFailure = 482;
-
-void check(bool ok) {
-    if (!ok) throw OrvError(kPrintFailure, CurrentPrinter().errorText());
-}
 
 // A reference position p (dots) at or beyond the physical offset becomes the offset itself;
 // one nearer the edge is kept as the difference.
@@ -97,21 +90,21 @@ bool ListPrintRun::print(ListLayout& layout, Kind kind, const Pages& pages, cons
     try {
         fillHeader(layout, kind, pages, header);
         device.setDocName(QString());  // the program's name
-        check(device.beginDoc());
+        CheckPrinter(device.beginDoc());
         for (int page = pages.start; page <= pages.end; ++page) {
             layout.label(QStringLiteral("LbPage")).caption = QString::number(page);
             layout.FillPage(page, grid);
-            check(device.startPage());
+            CheckPrinter(device.startPage());
             layout.PageOut();
-            check(device.endPage());
+            CheckPrinter(device.endPage());
             layout.Clear();
         }
-        check(device.endDoc());
+        CheckPrinter(device.endDoc());
     } catch (const std::exception& e) {
         qWarning("list print stopped: %s", e.what());
         device.abortDoc();
         layout.Clear();
-        PrintRun::showPrintError();
+        PrintRun::showPrintError(PrintRun::failureCause(e));
         return false;
     }
     return true;

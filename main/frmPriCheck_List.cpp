@@ -235,6 +235,7 @@ void frmPriCheck_List::CmdOK_Click() {
     } catch (const std::exception& e) {
         qWarning("list print dialog: %s", e.what());
         restore();
+        PrintRun::showPrintError(PrintRun::failureCause(e));
         return;
     }
     while (QApplication::overrideCursor()) QApplication::restoreOverrideCursor();

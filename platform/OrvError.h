@@ -22,6 +22,7 @@ constexpr int SubscriptOutOfRange = 9;
 constexpr int TypeMismatch = 13;
 constexpr int FileNotFound = 53;
 constexpr int PathNotFound = 76;
+constexpr int PrinterError = 482;  // its text: the printer's own line for the user
 }  // namespace OrvErr
 
 [[noreturn]] void raiseSubscriptError();

@@ -82,6 +82,7 @@ bool RecordingPrintDevice::record(const Item& item) {
     if (!m_inDoc) return fail(Failure::NotBegun);
     if (failAt == FailAt::Draw && m_current.pages.size() >= failAfterPages)
         return fail(Failure::DeviceError);
+    if (failAt == FailAt::NoPrinter) return fail(Failure::NoPrinter);
     if (!m_pageSent) {
         m_current.pages.append(QList<Item>());
         m_pageSent = m_pageOpen = true;

@@ -26,7 +26,9 @@ public:
         QList<QList<Item>> pages;
         bool ended = false;
     };
-    enum class FailAt { Nothing, BeginDoc, StartPage, EndPage, EndDoc, Draw };
+    // NoPrinter: the first drawing fails, saying there is no printer, as on a machine
+    // without one.
+    enum class FailAt { Nothing, BeginDoc, StartPage, EndPage, EndDoc, Draw, NoPrinter };
 
     RecordingPrintDevice() = default;
     // Where the documents go when the device is dropped (its owner may outlive the test's

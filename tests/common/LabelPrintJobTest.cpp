@@ -188,6 +188,8 @@ std::string stepName(const ::testing::TestParamInfo<RecordingPrintDevice::FailAt
             return "EndPage";
         case EndDoc:
             return "EndDoc";
+        case NoPrinter:
+            return "NoPrinter";
         case Nothing:
             break;
     }
@@ -199,7 +201,8 @@ INSTANTIATE_TEST_SUITE_P(EveryStep, LabelPrintJobFailureTest,
                                            RecordingPrintDevice::FailAt::StartPage,
                                            RecordingPrintDevice::FailAt::Draw,
                                            RecordingPrintDevice::FailAt::EndPage,
-                                           RecordingPrintDevice::FailAt::EndDoc),
+                                           RecordingPrintDevice::FailAt::EndDoc,
+                                           RecordingPrintDevice::FailAt::NoPrinter),
                          stepName);
 
 }  // namespace

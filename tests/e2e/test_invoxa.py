@@ -209,7 +209,9 @@ class InvoxaTest(unittest.TestCase):
             boxes = inst.boxes()
             self.assertEqual([b["title"] for b in boxes], [" 印刷エラー"], boxes)
             self.assertEqual(boxes[0]["text"],
-                             "印刷中に エラーが発生しました。　　　\r\n\r\n　　印刷を中止します。")
+                             "印刷中に エラーが発生しました。　　　\r\n\r\n"
+                             "　　印刷先のフォルダ「%s」がありません。\r\n\r\n"
+                             "　　印刷を中止します。" % not_a_folder)
             leftovers = [n for n in os.listdir(inst.tmp) if n.endswith(".pdf")]
             self.assertEqual(leftovers, [])
             # The number is used up, the entry values are not stored.
@@ -217,6 +219,28 @@ class InvoxaTest(unittest.TestCase):
             self.assertEqual(print_ini(inst, "Custom", "YouAddress"), "東京都1-2-3")
             self.assertEqual(print_ini(inst, "Rpt_Opt", "FontPich"), "小")
             self.assertEqual(print_ini(inst, "Rpt_Tax", "MathTax"), "0")
+
+    @unittest.skipIf(os.path.exists("/run/cups/cups.sock"), "this machine has a print system")
+    def test_no_printer_is_named_in_the_print_error(self):
+        """No print system and no ORV_PRINT_DIR: Qt's print dialog offers no printer; taking
+        it anyway ends in the print-error box, which names the cause, and nothing is kept."""
+        with self.installation() as inst:
+            write_handoff(inst, [TITLES] + LINES)
+            path = os.path.join(inst.tmp, "script.txt")
+            with open(path, "w", encoding="utf-8") as f:
+                # 印刷, the voucher dialog's OK, Qt's print dialog; back from the dialog that
+                # stays open after the error, then leave.
+                f.write("click cmdPrint\nclick CmdOK\nkeys {ENTER}\nclick CmdEnd\nclick CmdEnd\n")
+            proc = inst.start("Invoxa", {"ORV_UI_SCRIPT": path, "ORV_PRINT_DIR": None})
+            self.assertEqual(inst.wait_exit(proc), 0, inst.output(proc))
+            self.assertNotIn("UI script", inst.output(proc))
+            boxes = inst.boxes()
+            self.assertEqual([(b["title"], b["icon"]) for b in boxes], [(" 印刷エラー", "critical")])
+            self.assertEqual(boxes[0]["text"],
+                             "印刷中に エラーが発生しました。　　　\r\n\r\n"
+                             "　　使用できるプリンタがありません（プリンタが設定されていません）。"
+                             "\r\n\r\n　　印刷を中止します。")
+            self.assertEqual(print_ini(inst, "Custom", "YouAddress"), "東京都1-2-3")
 
     def nine_lines(self):
         return [TITLES] + [["P%02d" % i, "品%d" % i, "100", "1", "個", "0", "0", "備考%d" % i]

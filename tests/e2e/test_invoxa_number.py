@@ -48,7 +48,8 @@ class VoucherNumberTest(unittest.TestCase):
                 self.assertEqual(boxes[-1]["icon"], "critical")
                 self.assertEqual(boxes[-1]["text"],
                                  "印刷中に エラーが発生しました。　　　\r\n\r\n"
-                                 "　　印刷を中止します。")
+                                 "　　伝票番号 を 保存できません。 「%s」 が 読み取り専用 です。"
+                                 "\r\n\r\n　　印刷を中止します。" % ini)
                 self.assertEqual(print_ini(inst, "Rpt_Date", "DenpyouNum"), "41")
 
             with open(ini, "rb") as f:

@@ -72,6 +72,14 @@ class InvoxaStrictTest(unittest.TestCase):
              "　　 2 行目の 引用符 「 \" 」 が 閉じていません。"),
             (title + item + b"B002,\x82\xff,100,1,x,0,0,,\r\n",
              "　　 3 行目に 文字として 読めない データ が あります。"),
+            # Caught while another program writes it: a last line cut short (inside the
+            # quantity, inside a name), or a line with fewer fields than Main writes.
+            (title + "A001,ボルト,1005,12".encode("cp932"),
+             "　　 2 行目が 途中で 切れています（改行 が ありません）。"),
+            (title + item + "B002,ナ".encode("cp932"),
+             "　　 3 行目が 途中で 切れています（改行 が ありません）。"),
+            (title + "A001,ボルト,1005,12\r\n".encode("cp932") + item,
+             "　　 2 行目の 項目 が 足りません。"),
         ]
         for body, said in cases:
             with self.subTest(said=said), self.installation({}) as inst:
@@ -104,7 +112,9 @@ class InvoxaStrictTest(unittest.TestCase):
                 boxes = inst.boxes()
                 self.assertEqual([b["title"] for b in boxes], [" 印刷エラー"], boxes)
                 self.assertEqual(boxes[0]["text"], "印刷中に エラーが発生しました。　　　\r\n\r\n"
-                                                   "　　印刷を中止します。")
+                                                   "　　印刷設定 の 伝票番号 「%s」 を 番号 として "
+                                                   "読めません。\r\n\r\n"
+                                                   "　　印刷を中止します。" % stored)
                 self.assertEqual(print_ini(inst, "Rpt_Date", "DenpyouNum"), stored)
 
     def test_refused_stored_rate_asks_for_a_rate_before_printing(self):

@@ -135,6 +135,32 @@ class ListPrintTest(mainrun.MainRunTest):
         self.assertNotIn("R01", only)
         self.assertEqual(inst.boxes(), [])
 
+    @unittest.skipIf(os.path.exists("/run/cups/cups.sock"), "this machine has a print system")
+    def test_no_printer_is_named_in_the_print_error(self):
+        """No print system and no ORV_PRINT_DIR: Qt's print dialog offers no printer; taking
+        it anyway ends in the print-error box, which names the cause."""
+        inst = self.start()
+        script = os.path.join(inst.tmp, "print.ui")
+        with open(script, "w", encoding="utf-8") as f:
+            f.write("click CmdOK\nkeys {ENTER}\n")  # the list dialog's 印刷, then Qt's dialog
+        self.main = inst.start_main({"ORV_PRINT_DIR": None, "ORV_UI_SCRIPT": script})
+        inst.wait_reader_open(self.main)
+        self.open_stock_list_print()
+        self.assert_print_error("使用できるプリンタがありません（プリンタが設定されていません）。")
+        self.assertNotIn("UI script", inst.output(self.main))
+
+    def open_stock_list_print(self):
+        """Searches every product, zero stock too (the one product is listed), and opens the
+        stock list's print dialog."""
+        for scan in ["[2]", "[D]", "*", "[F]"]:
+            self.inst.scan(scan)
+
+    def assert_print_error(self, cause):
+        box = self.inst.wait_box(" 印刷エラー")
+        self.assertEqual(box["icon"], "critical")
+        self.assertEqual(box["text"], "印刷中に エラーが発生しました。　　　\r\n\r\n　　%s\r\n\r\n"
+                                      "　　印刷を中止します。" % cause)
+
     def test_unwritable_print_folder(self):
         inst = self.start()
         folder = self.print_dir
@@ -142,14 +168,9 @@ class ListPrintTest(mainrun.MainRunTest):
         if os.access(folder, os.W_OK):  # root writes anywhere: take a folder nobody can
             folder = self.print_dir = "/proc/self"
         self.run_printing_main()
-        inst.scan("[2]")
-        inst.scan("[D]")  # zero stock too: the one product is listed
-        inst.scan("*")
-        inst.scan("[F]")
+        self.open_stock_list_print()
         inst.scan("[P]")
-        box = inst.wait_box(" 印刷エラー")
-        self.assertEqual(box["icon"], "critical")
-        self.assertEqual(box["text"], "印刷中に エラーが発生しました。　　　\r\n\r\n　　印刷を中止します。")
+        self.assert_print_error("印刷先のフォルダ「%s」に書き込めません。" % folder)
         self.assertEqual(pdfs(folder), [])
         self.assertEqual(glob.glob(os.path.join(folder, ".print-*")), [])
 #The dialog has closed : the main window takes scans again.

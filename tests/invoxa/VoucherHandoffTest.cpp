@@ -6,6 +6,7 @@
 #include "common/HandoffCsv.h"
 #include "invoxa/MojiCheck.h"
 #include "invoxa/VoucherHandoff.h"
+#include "platform/Cp932Text.h"
 
 namespace {
 
@@ -221,7 +222,7 @@ TEST(VoucherHandoffTest, MalformedFilesAreRefusedNamingTheLine) {
          0,
          "ボルト"},
         {"UTF-8 with a byte-order mark",
-         "\xEF\xBB\xBF" + utf8Title + QString::fromUtf8("A1,ナット,100,1,,,,,").toUtf8(),
+         "\xEF\xBB\xBF" + utf8Title + QString::fromUtf8("A1,ナット,100,1,,,,,\r\n").toUtf8(),
          {},
          0,
          "ナット"},
@@ -251,6 +252,74 @@ TEST(VoucherHandoffTest, MalformedFilesAreRefusedNamingTheLine) {
         EXPECT_EQ(h->titles.value(0), QString::fromUtf8("品番")) << c.name;
         ASSERT_EQ(h->rows.size(), 1) << c.name;
         EXPECT_EQ(h->rows[0].value(1), c.secondName) << c.name;
+    }
+}
+
+// A file caught while another program writes it: a last line cut anywhere (it then has no
+// line end), or a line with fewer fields than it is written with, refuses the file naming
+// that line, so no figure or name of half a line is printed. A cut that leaves every line
+// whole (just after a line end, or between its CR and LF) takes nothing away from a line.
+TEST(VoucherHandoffTest, FileCaughtMidWriteIsRefusedNamingTheLine) {
+    using F = VoucherHandoff::Fault;
+    const QString title = "品番,商品名,単価,個数,単位,値引,合計(税込),備考,\r\n";
+    const QString item = "A001,ボルト,1005,123,個,0,135915,急ぎ,\r\n";
+    const QString quoted = "B002,\"ナット,M6\",50,2,個,0,110,,\r\n";
+    const QString customer = ",[得意先],C1,甲商事,100-0001,東京都,03-1,03-2,担当,\r\n";
+    const QByteArray bolt = Cp932Text::encode("ボ").value();
+    const struct {
+        const char* name;
+        QByteArray bytes;
+        std::optional<F> fault;
+        int line;
+    } cases[] = {
+        {"cut after the code", (title + "A001").toUtf8(), F::Unended, 2},
+        {"cut after the name", (title + "A001,ボルト").toUtf8(), F::Unended, 2},
+        {"cut after the price", (title + "A001,ボルト,1005").toUtf8(), F::Unended, 2},
+        {"cut after 12 of 123", (title + "A001,ボルト,1005,12").toUtf8(), F::Unended, 2},
+        {"cut after the quantity", (title + "A001,ボルト,1005,123").toUtf8(), F::Unended, 2},
+        {"cut after the unit", (title + "A001,ボルト,1005,123,個").toUtf8(), F::Unended, 2},
+        {"cut after the discount", (title + "A001,ボルト,1005,123,個,0").toUtf8(), F::Unended, 2},
+        {"cut after the amount", (title + "A001,ボルト,1005,123,個,0,135915").toUtf8(), F::Unended,
+         2},
+        {"cut after the remarks", (title + item.left(item.size() - 3)).toUtf8(), F::Unended, 2},
+        {"only the line end missing", (title + item.chopped(2)).toUtf8(), F::Unended, 2},
+        {"cut inside the name", (title + item + "B002,ナッ").toUtf8(), F::Unended, 3},
+        {"cut inside a quoted field", (title + item + quoted.left(10)).toUtf8(), F::Unended, 3},
+        {"cut inside the customer line", (title + item + customer.left(20)).toUtf8(), F::Unended,
+         3},
+        {"cut inside a character (code page 932)",
+         Cp932Text::encode(title + "A001,").value() + bolt.left(1), F::Unended, 2},
+        {"a short line with its line end", (title + "A001,ボルト,1005,12\r\n" + item).toUtf8(),
+         F::ShortLine, 2},
+        {"the comma after the remarks missing", (title + item.chopped(3) + "\r\n").toUtf8(),
+         F::ShortLine, 2},
+        {"a short title line", ("品番,商品名\r\n" + item).toUtf8(), F::ShortLine, 1},
+        {"a short customer line", (title + item + ",[得意先],C1,甲商事\r\n").toUtf8(), F::ShortLine,
+         3},
+        {"whole", (title + item + quoted + customer).toUtf8(), {}, 0},
+        {"whole, in code page 932", Cp932Text::encode(title + item + quoted).value(), {}, 0},
+        {"an empty last line", (title + item + "\r\n").toUtf8(), {}, 0},
+        {"cut between CR and LF", (title + item.chopped(1)).toUtf8(), {}, 0},
+        {"a short line without a code is skipped", (title + ",小計\r\n" + item).toUtf8(), {}, 0},
+    };
+    QTemporaryDir dir;
+    const QString path = dir.filePath("FileCsv.csv");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(c.bytes);
+        f.close();
+        const auto h = VoucherHandoff::read(path);
+        ASSERT_TRUE(h);
+        ASSERT_EQ(h->bad.has_value(), c.fault.has_value());
+        if (c.fault) {
+            EXPECT_EQ(h->bad->fault, *c.fault);
+            EXPECT_EQ(h->bad->line, c.line);
+            continue;
+        }
+        ASSERT_GE(h->rows.size(), 1);
+        EXPECT_EQ(h->rows[0], QString(item).chopped(2).split(u','));
     }
 }
 

@@ -9,6 +9,7 @@
 #include "platform/RecordingPrintDevice.h"
 #include "settings/IniFile.h"
 #include "settings/printcfg/c_RptIniFileIO.h"
+#include "tests/PrintErrorBox.h"
 #include "tests/common/CommonTestSupport.h"
 
 namespace {
@@ -168,7 +169,7 @@ TEST_F(VoucherPrintRunTest, FailureOnTheSecondPageKeepsNothingButTheNumber) {
     ASSERT_EQ(boxes.size(), 1);
     EXPECT_EQ(boxes[0]["title"].toString(), " 印刷エラー");
     EXPECT_EQ(boxes[0]["text"].toString(),
-              "印刷中に エラーが発生しました。　　　\r\n\r\n　　印刷を中止します。");
+              printerror::boxText(PrintDevice::failureLine(PrintDevice::Failure::NoNewPage)));
 }
 
 TEST_F(VoucherPrintRunTest, NumberThatCannotBeStoredPrintsNothing) {
@@ -185,6 +186,9 @@ TEST_F(VoucherPrintRunTest, NumberThatCannotBeStoredPrintsNothing) {
         ASSERT_EQ(boxes.size(), run);
         EXPECT_EQ(boxes.last()["title"].toString(), " 印刷エラー");
         EXPECT_EQ(boxes.last()["icon"].toString(), "critical");
+        EXPECT_EQ(boxes.last()["text"].toString(),
+                  printerror::boxText("伝票番号 を 保存できません。 「" + ini +
+                                      "」 が 読み取り専用 です。"));
     }
     QFile f(ini);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
@@ -207,31 +211,31 @@ TEST_F(VoucherPrintRunTest, StoredNumberThatIsNoWholeNumberPrintsNothing) {
         const auto boxes = env.boxes();
         ASSERT_EQ(boxes.size(), 1);
         EXPECT_EQ(boxes[0]["title"].toString(), " 印刷エラー");
+        EXPECT_EQ(boxes[0]["text"].toString(),
+                  printerror::boxText(QStringLiteral("印刷設定 の 伝票番号 「") + stored +
+                                      QStringLiteral("」 を 番号 として 読めません。")));
     }
 }
 
-struct DeviceFailure {
-    const char* name;
-    FailAt at;
-};
-void PrintTo(const DeviceFailure& f, std::ostream* os) { *os << f.name; }
-
 // Each failure on a run of its own, so no earlier run's documents or values are left over.
 class VoucherPrintRunDeviceFailureTest : public VoucherPrintRunTest,
-                                         public ::testing::WithParamInterface<DeviceFailure> {};
+                                         public ::testing::WithParamInterface<printerror::Kind> {};
 
-TEST_P(VoucherPrintRunDeviceFailureTest, EveryDeviceFailureIsAPrintError) {
+TEST_P(VoucherPrintRunDeviceFailureTest, EveryDeviceFailureIsAPrintErrorNamingItsCause) {
     dev().failAt = GetParam().at;
+    dev().failAfterPages = GetParam().afterPages;
     EXPECT_EQ(run(), Outcome::Failed);
     EXPECT_EQ(key("Company", "MyCompany"), "old");
     for (const auto& doc : dev().documents) EXPECT_FALSE(doc.ended);
+    const auto boxes = env.boxes();
+    ASSERT_EQ(boxes.size(), 1);
+    EXPECT_EQ(boxes[0]["title"].toString(), " 印刷エラー");
+    EXPECT_EQ(boxes[0]["text"].toString(),
+              printerror::boxText(PrintDevice::failureLine(GetParam().cause)));
 }
 
 INSTANTIATE_TEST_SUITE_P(Device, VoucherPrintRunDeviceFailureTest,
-                         ::testing::Values(DeviceFailure{"BeginDoc", FailAt::BeginDoc},
-                                           DeviceFailure{"Draw", FailAt::Draw},
-                                           DeviceFailure{"EndPage", FailAt::EndPage},
-                                           DeviceFailure{"EndDoc", FailAt::EndDoc}),
+                         ::testing::ValuesIn(printerror::kKinds),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(VoucherPrintRunTest, MissingLayoutIsAPrintError) {
@@ -239,6 +243,10 @@ TEST_F(VoucherPrintRunTest, MissingLayoutIsAPrintError) {
     choice.seikyuLayout = "frmRpt_Unknown";
     EXPECT_EQ(run(), Outcome::Failed);
     EXPECT_EQ(key("Company", "MyCompany"), "old");
+    const auto boxes = env.boxes();
+    ASSERT_EQ(boxes.size(), 1);
+    EXPECT_EQ(boxes[0]["text"].toString(),
+              printerror::boxText(QStringLiteral("印刷する 内容 を 用意できませんでした。")));
 }
 
 TEST_F(VoucherPrintRunTest, CancelledDialogChangesNothing) {

@@ -305,9 +305,9 @@ TEST_F(frmVoucherTest, MalformedHandoffIsRefusedNamingTheLine) {
         const char* said;
     } cases[] = {
         {",\r\nA1,\"x,1,1,,,,,\r\n", "　　 2 行目の 引用符 「 \" 」 が 閉じていません。"},
-        {"T,\x83\x65,\r\nA1,\x82\xFF,1,1,,,,,\r\n",
+        {"T,\x83\x65,,,,,,,\r\nA1,\x82\xFF,1,1,,,,,\r\n",
          "　　 2 行目に 文字として 読めない データ が あります。"},
-        {"T,\r\nA1,x,1,0.0000000001,,,,,\r\n",
+        {"T,,,,,,,,\r\nA1,x,1,0.0000000001,,,,,\r\n",
          "　　 2 行目の 「 個数 」 0.0000000001 は 小数点以下 が 9 桁 を 超えています。"},
     };
     for (const auto& c : cases) {

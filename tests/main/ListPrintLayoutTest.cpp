@@ -13,6 +13,7 @@
 #include "main/rptList_InOut.h"
 #include "main/rptList_Stock.h"
 #include "platform/RecordingPrintDevice.h"
+#include "tests/PrintErrorBox.h"
 #include "tests/common/CommonTestSupport.h"
 #include "tests/common/LayoutPrinterTest.h"
 #include "tests/main/ListPrintTestSupport.h"
@@ -314,16 +315,16 @@ TEST_F(ListPrintTest, CodesAndUnitsPrintWholeInTheirBoxes) {
     }
 }
 
-TEST_F(ListPrintTest, EveryPrinterFailureStopsWithOneBoxAndNoDocument) {
+// The box names the cause, as the printer gave it.
+TEST_F(ListPrintTest, EveryPrinterFailureStopsWithOneBoxNamingItsCauseAndNoDocument) {
     using F = RecordingPrintDevice::FailAt;
-    const struct {
-        F at;
-        int afterPages;
-    } cases[] = {{F::BeginDoc, 0}, {F::StartPage, 0}, {F::StartPage, 1}, {F::Draw, 0},
-                 {F::Draw, 1},     {F::EndPage, 0},   {F::EndDoc, 0}};
+    using C = PrintDevice::Failure;
+    QList<printerror::Kind> cases(std::begin(printerror::kKinds), std::end(printerror::kKinds));
+    cases << printerror::Kind{"NoFirstPage", F::StartPage, 0, C::NoNewPage}
+          << printerror::Kind{"DrawOnPage2", F::Draw, 1, C::DeviceError};
     int boxes = 0;
     for (const auto& c : cases) {
-        SCOPED_TRACE(static_cast<int>(c.at) * 10 + c.afterPages);
+        SCOPED_TRACE(c.name);
         dev().failAt = c.at;
         dev().failAfterPages = c.afterPages;
         EXPECT_FALSE(run(Kind::Out, 25, 1, 3));
@@ -333,7 +334,7 @@ TEST_F(ListPrintTest, EveryPrinterFailureStopsWithOneBoxAndNoDocument) {
         EXPECT_EQ(log.back()["title"].toString(), " 印刷エラー");
         EXPECT_EQ(log.back()["icon"].toString(), "critical");
         EXPECT_EQ(log.back()["text"].toString(),
-                  "印刷中に エラーが発生しました。　　　\r\n\r\n　　印刷を中止します。");
+                  printerror::boxText(PrintDevice::failureLine(c.cause)));
         // Nothing of the failed run is left in the layout.
         for (int i = 0; i < rptList_InOut::RowsPerPage; ++i) {
             EXPECT_TRUE(layout->label("LbCode", i).caption.isEmpty());

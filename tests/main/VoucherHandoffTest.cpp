@@ -9,6 +9,7 @@
 #include "settings/printcfg/c_RptIniFileIO.h"
 
 #include "common/HandoffCsv.h"
+#include "common/HandoffCustomer.h"
 #include "platform/Cp932Text.h"
 #include "platform/FilePlace.h"
 #include "tests/main/ListTestSupport.h"
@@ -217,6 +218,46 @@ TEST_F(VoucherHandOffRun, TextWithoutACodePageFormRefusesWithItsRow) {
         EXPECT_EQ(b.back()["title"].toString(), " 「伝票」 印刷");
         EXPECT_EQ(b.back()["text"].toString(), QString::fromUtf8(c.text));
     }
+}
+
+// The voucher refuses a hand-off with a line shorter than it is written with, or a last line
+// without its line end, as caught mid-write: no line Main writes may look so. Every kind is
+// here: titles, items (a quoted name, empty remarks), subtotals and totals without a code,
+// and the customer line carried when the print ini will not take the customer.
+TEST_F(VoucherHandOffRun, EveryLineWrittenIsWholeToTheVouchersReader) {
+    raw().insert("KokyakuTB", {{"Code", "C1"}, {"Name", "甲,商事"}, {"Address", "東京都"}});
+    shipment({"P1", "ボルト,M6", "20240401", "1200", "100", "3500", "0", "0", "C1", "客", "T1",
+              "担当", "箱", "至急"});
+    shipment({"P2", "ナット", "20240402", "5", "100", "0", "1", "2"});
+    const QString readOnly = m_dir.filePath("ro");
+    ASSERT_TRUE(QDir().mkpath(readOnly));
+    ASSERT_TRUE(QFile::setPermissions(readOnly, QFile::ReadOwner | QFile::ExeOwner));
+    m_ini.setPath(readOnly);
+    const auto outcome = run(shippingDetail());
+    QFile::setPermissions(readOnly, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    ASSERT_EQ(outcome, VoucherHandoff::Outcome::NotStarted);  // written; no Invoxa here
+
+    const auto text = HandoffCsv::readText(csv());
+    ASSERT_TRUE(text);
+    EXPECT_TRUE(text->lastLineEnded);
+    EXPECT_EQ(text->undecodableLine, 0);
+    int coded = 0, uncoded = 0, customers = 0;
+    for (QString line : text->lines) {
+        SCOPED_TRACE(line.toStdString());
+        QStringList fields;
+        bool unclosed = false;
+        CsvSplit(line, fields, &unclosed);
+        EXPECT_FALSE(unclosed);
+        const int whole = HandoffCsv::wholeFieldCount(fields);
+        EXPECT_EQ(fields.size(), whole ? whole : HandoffCsv::kLineFields + 1);
+        if (HandoffCustomer::fromFields(fields))
+            ++customers;
+        else
+            ++(fields[0].isEmpty() ? uncoded : coded);
+    }
+    EXPECT_EQ(coded, 3);    // titles and two items
+    EXPECT_EQ(uncoded, 3);  // two subtotals and the total
+    EXPECT_EQ(customers, 1);
 }
 
 TEST_F(VoucherHandOffRun, RefusalsOfAnEmptyListAndOfAllCustomers) {
