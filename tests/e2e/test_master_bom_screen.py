@@ -62,9 +62,9 @@ class MasterBomScreenTest(xscreen.ScreenTestCase):
 
         inst.scan("[1]")
         shot = self.display.assert_repainted(self, window, shot, "the page switch")
-        self.assertIsNone(frame(shot), "the code box has the focus: "
-                          + self.display.keep(shot, "code-box"))
-        self.assertGreater(cyan_pixels(shot), 0, "the focused code box is cyan")
+        if frame(shot) is not None or cyan_pixels(shot) == 0:
+            self.fail("the focused code box is cyan, nothing framed: "
+                      + self.display.keep(shot, "code-box"))
 
         # A source without links: the empty list takes the focus, and nothing is cyan.
         inst.scan("A")
@@ -75,14 +75,15 @@ class MasterBomScreenTest(xscreen.ScreenTestCase):
         x0, y0, x1, y1 = around
         self.assertGreater(x1 - x0, LONG)
         self.assertGreater(y1 - y0, 100, "the frame surrounds the list, not one line")
-        self.assertEqual(cyan_pixels(shot), 0,
-                         "only the frame shows the focus: " + self.display.keep(shot, "cyan"))
+        if cyan_pixels(shot) != 0:
+            self.fail("only the frame shows the focus: " + self.display.keep(shot, "cyan"))
 
         # Tab passes the focus on from the empty list; its frame goes.
         self.display.run("xdotool", "key", "Tab")
         shot = self.display.assert_repainted(self, window, shot, "Tab")
-        self.assertIsNone(frame(shot), "the frame stays: " + self.display.keep(shot, "tab"))
-        self.assertGreater(cyan_pixels(shot), 0, "the next control shows the focus")
+        if frame(shot) is not None or cyan_pixels(shot) == 0:
+            self.fail("the next control is cyan, the frame gone: "
+                      + self.display.keep(shot, "tab"))
         self.assertEqual(inst.boxes(), [])
         inst.terminate(master)
 
