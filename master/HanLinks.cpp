@@ -237,12 +237,11 @@ DBResult HanLinks::insertLink(const QString& code) {
 HanLinks::LinkResult HanLinks::link(const QString& code, Message* message, int* duplicateRow) {
     *duplicateRow = 0;
     m_held = HeldWrite::Cause::None;
+    m_readAgain = false;
     *message = checkSource(code);
     if (message->isSet()) return LinkResult::Refused;
-    if (!takeTurn()) {
-        reload();
-        return LinkResult::InsertFailed;
-    }
+    if (!takeTurn()) return LinkResult::InsertFailed;
+    m_readAgain = true;
     RunBoxes boxes;
     // Inside the turn: what another program stored since the lists were read counts, and
     // nothing can change between the checks and the insert.
@@ -319,10 +318,9 @@ bool HanLinks::remove(qint32 bufferRow) {
     TBHSeihin& buf = viewBuffer(m_view);
     const QString finished = buf.rec_Code(bufferRow);
     const QString part = buf.rec_HSeihinCD(bufferRow);
-    if (!takeTurn()) {
-        reload();
-        return false;
-    }
+    m_readAgain = false;
+    if (!takeTurn()) return false;
+    m_readAgain = true;
     RunBoxes boxes;
     // The list as stored now, and the link found in it by its two products: another program
     // may have removed or renumbered links since the list was shown.

@@ -16,7 +16,7 @@ class TBHSeihin;
 // of), linking a product to the source with every check in order, quantity edits, the
 // update and the delete with renumbering. Each link and each delete is one unit of work; a
 // failed one is rolled back and both views are read again, so the lists always show what the
-// database holds.
+// database holds. One that never got its write turn reads nothing: the lists stay as shown.
 class HanLinks {
 public:
     // The words the messages use: the finished-product word (view 0's caption), the page's
@@ -67,8 +67,8 @@ public:
     // Links `code` to the source in the current view, after the checks of the page in their
     // order; those that read the data run inside the write turn, after both views are read
     // again, and a refusal gives the turn back before it returns. `duplicateRow` gets the
-    // 1-based row of an equal code in the view as read again. Any result leaves both views
-    // read again: the grid is filled anew from them.
+    // 1-based row of an equal code in the view as read again. readAgain() says whether both
+    // views were read again (the grid is then filled anew from them).
     LinkResult link(const QString& code, Message* message, int* duplicateRow);
 
     // Stores an edited quantity in the current view's buffer (written by update()).
@@ -83,9 +83,13 @@ public:
 
     // Removes the link of buffer row `bufferRow` of the current view, found again by its two
     // products in the list as stored once the turn is held, with the renumbering of view 0, in
-    // one commit. False when the link is gone or a statement failed (rolled back); both views
-    // are read again in any case.
+    // one commit. False when the link is gone or a statement failed (rolled back), or when no
+    // write turn was had; readAgain() says whether both views were read again.
     bool remove(qint32 bufferRow);
+
+    // Whether the last link or removal read both views again. One that got no write turn read
+    // nothing: the views, and the grid filled from them, stay as the user left them.
+    bool readAgain() const { return m_readAgain; }
 
     // Why the last link, update or removal stored nothing, when another program held the data
     // file past the wait or a size limit stopped a write (no box shown: the page says so); None
@@ -120,4 +124,5 @@ private:
     int m_view = 0;
     QString m_motoCode, m_motoName, m_motoUnit, m_shownCode;
     HeldWrite::Cause m_held = HeldWrite::Cause::None;
+    bool m_readAgain = false;
 };

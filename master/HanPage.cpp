@@ -9,9 +9,11 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <algorithm>
 
 #include "common/Check_Csv.h"
 #include "common/FocusColours.h"
+#include "common/FocusFrame.h"
 #include "common/FormFonts.h"
 #include "common/FormLock.h"
 #include "common/FormStyle.h"
@@ -161,9 +163,12 @@ void HanPage::build() {
     connect(Sprd_Han, &SpreadGrid::GotFocus, this, [this] {
         OptMode_LostFocus(0);
         paintRow(Sprd_Han->ActiveRow(), FormStyle::FocusColour());
+        showEmptyGridFocus();
     });
-    connect(Sprd_Han, &SpreadGrid::LostFocus, this,
-            [this] { paintRow(Sprd_Han->ActiveRow(), FormStyle::CurrentRowColour()); });
+    connect(Sprd_Han, &SpreadGrid::LostFocus, this, [this] {
+        paintRow(Sprd_Han->ActiveRow(), FormStyle::CurrentRowColour());
+        showEmptyGridFocus();
+    });
 }
 
 void HanPage::layOutGrid() {
@@ -245,6 +250,7 @@ void HanPage::emptyPage() {
     lblCode->clear();
     lblUnit->clear();
     if (m_links) m_links->clearShown();
+    showEmptyGridFocus();
 }
 
 void HanPage::Shown() {
@@ -261,19 +267,34 @@ void HanPage::Discard() {
     // The edited quantities are dropped: both views are read again, so that no later update,
     // delete or closing-up of numbers writes them, and the rows shown show what is stored.
     if (!m_links || m_linksDb != g_DBCtl.get()) return;
-    const QString current = Sprd_Han->GetText(2, Sprd_Han->ActiveRow());
-    const int col = std::max(1, Sprd_Han->ActiveCol());
+    const Place was = place();
     links().reload();
-    if (Sprd_Han->MaxRows() > 0) fill();
-    // The current row stays on its product (a code is listed once in a view), unless another
-    // program removed that link meanwhile; the refill made the last row current.
-    for (int row = 1; !current.isEmpty() && row < Sprd_Han->MaxRows(); ++row) {
-        if (Sprd_Han->GetText(2, row) != current) continue;
-        paintRow(Sprd_Han->MaxRows(), White);
-        Activate(row, col);
-        paintRow(row, ActiveRowColour(Sprd_Han));
-        break;
-    }
+    if (Sprd_Han->MaxRows() == 0) return;
+    fill();
+    keepPlace(was);
+}
+
+HanPage::Place HanPage::place() const {
+    const int row = Sprd_Han->ActiveRow();
+    return {Sprd_Han->GetText(2, row), row, std::max(1, Sprd_Han->ActiveCol())};
+}
+
+void HanPage::keepPlace(const Place& p) {
+    const int rows = Sprd_Han->MaxRows();
+    if (rows == 0) return;
+    int row = 0;
+    for (int r = 1; r <= rows && row == 0 && !p.code.isEmpty(); ++r)
+        if (Sprd_Han->GetText(2, r) == p.code) row = r;
+    if (row == 0) row = std::clamp(p.row, 1, rows);
+    paintRow(Sprd_Han->ActiveRow(), White);
+    Activate(row, p.col);
+    paintRow(row, ActiveRowColour(Sprd_Han));
+}
+
+// An empty grid has no current row to light: while it has the focus, a frame shows it.
+void HanPage::showEmptyGridFocus() {
+    const bool focused = SpreadGrid::of(QApplication::focusWidget()) == Sprd_Han;
+    FocusFrame::Show(Sprd_Han, focused && Sprd_Han->MaxRows() == 0);
 }
 
 void HanPage::ResetLists() {
@@ -397,13 +418,16 @@ void HanPage::sourceChange() {
 }
 
 void HanPage::linkEntered(const QString& code) {
+    const Place was = place();
     HanLinks::Message m;
     int duplicate = 0;
     const HanLinks::LinkResult r = links().link(code, &m, &duplicate);
-    // Both views were read again, whatever happened (a check refused, the insert failed or the
-    // link was stored): the grid shows them and its row numbers point into them. An emptied
-    // page stays empty.
-    if (!links().shownCode().isEmpty()) fill();
+    // Where both views were read again, the grid shows them and its row numbers point into
+    // them; a link refused or not stored leaves the user on the row they were on.
+    if (links().readAgain()) {
+        fill();
+        if (r != HanLinks::LinkResult::Linked) keepPlace(was);
+    }
     if (r == HanLinks::LinkResult::Refused) {
         if (duplicate > 0) {
             shell().setEnabled(true);
@@ -453,6 +477,7 @@ void HanPage::fill() {
         paintRow(n, ActiveRowColour(Sprd_Han));
     }
     Sprd_Han->setReDraw(true);
+    showEmptyGridFocus();
 }
 
 void HanPage::paintRow(int row, const QColor& colour) { PaintGridRow(Sprd_Han, row, Cols, colour); }
@@ -562,14 +587,20 @@ void HanPage::cmdHanDelete_Click() {
                                   "）\r\n\r\n　よろしいですか？"),
                vbYesNo | vbQuestion | vbDefaultButton2, QStringLiteral("削除の確認")) != vbYes)
         return;
-    const int row = std::max(1, Sprd_Han->ActiveRow());
-    const qint32 k = Sprd_Han->GetText(6, row).toInt();
-    const bool removed = k > 0 && links().remove(k);
-    fill();  // both views were read again, whatever happened
+    const Place was = place();
+    const qint32 k = Sprd_Han->GetText(6, std::max(1, was.row)).toInt();
+    if (k <= 0) return;
+    const bool removed = links().remove(k);
     if (!removed) {
+        // The retry removes the link the user chose: the current row stays on it.
+        if (links().readAgain()) {
+            fill();
+            keepPlace(was);
+        }
         tellHeld(r, QStringLiteral("削除"), QStringLiteral("削除"));
         return;
     }
+    fill();
     MsgBox(QStringLiteral("「 ") + r + QStringLiteral(" 」を削除しました。　　　　"),
            vbOKOnly | vbInformation, QStringLiteral("削除の完了"));
     m_ChgHan = false;

@@ -80,6 +80,17 @@ private:
     void sourceChange();
     void linkEntered(const QString& code);
     void fill();
+    // Where the user is in the grid: the product of the current row, that row and its column.
+    struct Place {
+        QString code;
+        int row = 0;
+        int col = 0;
+    };
+    Place place() const;
+    // After a fill, the current row goes back to `p`'s product (a code is listed once in a
+    // view), or to its row when that product has left the list.
+    void keepPlace(const Place& p);
+    void showEmptyGridFocus();
     void setFrameTitle();
     void paintRow(int row, const QColor& colour);
     void Activate(int row, int col);

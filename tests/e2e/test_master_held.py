@@ -1,7 +1,7 @@
 """Master's deletion and update while another program holds the data file past the 5-second
 wait (writing, or still reading when Master would commit): the box says another program is using
 the data, nothing is stored, the page keeps what the user did, and the same button pressed again
-once the file is free stores it once."""
+once the file is free stores it once, on the row the user chose."""
 
 import unittest
 
@@ -51,6 +51,31 @@ class MasterHeldTest(unittest.TestCase):
             self.assertEqual([b["title"] for b in inst.boxes()],
                              ["削除の確認", "削除エラー", "削除の確認", "削除の完了",
                               "更新の確認", "更新エラー", "更新の確認", "更新の完了"])
+            self.assertEqual(quit_master(inst, master), 0)
+
+    def test_a_held_removal_of_a_link_removes_the_users_row_on_the_next_press(self):
+        with orve2e.Installation(answers=["yes", "ok"] * 2) as inst:
+            for code in "ABCDE":
+                inst.add_product(code, "品" + code)
+            inst.add_components("A", [(c, "1") for c in "BCDE"])
+            master = wait_master(inst)
+            inst.scan("[1]")
+            inst.scan("A")  # the first link, B, is the current row
+            with inst.held_by_another_program(
+                    "BEGIN IMMEDIATE", "UPDATE Master SET Name = Name WHERE Code = 'E'"):
+                inst.scan("[J]")
+                box = inst.wait_box("削除エラー")
+            self.assertTrue(box["text"].startswith(IN_USE), box["text"])
+            self.assertIn("再度 「削除」 を押して下さい。", box["text"])
+            links = "SELECT Renban, HSeihinCD FROM HSeihinTB WHERE Code = 'A' ORDER BY Renban"
+            self.assertEqual(inst.query(links), [("00001", "B"), ("00002", "C"),
+                                                 ("00003", "D"), ("00004", "E")])
+            inst.scan("[J]")
+            inst.wait_box("削除の完了")
+            self.assertEqual(inst.query(links), [("00001", "C"), ("00002", "D"),
+                                                 ("00003", "E")])
+            self.assertEqual([b["title"] for b in inst.boxes()],
+                             ["削除の確認", "削除エラー", "削除の確認", "削除の完了"])
             self.assertEqual(quit_master(inst, master), 0)
 
 

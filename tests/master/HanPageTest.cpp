@@ -12,6 +12,7 @@
 
 #include "FileManagement.h"
 #include "MasterFixture.h"
+#include "common/FocusFrame.h"
 #include "common/frm_DirFile.h"
 #include "master/HanPage.h"
 #include "master/frmBackUp.h"
@@ -98,6 +99,59 @@ TEST_F(HanPageTest, QuantityEditUpdateAndDeleteWithRenumbering) {
     EXPECT_EQ(links("A"), "00001:C 00002:D");
     EXPECT_EQ(column(1), (QStringList{"00001", "00002"}));
     EXPECT_EQ(boxTitles().mid(boxTitles().size() - 2), (QStringList{"削除の確認", "削除の完了"}));
+}
+
+// Whatever refuses a link, the user stays on the row they were on: the next removal or edit
+// acts on it, not on the last row where a fill of the list leaves the current row.
+TEST_F(HanPageTest, ARefusedLinkKeepsTheCurrentRow) {
+    addProduct("E", "name E");
+    insert("HSeihinTB", {"Code", "Renban", "HSeihinCD", "Suuryou"}, {"E", "00001", "A", "1"});
+    scan("A");
+    han().Kinou('H');
+    for (const char* c : {"B", "C", "D"}) scan(c);
+    const struct {
+        const char* code;
+        const char* box;
+    } refusals[] = {
+        {"a", "関連付けエラー"}, {"ZZ", "中間品 未登録エラー"}, {"E", "中間品の関連付けエラー"}};
+    for (const auto& r : refusals) {
+        han().Sprd_Han->SetActiveCell(4, 2);
+        QFile::remove(boxLog());
+        scan(r.code);
+        EXPECT_EQ(boxTitles(), QStringList{r.box}) << r.code;
+        EXPECT_EQ(han().Sprd_Han->ActiveRow(), 2) << r.code;
+        EXPECT_EQ(han().Sprd_Han->ActiveCol(), 4) << r.code;
+        EXPECT_EQ(column(2), (QStringList{"B", "C", "D"})) << r.code;
+    }
+    EXPECT_EQ(links("A"), "00001:B 00002:C 00003:D");
+}
+
+// A source without links leaves the grid empty with the focus: a frame around it shows where
+// the focus is, and goes as soon as the grid has a row or loses the focus.
+TEST_F(HanPageTest, AnEmptyGridWithTheFocusIsFramed) {
+    const auto framed = [this] {
+        for (auto* f : han().Sprd_Han->parentWidget()->findChildren<FocusFrame*>())
+            if (f->control() == han().Sprd_Han) return f->isVisible();
+        return false;
+    };
+    EXPECT_FALSE(framed());
+    scan("A");
+    ASSERT_EQ(han().Sprd_Han->MaxRows(), 0);
+    ASSERT_EQ(SpreadGrid::of(QApplication::focusWidget()), han().Sprd_Han);
+    EXPECT_TRUE(framed());
+    han().txtbarhan->setFocus();
+    EXPECT_FALSE(framed());
+    // Linked: a row, and the focus in the code box.
+    han().Kinou('H');
+    scan("B");
+    ASSERT_EQ(han().Sprd_Han->MaxRows(), 1);
+    han().Sprd_Han->setFocus();
+    EXPECT_FALSE(framed()) << "its current row shows the focus";
+    // The only link removed while the grid has the focus: empty again, and framed.
+    answer({"yes", "ok"});
+    han().Kinou('J');
+    ASSERT_EQ(han().Sprd_Han->MaxRows(), 0);
+    EXPECT_TRUE(framed());
 }
 
 TEST_F(HanPageTest, NoSourceIsReportedAndViewOneListsWhatTheSourceIsPartOf) {

@@ -2,7 +2,8 @@
 // and the change stored on top of the other program's; a write lock held past the wait, or a
 // read that keeps the commit from finishing, gives the box that says another program is using
 // the data, and a limit on the size of a file the box that names it. Either leaves the data as
-// it was and the page as the user left it, and the same step stores it once the file is free.
+// it was and the page as the user left it (its rows, its current row and the focus), and the
+// same step, pressed again without choosing anew, stores it once the file is free.
 #include <sqlite3.h>
 
 #include <functional>
@@ -170,16 +171,19 @@ protected:
         ASSERT_EQ(grid().MaxRows(), 3);
     }
 
-    // Up to the user's last step.
+    // Up to the user's last step, the user's row current and the grid holding the focus.
     void prepare() {
         if (c().op == Op::Register) {
             enter(c().page, QStringLiteral("N1"));
             const int row = grid().MaxRows();
             QStringList cells = QStringList{QStringLiteral("新")} + page().moreCells;
             for (int i = 0; i < cells.size(); ++i) grid().SetText(i + 2, row, cells[i]);
-        } else if (c().op == Op::Update) {
-            edit(c().page, 2, 1, QStringLiteral("新"));
+        } else {
+            grid().SetActiveCell(2, 1);
+            if (c().op == Op::Update) edit(c().page, 2, 1, QStringLiteral("新"));
         }
+        grid().setFocus();
+        QApplication::processEvents();
     }
     // The user's last step, answering the boxes on the way.
     void run() {
@@ -192,7 +196,6 @@ protected:
                 shown().cmdUpdate_Click();
                 break;
             case Op::Delete:
-                grid().SetActiveCell(2, 1);
                 answer({"yes", "ok"});
                 shown().cmdDelete_Click();
                 break;
@@ -266,6 +269,7 @@ protected:
 TEST_P(ListPageWaitTest, AShortLockIsWaitedOutAndAHeldFileChangesNothingTillTheRetry) {
     prepare();
     const QString typed = shownRows();
+    const int row = grid().ActiveRow();
     whileHeld(
         c().hold,
         QStringLiteral("INSERT INTO %1 (Code, Name) VALUES ('OTHER', 'other')").arg(page().table),
@@ -279,8 +283,10 @@ TEST_P(ListPageWaitTest, AShortLockIsWaitedOutAndAHeldFileChangesNothingTillTheR
     EXPECT_EQ(shown().Changed(), !done && c().op == Op::Update);
     EXPECT_FALSE(g_DBCtl->holdsWriteLock());
     if (done) return;
-    // What the user typed or chose is on the page as it was.
+    // What the user typed or chose is on the page as it was, on the same row, in the grid.
     EXPECT_EQ(shownRows(), typed);
+    EXPECT_EQ(grid().ActiveRow(), row);
+    EXPECT_EQ(SpreadGrid::of(QApplication::focusWidget()), &grid());
 
     // The page kept what the user did: the same step stores it once the file is free.
     QFile::remove(boxLog());
@@ -352,13 +358,20 @@ protected:
         return out.join(' ');
     }
 
+    // The user's row is the first one (B), not the last one where a fill leaves it.
     void prepare() {
+        han().Sprd_Han->SetActiveCell(4, 1);
         if (op() == HanOp::Link) {
             han().Kinou('H');  // scanned codes now link to the source
-        } else if (op() == HanOp::Update) {
+            han().txtbarhan->setFocus();
+        } else {
+            han().Sprd_Han->setFocus();
+        }
+        if (op() == HanOp::Update) {
             han().Sprd_Han->SetText(4, 1, QStringLiteral("7"));
             han().Sprd_Han_Change(4, 1);
         }
+        QApplication::processEvents();
     }
     void run() {
         switch (op()) {
@@ -370,7 +383,6 @@ protected:
                 han().Kinou('I');
                 break;
             case HanOp::Remove:
-                han().Sprd_Han->SetActiveCell(4, 1);
                 answer({"yes", "ok"});
                 han().Kinou('J');
                 break;
@@ -441,6 +453,13 @@ TEST_P(HanPageWaitTest, AShortLockIsWaitedOutAndAHeldFileChangesNothingTillTheRe
     if (op() == HanOp::Link) {
         EXPECT_EQ(han().txtbarhan->text(), QStringLiteral("D"));
     }
+    // The user is where they were: on B's quantity, in the control they left.
+    EXPECT_EQ(han().Sprd_Han->ActiveRow(), 1);
+    EXPECT_EQ(han().Sprd_Han->ActiveCol(), 4);
+    if (op() == HanOp::Link)
+        EXPECT_EQ(QApplication::focusWidget(), han().txtbarhan);
+    else
+        EXPECT_EQ(SpreadGrid::of(QApplication::focusWidget()), han().Sprd_Han);
 
     QFile::remove(boxLog());
     run();
