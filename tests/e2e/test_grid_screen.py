@@ -65,6 +65,12 @@ def ink_run(shot, y0, y1, from_x):
     return runs[0] if runs else (None, None)
 
 
+def ink_words(shot, y0, y1):
+    """The runs of ink in window rows y0..y1 - 1 across the window, runs closer than the gap
+    between two characters of a caption joined, as (first, last) x."""
+    return ink_runs(shot, y0, y1, 0, gap=4)
+
+
 def dark_pixels(shot, rows, from_x):
     """Pixels of ink (dark) in those window rows from x = from_x to the right edge."""
     return sum(1 for yy in rows for xx in range(from_x, shot.rect[2])
@@ -188,6 +194,41 @@ class GridScreenTest(xscreen.ScreenTestCase):
         self.assertTrue(entry, "no current row in the list")
         top, height, left = entry
         self.assert_units_whole(shot, top - len(UNITS) * height, height, left, 2)
+        self.assertEqual(self.quit_master(inst, master), 0)
+
+    @unittest.skipUnless(orve2e.built_program("Master"), "Master is not built")
+    def test_product_list_of_four_digit_rows_shows_the_marked_print_caption_whole(self):
+        # 1,001 products: after the search the row numbers take four digits and the scroll
+        # bar shows. The last caption, 印刷, is then 「▽ 印刷」: the 印刷 in it is as much ink
+        # as the plain caption at start, and the mark stands just before it. Cut at the grid's
+        # visible edge, 刷 or all of 印刷 is missing.
+        inst = self.installation(answers=["yes"])  # the question before a list of 1,001
+        con = inst.connect()
+        with con:
+            con.executemany("INSERT INTO Master (Code, Name, NyuSuu, NyuPrice, SyuSuu, SyuPrice, "
+                            "Unit, Stock) VALUES (?, '品', '1', '100', '1', '150', '個', '0')",
+                            (("P%04d" % i,) for i in range(1001)))
+        con.close()
+        master, window, shot = self.start(inst, "Master", orve2e.MASTER_CAPTION)
+        entry = band_of(shot, ROW)  # the entry row, just under the captions at start
+        self.assertTrue(entry, "no current row in the list")
+        top, height, _ = entry
+        captions = (top - height + 2, top - 2)
+        plain = ink_words(shot, *captions)[-1]  # 印刷, the last caption, at start
+        inst.scan("*")
+        inst.wait_box("表示の確認")
+        shot = self.display.assert_repainted(self, window, shot, "the search")
+        words = ink_words(shot, *captions)
+        where = self.display.keep(shot, "marked-captions")
+        width = plain[1] - plain[0]
+        # The last word of ink is 印刷, or the scroll bar's arrow just after it.
+        found = [i for i in range(max(len(words) - 2, 1), len(words))
+                 if abs(words[i][1] - words[i][0] - width) <= 1]
+        self.assertTrue(found, "印刷 (%d px at start) not whole in the captions %s: %s"
+                        % (width + 1, words, where))
+        mark = words[found[0] - 1]
+        self.assertTrue(3 <= mark[1] - mark[0] < width // 2,
+                        "no mark just before 印刷 in %s: %s" % (words, where))
         self.assertEqual(self.quit_master(inst, master), 0)
 
     @unittest.skipUnless(orve2e.built_program("Main"), "Main is not built")
