@@ -56,7 +56,11 @@ std::function<void()> WaitBox::stepAside() {
     }
     return [hidden] {
         for (const QPointer<WaitBox>& box : hidden)
-            if (box && box->stillWaiting()) box->show();
+            if (box && box->stillWaiting()) {
+                // Back without the focus: it stays with the window the box returned it to.
+                box->setAttribute(Qt::WA_ShowWithoutActivating);
+                box->show();
+            }
     };
 }
 
