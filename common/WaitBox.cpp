@@ -1,5 +1,6 @@
 #include "common/WaitBox.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QFont>
@@ -8,9 +9,12 @@
 
 #include "common/FormFonts.h"
 #include "common/ScreenPlace.h"
+#include "platform/MsgBox.h"
 
 WaitBox::WaitBox(const QString& name, int height, QPointer<WaitBox>& loaded)
     : QDialog(nullptr), m_loaded(loaded) {
+    static const bool asideSet = (MsgBoxSetAside(&WaitBox::stepAside), true);
+    (void)asideSet;
     setObjectName(name);
     setAttribute(Qt::WA_DeleteOnClose);
     setFixedSize(360, height);
@@ -40,6 +44,28 @@ WaitBox::WaitBox(const QString& name, int height, QPointer<WaitBox>& loaded)
     connect(Timer1, &QTimer::timeout, this, &WaitBox::onTick);
     Timer1->start();
     ScreenPlace::Centre(this);
+}
+
+std::function<void()> WaitBox::stepAside() {
+    QList<QPointer<WaitBox>> hidden;
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        auto* box = qobject_cast<WaitBox*>(w);
+        if (!box || !box->isVisible()) continue;
+        box->hide();
+        hidden << box;
+    }
+    return [hidden] {
+        for (const QPointer<WaitBox>& box : hidden)
+            if (box && box->stillWaiting()) {
+                // Back without the focus: it stays with the window the box returned it to.
+                box->setAttribute(Qt::WA_ShowWithoutActivating);
+                box->show();
+            }
+    };
+}
+
+bool WaitBox::stillWaiting() const {
+    return m_loaded.data() == this && !m_unloading && !GWaiteEndFlg;
 }
 
 void WaitBox::unloadLoaded(QPointer<WaitBox>& loaded) {

@@ -2,6 +2,7 @@
 
 #include <QDialog>
 #include <QPointer>
+#include <functional>
 
 class QLabel;
 class QTimer;
@@ -45,6 +46,11 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    // A box must open whole and on top, and a wait box stays on top of everything: the shown
+    // wait boxes hide while a box is open and show again after it, unless unloaded meanwhile.
+    static std::function<void()> stepAside();
+    bool stillWaiting() const;
+
     void onTick();
     void unloadBox();
 

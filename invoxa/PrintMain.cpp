@@ -3,11 +3,13 @@
 #include <QApplication>
 #include <QDir>
 #include <memory>
+#include <optional>
 
 #include "common/DummyBarcode.h"
 #include "common/FormLock.h"
 #include "invoxa/frmVoucher.h"
 #include "platform/InstanceLock.h"
+#include "platform/MsgBox.h"
 #include "platform/UiScript.h"
 #include "platform/WinPaths.h"
 #include "settings/layoutcfg/c_ListIniFileIO.h"
@@ -57,6 +59,8 @@ QString HandoffFile() {
 }
 
 int PrintMain::Main() {
+    // A fault that several start-up steps come upon is told once.
+    std::optional<MsgBoxOnce> startUp(std::in_place);
     if (InstanceLock::PrevInstance(QStringLiteral("Invoxa"))) return 0;  // silently
 
     const QString orvPath = g_IniFileIO().OrvPath();
@@ -72,6 +76,7 @@ int PrintMain::Main() {
         form->show();
         form->activateWindow();
         UiScript::startFromEnvironment();
+        startUp.reset();
         code = QApplication::exec();
     }
     SetMainForm(nullptr);

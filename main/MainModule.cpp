@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QTabWidget>
+#include <optional>
 
 #include "common/Barcode.h"
 #include "common/FormLock.h"
@@ -116,6 +117,8 @@ void RegisterWaitWords() {
 }
 
 int SubMain() {
+    // Both movement pages search the business date's period at start: a bad one is told once.
+    std::optional<MsgBoxOnce> startUp(std::in_place);
     if (InstanceLock::PrevInstance(QStringLiteral("Main"))) return 0;  // silently
     if (masterWindowOpen()) return 0;
 
@@ -149,6 +152,7 @@ int SubMain() {
         form->cmdMaster_Click();  // the reader is never opened in this case
     else
         showWindow(*form);
+    startUp.reset();
 
     if (!g_EndFlg) QApplication::exec();
 

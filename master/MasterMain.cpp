@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QTabWidget>
+#include <optional>
 
 #include "common/Barcode.h"
 #include "common/FormLock.h"
@@ -14,6 +15,7 @@
 #include "master/MasterScanInterpreter.h"
 #include "master/frmMaster.h"
 #include "platform/InstanceLock.h"
+#include "platform/MsgBox.h"
 #include "platform/RuntimeFolder.h"
 #include "platform/ScanDispatcher.h"
 #include "platform/WinPaths.h"
@@ -96,6 +98,8 @@ void RegisterWaitWords() {
 }
 
 int StartUp() {
+    // A fault that several start-up steps come upon is told once.
+    std::optional<MsgBoxOnce> startUp(std::in_place);
     if (anotherCopyRuns()) return 0;  // silently
     // Nothing is touched while Main's window is open: no settings, database or reader.
     if (mainWindowOpen()) return 0;
@@ -129,6 +133,7 @@ int StartUp() {
     ProgramLoop::Pump();
 
     showWindow(*form);
+    startUp.reset();
     if (!g_EndFlg) QApplication::exec();
 
     ProgramLoop::CloseDown(g_DBCtl, g_Barcode);

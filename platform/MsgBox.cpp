@@ -195,7 +195,8 @@ void paintWindowsBehind() {
 // The window a box belongs to: the active one, else a shown window of the program; none
 // before the program's first window shows.
 const QWidget* ownerWindow() {
-    if (const QWidget* active = QApplication::activeWindow()) return active;
+    if (const QWidget* active = QApplication::activeWindow(); active && active->isVisible())
+        return active;
     const QWidget* shown = nullptr;
     for (const QWidget* w : QApplication::topLevelWidgets())
         if (w->isVisible() && !w->isMinimized() &&
@@ -283,7 +284,29 @@ private:
     QStringList m_lines;
 };
 
+MsgBoxAside& asideSlot() {
+    static MsgBoxAside aside;
+    return aside;
+}
+
+// Brings back what the aside moved out of the way, however the box ends.
+class AsideWhileOpen {
+public:
+    AsideWhileOpen() {
+        if (const MsgBoxAside aside = asideSlot()) m_back = aside();
+    }
+    ~AsideWhileOpen() {
+        if (m_back) m_back();
+    }
+    AsideWhileOpen(const AsideWhileOpen&) = delete;
+    AsideWhileOpen& operator=(const AsideWhileOpen&) = delete;
+
+private:
+    std::function<void()> m_back;
+};
+
 int showBox(const QString& prompt, int buttons, const QString& title) {
+    const AsideWhileOpen aside;
     paintWindowsBehind();
     PlacedBox box(qtIcon(buttons), title, MsgBoxDisplayText(prompt));
     // Plain text always: a scanned "<b>" in a message stays as it was typed.
@@ -314,6 +337,31 @@ MsgBoxKeeper& keeperSlot() {
 
 }  // namespace
 
+namespace {
+MsgBoxOnce*& onceScope() {
+    static MsgBoxOnce* scope = nullptr;
+    return scope;
+}
+}  // namespace
+
+MsgBoxOnce::MsgBoxOnce() : m_outer(std::exchange(onceScope(), this)) {}
+
+MsgBoxOnce::~MsgBoxOnce() { onceScope() = m_outer; }
+
+// Whether the open scope has already shown this notice; records it when not.
+bool MsgBoxShownOnce(const QString& prompt, int buttons, const QString& title) {
+    MsgBoxOnce* scope = onceScope();
+    if (!scope || (buttons & 7) != vbOKOnly) return false;
+    const QString key = title + QChar(0) + prompt;
+    if (scope->m_shown.contains(key)) return true;
+    scope->m_shown.insert(key);
+    return false;
+}
+
+MsgBoxAside MsgBoxSetAside(MsgBoxAside aside) {
+    return std::exchange(asideSlot(), std::move(aside));
+}
+
 MsgBoxKeeper MsgBoxSetKeeper(MsgBoxKeeper keeper) {
     return std::exchange(keeperSlot(), std::move(keeper));
 }
@@ -322,6 +370,7 @@ int MsgBox(const QString& prompt, int buttons, const QString& title) {
     // A copy: the keeper may set another one while it runs.
     if (const MsgBoxKeeper keeper = keeperSlot(); keeper && keeper(prompt, buttons, title))
         return defaultAnswer(buttons);
+    if (MsgBoxShownOnce(prompt, buttons, title)) return vbOK;
     const QString log = qEnvironmentVariable("ORV_MSGBOX_LOG");
     if (!log.isEmpty()) {
         const int answer = scriptedAnswer(buttons);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QSet>
 #include <QString>
 #include <functional>
 
@@ -48,6 +49,29 @@ QString MsgBoxDisplayText(const QString& prompt);
 using MsgBoxKeeper = std::function<bool(const QString& prompt, int buttons, const QString& title)>;
 // Sets `keeper` (an empty one lets every box show again) and returns the one it replaces.
 MsgBoxKeeper MsgBoxSetKeeper(MsgBoxKeeper keeper);
+
+// Windows that stay on top of the others (the wait boxes) would cover a box. While one is set,
+// `aside` runs before a box shows, moves them out of the way and returns what brings them back
+// once the box has closed.
+using MsgBoxAside = std::function<std::function<void()>()>;
+// Sets `aside` (an empty one leaves every window where it is) and returns the one it replaces.
+MsgBoxAside MsgBoxSetAside(MsgBoxAside aside);
+
+// A program's start-up tells each of its faults once, however many of its steps come upon it:
+// while a MsgBoxOnce lives, a box with only OK whose title and text have already shown in its
+// lifetime is not shown (nor logged) again and answers OK.
+class MsgBoxOnce {
+public:
+    MsgBoxOnce();
+    ~MsgBoxOnce();
+    MsgBoxOnce(const MsgBoxOnce&) = delete;
+    MsgBoxOnce& operator=(const MsgBoxOnce&) = delete;
+
+private:
+    friend bool MsgBoxShownOnce(const QString& prompt, int buttons, const QString& title);
+    QSet<QString> m_shown;
+    MsgBoxOnce* m_outer;
+};
 
 // Restart reading $ORV_MSGBOX_ANSWERS from its first word (in-process tests).
 void MsgBoxResetAnswers();

@@ -3,8 +3,10 @@
 # Japanese). "test" adds the tools the tests use; the screen tests run the programs on Xvfb
 # under openbox and use libX11 (screen grabs), xrefresh (x11-xserver-utils), xwininfo
 # (x11-utils) and xdotool. fonts-vlgothic draws what the IPA fonts lack (𠮷 and the like).
+# Only real packages are listed (a virtual one is never reported installed), and nothing runs
+# the package manager, sudo or the network unless a package is really missing.
 set -euo pipefail
-want=(cmake ninja-build g++ pkg-config qt6-base-dev qt6-serialport-dev libqt6serialport6-dev
+want=(cmake ninja-build g++ pkg-config qt6-base-dev qt6-serialport-dev
       libsqlite3-dev libgl1-mesa-dev fonts-ipafont-gothic fonts-ipafont-mincho fonts-vlgothic
       fontconfig
       qt6-translations-l10n)
@@ -13,12 +15,28 @@ if [ "${1:-}" = test ]; then
            xvfb sqlite3 python3
            openbox libx11-6 x11-xserver-utils x11-utils xdotool)
 fi
+
+# Installed as dpkg reports it: the package status "installed" (held packages included), for
+# any of its architectures. One query for all of them.
+declare -A installed=()
+while read -r name status; do
+    if [ "$status" = installed ]; then installed[$name]=1; fi
+done < <(dpkg-query -W -f='${Package} ${db:Status-Status}\n' "${want[@]}" 2>/dev/null || true)
 missing=()
 for p in "${want[@]}"; do
-    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+    [ -n "${installed[$p]:-}" ] || missing+=("$p")
 done
 [ ${#missing[@]} -eq 0 ] && exit 0
-SUDO=""
-[ "$(id -u)" -ne 0 ] && SUDO=sudo
-$SUDO apt-get update -qq
-DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
+
+echo "Missing packages: ${missing[*]}" >&2
+SUDO=()
+if [ "$(id -u)" -ne 0 ]; then
+    if ! command -v sudo >/dev/null; then
+        echo "Install them as root: apt-get install ${missing[*]}" >&2
+        exit 1
+    fi
+    SUDO=(sudo)
+fi
+"${SUDO[@]}" apt-get update -qq
+"${SUDO[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends \
+    "${missing[@]}"

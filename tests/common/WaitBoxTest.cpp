@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
+#include <QPointer>
 #include <QProgressBar>
 #include <QTimer>
 #include <QWidget>
@@ -11,8 +14,9 @@
 #include "common/FormLock.h"
 #include "common/frm_ShortWait.h"
 #include "common/frm_Wait.h"
-#include "tests/platform/PtyPair.h"
+#include "platform/MsgBox.h"
 #include "tests/QtPrinters.h"
+#include "tests/platform/PtyPair.h"
 
 namespace {
 
@@ -189,6 +193,62 @@ TEST_F(WaitBoxTest, BusyLockGivesTheFocusBackOnRelease) {
     delete first;  // a control gone meanwhile is no harm
     FormUnlock();
     EXPECT_EQ(QApplication::focusWidget(), nullptr);
+}
+
+// Counts the message boxes that show, in the whole program.
+class BoxShowCounter : public QObject {
+public:
+    int shown = 0;
+    BoxShowCounter() { qApp->installEventFilter(this); }
+    ~BoxShowCounter() override { qApp->removeEventFilter(this); }
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Show && qobject_cast<QMessageBox*>(watched)) ++shown;
+        return false;
+    }
+};
+
+// A box opened while the wait boxes show (a start-up's box) opens on top and whole: they hide
+// while it is open and show again once it has closed, where the wait goes on; one whose end
+// came while the box was open stays away. The box shows once.
+TEST_F(WaitBoxTest, ABoxOpensWithTheWaitBoxesHiddenAndTheyShowAgainAfter) {
+    const QByteArray log = qgetenv("ORV_MSGBOX_LOG");
+    qunsetenv("ORV_MSGBOX_LOG");
+    for (const bool endedMeanwhile : {false, true}) {
+        SCOPED_TRACE(endedMeanwhile);
+        QPointer<frm_ShortWait> shortWait = frm_ShortWait::Show();
+        QPointer<frm_Wait> wait = frm_Wait::Show();
+        ASSERT_TRUE(shortWait->isVisible() && wait->isVisible());
+        BoxShowCounter counter;
+        bool boxOpen = false, shortShown = true, waitShown = true;
+        QTimer::singleShot(0, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            ASSERT_NE(box, nullptr);
+            boxOpen = box->isVisible();
+            shortShown = shortWait && shortWait->isVisible();
+            waitShown = wait && wait->isVisible();
+            if (endedMeanwhile) frm_ShortWait::SetWaiteEnd();
+            box->button(QMessageBox::Ok)->click();
+        });
+        EXPECT_EQ(MsgBox(QStringLiteral("日付が正しくありません。"), vbOKOnly | vbCritical,
+                         QStringLiteral("日付エラー")),
+                  vbOK);
+        EXPECT_TRUE(boxOpen);
+        EXPECT_FALSE(shortShown);
+        EXPECT_FALSE(waitShown);
+        EXPECT_EQ(counter.shown, 1);
+        ASSERT_TRUE(wait);
+        EXPECT_TRUE(wait->isVisible());
+        if (endedMeanwhile) {
+            EXPECT_FALSE(shortWait && shortWait->isVisible());
+            EXPECT_TRUE(waitUntil([] { return frm_ShortWait::Loaded() == nullptr; }, 5000));
+        } else {
+            ASSERT_TRUE(shortWait);
+            EXPECT_TRUE(shortWait->isVisible());
+        }
+        frm_ShortWait::Unload();
+        frm_Wait::Unload();
+    }
+    if (!log.isNull()) qputenv("ORV_MSGBOX_LOG", log);
 }
 
 TEST_F(WaitBoxTest, ReleaseWithoutAWindowOrBoxesIsHarmless) {

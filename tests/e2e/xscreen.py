@@ -325,6 +325,15 @@ class Display:
                                     else [0, 0, 0, 0])
         return (x - left, y - top, w + left + right, h + top + bottom)
 
+    def stacking(self):
+        """The X ids of the managed windows, bottom to top, as the window manager stacks them
+        (_NET_CLIENT_LIST_STACKING)."""
+        out = subprocess.run(["xprop", "-root", "_NET_CLIENT_LIST_STACKING"],
+                             env=self.tool_env(), capture_output=True,
+                             timeout=orve2e.DEFAULT_TIMEOUT).stdout.decode()
+        _name, sep, ids = out.partition("#")
+        return [int(w, 16) for w in ids.replace(",", " ").split()] if sep else []
+
     def wait_window(self, proc, caption, timeout=orve2e.DEFAULT_TIMEOUT):
         """Waits until program `proc` shows a window captioned `caption`; returns it."""
         def find():

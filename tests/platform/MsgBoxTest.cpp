@@ -94,6 +94,27 @@ TEST_F(MsgBoxLog, ScriptedAnswersAreTakenInOrderThenDefaults) {
     EXPECT_EQ(log[1]["answer"].toString(), "cancel");
 }
 
+// While a start-up's scope lives, a notice it has shown does not show again; a question always
+// asks, a notice of another title or text shows, and after the scope each shows as before.
+TEST_F(MsgBoxLog, AStartUpTellsEachNoticeOnce) {
+    const QString date = QStringLiteral("「開始年月日」 が 「終了年月日」 より未来日です。");
+    {
+        const MsgBoxOnce startUp;
+        EXPECT_EQ(MsgBox(date, vbOKOnly | vbCritical, QStringLiteral("日付エラー")), vbOK);
+        EXPECT_EQ(MsgBox(date, vbOKOnly | vbCritical, QStringLiteral("日付エラー")), vbOK);
+        EXPECT_EQ(MsgBox(date, vbOKOnly | vbCritical, QStringLiteral("他のタイトル")), vbOK);
+        EXPECT_EQ(MsgBox(date + u'。', vbOKOnly | vbCritical, QStringLiteral("日付エラー")), vbOK);
+        qputenv("ORV_MSGBOX_ANSWERS", "no,no");
+        EXPECT_EQ(MsgBox(QStringLiteral("続けますか？"), vbYesNo, QStringLiteral("確認")), vbNo);
+        EXPECT_EQ(MsgBox(QStringLiteral("続けますか？"), vbYesNo, QStringLiteral("確認")), vbNo);
+    }
+    EXPECT_EQ(MsgBox(date, vbOKOnly | vbCritical, QStringLiteral("日付エラー")), vbOK);
+    QStringList titles;
+    for (const QJsonObject& line : lines()) titles << line["title"].toString();
+    EXPECT_EQ(titles, (QStringList{"日付エラー", "他のタイトル", "日付エラー", "確認", "確認",
+                                   "日付エラー"}));
+}
+
 // A shown box: what the user reads, taken from the box on screen.
 TEST(MsgBoxShown, ShowsPlainTextAndBreaksAtEveryCrLfAndLoneCr) {
     qunsetenv("ORV_MSGBOX_LOG");

@@ -1,0 +1,189 @@
+"""The run command as a user would run it: with every package installed the package step asks
+for nothing (no apt-get, no sudo), as root or as a normal user; a missing package is the only
+one installed. A normal user's run lays out its installation and starts Main, and the installed
+Main starts again later from anywhere with nothing set but the user's home."""
+
+import os
+import shutil
+import subprocess
+import tempfile
+import unittest
+
+import orve2e
+
+USER = 4321  # an unprivileged user id without a name: nothing of a login is needed
+SCRIPTS = os.path.join(orve2e.SOURCE_DIR, "scripts")
+
+
+def stub(folder, name, status=0):
+    """A command `name` in `folder` that appends its name and arguments to folder/calls and
+    exits with `status`."""
+    path = os.path.join(folder, name)
+    with open(path, "w") as f:
+        f.write("#!/bin/sh\necho \"%s $*\" >> '%s'\nexit %d\n"
+                % (name, os.path.join(folder, "calls"), status))
+    os.chmod(path, 0o755)
+
+
+def hiding_package(folder, package):
+    """A dpkg-query in `folder` that answers as the real one, with `package` left out, as if
+    it were not installed."""
+    path = os.path.join(folder, "dpkg-query")
+    real = shutil.which("dpkg-query")
+    with open(path, "w") as f:
+        f.write("#!/bin/sh\n%s \"$@\" | grep -v '^%s '\nexit 0\n" % (real, package))
+    os.chmod(path, 0o755)
+
+
+def as_user(argv):
+    """argv run as the unprivileged user when this test runs as root, else as is."""
+    if os.geteuid() != 0:
+        return argv
+    return ["setpriv", "--reuid=%d" % USER, "--regid=%d" % USER, "--clear-groups"] + argv
+
+
+def give_to_user(path):
+    """Hands a folder and everything under it to the unprivileged user (as root only)."""
+    if os.geteuid() != 0:
+        return
+    for root, dirs, files in os.walk(path):
+        for name in dirs + files:
+            os.lchown(os.path.join(root, name), USER, USER)
+    os.lchown(path, USER, USER)
+
+
+def calls(folder):
+    return orve2e.read_lines(os.path.join(folder, "calls"))
+
+
+class PackageStepTest(unittest.TestCase):
+
+    def setUp(self):
+        self.tmp = tempfile.mkdtemp(prefix="orvdeps-")
+        self.addCleanup(shutil.rmtree, self.tmp, True)
+        os.chmod(self.tmp, 0o755)
+
+    def run_deps(self, stubs, argv_head, *args):
+        env = dict(os.environ, PATH=stubs + os.pathsep + os.environ["PATH"])
+        return subprocess.run(argv_head + ["bash", os.path.join(SCRIPTS, "deps.sh"), *args],
+                              env=env, capture_output=True, text=True,
+                              timeout=orve2e.DEFAULT_TIMEOUT)
+
+    def stubs(self, name, status, hidden=None):
+        folder = os.path.join(self.tmp, name)
+        os.makedirs(folder)
+        for command in ("sudo", "apt-get"):
+            stub(folder, command, status)
+        if hidden:
+            hiding_package(folder, hidden)
+        give_to_user(folder)
+        return folder
+
+    def test_nothing_is_installed_when_nothing_is_missing(self):
+        for who, head in (("as this user", []), ("as a normal user", as_user([]))):
+            for args in ((), ("test",)):
+                with self.subTest(who=who, args=args):
+                    folder = self.stubs("%s-%s" % (len(head), "-".join(args) or "run"), 1)
+                    done = self.run_deps(folder, head, *args)
+                    self.assertEqual(done.returncode, 0, done.stderr)
+                    self.assertEqual(calls(folder), [])
+
+    def test_only_a_missing_package_is_installed(self):
+        cases = [
+            ("as root", [], ["apt-get update -qq",
+                             "apt-get install -y -qq --no-install-recommends xdotool"]),
+            ("as a normal user", as_user([]),
+             ["sudo apt-get update -qq",
+              "sudo env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "
+              "--no-install-recommends xdotool"]),
+        ]
+        for who, head, expected in cases:
+            if head == [] and os.geteuid() != 0:
+                continue  # this user is the normal user of the other case
+            with self.subTest(who):
+                folder = self.stubs(who.replace(" ", "-"), 0, hidden="xdotool")
+                done = self.run_deps(folder, head, "test")
+                self.assertEqual(done.returncode, 0, done.stderr)
+                self.assertIn("xdotool", done.stderr)
+                self.assertEqual(calls(folder), expected)
+
+
+@unittest.skipUnless(orve2e.built_program("Main"), "Main is not built")
+class NormalUserRunTest(unittest.TestCase):
+    """run.sh as a normal user who owns the installation folder. The build itself is left to
+    a cmake stub (a full Release build is the run command's own affair); the installation it
+    would lay out is made beforehand."""
+
+    def setUp(self):
+        self.inst = orve2e.Installation(reader=False)
+        self.addCleanup(self.inst.close)
+        self.inst.add_base_data()
+        tmp = self.inst.tmp
+        os.chmod(tmp, 0o755)
+        self.home = os.path.join(tmp, "home")
+        self.source = os.path.join(tmp, "source")
+        self.stubs = os.path.join(tmp, "stubs")
+        self.rundir = os.path.join(tmp, "userrun")
+        for folder in (self.home, self.stubs):
+            os.makedirs(folder)
+        os.makedirs(self.rundir, mode=0o700)
+        # The scripts and what run.sh reads, in a copy the user can read wherever the
+        # repository lies.
+        shutil.copytree(SCRIPTS, os.path.join(self.source, "scripts"))
+        shutil.copytree(os.path.join(orve2e.SOURCE_DIR, "install"),
+                        os.path.join(self.source, "install"))
+        for command in ("sudo", "apt-get"):
+            stub(self.stubs, command, 1)
+        stub(self.stubs, "cmake", 0)
+        for folder in (self.home, self.source, self.stubs, self.rundir, self.inst.orvpath):
+            give_to_user(folder)
+
+    def user_env(self, extra=None):
+        """Only what a user's session has: no Windows folder or configuration folder set."""
+        env = {k: v for k, v in os.environ.items()
+               if not k.startswith(("ORV_", "XDG_")) and k != "HOME"}
+        env.update({"HOME": self.home, "XDG_RUNTIME_DIR": self.rundir,
+                    "QT_QPA_PLATFORM": "offscreen", "ASAN_OPTIONS": "detect_leaks=0",
+                    "PATH": self.stubs + os.pathsep + os.environ["PATH"]})
+        env.update(extra or {})
+        return env
+
+    def start(self, argv, cwd, env):
+        log = open(os.path.join(self.inst.tmp, "run.%d.log" % len(self.inst.procs)), "wb")
+        proc = subprocess.Popen(as_user(argv), cwd=cwd, env=env, stdout=log,
+                                stderr=subprocess.STDOUT)
+        proc.log_file = log
+        self.inst.procs.append(proc)
+        return proc
+
+    def window_shown(self, proc):
+        """Waits until Main shows its window (it takes its window lock then)."""
+        def shown():
+            if proc.poll() is not None:
+                raise RuntimeError("Main ended:\n" + self.inst.output(proc))
+            return any(n.startswith("orvane-window-") for n in os.listdir(self.rundir))
+        orve2e.wait_until(shown, what="Main's window")
+
+    def test_run_command_and_the_installed_main_as_a_normal_user(self):
+        orvpath = self.inst.orvpath
+        build = os.path.join(self.home, "build")
+        run = self.start(["bash", os.path.join(self.source, "scripts", "run.sh")], self.home,
+                         self.user_env({"ORV_PATH": orvpath, "ORV_RUN_BUILD": build}))
+        self.window_shown(run)
+        self.assertEqual([c for c in calls(self.stubs) if not c.startswith("cmake")], [],
+                         "sudo or apt-get called")
+        self.assertIn("cmake --install %s --prefix %s" % (build, orvpath), calls(self.stubs))
+        ini = os.path.join(self.home, ".config", "orvane", "Orvsys.ini")
+        self.assertEqual(self.inst.read_ini(ini, "FileName", "ORVPATH"), orvpath)
+        self.inst.terminate(run)
+        for name in os.listdir(self.rundir):
+            os.remove(os.path.join(self.rundir, name))
+
+        # Day to day: the installed program, from any folder, with the same session.
+        main = self.start([os.path.join(orvpath, "exe", "Main")], "/", self.user_env())
+        self.window_shown(main)
+        self.inst.terminate(main)
+
+
+if __name__ == "__main__":
+    unittest.main()
