@@ -53,13 +53,14 @@ class StationsTest(unittest.TestCase):
                 rng = random.Random(41)
                 gaps = {s: [rng.uniform(0.05, 0.6) for _ in range(SHIPMENTS)] for s in STATIONS}
 
-                def send(station, gaps):
+                def send(station, codes, gaps):
                     station.scan("[1]")
-                    for gap in gaps:
+                    for code, gap in zip(codes, gaps):
                         time.sleep(gap)
-                        station.scan("P001")
+                        station.scan(code)
 
-                senders = [threading.Thread(target=send, args=(stations[s], gaps[s]))
+                senders = [threading.Thread(target=send,
+                                            args=(stations[s], codes_of(s), gaps[s]))
                            for s in STATIONS]
                 for t in senders:
                     t.start()
@@ -86,17 +87,21 @@ class StationsTest(unittest.TestCase):
                     for inp, upd, moment, _ in rows:
                         self.assertEqual((upd, moment), (inp, inp))
             for s in STATIONS:
-                # Each station's receipts in the order it scanned them, before its shipments.
-                stored = [r[0] for r in inst.query(
-                    "SELECT Code FROM InpTB WHERE TanCD=? ORDER BY InpDate", (STAFF[s],))]
-                self.assertEqual(stored, codes_of(s), s)
+                # Each station's scans in the order it made them, receipts before shipments.
+                for table, sent in (("InpTB", codes_of(s)), ("OutTB", codes_of(s)[:SHIPMENTS])):
+                    stored = [r[0] for r in inst.query(
+                        "SELECT Code FROM %s WHERE TanCD=? ORDER BY InpDate" % table, (STAFF[s],))]
+                    self.assertEqual(stored, sent, (s, table))
                 last_receipt = inst.query("SELECT MAX(InpDate) FROM InpTB WHERE TanCD=?",
                                           (STAFF[s],))[0][0]
                 first_shipment = inst.query("SELECT MIN(InpDate) FROM OutTB WHERE TanCD=?",
                                             (STAFF[s],))[0][0]
                 self.assertLess(last_receipt, first_shipment, s)
-            stock = inst.query("SELECT ZaikoSuu FROM ZaikoTB WHERE Code='P001'")[0][0]
-            self.assertEqual(float(stock), -len(STATIONS) * SHIPMENTS)
+            # Each code received once; the first few shipped once again.
+            stock = dict(inst.query("SELECT Code, ZaikoSuu FROM ZaikoTB"))
+            for s in STATIONS:
+                self.assertEqual([float(stock[c]) for c in codes_of(s)],
+                                 [0.0] * SHIPMENTS + [1.0] * (RECEIPTS - SHIPMENTS), s)
 
     def test_a_station_whose_clock_is_behind_waits_for_a_free_second(self):
         ahead = 10

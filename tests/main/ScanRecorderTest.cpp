@@ -501,7 +501,8 @@ TEST_F(ScanRecorderTest, TakenSecondsAheadOfTheClockAreWaitedOutInTheEventLoop) 
     int stored = 0;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.taken);
-        const QString first = QStringLiteral("20240501%1000").arg(++hour, 2, 10, QChar('0'));
+        const QString first =
+            at("20240501000000").addSecs(3600 * ++hour).toString("yyyyMMddHHmmss");
         db().DBRollback();  // idle between scans, as the window is
         takeSeconds("InpTB", first, c.taken);
         Clock::setStepped(at(first, 300));
@@ -518,7 +519,9 @@ TEST_F(ScanRecorderTest, TakenSecondsAheadOfTheClockAreWaitedOutInTheEventLoop) 
         if (c.outcome == Outcome::Recorded) ++stored;
         const auto mine = committed("SELECT InpDate FROM InpTB WHERE Code='P1' ORDER BY InpDate");
         ASSERT_EQ(int(mine.size()), stored);
-        if (c.outcome == Outcome::Recorded) EXPECT_EQ(mine.back().at("InpDate"), c.stamp);
+        if (c.outcome == Outcome::Recorded) {
+            EXPECT_EQ(mine.back().at("InpDate"), c.stamp);
+        }
     }
     EXPECT_EQ(committedStock("P1"), QString::number(2 * stored));
     const auto log = boxes();
