@@ -98,6 +98,18 @@ void layOutLikeTheReceivingGrid(SpreadGrid& grid) {
     }
 }
 
+// The box of a scan for which no free second came: it names the clock and the latest stamp.
+void expectClockBox(const QJsonObject& box, const QString& what, const QString& code,
+                    const QString& clock, const QString& latest) {
+    EXPECT_EQ(box["title"].toString(), what + "の記録エラー");
+    EXPECT_EQ(box["icon"].toString(), "exclamation");
+    EXPECT_EQ(
+        box["text"].toString(),
+        "この端末の時計 （ " + clock + " ） が\r\n記録済みの最終時刻 （ " + latest +
+            " ） を 過ぎないため、\r\nコード 「 " + code + " 」 の" + what +
+            "を 記録できませんでした。\r\n\r\n　時計を 確認してから、再度、入力して下さい。　　");
+}
+
 QString valueAt(SpreadGrid& grid, int col, int row) {
     grid.setCol(col);
     grid.setRow(row);
@@ -526,12 +538,7 @@ TEST_F(ScanRecorderTest, TakenSecondsAheadOfTheClockAreWaitedOutInTheEventLoop) 
     EXPECT_EQ(committedStock("P1"), QString::number(2 * stored));
     const auto log = boxes();
     ASSERT_EQ(log.size(), 1);
-    EXPECT_EQ(log[0]["title"].toString(), "入荷の記録エラー");
-    EXPECT_EQ(log[0]["text"].toString(),
-              "この端末の時計 （ 2024/05/01 14:01:00 ） が\r\n"
-              "記録済みの最終時刻 （ 2024/05/01 14:01:00 ） を 過ぎないため、\r\n"
-              "コード 「 P1 」 の入荷を 記録できませんでした。\r\n\r\n"
-              "　時計を 確認してから、再度、入力して下さい。　　");
+    expectClockBox(log[0], "入荷", "P1", "2024/05/01 14:01:00", "2024/05/01 14:01:00");
     EXPECT_TRUE(BoxWatch::othersCanWrite(m_dbPath));
 }
 
@@ -591,13 +598,7 @@ TEST_F(ScanRecorderTest, AClockThatStandsStillOnATakenSecondIsNamed) {
     EXPECT_GE(t.elapsed(), 3000);  // a still clock is told from one that moves slowly
     const auto log = boxes();
     ASSERT_EQ(log.size(), 1);
-    EXPECT_EQ(log[0]["title"].toString(), "出荷の記録エラー");
-    EXPECT_EQ(log[0]["icon"].toString(), "exclamation");
-    EXPECT_EQ(log[0]["text"].toString(),
-              "この端末の時計 （ 2024/05/01 10:30:00 ） が\r\n"
-              "記録済みの最終時刻 （ 2024/05/01 10:30:07 ） を 過ぎないため、\r\n"
-              "コード 「 p1 」 の出荷を 記録できませんでした。\r\n\r\n"
-              "　時計を 確認してから、再度、入力して下さい。　　");
+    expectClockBox(log[0], "出荷", "p1", "2024/05/01 10:30:00", "2024/05/01 10:30:07");
     EXPECT_EQ(committedRows("OutTB").size(), 2u);
     EXPECT_EQ(committedStock("P1"), "0");
     // Nothing of the scan holds the file.
