@@ -1,6 +1,7 @@
 #include "main/ScanRecorder.h"
 
-#include <QThread>
+#include <QElapsedTimer>
+#include <QEventLoop>
 #include <algorithm>
 #include <optional>
 
@@ -13,6 +14,7 @@
 #include "platform/SpreadGrid.h"
 #include "settings/layoutcfg/c_ListIniFileIO.h"
 #include "storekeep/DBCtl.h"
+#include "storekeep/DBCursor.h"
 #include "storekeep/EngineError.h"
 #include "storekeep/SqlText.h"
 #include "storekeep/WhereCode.h"
@@ -95,6 +97,10 @@ ScanRecorder::Result ScanRecorder::record(Kind kind, const QString& code, const 
             showRefused(receipt, code);
             result.outcome = Outcome::InsertFailed;
             return result;
+        case Turn::ClockBehind:
+            showClockBehind(receipt, code, now);
+            result.outcome = Outcome::ClockBehind;
+            return result;
     }
     result.stamp = now.toString(QStringLiteral("yyyyMMddHHmmss"));
     const QString date = now.toString(QStringLiteral("yyyy/MM/dd"));
@@ -149,12 +155,14 @@ ScanRecorder::Result ScanRecorder::record(Kind kind, const QString& code, const 
 }
 
 // Takes the write turn and, inside it, the scan's moment: a second whose stamp no row of the
-// scan's table holds (another program may have stored a scan in it) and that this program has
+// scan's table holds (another station may have stored a scan in it) and that this program has
 // not stamped already. Such a second is waited out with the lock let go, then the turn is taken
-// again; a clock that does not move on gives up after a few seconds, as a write of another
-// program that is not waited out.
+// again, as long as the clock moves on.
 ScanRecorder::Turn ScanRecorder::takeTurnAndStamp(Kind kind, QDateTime* now) {
-    for (int waits = 0;; ++waits) {
+    QString seen;  // the last second the clock showed
+    int seconds = 0;
+    QElapsedTimer still;  // real time since the clock showed a new second
+    for (;;) {
         switch (WriteTurn::takeOrReportOwn(m_db)) {
             case WriteTurn::Turn::Taken:
                 break;
@@ -165,15 +173,23 @@ ScanRecorder::Turn ScanRecorder::takeTurnAndStamp(Kind kind, QDateTime* now) {
         }
         *now = Clock::now();
         const QString stamp = now->toString(QStringLiteral("yyyyMMddHHmmss"));
+        if (stamp != seen) {
+            seen = stamp;
+            ++seconds;
+            still.start();
+        }
         RunBoxes boxes;  // a failed look-up says why once the lock is let go
         const DBResult held = stampHeld(kind, stamp);
         if (held == 0) return Turn::Stamped;
+        const bool giveUp =
+            held > 0 && (seconds > MaxTakenSeconds || still.elapsed() >= StillClockMs);
+        if (giveUp) m_latestStored = latestStamp(kind);
         // Nothing is written yet: other programs may write while this scan waits.
         m_db.DBRollback();
         boxes.rolledBack();
         if (held < 0) return Turn::Failed;
-        if (waits >= MaxStampWaits) return Turn::InUse;
-        sleepPast(stamp);
+        if (giveUp) return Turn::ClockBehind;
+        waitForNextSecond();
     }
 }
 
@@ -183,11 +199,25 @@ DBResult ScanRecorder::stampHeld(Kind kind, const QString& stamp) {
     return kind == Kind::Receipt ? m_db.TblInp_w().GetNum(where) : m_db.TblOutp_w().GetNum(where);
 }
 
-// Sleeps until the clock's next second after `stamp`. It handles no events meanwhile, so no
-// later scan can overtake this one.
-void ScanRecorder::sleepPast(const QString& stamp) {
-    const qint64 ms = Clock::now().msecsTo(Clock::parseStamp(stamp).addSecs(1));
-    QThread::msleep(static_cast<unsigned long>(std::clamp<qint64>(ms, 1, 1000)));
+// The latest stamp stored in the scan's table, or this program's last one when that is later
+// (another program may have removed its row); read inside the turn.
+QString ScanRecorder::latestStamp(Kind kind) {
+    QString latest;
+    const QString table = kind == Kind::Receipt ? QStringLiteral("InpTB") : QStringLiteral("OutTB");
+    if (m_db.CurOpen(QStringLiteral("SELECT MAX(InpDate) AS Latest FROM ") + table) == 0) {
+        if (!m_db.DBCur()->atEnd()) latest = m_db.DBCur()->Field(QStringLiteral("Latest"));
+        m_db.CurClose();
+    }
+    return std::max(latest, m_lastStamp);
+}
+
+// Waits for the clock's next second in the event loop, so that the window paints and moves
+// meanwhile. The window is locked and the scan's consumer busy, so no later scan is handed over
+// inside the wait; user input (a close of the window among it) waits for the scan's end.
+void ScanRecorder::waitForNextSecond() {
+    QEventLoop loop;
+    QTimer::singleShot(Clock::untilNextSecond(), Qt::PreciseTimer, &loop, &QEventLoop::quit);
+    loop.exec(QEventLoop::ExcludeUserInputEvents);
 }
 
 ScanRecorder::Product ScanRecorder::readProduct(TBMaster& master, bool receipt) {
@@ -335,6 +365,17 @@ void ScanRecorder::showNotStored(bool receipt, const QString& code) {
     showNotRecorded(receipt, code, heldByAnotherProgram(), QString(), vbExclamation);
 }
 
+// No free second came: the box names the clock and the latest time stored, so that the user
+// looks at the clock rather than at other programs.
+void ScanRecorder::showClockBehind(bool receipt, const QString& code, const QDateTime& clock) {
+    const QString shown = QStringLiteral("yyyy/MM/dd HH:mm:ss");
+    const QString latest = Clock::parseStamp(m_latestStored).toString(shown);
+    const QString why = QStringLiteral("この端末の時計 （ ") + clock.toString(shown) +
+                        QStringLiteral(" ） が") + CrLf + QStringLiteral("記録済みの最終時刻 （ ") +
+                        latest + QStringLiteral(" ） を 過ぎないため、");
+    showNotRecorded(receipt, code, why, QStringLiteral("時計を 確認してから、"), vbExclamation);
+}
+
 // The last box of a scan that was not stored: it names the code, which the boxes before it
 // (the store's number, the table's insertion error, a posting's own) may not, and says what
 // stopped it where that is known: the limit on the size of a file, which the engine reports as
@@ -382,8 +423,7 @@ void ScanRecorder::afterStampPassed(std::function<void()> then) {
 void ScanRecorder::checkStamp() {
     if (!m_afterGate) return;
     if (!stampPassed()) {
-        const int msToNextSecond = 1000 - Clock::now().time().msec();
-        m_gate.start(msToNextSecond);
+        m_gate.start(Clock::untilNextSecond());
         return;
     }
     m_gate.stop();

@@ -25,9 +25,11 @@ class c_ListIniFileIO;
 // turn after the box, as if scanned then.
 //
 // The stamp ("YYYYMMDDHHMMSS", the identity of a movement row) is taken inside the write lock.
-// When a row of the same table holds it already (another program's scan of the same second),
-// the scan lets the lock go, waits for the next second and takes that: every scan is stored
-// once, in order, whichever station scanned it.
+// When a row of the same table holds it already (another station's scan of the same second, or
+// rows of a station whose clock is ahead), the scan lets the lock go, waits in the event loop
+// for the next second and takes that: every scan is stored once, in order, whichever station
+// scanned it, for as long as the clock moves on. Only a clock that stands still, or a minute of
+// taken seconds, refuses the scan, with a box naming the clock and the latest stored time.
 //
 // No box is shown while the lock is held (RunBoxes): stock warnings show once the scan is
 // committed, and a failed scan's boxes after its rollback, without its warnings. Every scan
@@ -75,6 +77,8 @@ public:
         InsertFailed,   // the movement row could not be written (message shown); rolled back
         InUse,          // another program held the data file past the wait (the message names
                         // the code); nothing written
+        ClockBehind,    // no free second came: the clock stood still, or every second was taken
+                        // for a minute (the message names the clock); nothing written
     };
 
     // A partner or staff member as the page's combo shows it: its text and its code.
@@ -124,13 +128,15 @@ private:
         QString time;  // "HH:MM:SS"
     };
 
-    enum class Turn { Stamped, InUse, Failed };
-    // How often a scan waits for a second that another program's scan holds before it counts
-    // as held up by that program: each wait is at most one second.
-    static constexpr int MaxStampWaits = 5;
+    enum class Turn { Stamped, InUse, Failed, ClockBehind };
+    // A scan waits for a free second while the clock moves on; it gives up when the clock has
+    // shown no new second for this long, or after this many taken seconds.
+    static constexpr int StillClockMs = 3000;
+    static constexpr int MaxTakenSeconds = 60;
     Turn takeTurnAndStamp(Kind kind, QDateTime* now);
     DBResult stampHeld(Kind kind, const QString& stamp);
-    static void sleepPast(const QString& stamp);
+    QString latestStamp(Kind kind);
+    static void waitForNextSecond();
 
     static Product readProduct(TBMaster& master, bool receipt);
     bool postStock(Kind kind, const QString& code, const Product& product, const QString& stamp);
@@ -145,11 +151,13 @@ private:
                                 const QString& then, int icon);
     static void showNotStored(bool receipt, const QString& code);
     void showRefused(bool receipt, const QString& code);
+    void showClockBehind(bool receipt, const QString& code, const QDateTime& clock);
     void checkStamp();
 
     DBCtl& m_db;
     c_ListIniFileIO& m_listIni;
     QString m_lastStamp;
+    QString m_latestStored;  // of the table, when a scan found no free second
     QTimer m_gate;
     std::function<void()> m_afterGate;
 };

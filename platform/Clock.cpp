@@ -5,9 +5,11 @@
 
 namespace {
 
+enum class Mode { Running, Fixed, Stepped };
+
 struct ClockState {
     bool initialised = false;
-    bool fixed = false;
+    Mode mode = Mode::Running;
     std::optional<QDateTime> start;
     QElapsedTimer elapsed;
 };
@@ -19,7 +21,7 @@ ClockState& state() {
 
 void initFromEnvironment(ClockState& s) {
     s.initialised = true;
-    s.fixed = false;
+    s.mode = Mode::Running;
     s.start.reset();
     const QString env = qEnvironmentVariable("ORV_NOW");
     if (env.isEmpty()) return;
@@ -42,7 +44,7 @@ QDateTime Clock::now() {
     ClockState& s = state();
     if (!s.initialised) initFromEnvironment(s);
     if (!s.start) return QDateTime::currentDateTime();
-    if (s.fixed) return *s.start;
+    if (s.mode != Mode::Running) return *s.start;
     return s.start->addMSecs(s.elapsed.elapsed());
 }
 
@@ -50,10 +52,20 @@ QString Clock::stamp() { return now().toString(QStringLiteral("yyyyMMddHHmmss"))
 
 QString Clock::today() { return now().toString(QStringLiteral("yyyyMMdd")); }
 
+int Clock::untilNextSecond() {
+    const QDateTime at = now();
+    ClockState& s = state();
+    if (s.mode == Mode::Stepped) {
+        s.start = at.addMSecs(1000 - at.time().msec());
+        return 0;
+    }
+    return 1000 - at.time().msec();
+}
+
 void Clock::setRunningFrom(const QDateTime& start) {
     ClockState& s = state();
     s.initialised = true;
-    s.fixed = false;
+    s.mode = Mode::Running;
     s.start = start;
     s.elapsed.start();
 }
@@ -61,8 +73,15 @@ void Clock::setRunningFrom(const QDateTime& start) {
 void Clock::setFixed(const QDateTime& at) {
     ClockState& s = state();
     s.initialised = true;
-    s.fixed = true;
+    s.mode = Mode::Fixed;
     s.start = at;
+}
+
+void Clock::setStepped(const QDateTime& start) {
+    ClockState& s = state();
+    s.initialised = true;
+    s.mode = Mode::Stepped;
+    s.start = start;
 }
 
 void Clock::reset() { initFromEnvironment(state()); }

@@ -617,9 +617,13 @@ class Station:
         keys = dict(inst.comm_keys, CommDevice1=self.reader.device)
         _write_system_ini(os.path.join(self.windir, "Orvsys.ini"), inst.orvpath, keys)
 
-    def start_main(self):
-        return self.inst.start("Main", {"ORV_WINDIR": self.windir, "XDG_RUNTIME_DIR": self.rundir,
-                                        "ORV_MSGBOX_LOG": self.msgbox_log})
+    def start_main(self, now=None):
+        """Starts this station's Main; `now` ("YYYYMMDDHHMMSS") sets its own clock's start."""
+        env = {"ORV_WINDIR": self.windir, "XDG_RUNTIME_DIR": self.rundir,
+               "ORV_MSGBOX_LOG": self.msgbox_log}
+        if now:
+            env["ORV_NOW"] = now
+        return self.inst.start("Main", env)
 
     def wait_reader_open(self, proc):
         self.inst.wait_reader_open(proc, reader=self.reader)

@@ -130,19 +130,23 @@ class ScanRecordingTest(unittest.TestCase):
             main = inst.start_main()
             inst.wait_reader_open(main)
             activity = orve2e.Activity(main.pid)
+            cpu_wait = orve2e.thread_counts(main.pid)[2]
             for code in codes:
                 inst.scan(code)
             inst.wait_for(lambda: inst.count("InpTB") == len(codes), timeout=120,
                           what="fifty receipts")
             activity.stop()
+            cpu_wait = orve2e.thread_counts(main.pid)[2] - cpu_wait
 
             inp = self.rows(inst, "InpTB")
             self.assertEqual([r["Code"] for r in inp], codes)
             times = [as_time(r["InpDate"]) for r in inp]
             gaps = [(b - a).total_seconds() for a, b in zip(times, times[1:])]
             self.assertTrue(all(g >= 1 for g in gaps), gaps)
-            # One per second: the whole run takes about as many seconds as scans.
-            self.assertLessEqual((times[-1] - times[0]).total_seconds(), 49 + 10, gaps)
+            # One per second: the whole run takes about as many seconds as scans, and no more
+            # than the time the program waited for a CPU that other work on the machine held.
+            self.assertLessEqual((times[-1] - times[0]).total_seconds(), 49 + 10 + cpu_wait,
+                                 (gaps, cpu_wait))
             self.assertGreaterEqual(inp[0]["InpDate"], "20240601080000")
             stock = self.stock(inst)
             self.assertEqual({c: stock[c][0] for c in codes}, {c: "1" for c in codes})
@@ -162,10 +166,12 @@ class ScanRecordingTest(unittest.TestCase):
             "con.execute('BEGIN IMMEDIATE')\n"
             "con.execute(\"UPDATE ZaikoTB SET UpdDate='HELD' WHERE Code='K'\")\n"
             "print('held', flush=True)\n"
-            "time.sleep(float(sys.argv[2]))\n"
+            "hold = float(sys.argv[2])\n"
+            "sys.stdin.readline() if hold < 0 else time.sleep(hold)\n"
             "con.execute('COMMIT')\n")
+        # A hold of -1 lasts until the refusal shows, however late a loaded machine runs Main.
         cases = [(0.3, ["A1", "A2"], None), (2.0, ["B1", "B2"], None),
-                 (7.0, ["C1", "C2", "C3"], "C1")]
+                 (-1, ["C1", "C2", "C3"], "C1")]
         with orve2e.Installation(now="20240701080000") as inst:
             add_parties(inst)
             inst.add_product("K", "他社更新")
@@ -177,10 +183,14 @@ class ScanRecordingTest(unittest.TestCase):
             stored = []
             for hold, codes, refused in cases:
                 with subprocess.Popen([sys.executable, "-c", holder_code, inst.db_path,
-                                       str(hold)], stdout=subprocess.PIPE, text=True) as holder:
+                                       str(hold)], stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+                                      text=True) as holder:
                     self.assertEqual(holder.stdout.readline().strip(), "held")
                     for code in codes:
                         inst.scan(code)
+                    if refused:
+                        inst.wait_box("入荷の記録エラー")
+                    holder.stdin.close()
                     self.assertEqual(holder.wait(timeout=60), 0)
                 stored += [c for c in codes if c != refused]
                 inst.wait_for(lambda: inst.count("InpTB") == len(stored), timeout=30,

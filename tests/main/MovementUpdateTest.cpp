@@ -242,14 +242,14 @@ TEST_F(MovementUpdateTest, ARunHeldUpPastTheWaitStoresNothingAndTheNextTryPostsT
                                                     edited(b, 2, 1, "5", "0")};
         const qsizetype shown = boxes().size();
         const QString lock = "UPDATE Master SET Name = Name WHERE Code = '" + fin + "'";
-        // Held while the run waits; one that writes holds on a little past the wait.
+        // Held while the run waits; one that writes holds until the run is done.
         auto held = [&](auto run) {
             if (c.hold == Hold::Reader) {
                 ReadLockHolder reader(m_dbPath, "InpTB");
                 ASSERT_TRUE(reader.held());
                 run();
             } else if (c.hold == Hold::Writer) {
-                LockHolder writer(m_dbPath, SqliteDb::BusyWaitMs + 1500, lock);
+                LockHolder writer(m_dbPath, LockHolder::UntilFinish, lock);
                 ASSERT_TRUE(writer.holding());
                 run();
                 EXPECT_EQ(writer.finish(), 0);
@@ -267,8 +267,7 @@ TEST_F(MovementUpdateTest, ARunHeldUpPastTheWaitStoresNothingAndTheNextTryPostsT
                         s.trimmed().startsWith(QLatin1String("SELECT")))
                         return;
                     db().DBRollback();
-                    writer = std::make_unique<LockHolder>(m_dbPath, 2 * SqliteDb::BusyWaitMs + 1500,
-                                                          lock);
+                    writer = std::make_unique<LockHolder>(m_dbPath, LockHolder::UntilFinish, lock);
                     EXPECT_TRUE(writer->holding());
                 });
                 run();

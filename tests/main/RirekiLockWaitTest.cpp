@@ -79,7 +79,8 @@ TEST_P(RirekiLockWaitTest, AShortLockIsWaitedOutAndALongOneChangesNothing) {
     ASSERT_EQ(state(), before());
     const bool done = holdMs() < SqliteDb::BusyWaitMs;
     {
-        LockHolder other(dbPath, holdMs(),
+        // A hold past the wait lasts until the job is done, however late it runs.
+        LockHolder other(dbPath, done ? holdMs() : LockHolder::UntilFinish,
                          QStringLiteral("UPDATE ZaikoTB SET ZaikoSuu = CAST(ZaikoSuu AS INTEGER) "
                                         "+ 100 WHERE Code = 'A'"));
         ASSERT_TRUE(other.holding());

@@ -39,7 +39,7 @@ TEST_F(ScanRecorderBusyTest, AShortLockIsWaitedOutAndALongOneNamesTheScan) {
     const Case cases[] = {
         {300, Outcome::Recorded, "113", 1},
         {2000, Outcome::Recorded, "216", 2},
-        {6500, Outcome::InUse, "316", 2},
+        {LockHolder::UntilFinish, Outcome::InUse, "316", 2},
     };
     int shown = 0;
     int tick = 0;

@@ -47,6 +47,22 @@ protected:
         t.start();
         while (t.elapsed() < ms) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
     }
+    // Lets events run until `done` (false when a minute passes first).
+    template <class Pred>
+    static bool pumpUntil(Pred done) {
+        QElapsedTimer t;
+        t.start();
+        while (!done() && t.elapsed() < 60000)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+        return done();
+    }
+
+    // Another station's rows in `table`, one for each of `count` seconds from `first`.
+    void takeSeconds(const QString& table, const QString& first, int count) {
+        for (int i = 0; i < count; ++i)
+            raw().insert(table, {{"Code", "X"},
+                                 {"InpDate", at(first).addSecs(i).toString("yyyyMMddHHmmss")}});
+    }
 
     std::unique_ptr<ScanRecorder> m_recorder;
 };
@@ -80,6 +96,18 @@ void layOutLikeTheReceivingGrid(SpreadGrid& grid) {
             grid.setCellType(CellTypeTime);
         }
     }
+}
+
+// The box of a scan for which no free second came: it names the clock and the latest stamp.
+void expectClockBox(const QJsonObject& box, const QString& what, const QString& code,
+                    const QString& clock, const QString& latest) {
+    EXPECT_EQ(box["title"].toString(), what + "の記録エラー");
+    EXPECT_EQ(box["icon"].toString(), "exclamation");
+    EXPECT_EQ(
+        box["text"].toString(),
+        "この端末の時計 （ " + clock + " ） が\r\n記録済みの最終時刻 （ " + latest +
+            " ） を 過ぎないため、\r\nコード 「 " + code + " 」 の" + what +
+            "を 記録できませんでした。\r\n\r\n　時計を 確認してから、再度、入力して下さい。　　");
 }
 
 QString valueAt(SpreadGrid& grid, int col, int row) {
@@ -426,8 +454,7 @@ TEST_F(ScanRecorderTest, NextScanWaitsForTheClockToPassTheStamp) {
     EXPECT_EQ(released, 1);
 
     Clock::setFixed(at("20240501103001"));
-    pump(1100);
-    EXPECT_EQ(released, 2);
+    ASSERT_TRUE(pumpUntil([&] { return released == 2; }));
     EXPECT_TRUE(recorder().stampPassed());
     pump(50);
     EXPECT_EQ(released, 2);  // once only
@@ -435,45 +462,84 @@ TEST_F(ScanRecorderTest, NextScanWaitsForTheClockToPassTheStamp) {
 
 TEST_F(ScanRecorderTest, AScanHandedOverTooEarlyWaitsForItsOwnSecond) {
     addProduct("P1", "品", "1");
-    Clock::setRunningFrom(at("20240501103000", 700));
+    Clock::setFixed(at("20240501103000", 700));
     ASSERT_EQ(receive("P1").outcome, Outcome::Recorded);
-    // However long the receipt took on a loaded machine, 300 ms of its second are left.
-    Clock::setRunningFrom(at("20240501103000", 700));
-    QElapsedTimer t;
-    t.start();
-    const auto second = ship("P1");  // no gate in between
-    EXPECT_GE(t.elapsed(), 100);
+    // Handed over with no gate in between, still in the first scan's second.
+    Clock::setStepped(at("20240501103000", 700));
+    const auto second = ship("P1");
     ASSERT_EQ(second.outcome, Outcome::Recorded);
     EXPECT_EQ(second.stamp, "20240501103001");
 
-    // A clock set back an hour is not waited for here (the gate of the window does that).
+    // A clock set back an hour is not waited for here (the gate of the window does that): a
+    // clock that stands still would refuse a scan that waited.
     Clock::setFixed(at("20240501093000"));
-    t.restart();
-    EXPECT_EQ(receive("P1").outcome, Outcome::Recorded);
-    EXPECT_LT(t.elapsed(), 900);  // no wait for a second; a receipt alone takes far less
+    const auto back = receive("P1");
+    EXPECT_EQ(back.outcome, Outcome::Recorded);
+    EXPECT_EQ(back.stamp, "20240501093000");
+    EXPECT_TRUE(boxes().isEmpty());
 }
 
 TEST_F(ScanRecorderTest, StampsStayUniqueAcrossPages) {
     addProduct("P1", "品", "1");
-    Clock::setRunningFrom(at("20240501103000", 900));
+    Clock::setStepped(at("20240501103000", 900));
     QStringList stamps;
     for (int i = 0; i < 3; ++i) {
         bool done = false;
         recorder().afterStampPassed([&] { done = true; });
-        QElapsedTimer t;
-        t.start();
-        while (!done && t.elapsed() < 3000)
-            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
-        ASSERT_TRUE(done);
+        ASSERT_TRUE(pumpUntil([&] { return done; }));
         const auto r = i % 2 ? ship("P1") : receive("P1");
         ASSERT_EQ(r.outcome, Outcome::Recorded);
         stamps << r.stamp;
     }
-    // Each a later second than the one before; a machine slow enough to take a whole second
-    // between the gate and the scan may skip one, which is no fault.
-    EXPECT_GE(stamps[0], "20240501103000");
-    EXPECT_GT(stamps[1], stamps[0]);
-    EXPECT_GT(stamps[2], stamps[1]);
+    EXPECT_EQ(stamps, (QStringList{"20240501103000", "20240501103001", "20240501103002"}));
+}
+
+// Other stations' rows hold the seconds ahead of this one's clock: the scan waits second by
+// second, the file free meanwhile and the event loop running, and is stored once at the first
+// free second; only after a minute of taken seconds is it refused, naming the clock.
+TEST_F(ScanRecorderTest, TakenSecondsAheadOfTheClockAreWaitedOutInTheEventLoop) {
+    addProduct("P1", "品", "2");
+    const struct {
+        int taken;
+        Outcome outcome;
+        const char* stamp;
+    } cases[] = {
+        {1, Outcome::Recorded, "20240501110001"},
+        {8, Outcome::Recorded, "20240501120008"},
+        {60, Outcome::Recorded, "20240501130100"},
+        {61, Outcome::ClockBehind, ""},
+    };
+    int hour = 10;
+    int stored = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.taken);
+        const QString first =
+            at("20240501000000").addSecs(3600 * ++hour).toString("yyyyMMddHHmmss");
+        db().DBRollback();  // idle between scans, as the window is
+        takeSeconds("InpTB", first, c.taken);
+        Clock::setStepped(at(first, 300));
+        // A timer due now fires while the scan waits: the loop runs, so the window paints.
+        bool inside = false;
+        bool firedInside = false;
+        QTimer::singleShot(0, [&] { firedInside = inside; });
+        inside = true;
+        const auto r = receive("P1");
+        inside = false;
+        EXPECT_TRUE(firedInside);
+        EXPECT_EQ(r.outcome, c.outcome);
+        EXPECT_EQ(r.stamp, c.stamp);
+        if (c.outcome == Outcome::Recorded) ++stored;
+        const auto mine = committed("SELECT InpDate FROM InpTB WHERE Code='P1' ORDER BY InpDate");
+        ASSERT_EQ(int(mine.size()), stored);
+        if (c.outcome == Outcome::Recorded) {
+            EXPECT_EQ(mine.back().at("InpDate"), c.stamp);
+        }
+    }
+    EXPECT_EQ(committedStock("P1"), QString::number(2 * stored));
+    const auto log = boxes();
+    ASSERT_EQ(log.size(), 1);
+    expectClockBox(log[0], "入荷", "P1", "2024/05/01 14:01:00", "2024/05/01 14:01:00");
+    EXPECT_TRUE(BoxWatch::othersCanWrite(m_dbPath));
 }
 
 // Another program stores a scan in the same second: the scan lets the write lock go, waits for
@@ -482,7 +548,7 @@ TEST_F(ScanRecorderTest, ASecondAnotherProgramStampedIsWaitedOutWithTheFileFree)
     addProduct("P1", "品", "2");
     raw().insert("InpTB", {{"Code", "X"}, {"InpDate", "20240501103000"}});
     raw().insert("OutTB", {{"Code", "X"}, {"InpDate", "20240501103000"}});
-    Clock::setRunningFrom(at("20240501103000", 400));
+    Clock::setStepped(at("20240501103000", 400));
     // At each new try for the write lock, another program writes the second the scan is
     // about to take: it can only while the scan holds no lock.
     int tries = 0;
@@ -513,28 +579,27 @@ TEST_F(ScanRecorderTest, ASecondAnotherProgramStampedIsWaitedOutWithTheFileFree)
     EXPECT_TRUE(boxes().isEmpty());
 
     // The other table's stamps are no hindrance: a shipment of a second only InpTB holds.
-    Clock::setRunningFrom(at("20240501103003", 100));
+    Clock::setFixed(at("20240501103003", 100));
     raw().insert("InpTB", {{"Code", "Z"}, {"InpDate", "20240501103003"}});
     EXPECT_EQ(ship("P1").stamp, "20240501103003");
 }
 
-// A clock that stands on a second that is taken: after a few seconds the scan counts as held
-// up by another program, names its code and stores nothing; the next free second stores it.
-TEST_F(ScanRecorderTest, AStampThatStaysTakenIsRefusedNamingTheCode) {
+// A clock that stands still on a taken second: after a few seconds the scan is refused with a
+// box that names the clock and the latest time stored (not another program), stores nothing
+// and holds nothing; once the clock moves on, the scan is stored.
+TEST_F(ScanRecorderTest, AClockThatStandsStillOnATakenSecondIsNamed) {
     addProduct("P1", "品", "2");
     raw().insert("OutTB", {{"Code", "X"}, {"InpDate", "20240501103000"}});
+    raw().insert("OutTB", {{"Code", "X"}, {"InpDate", "20240501103007"}});
     QElapsedTimer t;
     t.start();
     const auto r = ship("p1");
-    EXPECT_EQ(r.outcome, Outcome::InUse);
-    EXPECT_GE(t.elapsed(), 4000);
+    EXPECT_EQ(r.outcome, Outcome::ClockBehind);
+    EXPECT_GE(t.elapsed(), 3000);  // a still clock is told from one that moves slowly
     const auto log = boxes();
     ASSERT_EQ(log.size(), 1);
-    EXPECT_EQ(log[0]["title"].toString(), "出荷の記録エラー");
-    EXPECT_EQ(log[0]["text"].toString(),
-              "他のプログラムが データを使用中のため、\r\nコード 「 p1 」 の出荷を "
-              "記録できませんでした。\r\n\r\n　再度、入力して下さい。　　");
-    EXPECT_EQ(committedRows("OutTB").size(), 1u);
+    expectClockBox(log[0], "出荷", "p1", "2024/05/01 10:30:00", "2024/05/01 10:30:07");
+    EXPECT_EQ(committedRows("OutTB").size(), 2u);
     EXPECT_EQ(committedStock("P1"), "0");
     // Nothing of the scan holds the file.
     EXPECT_TRUE(BoxWatch::othersCanWrite(m_dbPath));

@@ -68,7 +68,9 @@ protected:
 
     void whileHeld(const Hold& hold, const QString& statement, const std::function<void()>& work) {
         if (hold.kind == Hold::Writer) {
-            LockHolder other(dbPath(), hold.ms, statement);
+            // A hold past the wait lasts until the work is done, however late it runs.
+            LockHolder other(dbPath(), hold.waitedOut() ? hold.ms : LockHolder::UntilFinish,
+                             statement);
             ASSERT_TRUE(other.holding());
             QFile::remove(boxLog());
             work();
