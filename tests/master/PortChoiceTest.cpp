@@ -88,10 +88,10 @@ TEST_F(PortChoiceTest, AWritableIniTakesTheChoiceWithoutABox) {
 TEST_F(PortChoiceTest, WhyNamesWhatStoodInTheWay) {
     EXPECT_TRUE(PortChoice::WhyNotWritten(m_tmp.filePath("nowhere/Orvsys.ini"))
                     .endsWith(QStringLiteral("nowhere」 フォルダ が ありません。")));
-    // A folder standing where the file should be: neither read-only, just not writable.
+    // A folder standing where the file should be is named as no regular file.
     QDir(m_tmp.path()).mkpath(QStringLiteral("dir/Orvsys.ini"));
     EXPECT_TRUE(PortChoice::WhyNotWritten(m_tmp.filePath("dir/Orvsys.ini"))
-                    .endsWith(QStringLiteral("」 に 書き込めませんでした。")));
+                    .endsWith(QStringLiteral("Orvsys.ini」 は 通常の ファイル では ありません。")));
 }
 
 }  // namespace
