@@ -31,6 +31,8 @@ QString sizeLimitLine() {
            QStringLiteral(" までに 制限されているため（ulimit -f）、");
 }
 
+QString liftLimitFirst() { return QStringLiteral("制限を 解除するか広げてから、"); }
+
 QString pressAgain(const QString& button) {
     return QStringLiteral("再度 「") + button + QStringLiteral("」 を押して下さい。");
 }
@@ -44,9 +46,8 @@ void tell(Cause cause, const QString& subject, const QString& work, const QStrin
                    again + QStringLiteral("　　"),
                vbExclamation | vbOKOnly, title);
     } else if (cause == Cause::SizeLimit) {
-        MsgBox(sizeLimitLine() + CrLf + notDone + CrLf + CrLf +
-                   QStringLiteral("　制限を 解除するか広げてから、") + again +
-                   QStringLiteral("　　"),
+        MsgBox(sizeLimitLine() + CrLf + notDone + CrLf + CrLf + QStringLiteral("　") +
+                   liftLimitFirst() + again + QStringLiteral("　　"),
                vbCritical | vbOKOnly, title);
     }
 }

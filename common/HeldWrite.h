@@ -26,6 +26,8 @@ Cause lastCause(const DBCtl& db);
 QString inUseLine();
 // How a box opens that says the limit on the size of a file stopped a write.
 QString sizeLimitLine();
+// What such a box asks first, before it says what to do again.
+QString liftLimitFirst();
 
 // The box of a unit that stored nothing for `cause` (not None), titled `work` + "エラー":
 // `subject` names what was not stored ("入荷商品"), `work` the work ("更新"), `again` what to do

@@ -2,6 +2,8 @@
 
 #include <QCoreApplication>
 
+#include "common/HeldWrite.h"
+#include "common/RunBoxes.h"
 #include "platform/MsgBox.h"
 #include "platform/OrvError.h"
 #include "platform/WinPaths.h"
@@ -28,6 +30,16 @@ const QString kDevice = QStringLiteral("　　　デバイス（ドライブ）�
 const QString kSpace = QStringLiteral("　　　空き容量が不足しています。");
 const QString kProtected = QStringLiteral("　　　書き込み禁止になっています。");
 
+void showLimit(const QString& work, const QString& file, bool historyFile) {
+    const QString kind =
+        historyFile ? QStringLiteral("履歴ファイル") : QStringLiteral("データファイル");
+    MsgBox(HeldWrite::sizeLimitLine() + CrLf + kind + QStringLiteral(" 「 ") + file +
+               QStringLiteral(" 」 を 書けませんでした。") + CrLf + QStringLiteral("「 ") + work +
+               QStringLiteral(" 」 に失敗しました。") + CrLf + CrLf + QStringLiteral("　") +
+               HeldWrite::liftLimitFirst() + QStringLiteral("再度、実行して下さい。　　"),
+           vbOKOnly | vbCritical, QStringLiteral(" ") + work + QStringLiteral(" エラー"));
+}
+
 }  // namespace
 
 void RollbackQuietly(DBCtl& live) {
@@ -36,6 +48,9 @@ void RollbackQuietly(DBCtl& live) {
     } catch (const OrvError&) {
         // Closing the connection drops what the rollback could not.
     }
+    // A write the engine gave up on in the middle of a statement leaves its journal to the next
+    // read, which plays it back: read now, so the data file is whole again at once.
+    if (live.CurOpen(QStringLiteral("SELECT 1 FROM sqlite_master LIMIT 1")) == 0) live.CurClose();
 }
 
 bool CommitLive(DBCtl& live, bool* failForTest, int* number) {
@@ -81,6 +96,24 @@ void ShowLoadFault(int number) {
     if (number == 61) hint = kSpace;
     MsgBox(faultText(QStringLiteral("「 履歴の読込 」 に失敗しました。"), number, hint),
            vbOKOnly | vbCritical, QStringLiteral(" 履歴の読込 エラー"));
+}
+
+bool TellLimitStop(RunBoxes& boxes, HistoryTransfer::LimitStop stop, bool save,
+                   const QString& historyFile, const DBCtl& live) {
+    if (stop == HistoryTransfer::LimitStop::None) return false;
+    boxes.rolledBackUntold();
+    const bool onHistory = stop == HistoryTransfer::LimitStop::HistoryFile;
+    showLimit(save ? QStringLiteral("履歴の保存") : QStringLiteral("履歴の読込"),
+              onHistory ? historyFile : live.dbName(), onHistory);
+    return true;
+}
+
+HistoryTransfer::LimitStop LimitStopOf(const HistoryTransfer& transfer, const DBCtl& live,
+                                       int liveNumber) {
+    if (transfer.limitStop() != HistoryTransfer::LimitStop::None) return transfer.limitStop();
+    if (liveNumber != 0 && HeldWrite::causeOf(live, liveNumber) == HeldWrite::Cause::SizeLimit)
+        return HistoryTransfer::LimitStop::DataFile;
+    return HistoryTransfer::LimitStop::None;
 }
 
 QString FileName(const QString& from, const QString& to, const QString& ext) {

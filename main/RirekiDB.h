@@ -3,7 +3,10 @@
 #include <QString>
 #include <functional>
 
+#include "storekeep/HistoryTransfer.h"
+
 class DBCtl;
+class RunBoxes;
 
 // What the history save and load share: the extension of the history files, the result
 // convention, the settings row of the register and the box of an unexpected fault.
@@ -25,7 +28,8 @@ struct Hooks {
     std::function<void(int)> setProgress;  // the wait box's bar
 };
 
-// Rolls the live connection back; a rollback that fails is left to the closing connection.
+// Rolls the live connection back, the data file whole again on return; a rollback that fails is
+// left to the closing connection.
 void RollbackQuietly(DBCtl& live);
 
 // The one commit of a save or load. A failure returns false with its number in `*number`:
@@ -39,6 +43,19 @@ QString SaveDoneText(const QString& from, const QString& to, const QString& ext)
 // cannot be written, a missing template): the classic error number and its hint.
 void ShowSaveFault(int number);
 void ShowLoadFault(int number);
+
+// After a failed save (`save`) or load has rolled back: when the limit on the size of a file this
+// program may write (`ulimit -f`) stopped it (`stop`), ends `boxes` without the engine's own words
+// of it and shows the box that names the limit and the file that could not be written,
+// `historyFile` or the data file. False, and nothing done, when the limit did not stop it.
+bool TellLimitStop(RunBoxes& boxes, HistoryTransfer::LimitStop stop, bool save,
+                   const QString& historyFile, const DBCtl& live);
+
+// Whether the limit stopped a failed save or load, and on which file: the transfer's own failed
+// step, else the live data store's failure numbered `liveNumber` (its commit, a register row;
+// 0 when the failure was neither).
+HistoryTransfer::LimitStop LimitStopOf(const HistoryTransfer& transfer, const DBCtl& live,
+                                       int liveNumber);
 
 // The history file's name for a period: "RRK<from>-<to>.<ext>".
 QString FileName(const QString& from, const QString& to, const QString& ext);

@@ -58,16 +58,20 @@ int RirekiLoad::Load(const QString& fullFileName, const QString& dirName) {
     RunBoxes boxes;
     int commitError = 0;
     // The live data back as it was; then the boxes, once the write turn is given back.
-    const auto failed = [&](bool fault, int result = RirekiDB::Failed) {
+    const auto failed = [&](bool fault, int liveNumber = 0) {
+        const auto stop =
+            RirekiDB::LimitStopOf(transfer, m_live, liveNumber != 0 ? liveNumber : commitError);
         RirekiDB::RollbackQuietly(m_live);
         transfer.close();
+        if (RirekiDB::TellLimitStop(boxes, stop, false, fullFileName, m_live))
+            return RirekiDB::Failed;
         boxes.rolledBack();
         if (fault && transfer.isFileError())
             RirekiDB::ShowLoadFault(transfer.error().number);
         else if (fault)
             transfer.reportToLive();
         if (commitError != 0) RirekiDB::ShowLoadFault(commitError);
-        return result;
+        return RirekiDB::Failed;
     };
 
     if (!WriteTurn::takeOrReport(m_live)) return failed(false);
@@ -88,7 +92,8 @@ int RirekiLoad::Load(const QString& fullFileName, const QString& dirName) {
     if (m_hooks.pump) m_hooks.pump();
 
     TBRireki& rrk = m_live.TblRrk_w();
-    if (rrk.DataDel(1) != 0 || rrk.RecodeDelete(1) != 0) return failed(false);
+    if (rrk.DataDel(1) != 0 || rrk.RecodeDelete(1) != 0)
+        return failed(false, m_live.DBErrorNo().toInt());
     transfer.writeOutLive();
     if (!RirekiDB::CommitLive(m_live, &m_failCommit, &commitError)) return failed(false);
     transfer.close();

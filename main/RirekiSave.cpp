@@ -1,5 +1,6 @@
 #include "main/RirekiSave.h"
 
+#include "common/HeldWrite.h"
 #include "common/RunBoxes.h"
 #include "main/RirekiDB.h"
 #include "main/ZaikoKuriUpdate.h"
@@ -51,11 +52,16 @@ bool RirekiSave::StoreSettingsRow(DBCtl& live, QString* ext) {
     int number = 0;
     if (stored && !RirekiDB::CommitLive(live, nullptr, &number)) stored = false;
     RirekiDB::RollbackQuietly(live);  // gives the turn back; nothing is pending after a commit
-    if (stored)
+    // The commit is this unit's only write of the data file that may meet the limit.
+    const auto stop = number != 0 && HeldWrite::causeOf(live, number) == HeldWrite::Cause::SizeLimit
+                          ? HistoryTransfer::LimitStop::DataFile
+                          : HistoryTransfer::LimitStop::None;
+    if (stored) {
         boxes.committed();
-    else
+    } else if (!RirekiDB::TellLimitStop(boxes, stop, true, QString(), live)) {
         boxes.rolledBack();
-    if (number != 0) RirekiDB::ShowSaveFault(number);
+        if (number != 0) RirekiDB::ShowSaveFault(number);
+    }
     rrk.DataClear();
     return stored;
 }
@@ -74,10 +80,15 @@ int RirekiSave::Save(const QString& templatePath, const QString& from, const QSt
     int commitError = 0;
     // Every failure: the live data back as it was, no history file left; then its boxes, so
     // that none waits for the user while other programs' writes wait for this one.
-    const auto failed = [&](bool fault) {
+    const QString historyFile = WinPaths::join(dirName, fileName);
+    const auto failed = [&](bool fault, int liveNumber = 0) {
+        const auto stop =
+            RirekiDB::LimitStopOf(transfer, m_live, liveNumber != 0 ? liveNumber : commitError);
         transfer.close();
         transfer.removeWrittenFile();
         RirekiDB::RollbackQuietly(m_live);
+        if (RirekiDB::TellLimitStop(boxes, stop, true, historyFile, m_live))
+            return RirekiDB::Failed;
         boxes.rolledBack();
         if (fault && transfer.isFileError())
             RirekiDB::ShowSaveFault(transfer.error().number);
@@ -105,7 +116,7 @@ int RirekiSave::Save(const QString& templatePath, const QString& from, const QSt
     progress(4);
 
     if (m_failRename) transfer.failRenameForTest();
-    if (!transfer.writeFile(WinPaths::join(dirName, fileName))) return failed(true);
+    if (!transfer.writeFile(historyFile)) return failed(true);
     transfer.close();
     progress(5);
 
@@ -128,7 +139,7 @@ int RirekiSave::Save(const QString& templatePath, const QString& from, const QSt
     rrk.setRec_KakuTyo(1, ext);
     rrk.setRec_FileSize(1, QString::number(transfer.fileSize()));
     rrk.setRec_FileUpdate(1, transfer.fileTime().toString(QStringLiteral("yyyyMMddHHmmss")));
-    if (rrk.RecodeInsert(1) != 0) return failed(false);
+    if (rrk.RecodeInsert(1) != 0) return failed(false, m_live.DBErrorNo().toInt());
 
     // The one commit: deletions, carried-over stock, register row (and a settings row the
     // button wrote) together.

@@ -383,8 +383,8 @@ void ScanRecorder::showClockBehind(bool receipt, const QString& code, const QDat
 void ScanRecorder::showRefused(bool receipt, const QString& code) {
     const int err = m_db.DBErrorNo().toInt();
     if (HeldWrite::causeOf(m_db, err) == HeldWrite::Cause::SizeLimit) {
-        showNotRecorded(receipt, code, HeldWrite::sizeLimitLine(),
-                        QStringLiteral("制限を 解除するか広げてから、"), vbCritical);
+        showNotRecorded(receipt, code, HeldWrite::sizeLimitLine(), HeldWrite::liftLimitFirst(),
+                        vbCritical);
     } else if (err == EngineErr::DiskFull) {
         showNotRecorded(receipt, code, QStringLiteral("ディスクの空き容量が 不足しているため、"),
                         QStringLiteral("空き容量を 増やしてから、"), vbCritical);

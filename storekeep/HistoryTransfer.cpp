@@ -20,6 +20,7 @@
 #include "storekeep/DBCtl.h"
 #include "storekeep/DbFileLock.h"
 #include "storekeep/HistorySaveMark.h"
+#include "storekeep/SizeLimitWatch.h"
 #include "storekeep/SqlText.h"
 #include "storekeep/SqliteDb.h"
 
@@ -204,11 +205,24 @@ sqlite3* HistoryTransfer::liveHandle() const {
     return m_live.m_db ? m_live.m_db->handle() : nullptr;
 }
 
+// At the start of each step: a stop noted by an earlier step is no cause of this one's failure.
+void HistoryTransfer::clearError() {
+    SizeLimitWatch::clear();
+    m_error = {};
+    m_fileError = false;
+    m_limitStop = LimitStop::None;
+}
+
 bool HistoryTransfer::engineFailure(sqlite3* db, int rc) {
     bool sizeLimit = false;
     m_error = SqliteDb::errorFor(db, rc, &sizeLimit);
     m_fileError = false;
-    if (db && db == liveHandle()) {
+    // The live connection writes only its own file: an attached history file is only read.
+    const bool live = db && db == liveHandle();
+    m_limitStop = !sizeLimit ? LimitStop::None
+                  : live     ? LimitStop::DataFile
+                             : LimitStop::HistoryFile;
+    if (live) {
         m_live.setStatus(-101);
         m_live.setDBErrorNo(QString::number(m_error.number));
         m_live.m_db->noteFailure(sizeLimit);
@@ -222,6 +236,7 @@ bool HistoryTransfer::fileFailure(int err, const QString& what, const QString& p
         runtimeNumber(err, isTemplate),
         QStringLiteral("%1 '%2': %3").arg(what, path, QString::fromLocal8Bit(std::strerror(err)))};
     m_fileError = true;
+    m_limitStop = LimitStop::None;
     return false;
 }
 
@@ -301,7 +316,7 @@ qint64 HistoryTransfer::copyRows(sqlite3* from, sqlite3* to, Table table, const 
 }
 
 qint64 HistoryTransfer::copyOut(Table table, const QString& from, const QString& to) {
-    m_error = {};
+    clearError();
     if (!m_hist || !liveHandle()) return fileFailure(EBADF, "No history file", QString()), -1;
     const QString where = QStringLiteral("WHERE %1 >= ?1 AND %1 <= ?2")
                               .arg(QString::fromLatin1(info(table).dateColumn));
@@ -333,7 +348,7 @@ qint64 HistoryTransfer::scalar(sqlite3* db, const QString& sql, const QByteArray
 }
 
 qint64 HistoryTransfer::copyBack(Table table) {
-    m_error = {};
+    clearError();
     sqlite3* live = liveHandle();
     if (!m_hist || !live) return fileFailure(EBADF, "No history file", QString()), -1;
     if (!attachToLive()) return -1;
@@ -351,10 +366,10 @@ qint64 HistoryTransfer::copyBack(Table table) {
     if (!clash.ok()) return engineFailure(live, clash.rc()), -1;
     const int rc = sqlite3_step(clash.get());
     if (rc == SQLITE_ROW) {
+        clearError();
         m_error = EngineError{EngineErr::DuplicateKey,
                               QStringLiteral("%1: the row %2 already exists with other values.")
                                   .arg(name, clash.text(0))};
-        m_fileError = false;
         return -1;
     }
     if (rc != SQLITE_DONE) return engineFailure(live, rc), -1;
@@ -391,7 +406,7 @@ qint64 HistoryTransfer::copyBack(Table table) {
 }
 
 qint64 HistoryTransfer::deleteLive(Table table, const QString& from, const QString& to) {
-    m_error = {};
+    clearError();
     sqlite3* live = liveHandle();
     if (!live) return fileFailure(EBADF, "No database", QString()), -1;
     const TableInfo& t = info(table);
@@ -407,7 +422,7 @@ qint64 HistoryTransfer::deleteLive(Table table, const QString& from, const QStri
 }
 
 bool HistoryTransfer::writeFile(const QString& finalPath) {
-    m_error = {};
+    clearError();
     if (!m_hist) return fileFailure(EBADF, QStringLiteral("No history file"), finalPath);
     const QFileInfo target(finalPath);
     const QByteArray finalName = QFile::encodeName(target.absoluteFilePath());
@@ -436,9 +451,11 @@ bool HistoryTransfer::writeFile(const QString& finalPath) {
         Statement vacuum(m_hist, QStringLiteral("VACUUM INTO ") + SqlText::literal(tempPath));
         const int rc = vacuum.ok() ? sqlite3_step(vacuum.get()) : vacuum.rc();
         if (rc != SQLITE_DONE) {
-            m_error = SqliteDb::errorFor(m_hist, rc);
+            bool sizeLimit = false;
+            m_error = SqliteDb::errorFor(m_hist, rc, &sizeLimit);
             m_error.number = runtimeNumberOfEngine(sqlite3_extended_errcode(m_hist));
             m_fileError = true;
+            m_limitStop = sizeLimit ? LimitStop::HistoryFile : LimitStop::None;
             return fail(true);
         }
     }
@@ -500,7 +517,7 @@ void HistoryTransfer::removeWrittenFile() {
 
 bool HistoryTransfer::open(const QString& path) {
     close();
-    m_error = {};
+    clearError();
     // Looked at before the engine opens it: a FIFO would block the open.
     if (FilePlace::kindOf(path) != FilePlace::Kind::Regular)
         return fileFailure(ENOENT, QStringLiteral("Cannot find the history file"), path, true);
@@ -522,7 +539,7 @@ bool HistoryTransfer::open(const QString& path) {
 }
 
 bool HistoryTransfer::readStock(QList<StockRow>* rows) {
-    m_error = {};
+    clearError();
     rows->clear();
     sqlite3* live = liveHandle();
     Statement q(live, QStringLiteral("SELECT rowid, Code, ZaikoSuu FROM ZaikoTB"));
@@ -537,7 +554,7 @@ bool HistoryTransfer::readStock(QList<StockRow>* rows) {
 // quadruple. Counted here rather than by GROUP BY, whose one sorting step would hold the event
 // loop up for the whole table.
 bool HistoryTransfer::countMovements(const QString& sql, bool component, QList<Movements>* groups) {
-    m_error = {};
+    clearError();
     groups->clear();
     sqlite3* live = liveHandle();
     Statement q(live, sql);
@@ -575,7 +592,7 @@ bool HistoryTransfer::readComponents(QList<Movements>* groups) {
 
 bool HistoryTransfer::writeKuriSuu(const QList<std::pair<qint64, QString>>& figures,
                                    const QString& stamp) {
-    m_error = {};
+    clearError();
     sqlite3* live = liveHandle();
     Statement u(live,
                 QStringLiteral("UPDATE ZaikoTB SET KuriSuu = ?1, UpdDate = ?2 WHERE rowid = ?3"));

@@ -103,6 +103,11 @@ public:
     // access error, 76 path not found, 7 out of memory, 52 device not ready).
     const EngineError& error() const { return m_error; }
     bool isFileError() const { return m_fileError; }
+    // Which file the last failure could not write because the limit on the size of a file this
+    // program may write (`ulimit -f`) stopped it: the history file, or the live data file (its
+    // journal included). Such a failure reads as a full disk or a failed write otherwise.
+    enum class LimitStop { None, HistoryFile, DataFile };
+    LimitStop limitStop() const { return m_limitStop; }
     // Shows the last engine error in the live connection's error box (when its boxes are on).
     void reportToLive() const;
 
@@ -113,6 +118,7 @@ private:
     class Progress;
     sqlite3* liveHandle() const;
     bool engineFailure(sqlite3* db, int rc);
+    void clearError();
     bool fileFailure(int err, const QString& what, const QString& path, bool isTemplate = false);
     qint64 copyRows(sqlite3* from, sqlite3* to, Table table, const QString& where,
                     const QStringList& binds);
@@ -131,6 +137,7 @@ private:
     QDateTime m_fileTime;
     EngineError m_error;
     bool m_fileError = false;
+    LimitStop m_limitStop = LimitStop::None;
     bool m_failRename = false;
     std::unique_ptr<HistorySaveMark> m_mark;
 };

@@ -1,11 +1,14 @@
 // Master's writers while another program holds the data file: a short write lock is waited out
 // and the change stored on top of the other program's; a write lock held past the wait, or a
 // read that keeps the commit from finishing, gives the box that says another program is using
-// the data, and a limit on the size of a file the box that names it. Either leaves the data as
-// it was and the page as the user left it (its rows, its current row and the focus), and the
-// same step, pressed again without choosing anew, stores it once the file is free.
+// the data, and a limit on the size of a file the box that names it, also a limit that leaves
+// room for a page when the step needs several. Either leaves the data as it was and the page as
+// the user left it (its rows, its current row and the focus), and the same step, pressed again
+// without choosing anew, stores it once the file is free.
 #include <sqlite3.h>
 
+#include <QFileInfo>
+#include <QLocale>
 #include <functional>
 #include <string>
 #include <tuple>
@@ -25,7 +28,7 @@ constexpr int kLongHoldMs = SqliteDb::BusyWaitMs + 2500;
 
 // How the data file is held while the page writes.
 struct Hold {
-    enum Kind { Writer, Reader, SizeLimit } kind;
+    enum Kind { Writer, Reader, SizeLimit, SizeLimitAtTheEdge } kind;
     int ms = 0;  // how long a writer holds its lock
 
     bool waitedOut() const { return kind == Writer && ms < SqliteDb::BusyWaitMs; }
@@ -37,6 +40,8 @@ struct Hold {
                 return "ReaderPastTheWait";
             case SizeLimit:
                 return "SizeLimit";
+            case SizeLimitAtTheEdge:
+                return "SizeLimitAtTheEdge";
         }
         return {};
     }
@@ -44,6 +49,8 @@ struct Hold {
 
 // Smaller than the journal of any write, larger than the box log of one step.
 constexpr rlim_t kLimitBytes = 8192;
+// Above the data file at the edge: room for one new page and a half, where the step needs two.
+constexpr qint64 kEdgeRoom = 6000;
 
 // Runs the fixture's work while another program holds the data file (`hold`); that program runs
 // `statement`: a writer in its lock, and must get its commit through; for the other holds it is
@@ -79,17 +86,66 @@ protected:
             return;
         }
         exec(statement);
+        if (hold.kind == Hold::SizeLimitAtTheEdge) {
+            ASSERT_NO_FATAL_FAILURE(fillThePage());
+        }
         QFile::remove(boxLog());
         if (hold.kind == Hold::Reader) {
             ReadLockHolder reader(dbPath(), "Master");
             ASSERT_TRUE(reader.held());
             work();
         } else {
-            LimitForThisProcess limit(kLimitBytes);
+            m_limitBytes = hold.kind == Hold::SizeLimit ? static_cast<qint64>(kLimitBytes)
+                                                        : QFileInfo(dbPath()).size() + kEdgeRoom;
+            LimitForThisProcess limit(static_cast<rlim_t>(m_limitBytes));
             ASSERT_TRUE(limit.ok());
             work();
         }
         QCoreApplication::processEvents();
+    }
+
+    // The row the other program stored (`m_fill`) grows
+    // in an unshown column till its page has no room left: the step's write there then needs
+    // the page split, two new pages while the table is one page.
+    void fillThePage() {
+        sqlite3* db = nullptr;
+        QCoreApplication::processEvents();  // this program's idle read ends
+        ASSERT_EQ(sqlite3_open(dbPath().toUtf8().constData(), &db), SQLITE_OK);
+        sqlite3_busy_timeout(db, 5000);
+        const auto run = [&](const QString& sql) {
+            return sqlite3_exec(db, sql.toUtf8().constData(), nullptr, nullptr, nullptr);
+        };
+        const auto pages = [&] {
+            sqlite3_stmt* st = nullptr;
+            qint64 n = -1;
+            if (sqlite3_prepare_v2(db, "PRAGMA page_count", -1, &st, nullptr) == SQLITE_OK &&
+                sqlite3_step(st) == SQLITE_ROW)
+                n = sqlite3_column_int64(st, 0);
+            sqlite3_finalize(st);
+            return n;
+        };
+        const auto grow = [&](int length) {
+            return run(QStringLiteral("UPDATE %1 SET %2 = substr(hex(zeroblob(%3)), 1, %3) "
+                                      "WHERE %4")
+                           .arg(m_fill.table, m_fill.column)
+                           .arg(length)
+                           .arg(m_fill.where));
+        };
+        // No free page left for the split to take instead of growing the file.
+        ASSERT_EQ(run("VACUUM"), SQLITE_OK);
+        const qint64 base = pages();
+        int fits = 0, splits = 8192;
+        while (splits - fits > 1) {
+            const int mid = (fits + splits) / 2;
+            ASSERT_EQ(run("BEGIN"), SQLITE_OK);
+            ASSERT_EQ(grow(mid), SQLITE_OK);
+            (pages() == base ? fits : splits) = mid;
+            ASSERT_EQ(run("ROLLBACK"), SQLITE_OK);
+        }
+        ASSERT_EQ(grow(fits), SQLITE_OK);
+        EXPECT_EQ(pages(), base);
+        EXPECT_GT(fits, 1000);
+        sqlite3_close(db);
     }
 
     // The page says why nothing was stored, in its own words; the data store's box is not shown.
@@ -99,10 +155,11 @@ protected:
         const QJsonObject box = boxes().back();
         EXPECT_EQ(box["title"].toString(), work + QStringLiteral("エラー"));
         const QString text = box["text"].toString();
-        if (hold.kind == Hold::SizeLimit) {
-            EXPECT_TRUE(text.startsWith(QStringLiteral(
-                "このプログラムが書けるファイルの大きさが 8 KB までに 制限されているため（ulimit "
-                "-f）、\r\n")))
+        if (hold.kind == Hold::SizeLimit || hold.kind == Hold::SizeLimitAtTheEdge) {
+            EXPECT_TRUE(text.startsWith(
+                QStringLiteral("このプログラムが書けるファイルの大きさが ") +
+                QLocale(QLocale::Japanese, QLocale::Japan).toString(m_limitBytes / 1024) +
+                QStringLiteral(" KB までに 制限されているため（ulimit -f）、\r\n")))
                 << text.toStdString();
             EXPECT_TRUE(text.contains(QStringLiteral("制限を 解除するか広げてから、")))
                 << text.toStdString();
@@ -117,11 +174,20 @@ protected:
             text.contains(QStringLiteral(" の") + work + QStringLiteral("ができませんでした。")))
             << text.toStdString();
     }
+
+    // The other program's row: its table, the unshown column that grows, the condition.
+    struct {
+        QString table, column, where;
+    } m_fill;
+    qint64 m_limitBytes = 0;
 };
 
 // ----- the list pages -----------------------------------------------------------------------
 
 enum class Op { Register, Update, Delete };
+
+// Longer than the name it replaces: the row grows.
+const QString kRenamed = QStringLiteral("新しい名前");
 
 struct ListCase {
     int page;
@@ -167,6 +233,7 @@ protected:
         if (c().page == frmMaster::Products)
             insert("HSeihinTB", {"Code", "Renban", "HSeihinCD", "Suuryou"},
                    {"R2", "00001", "R1", "1"});
+        m_fill = {page().table, QStringLiteral("NameKN"), QStringLiteral("Code = 'OTHER'")};
         showForm();
         m_form->SSTab_mas->setCurrentIndex(c().page);
         enter(c().page, QStringLiteral("R*"));
@@ -182,7 +249,7 @@ protected:
             for (int i = 0; i < cells.size(); ++i) grid().SetText(i + 2, row, cells[i]);
         } else {
             grid().SetActiveCell(2, 1);
-            if (c().op == Op::Update) edit(c().page, 2, 1, QStringLiteral("新"));
+            if (c().op == Op::Update) edit(c().page, 2, 1, kRenamed);
         }
         grid().setFocus();
         QApplication::processEvents();
@@ -247,7 +314,7 @@ protected:
             rows = "N1=新 OTHER=other R1=元 R2=二";
             stock = "N1 R1 R2";
         } else if (done && c().op == Op::Update) {
-            rows = "OTHER=other R1=新 R2=二";
+            rows = "OTHER=other R1=" + kRenamed + " R2=二";
         } else if (done && c().op == Op::Delete) {
             rows = "OTHER=other R2=二";
             stock = "R2";
@@ -319,6 +386,10 @@ std::vector<ListCase> listCases() {
             out.push_back({page, op, {Hold::Writer, 300}});
             out.push_back({page, op, {Hold::Reader}});
         }
+        // A deletion never makes the file grow.
+        if (op != Op::Delete)
+            for (int page : {frmMaster::Products, frmMaster::Partners, frmMaster::Staff})
+                out.push_back({page, op, {Hold::SizeLimitAtTheEdge}});
     }
     return out;
 }
@@ -343,6 +414,8 @@ protected:
         for (const char* code : {"A", "B", "C", "D"}) addProduct(code, code);
         insert("HSeihinTB", {"Code", "Renban", "HSeihinCD", "Suuryou"}, {"A", "00001", "B", "1"});
         insert("HSeihinTB", {"Code", "Renban", "HSeihinCD", "Suuryou"}, {"A", "00002", "C", "1"});
+        m_fill = {QStringLiteral("HSeihinTB"), QStringLiteral("Unit"),
+                  QStringLiteral("Code = 'B'")};
         showForm();
         m_form->SSTab_mas->setCurrentIndex(frmMaster::Han);
         QApplication::processEvents();
@@ -483,5 +556,11 @@ INSTANTIATE_TEST_SUITE_P(
                        ::testing::Values(Hold{Hold::Writer, 300}, Hold{Hold::Writer, kLongHoldMs},
                                          Hold{Hold::Reader}, Hold{Hold::SizeLimit})),
     hanCaseName);
+
+// A new link needs a new row; an update of a quantity and a removal do not make the file grow.
+INSTANTIATE_TEST_SUITE_P(LinksAtTheEdge, HanPageWaitTest,
+                         ::testing::Combine(::testing::Values(HanOp::Link),
+                                            ::testing::Values(Hold{Hold::SizeLimitAtTheEdge})),
+                         hanCaseName);
 
 }  // namespace
