@@ -6,11 +6,11 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QRandomGenerator>
 #include <cerrno>
 #include <cstdio>
 
 #include "platform/FilePlace.h"
+#include "platform/NewFile.h"
 
 namespace {
 
@@ -41,15 +41,10 @@ int maskOfProcess() {
 
 // A new file beside `info`, private until it is given its owner and mode.
 int createBeside(const QFileInfo& info, QByteArray* temp) {
-    for (int attempt = 0; attempt < 16; ++attempt) {
-        *temp =
-            QFile::encodeName(info.absolutePath() + QStringLiteral("/.") + info.fileName() +
-                              QStringLiteral(".%1.tmp").arg(QRandomGenerator::global()->generate(),
-                                                            8, 16, QLatin1Char('0')));
-        const int fd = ::open(temp->constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-        if (fd >= 0 || errno != EEXIST) return fd;
-    }
-    return -1;
+    QString made;
+    const int fd = NewFile::createBeside(info.absoluteFilePath(), QStringLiteral("tmp"), &made);
+    if (fd >= 0) *temp = QFile::encodeName(made);
+    return fd;
 }
 
 // Writes over the file itself: what is left when a new file cannot be given the old one's
