@@ -188,13 +188,11 @@ QString frmBackUp::ErrorHint(int number) {
     }
 }
 
-void frmBackUp::backToIdle(bool focusOk) {
+void frmBackUp::backToIdle() {
     CmdOK->setEnabled(true);
     CmdEnd->setEnabled(true);
-    if (focusOk) {
-        CmdOK->setFocus();
-        setBackground(CmdOK, FormStyle::FocusColour());
-    }
+    CmdOK->setFocus();
+    setBackground(CmdOK, FormStyle::FocusColour());
     setScanning(true);
 }
 
@@ -252,7 +250,8 @@ frmBackUp::Step frmBackUp::saveStep() {
         chosen = chooser.choose();
     }
     if (!chosen || frm_DirFile::g_FileName.isEmpty()) {
-        backToIdle(false);
+        // Disabling 決定 moved the focus on to the options: it goes back where the user was.
+        backToIdle();
         return Step::Stopped;
     }
     const QString dir = frm_DirFile::g_DirName;
@@ -263,7 +262,7 @@ frmBackUp::Step frmBackUp::saveStep() {
                               "すか？\r\n\r\n「 ") +
                    target + QStringLiteral(" 」　　　"),
                vbYesNo | vbQuestion | vbDefaultButton2, QStringLiteral("上書きの確認")) != vbYes) {
-        backToIdle(true);
+        backToIdle();
         return Step::Stopped;
     }
     closeDatabase();
@@ -301,7 +300,8 @@ bool frmBackUp::ReadFileSelect() {
 
 void frmBackUp::loadStep() {
     if (!ReadFileSelect()) {
-        setScanning(true);
+        // After a save first, 決定 was disabled and lost the focus: it takes it again.
+        backToIdle();
         return;
     }
     const QString source = frm_DirFile::g_FullFileName;
@@ -333,7 +333,7 @@ void frmBackUp::initStep() {
     if (MsgBox(QStringLiteral("情報を初期化（クリア）します。　　　　\r\n\r\n　よろしいですか？"),
                vbYesNo | vbQuestion | vbDefaultButton2,
                QStringLiteral("初期化（クリア）の確認")) != vbYes) {
-        backToIdle(true);
+        backToIdle();
         return;
     }
     closeDatabase();
@@ -434,7 +434,7 @@ void frmBackUp::errorPath(const EngineError& error, const QString& reason) {
         }
         m_db->DBClose();
     }
-    backToIdle(true);
+    backToIdle();
 }
 
 void frmBackUp::CmdEnd_Click() {

@@ -67,7 +67,8 @@ private:
     QString inUseReason(const EngineError& error, const QString& source) const;
     static QString groupReason(const QFileInfo& live);
     static QString notAFileReason(const QString& source);
-    void backToIdle(bool focusOk);
+    // Both buttons enabled again, 決定 with the focus, scans taken again.
+    void backToIdle();
     QString liveFile() const;
     QString templateFile() const;
 

@@ -28,6 +28,7 @@ void frmMaster::CmdBkUp_Click() {
     if (frmBackUp::g_Cancel) {
         setEnabled(true);
         CmdBkUp->setFocus();
+        activateWindow();
         return;
     }
     // The database was closed for a copy, a restore or a reset: open it again, and show
@@ -59,4 +60,9 @@ void frmMaster::CmdBkUp_Click() {
     QApplication::restoreOverrideCursor();
     setEnabled(true);
     SSTab_mas->setCurrentIndex(Products);
+    // With page 0 current all along, its focus rule ran before the lists were emptied: it
+    // runs again now that the window takes input. The boxes that had the keyboard are gone,
+    // whatever their order: the window asks for it back rather than leave keys to nothing.
+    FocusRule(page(Products)->CodeBox());
+    activateWindow();
 }

@@ -13,7 +13,8 @@ for the barcode reader, and the real programs started against them.
         inst.quit_main(main)                   # "[U]" then "[P]": quit button, quit dialog
 
 Layout of one installation (all under one temporary folder, removed on exit):
-    orv/exe/Main, Master, Invoxa   symlinks to the built programs (or stubs, see add_stub)
+    orv/exe/Main, Master, Invoxa   symlinks to the built programs (or stubs, see add_stub);
+                                   files of their own once another user runs them
     orv/DB/orvsys.mdb              copy of the built empty template, filled through sqlite3
     orv/Ini/*.ini                  copies of install/*.ini
     win/Orvsys.ini                 ORVPATH and the [Comm] keys; CommDevice1 is one pty end
@@ -256,6 +257,22 @@ class Installation:
             if path:
                 os.symlink(path, os.path.join(self.orvpath, "exe", name))
 
+    def programs_for_others(self):
+        """Puts the programs in exe/ as files of the installation in place of the links into
+        the build, so that another user can run them wherever the build lies (a checkout in a
+        home folder of mode 0700 stops that user at its door). A hard link where the build is
+        on the same file system, else a copy; never chown or chmod what this leaves."""
+        for name in PROGRAMS:
+            path = os.path.join(self.orvpath, "exe", name)
+            if not os.path.islink(path):
+                continue
+            target = os.path.realpath(path)
+            os.remove(path)
+            try:
+                os.link(target, path)
+            except OSError:
+                shutil.copy2(target, path)
+
     def _copy_ini(self):
         src = os.path.join(SOURCE_DIR, "install")
         for name in os.listdir(src):
@@ -475,6 +492,7 @@ class Installation:
         log = open(os.path.join(self.tmp, "%s.%d.log" % (name, len(self.procs))), "wb")
         command = [exe]
         if uid is not None:
+            self.programs_for_others()
             command = ["setpriv", "--reuid=%d" % uid, "--regid=%d" % uid, "--clear-groups", exe]
         proc = subprocess.Popen(command, cwd=cwd or self.tmp, env=self.env(extra_env),
                                 stdout=log, stderr=subprocess.STDOUT)

@@ -1,7 +1,8 @@
 """Master's file management on a real X display, its boxes really shown: loading a backup that
 is a link to /dev/zero is refused at once with the error box, which stands whole on the screen
 and shows what a full repaint of it shows; after its OK the dialog is back, ready for another
-try."""
+try. The save's chooser left by Esc gives 決定 the focus back, so Space presses it again; and
+back in Master the window has the keyboard."""
 
 import os
 import unittest
@@ -12,6 +13,7 @@ from test_backup import file_bytes
 
 ERROR_BOX = " ファイル管理 （ 情報の保存・読込 ） エラー"
 DIALOG = " ファイル管理　（情報の保存・読込）"
+CHOOSER = " ファイルの保存場所"
 
 
 @unittest.skipUnless(orve2e.built_program("Master"), "Master is not built")
@@ -22,7 +24,8 @@ class BackupScreenTest(xscreen.ScreenTestCase):
         inst.add_base_data()
         bk = inst.remember_backup("data1")
         os.symlink("/dev/zero", os.path.join(bk, "zero.orv"))
-        master, _ = self.start_shown(inst, "Master", orve2e.MASTER_CAPTION, {"ORV_MSGBOX_LOG": ""})
+        master, window = self.start_shown(inst, "Master", orve2e.MASTER_CAPTION,
+                                           {"ORV_MSGBOX_LOG": ""})
         live_bytes = file_bytes(inst.db_path)  # as compacted by the start
 
         inst.scan("[S]")
@@ -50,8 +53,22 @@ class BackupScreenTest(xscreen.ScreenTestCase):
         self.display.settle(dialog, what="the dialog after the box")
         orve2e.wait_until(lambda: self.focused() == str(dialog.wid).encode(),
                           what="the dialog focused")
+
+        # The save chooser left by Esc gives 決定 the focus back: Space presses it again.
+        self.display.key("shift+Tab")  # from 決定 to the chosen option
+        inst.scan("{UP}")  # from load to save
+        inst.scan("[P]")
+        self.key("Escape", [str(self.display.wait_window(master, CHOOSER).wid).encode()])
+        self.display.wait_gone(master, CHOOSER)
+        self.key("space", [str(dialog.wid).encode()])
+        self.key("Escape", [str(self.display.wait_window(master, CHOOSER).wid).encode()])
+        self.display.wait_gone(master, CHOOSER)
+
         inst.scan("[T]")
         self.display.wait_gone(master, DIALOG)
+        # The database was closed by the refused load: opened again, the window has the keys.
+        orve2e.wait_until(lambda: self.focused() == str(window.wid).encode(),
+                          what="Master focused")
 
 
 if __name__ == "__main__":

@@ -62,10 +62,14 @@ class PackageStepTest(unittest.TestCase):
         self.tmp = tempfile.mkdtemp(prefix="orvdeps-")
         self.addCleanup(shutil.rmtree, self.tmp, True)
         os.chmod(self.tmp, 0o755)
+        # The normal user runs a copy: the checkout may lie where that user cannot go.
+        self.deps = os.path.join(self.tmp, "deps.sh")
+        shutil.copy(os.path.join(SCRIPTS, "deps.sh"), self.deps)
+        os.chmod(self.deps, 0o755)
 
     def run_deps(self, stubs, argv_head, *args):
         env = dict(os.environ, PATH=stubs + os.pathsep + os.environ["PATH"])
-        return subprocess.run(argv_head + ["bash", os.path.join(SCRIPTS, "deps.sh"), *args],
+        return subprocess.run(argv_head + ["bash", self.deps, *args],
                               env=env, capture_output=True, text=True,
                               timeout=orve2e.DEFAULT_TIMEOUT)
 
@@ -137,6 +141,8 @@ class NormalUserRunTest(unittest.TestCase):
         stub(self.stubs, "cmake", 0)
         for folder in (self.home, self.source, self.stubs, self.rundir, self.inst.orvpath):
             give_to_user(folder)
+        # Installed programs are the installation's own files, not links into the build.
+        self.inst.programs_for_others()
 
     def user_env(self, extra=None):
         """Only what a user's session has: no Windows folder or configuration folder set."""

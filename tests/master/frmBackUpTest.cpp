@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -27,6 +28,7 @@
 #include "tests/QtPrinters.h"
 #include "tests/common/CommonTestSupport.h"
 #include "tests/common/DialogLeave.h"
+#include "tests/common/FocusLookCheck.h"
 #include "tests/common/FormFontCheck.h"
 #include "tests/storekeep/CommittingWriter.h"
 
@@ -498,6 +500,72 @@ TEST_F(frmBackUpTest, LeavingTheChooserWithoutConfirmingWritesNothingAndChangesN
     EXPECT_TRUE(QDir(bk).entryList(QDir::Files).isEmpty());
     EXPECT_EQ(bytes(iniFile), iniBefore);
     EXPECT_EQ(bytes(live), liveBefore);
+}
+
+// However the user leaves the chooser, 決定 has the focus again, as it had before, and Enter or
+// Space there runs the chosen operation again (here: the chooser opens once more).
+TEST_F(frmBackUpTest, EveryWayBackFromTheChooserGivesTheFocusBackToTheConfirmButton) {
+    const struct Case {
+        const char* what;
+        bool load;
+        const char* answers;  // the load's question, then the chooser's confirmation
+        bool saveFirst;       // the first chooser saves, as the load's question asked
+    } cases[] = {
+        {"save", false, "", false},
+        {"load", true, "no,no", false},
+        {"load after a save first", true, "yes,yes,ok,no", true},
+    };
+    const struct {
+        const char* name;
+        Qt::Key key;
+        QString text;
+    } keys[] = {{"Enter", Qt::Key_Return, "\r"}, {"Space", Qt::Key_Space, " "}};
+    // Each way back is followed by both keys over the cases.
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const Case& c = cases[i];
+        for (size_t j = 0; j < std::size(kAllLeaves); ++j) {
+            const LeaveBy how = kAllLeaves[j];
+            const auto& k = keys[(i + j) % 2];
+            {
+                SCOPED_TRACE(std::string(c.what) + " / " + LeaveByName(how) + " / " + k.name);
+                if (!db) {
+                    db = std::make_unique<DBCtl>();
+                    ASSERT_EQ(db->DBInit(), 0);
+                }
+                QFile::remove(bk + "/first.orv");
+                frmBackUp dialog(db, sysIni.get(), listIni.get());
+                (c.load ? dialog.optRead : dialog.optSave)->setChecked(true);
+                int round = 0;
+                driver.shown = 0;
+                driver.act = [&](frm_DirFile& chooser) {
+                    if (c.saveFirst && round++ == 0) {
+                        chooser.setDirPath(bk);
+                        chooser.txtFileName->setText("first");
+                        chooser.CmdOK->click();
+                    } else {
+                        Leave(chooser, how);
+                    }
+                };
+                answers(c.answers);
+                run(dialog, [&] {
+                    focuslook::PressFrom(dialog, dialog.CmdOK, dialog.CmdOK);
+                    EXPECT_TRUE(focuslook::FocusBackOn(dialog, dialog.CmdOK));
+                    const int before = driver.shown;
+                    QWidget* target =
+                        QApplication::focusWidget() ? QApplication::focusWidget() : &dialog;
+                    QKeyEvent press(QEvent::KeyPress, k.key, Qt::NoModifier, k.text);
+                    QKeyEvent release(QEvent::KeyRelease, k.key, Qt::NoModifier, k.text);
+                    QApplication::sendEvent(target, &press);
+                    QApplication::sendEvent(target, &release);
+                    QApplication::setActiveWindow(&dialog);
+                    QApplication::processEvents();
+                    EXPECT_EQ(driver.shown, before + 1) << "決定 was not pressed";
+                    EXPECT_TRUE(focuslook::FocusBackOn(dialog, dialog.CmdOK));
+                    dialog.CmdEnd->click();
+                });
+            }
+        }
+    }
 }
 
 TEST_F(frmBackUpTest, EveryControlDrawsInTheFormsFont) {

@@ -38,6 +38,10 @@ protected:
             ASSERT_TRUE(give(d, kOwner, kGroup, 0775));
         }
         ASSERT_TRUE(give(dbPath, kOwner, kGroup, 0664));
+        // A history save reads the template, also as another user: a copy that user can reach
+        // wherever the build tree lies.
+        ASSERT_TRUE(QFile::copy(ORV_TEMPLATE_DB, templateDb()));
+        ASSERT_TRUE(give(templateDb(), 0, 0, 0644));
     }
     void TearDown() override {
         if (::geteuid() != 0) return;
@@ -46,6 +50,7 @@ protected:
     }
 
     QString backups() const { return dir.filePath("backups"); }
+    QString templateDb() const { return dir.filePath("orvorg.mdb"); }
     QString workFile() const { return orvPath + "/DB/orvtmp.mdb"; }
 
     bool openAndClose() {
@@ -73,7 +78,7 @@ protected:
     bool saveHistory(const QString& file) {
         auto live = openDb();
         HistoryTransfer t(*live);
-        return t.create(ORV_TEMPLATE_DB) && t.writeFile(file);
+        return t.create(templateDb()) && t.writeFile(file);
     }
 
 private:
