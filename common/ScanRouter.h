@@ -21,4 +21,8 @@ protected:
     virtual void PartnerScan(const QString& code) = 0;
     virtual void StaffScan(const QString& code) = 0;
     virtual void ItemScan(const QString& code) = 0;
+    // A plain scan too long for an item code: told where the current page takes item codes.
+    virtual void NotACodeScan(const QString& scan) = 0;
+    // The box for such a scan, under the products page's caption `products`.
+    static void TellNotACode(const QString& products, const QString& scan);
 };

@@ -5,8 +5,10 @@
 #include <QTabWidget>
 
 #include "common/FormStyle.h"
+#include "master/MasterMain.h"
 #include "master/MasterPage.h"
 #include "master/frmMaster.h"
+#include "settings/layoutcfg/c_ListIniFileIO.h"
 
 void MasterScanInterpreter::SwitchPage(int page) { m_form.SSTab_mas->setCurrentIndex(page); }
 
@@ -21,6 +23,13 @@ void MasterScanInterpreter::StaffScan(const QString& code) {
 void MasterScanInterpreter::ItemScan(const QString& code) {
     const int page = m_form.CurrentPage();
     if (page == frmMaster::Products || page == frmMaster::Han) CodeInput(page, code);
+}
+
+void MasterScanInterpreter::NotACodeScan(const QString& scan) {
+    // Told on the pages that take item codes; the others take none, short or long.
+    const int page = m_form.CurrentPage();
+    if (page == frmMaster::Products || page == frmMaster::Han)
+        TellNotACode(g_ListIniFileIO->MasTab(0), scan);
 }
 
 void MasterScanInterpreter::KinouSyori(const QString& letter) {

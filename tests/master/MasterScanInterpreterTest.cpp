@@ -52,7 +52,7 @@ TEST_F(MasterScanInterpreterTest, ScanTimesPage) {
         {0, "P1", 0, "P1", "", ""},
         {0, "NEWCODE", 0, "entry:NEWCODE", "", ""},
         {0, "1234567890123456", 0, "", "", ""},   // 16 characters: in the box, too long for it
-        {0, "12345678901234567", 0, "", "", ""},  // 17: ignored
+        {0, "12345678901234567", 0, "", "", ""},  // 17: no code, named in a box
         {2, "P1", 2, "", "", ""},
         {3, "P1", 3, "", "", ""},
         {4, "P1", 4, "", "", ""},
@@ -88,6 +88,27 @@ TEST_F(MasterScanInterpreterTest, ScanTimesPage) {
         EXPECT_EQ(seen(2), QString::fromUtf8(c.partners));
         EXPECT_EQ(seen(3), QString::fromUtf8(c.staff));
     }
+}
+
+// A line too long for any item code is named on the pages that take item codes (products and
+// their bill of materials); the pages for partners, staff and the reader take none.
+TEST_F(MasterScanInterpreterTest, ALineTooLongForACodeIsNamedWhereItemCodesAreTaken) {
+    const QString line = QStringLiteral("ABCDEFGHIJ1234567890");
+    for (int page = 0; page < 5; ++page) {
+        SCOPED_TRACE(page);
+        onPage(page);
+        const int before = int(boxes().size());
+        scan(line);
+        const auto b = boxes();
+        const bool takesItems = page == frmMaster::Products || page == frmMaster::Han;
+        ASSERT_EQ(int(b.size()), before + (takesItems ? 1 : 0));
+        EXPECT_EQ(m_form->CurrentPage(), page);
+        if (!takesItems) continue;
+        EXPECT_EQ(b.last()["title"].toString(), g_ListIniFileIO->MasTab(0) + " 未登録エラー");
+        EXPECT_TRUE(b.last()["text"].toString().contains(line + " 」 （ 20 文字 ）"));
+    }
+    EXPECT_EQ(listed(0), QString());
+    EXPECT_EQ(entryCode(0), QString());
 }
 
 TEST_F(MasterScanInterpreterTest, FunctionLettersByPage) {
