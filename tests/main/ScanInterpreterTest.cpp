@@ -65,12 +65,14 @@ TEST_F(ScanInterpreterTest, BracketedDigitsZeroToFourSwitchPages) {
         page(p);
         EXPECT_EQ(f().SSTab->currentIndex(), p);
     }
-    for (const char* s : {"[5]", "[10]", "[01]", "[3A]", "[-1]", "[]", "[a]", "[", "{", "{ENTER",
-                          "#", "@", "12345678901234567"}) {
+    for (const char* s :
+         {"[5]", "[10]", "[01]", "[3A]", "[-1]", "[]", "[a]", "[", "{", "{ENTER", "#", "@"}) {
         scan(QString::fromUtf8(s));
         EXPECT_EQ(f().SSTab->currentIndex(), 2) << s;
     }
     EXPECT_TRUE(boxes().empty());
+    scan(QStringLiteral("12345678901234567"));  // no code: named in a box (see below)
+    EXPECT_EQ(f().SSTab->currentIndex(), 2);
 }
 
 TEST_F(ScanInterpreterTest, EveryLetterActsOnAControlOfTheWindowOncePerPage) {
