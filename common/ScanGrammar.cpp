@@ -37,13 +37,13 @@ QString ScanGrammar::NotACodeTitle(const QString& products) {
     return products + QStringLiteral(" 未登録エラー");
 }
 
-QString ScanGrammar::NotACodeText(const QString& products, const QString& scan) {
+QString ScanGrammar::NotACodeText(const QString& products, const QString& scan, int maxLength) {
     const QString crlf = QStringLiteral("\r\n");
     return QStringLiteral("読み取られた 「 ") + Shown(scan) + QStringLiteral(" 」 （ ") +
            QString::number(scan.size()) + QStringLiteral(" 文字 ） は") + crlf +
-           QStringLiteral("「") + products + QStringLiteral("」 に登録されていません。") + crlf +
-           QStringLiteral("「") + products + QStringLiteral("」 の コード は ") +
-           QString::number(MaxItemLength) + QStringLiteral(" 文字 までです。") + crlf + crlf +
+           QStringLiteral("「") + products +
+           QStringLiteral("」 の コード に なりません（ コード は ") + QString::number(maxLength) +
+           QStringLiteral(" 文字 まで です ）。") + crlf + crlf +
            QStringLiteral("バーコード を 確かめて、再度、入力して下さい。　　");
 }
 

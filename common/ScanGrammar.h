@@ -29,11 +29,12 @@ public:
 
     static Command parse(const QString& scan);
 
-    // The box for a scan that no page takes as an item code: its title (the products page's
-    // caption `products` and " 未登録エラー", as for an unknown code) and its text naming
-    // what was read.
+    // The box for a scan that a page cannot take as an item code, being longer than
+    // `maxLength`: its title (the products page's caption `products` and " 未登録エラー", as
+    // for an unknown code) and its text naming what was read.
     static QString NotACodeTitle(const QString& products);
-    static QString NotACodeText(const QString& products, const QString& scan);
+    static QString NotACodeText(const QString& products, const QString& scan,
+                                int maxLength = MaxItemLength);
     // A scan as a box names it: whole up to MaxShownLength characters; a longer one by its
     // head and tail around " … ", so that it never runs off the box.
     static constexpr int MaxShownLength = 100;

@@ -33,7 +33,7 @@ void ScanRouter::BarCodeSyori(const QString& scan) {
     }
 }
 
-void ScanRouter::TellNotACode(const QString& products, const QString& scan) {
-    MsgBox(ScanGrammar::NotACodeText(products, scan), vbOKOnly | vbCritical,
+void ScanRouter::TellNotACode(const QString& products, const QString& scan, int maxLength) {
+    MsgBox(ScanGrammar::NotACodeText(products, scan, maxLength), vbOKOnly | vbCritical,
            ScanGrammar::NotACodeTitle(products));
 }

@@ -136,6 +136,10 @@ void ScanInterpreter::BarCodeInput(const QString& code) {
     short key = 13;
     m_form.CodeBoxKeyPress(page, key);
     if (page == 0 || page == 1) m_form.Page(page)->Grid()->setFocus();
+    // The stock and list pages search only what can be typed and pass a longer code over:
+    // it is named, as on the movement pages, which look it up.
+    if (page >= 2 && code.size() > StockPage::MaxTypedCode)
+        TellNotACode(g_ListIniFileIO->MasTab(0), code, StockPage::MaxTypedCode);
 }
 
 void ScanInterpreter::NotACodeScan(const QString& scan) {

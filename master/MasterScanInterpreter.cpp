@@ -53,8 +53,11 @@ void MasterScanInterpreter::CodeInput(int page, const QString& code) {
     QLineEdit* box = p->CodeBox();
     if (!box) return;
     // The whole code goes in as if typed, past the key filters of the box; one that does not
-    // fit the box is cut there and then refused by its length.
+    // fit the box is cut there and refused by its length; an item code is then named.
     box->setText(code);
     short key = 13;
     p->CodeBoxKeyPress(key);
+    if ((page == frmMaster::Products || page == frmMaster::Han) &&
+        code.size() > MasterPage::MaxTypedCode)
+        TellNotACode(g_ListIniFileIO->MasTab(0), code, MasterPage::MaxTypedCode);
 }

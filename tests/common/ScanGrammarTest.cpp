@@ -69,10 +69,14 @@ TEST(ScanGrammar, JudgesEachScanByItsMarks) {
 TEST(ScanGrammar, ALineTooLongForACodeIsNamedWithItsLength) {
     const QString twenty = QStringLiteral("ABCDEFGHIJ1234567890");
     const QString text = ScanGrammar::NotACodeText(QStringLiteral("取扱商品"), twenty);
-    EXPECT_TRUE(text.startsWith(
-        QStringLiteral("読み取られた 「 ") + twenty +
-        QStringLiteral(" 」 （ 20 文字 ） は\r\n「取扱商品」 に登録されていません。")))
-        << text.toStdString();
+    EXPECT_EQ(text, QStringLiteral("読み取られた 「 ") + twenty +
+                        QStringLiteral(" 」 （ 20 文字 ） は\r\n「取扱商品」 の コード に "
+                                       "なりません（ コード は 16 文字 まで です ）。\r\n\r\n"
+                                       "バーコード を 確かめて、再度、入力して下さい。　　"));
+    // A page whose box takes fewer characters names its own limit.
+    EXPECT_TRUE(ScanGrammar::NotACodeText(QStringLiteral("取扱商品"), twenty.left(14), 13)
+                    .contains(QStringLiteral("（ 14 文字 ） は\r\n「取扱商品」 の コード に "
+                                             "なりません（ コード は 13 文字 まで です ）。")));
     EXPECT_EQ(ScanGrammar::NotACodeTitle(QStringLiteral("取扱商品")),
               QStringLiteral("取扱商品 未登録エラー"));
 

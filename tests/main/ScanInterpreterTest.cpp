@@ -276,12 +276,23 @@ TEST_F(ScanInterpreterTest, ItemCodesGoToTheCodeBoxOfTheCurrentPage) {
     const QString sixteen = QStringLiteral("ABCDEFGHIJ123456");
     QLineEdit* boxes[] = {f().Nyu->txtBarCode, f().Syu->txtBarCode, f().Zai->txtZBarCode,
                           f().NL->txtBarCode, f().SL->txtBarCode};
+    const QString products = g_ListIniFileIO->MasTab(0);
     for (int p = 2; p < 5; ++p) {
         page(p);
+        // Longer than these pages search: it stands in the box, and is named.
+        const std::size_t before = this->boxes().size();
         scan(sixteen);
         EXPECT_EQ(boxes[p]->text(), sixteen) << p;
-        scan(sixteen + "7");  // 17 characters: no code, named in a box (see below)
+        auto said = this->boxes();
+        ASSERT_EQ(said.size(), before + 1) << p;
+        EXPECT_EQ(said.back().title, products + " 未登録エラー");
+        EXPECT_TRUE(said.back().text.contains(sixteen + " 」 （ 16 文字 ） は"));
+        EXPECT_TRUE(said.back().text.contains("コード は 13 文字 まで です"));
+        scan(sixteen + "7");  // 17 characters: no code at all, named (see below)
         EXPECT_EQ(boxes[p]->text(), sixteen) << p;
+        said = this->boxes();
+        ASSERT_EQ(said.size(), before + 2) << p;
+        EXPECT_TRUE(said.back().text.contains("コード は 16 文字 まで です"));
     }
     page(3);
     scan("]");

@@ -93,19 +93,32 @@ TEST_F(MasterScanInterpreterTest, ScanTimesPage) {
 // A line too long for any item code is named on the pages that take item codes (products and
 // their bill of materials); the pages for partners, staff and the reader take none.
 TEST_F(MasterScanInterpreterTest, ALineTooLongForACodeIsNamedWhereItemCodesAreTaken) {
-    const QString line = QStringLiteral("ABCDEFGHIJ1234567890");
-    for (int page = 0; page < 5; ++page) {
-        SCOPED_TRACE(page);
-        onPage(page);
-        const int before = int(boxes().size());
-        scan(line);
-        const auto b = boxes();
-        const bool takesItems = page == frmMaster::Products || page == frmMaster::Han;
-        ASSERT_EQ(int(b.size()), before + (takesItems ? 1 : 0));
-        EXPECT_EQ(m_form->CurrentPage(), page);
-        if (!takesItems) continue;
-        EXPECT_EQ(b.last()["title"].toString(), g_ListIniFileIO->MasTab(0) + " 未登録エラー");
-        EXPECT_TRUE(b.last()["text"].toString().contains(line + " 」 （ 20 文字 ）"));
+    const struct {
+        QString line;
+        int limit;  // what the box says codes have at most
+    } lines[] = {
+        {QStringLiteral("ABCDEFGHIJ1234"), 13},  // longer than a code box takes
+        {QStringLiteral("ABCDEFGHIJ123456"), 13},
+        {QStringLiteral("ABCDEFGHIJ1234567890"), 16},  // no item code at all
+    };
+    for (const auto& l : lines) {
+        for (int page = 0; page < 5; ++page) {
+            SCOPED_TRACE(page);
+            SCOPED_TRACE(l.line.toStdString());
+            onPage(page);
+            const int before = int(boxes().size());
+            scan(l.line);
+            const auto b = boxes();
+            const bool takesItems = page == frmMaster::Products || page == frmMaster::Han;
+            ASSERT_EQ(int(b.size()), before + (takesItems ? 1 : 0));
+            EXPECT_EQ(m_form->CurrentPage(), page);
+            if (!takesItems) continue;
+            const QString text = b.last()["text"].toString();
+            EXPECT_EQ(b.last()["title"].toString(), g_ListIniFileIO->MasTab(0) + " 未登録エラー");
+            EXPECT_TRUE(text.contains(l.line + QString(" 」 （ %1 文字 ）").arg(l.line.size())))
+                << text.toStdString();
+            EXPECT_TRUE(text.contains(QString("コード は %1 文字 まで です").arg(l.limit)));
+        }
     }
     EXPECT_EQ(listed(0), QString());
     EXPECT_EQ(entryCode(0), QString());
