@@ -1,6 +1,7 @@
 #include "common/ScanRouter.h"
 
 #include "common/ScanGrammar.h"
+#include "platform/MsgBox.h"
 #include "platform/SendKeys.h"
 
 void ScanRouter::BarCodeSyori(const QString& scan) {
@@ -26,5 +27,13 @@ void ScanRouter::BarCodeSyori(const QString& scan) {
         case ScanGrammar::Kind::Item:
             ItemScan(cmd.text);
             break;
+        case ScanGrammar::Kind::NoCode:
+            NotACodeScan(cmd.text);
+            break;
     }
+}
+
+void ScanRouter::TellNotACode(const QString& products, const QString& scan, int maxLength) {
+    MsgBox(ScanGrammar::NotACodeText(products, scan, maxLength), vbOKOnly | vbCritical,
+           ScanGrammar::NotACodeTitle(products));
 }

@@ -2,6 +2,7 @@
 
 #include <QString>
 
+#include "common/ScanGrammar.h"
 #include "platform/ScanConsumer.h"
 
 // The scan dispatch both main windows share (ScanGrammar): keystrokes go to the focused
@@ -21,4 +22,10 @@ protected:
     virtual void PartnerScan(const QString& code) = 0;
     virtual void StaffScan(const QString& code) = 0;
     virtual void ItemScan(const QString& code) = 0;
+    // A plain scan too long for an item code: told where the current page takes item codes.
+    virtual void NotACodeScan(const QString& scan) = 0;
+    // The box for a scan longer than `maxLength` that a page cannot take as an item code,
+    // under the products page's caption `products`.
+    static void TellNotACode(const QString& products, const QString& scan,
+                             int maxLength = ScanGrammar::MaxItemLength);
 };

@@ -10,6 +10,7 @@
 #include "common/LiveDatabase.h"
 #include "common/ProgramLoop.h"
 #include "common/ProgramStart.h"
+#include "common/SystemIniCheck.h"
 #include "common/WindowCaptions.h"
 #include "common/frm_ShortWait.h"
 #include "main/RowCountCheck.h"
@@ -122,7 +123,11 @@ int SubMain() {
     if (InstanceLock::PrevInstance(QStringLiteral("Main"))) return 0;  // silently
     if (masterWindowOpen()) return 0;
 
-    const QString orvPath = g_IniFileIO->OrvPath();
+    const QString orvPath = SystemIniCheck::OrvPathOrTell(*g_IniFileIO);
+    if (orvPath.isEmpty()) {
+        releaseSettings();
+        return 0;
+    }
     QDir::setCurrent(WinPaths::nativePath(orvPath));
     g_ListIniFileIO->setPath(orvPath + QStringLiteral("\\Ini"));
     g_RptIniFileIO->setPath(orvPath + QStringLiteral("\\Ini"));

@@ -15,6 +15,7 @@
 #include "main/StockPage.h"
 #include "main/frmMain.h"
 #include "platform/SpreadGrid.h"
+#include "settings/layoutcfg/c_ListIniFileIO.h"
 
 namespace {
 
@@ -135,6 +136,16 @@ void ScanInterpreter::BarCodeInput(const QString& code) {
     short key = 13;
     m_form.CodeBoxKeyPress(page, key);
     if (page == 0 || page == 1) m_form.Page(page)->Grid()->setFocus();
+    // The stock and list pages search only what can be typed and pass a longer code over:
+    // it is named, as on the movement pages, which look it up.
+    if (page >= 2 && code.size() > StockPage::MaxTypedCode)
+        TellNotACode(g_ListIniFileIO->MasTab(0), code, StockPage::MaxTypedCode);
+}
+
+void ScanInterpreter::NotACodeScan(const QString& scan) {
+    // Every page takes item codes; the line is named, and the code box keeps what it held.
+    if (!m_form.CodeBox(currentPage())) return;
+    TellNotACode(g_ListIniFileIO->MasTab(0), scan);
 }
 
 bool ScanInterpreter::selectByCode(QComboBox* combo, const QStringList& codes,

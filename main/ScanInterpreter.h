@@ -63,6 +63,7 @@ protected:
     void PartnerScan(const QString& code) override { SakiSelect(code); }
     void StaffScan(const QString& code) override { TantouSelect(code); }
     void ItemScan(const QString& code) override { BarCodeInput(code); }
+    void NotACodeScan(const QString& scan) override;
 
 private:
     void buildLetters();

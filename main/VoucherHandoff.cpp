@@ -1,6 +1,7 @@
 #include "main/VoucherHandoff.h"
 
 #include <QFileInfo>
+#include <QMap>
 
 #include "common/HandoffCsv.h"
 #include "common/ProgramStart.h"
@@ -65,11 +66,15 @@ HandoffCustomer VoucherHandoff::customerBlock(DBCtl& db, const QString& code,
     return c;
 }
 
+c_RptIniFileIO::Customer VoucherHandoff::asIniBlock(const HandoffCustomer& c) {
+    return {c.code, c.company, c.zip, c.address, c.tel, c.fax, c.staff};
+}
+
 bool VoucherHandoff::storeCustomer(c_RptIniFileIO& ini, const HandoffCustomer& c) {
     const bool changed = ini.YouCode() != c.code;
     // One rewrite: a value the file cannot hold leaves the previous customer whole, never
     // the new code and address under the previous name.
-    return ini.setCustomer({c.code, c.company, c.zip, c.address, c.tel, c.fax, c.staff}, changed);
+    return ini.setCustomer(asIniBlock(c), changed);
 }
 
 bool VoucherHandoff::writeCustomer(DBCtl& db, c_RptIniFileIO& ini, const QString& code,
@@ -107,6 +112,30 @@ void VoucherHandoff::customerNotHanded(const c_RptIniFileIO& ini, const HandoffC
                QStringLiteral("　「 %1 」 は 出荷情報 の ファイル にも 書けない 文字 です。")
                    .arg(badChar) +
                crlf + crlf + QStringLiteral("　伝票 は 起動しません。"),
+           vbOKOnly | vbCritical, Title());
+}
+
+void VoucherHandoff::customerLineBreak(const c_RptIniFileIO& ini, const HandoffCustomer& c,
+                                       const QString& key) {
+    static const QMap<QString, QString> shown = {
+        {QStringLiteral("YouCode"), QStringLiteral("コード")},
+        {QStringLiteral("YouCompany"), QStringLiteral("名称")},
+        {QStringLiteral("YouPos"), QStringLiteral("郵便番号")},
+        {QStringLiteral("YouAddress"), QStringLiteral("住所")},
+        {QStringLiteral("YouTel"), QStringLiteral("電話番号")},
+        {QStringLiteral("YouFax"), QStringLiteral("ＦＡＸ番号")},
+        {QStringLiteral("MyTan"), QStringLiteral("担当者")},
+    };
+    const QString crlf = QStringLiteral("\r\n");
+    const QString file = WinPaths::nativePath(ini.fileName());
+    MsgBox(QStringLiteral("得意先 「 ") + c.code + QStringLiteral(" ") + c.company +
+               QStringLiteral(" 」 を 伝票 に 渡せませんでした。　　　") + crlf + crlf +
+               QStringLiteral("　「") + shown.value(key, key) + QStringLiteral("」 （ ") + key +
+               QStringLiteral(" ） に 改行 が あります。") + crlf +
+               QStringLiteral("　印刷設定 「") + file +
+               QStringLiteral("」 の 値 には 改行 を 書けません。") + crlf + crlf +
+               QStringLiteral("　【基本情報 登録】 で 改行 の ない 値 に 直してから、") + crlf +
+               QStringLiteral("　再度、印刷して下さい。 伝票 は 起動しません。"),
            vbOKOnly | vbCritical, Title());
 }
 
@@ -177,6 +206,12 @@ VoucherHandoff::Outcome VoucherHandoff::handOff(DBCtl& db, c_RptIniFileIO& ini,
         return Outcome::NotWritten;
     }
     const HandoffCustomer handed = customerBlock(db, customer, staff);
+    // A line break (stored by another program) fits no ini value, and the file would carry it
+    // as a blank: the value is refused whole, never changed.
+    if (const QString key = c_RptIniFileIO::lineBreakKey(asIniBlock(handed)); !key.isEmpty()) {
+        customerLineBreak(ini, handed, key);
+        return Outcome::NotWritten;
+    }
     // The file goes first, so that a file that cannot be written leaves the print ini as it
     // was. A customer the ini will not take travels in it.
     bool stored = iniTakes(ini, handed);

@@ -8,9 +8,9 @@
 #include "common/HandoffCsv.h"
 #include "common/HandoffCustomer.h"
 #include "main/GridRowData.h"
+#include "settings/printcfg/c_RptIniFileIO.h"
 
 class DBCtl;
-class c_RptIniFileIO;
 
 // What the shipping list hands to the voucher program: the lines of the hand-off file and the
 // customer block of the print settings.
@@ -29,7 +29,8 @@ public:
     // or a file that may not be written is reported in a box naming the line or the file
     // before anything is stored; a file that cannot be written whole leaves the print ini
     // untouched and Invoxa unstarted. A customer the print ini does not take travels in the
-    // file; one that neither can hold is refused with a box, and Invoxa is not started.
+    // file; one that neither can hold, or that holds a line break, is refused with a box before
+    // anything is written, and Invoxa is not started.
     static Outcome handOff(DBCtl& db, c_RptIniFileIO& ini, const QString& orvPath,
                            const std::vector<GridRowData>& rows, const QStringList& titles,
                            const QString& customer, const QString& staff);
@@ -53,6 +54,11 @@ private:
     // The customer block of partner `code` as stored, with the sender's person in charge.
     static HandoffCustomer customerBlock(DBCtl& db, const QString& code, const QString& staff);
     static bool storeCustomer(c_RptIniFileIO& ini, const HandoffCustomer& c);
+    static c_RptIniFileIO::Customer asIniBlock(const HandoffCustomer& c);
+    // The box for a block holding a line break, which neither the print ini nor the file can
+    // carry as it is: the hand-off is refused whole.
+    static void customerLineBreak(const c_RptIniFileIO& ini, const HandoffCustomer& c,
+                                  const QString& key);
     // Whether the print ini will take the block: its code page, a writable file and folder.
     static bool iniTakes(const c_RptIniFileIO& ini, const HandoffCustomer& c);
     // Adds the block to the file's lines; false, with its box, when the file cannot hold it.

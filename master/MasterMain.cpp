@@ -10,6 +10,7 @@
 #include "common/LiveDatabase.h"
 #include "common/ProgramLoop.h"
 #include "common/ProgramStart.h"
+#include "common/SystemIniCheck.h"
 #include "common/WindowCaptions.h"
 #include "common/frm_ShortWait.h"
 #include "master/MasterScanInterpreter.h"
@@ -104,7 +105,11 @@ int StartUp() {
     // Nothing is touched while Main's window is open: no settings, database or reader.
     if (mainWindowOpen()) return 0;
 
-    const QString orvPath = g_IniFileIO->OrvPath();
+    const QString orvPath = SystemIniCheck::OrvPathOrTell(*g_IniFileIO);
+    if (orvPath.isEmpty()) {
+        releaseSettings();
+        return 0;
+    }
     QDir::setCurrent(WinPaths::nativePath(orvPath));
     g_ListIniFileIO->setPath(orvPath + QStringLiteral("\\Ini"));
 

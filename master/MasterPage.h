@@ -49,10 +49,10 @@ public:
     // After file management reopened the database: the page's lists are emptied.
     virtual void ResetLists() {}
 
-protected:
     // Characters a user may type into a code box; a longer text is no code of a page.
     static constexpr int MaxTypedCode = 13;
 
+protected:
     // A key pressed in the code box goes to CodeBoxKeyPress; true when it is eaten (dropped,
     // or Enter). Keys that type nothing pass: arrows, Delete, Tab and Esc.
     bool FilterCodeBoxKey(QObject* watched, QEvent* event);

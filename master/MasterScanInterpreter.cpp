@@ -5,8 +5,10 @@
 #include <QTabWidget>
 
 #include "common/FormStyle.h"
+#include "master/MasterMain.h"
 #include "master/MasterPage.h"
 #include "master/frmMaster.h"
+#include "settings/layoutcfg/c_ListIniFileIO.h"
 
 void MasterScanInterpreter::SwitchPage(int page) { m_form.SSTab_mas->setCurrentIndex(page); }
 
@@ -21,6 +23,13 @@ void MasterScanInterpreter::StaffScan(const QString& code) {
 void MasterScanInterpreter::ItemScan(const QString& code) {
     const int page = m_form.CurrentPage();
     if (page == frmMaster::Products || page == frmMaster::Han) CodeInput(page, code);
+}
+
+void MasterScanInterpreter::NotACodeScan(const QString& scan) {
+    // Told on the pages that take item codes; the others take none, short or long.
+    const int page = m_form.CurrentPage();
+    if (page == frmMaster::Products || page == frmMaster::Han)
+        TellNotACode(g_ListIniFileIO->MasTab(0), scan);
 }
 
 void MasterScanInterpreter::KinouSyori(const QString& letter) {
@@ -44,8 +53,11 @@ void MasterScanInterpreter::CodeInput(int page, const QString& code) {
     QLineEdit* box = p->CodeBox();
     if (!box) return;
     // The whole code goes in as if typed, past the key filters of the box; one that does not
-    // fit the box is cut there and then refused by its length.
+    // fit the box is cut there and refused by its length; an item code is then named.
     box->setText(code);
     short key = 13;
     p->CodeBoxKeyPress(key);
+    if ((page == frmMaster::Products || page == frmMaster::Han) &&
+        code.size() > MasterPage::MaxTypedCode)
+        TellNotACode(g_ListIniFileIO->MasTab(0), code, MasterPage::MaxTypedCode);
 }

@@ -25,6 +25,7 @@ protected:
     void PartnerScan(const QString& code) override;
     void StaffScan(const QString& code) override;
     void ItemScan(const QString& code) override;
+    void NotACodeScan(const QString& scan) override;
 
 private:
     void CodeInput(int page, const QString& code);

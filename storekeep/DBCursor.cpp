@@ -7,6 +7,7 @@
 
 #include "platform/OrvError.h"
 #include "storekeep/EngineError.h"
+#include "storekeep/SizeLimitWatch.h"
 #include "storekeep/SqliteDb.h"
 
 namespace {
@@ -35,6 +36,7 @@ void DBCursor::Close() {
 void DBCursor::MoveNext() {
     if (!m_stmt) throw closedError();
     if (m_atEnd) throw OrvError(3021, QStringLiteral("No current record."));
+    SizeLimitWatch::clear();  // what an earlier call noted is no cause of this step's failure
     const int rc = sqlite3_step(m_stmt);
     if (rc == SQLITE_ROW) return;
     m_atEnd = true;

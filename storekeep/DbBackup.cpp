@@ -17,6 +17,7 @@
 #include "platform/WinPaths.h"
 #include "storekeep/DbFileReplace.h"
 #include "storekeep/SafeFileCopy.h"
+#include "storekeep/SizeLimitWatch.h"
 #include "storekeep/SqliteDb.h"
 
 namespace {
@@ -236,6 +237,12 @@ void DbBackup::clearLeftovers(const QString& folder) {
 }
 
 EngineError DbBackup::save(const QString& live, const QString& target) {
+    // The save tells a stop of its own by the system's error; none is left for a later
+    // operation to take as its cause, nor one noted before taken as the save's.
+    SizeLimitWatch::clear();
+    const struct ForgetStops {
+        ~ForgetStops() { SizeLimitWatch::clear(); }
+    } forget;
     const QString folder = QFileInfo(target).absolutePath();
     if (!QFileInfo(folder).isDir()) return fileError(ENOENT, true, folder);
     {

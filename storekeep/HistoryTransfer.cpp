@@ -254,6 +254,7 @@ void HistoryTransfer::close() {
 
 bool HistoryTransfer::create(const QString& templatePath) {
     close();
+    clearError();
     if (FilePlace::kindOf(templatePath) != FilePlace::Kind::Regular)
         return fileFailure(ENOENT, QStringLiteral("Cannot find the template"), templatePath, true);
     sqlite3* source = nullptr;

@@ -169,6 +169,9 @@ bool SqliteDb::isTransient(const EngineError& err) {
 bool SqliteDb::open(const QString& path, EngineError* err) {
     close();
     SizeLimitWatch::install();
+    // A stop noted before this open is no cause of its failure.
+    SizeLimitWatch::clear();
+    m_sizeLimitStop = false;
     if (!checkDatabaseFile(path, err)) return false;
     const QByteArray name = path.toUtf8();
     sqlite3* db = nullptr;
@@ -293,6 +296,7 @@ bool SqliteDb::vacuumInto(const QString& dest, EngineError* err) {
 }
 
 bool SqliteDb::createFromSchema(const QString& path, const QString& schema, EngineError* err) {
+    SizeLimitWatch::clear();
     QFile::remove(path);
     sqlite3* db = nullptr;
     const QByteArray name = path.toUtf8();

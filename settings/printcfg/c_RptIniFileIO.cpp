@@ -5,17 +5,9 @@
 
 namespace {
 constexpr QLatin1String kFileName("OrvPrint.ini");
-}  // namespace
 
-c_RptIniFileIO::c_RptIniFileIO() : m_ini(IniFile::inWindowsFolder(kFileName)) {}
-
-void c_RptIniFileIO::setPath(const QString& folder) {
-    m_ini.setFileName(folder + u'/' + kFileName);
-}
-
-QString c_RptIniFileIO::OrvPath() { return m_ini.keptRead(m_orvPath, "FileName", "ORVPATH"); }
-
-bool c_RptIniFileIO::setCustomer(const Customer& c, bool clearContact) {
+// The block's keys and values, in the order they are written.
+QList<IniFile::Entry> customerEntries(const c_RptIniFileIO::Customer& c, bool clearContact) {
     const QString custom = QStringLiteral("Custom");
     QList<IniFile::Entry> entries = {
         {custom, QStringLiteral("YouCode"), c.code},
@@ -27,7 +19,20 @@ bool c_RptIniFileIO::setCustomer(const Customer& c, bool clearContact) {
     };
     if (clearContact) entries.append({custom, QStringLiteral("YouTan "), QString()});
     entries.append({QStringLiteral("Company"), QStringLiteral("MyTan "), c.myTan});
-    if (!m_ini.putAll(entries)) return false;
+    return entries;
+}
+}  // namespace
+
+c_RptIniFileIO::c_RptIniFileIO() : m_ini(IniFile::inWindowsFolder(kFileName)) {}
+
+void c_RptIniFileIO::setPath(const QString& folder) {
+    m_ini.setFileName(folder + u'/' + kFileName);
+}
+
+QString c_RptIniFileIO::OrvPath() { return m_ini.keptRead(m_orvPath, "FileName", "ORVPATH"); }
+
+bool c_RptIniFileIO::setCustomer(const Customer& c, bool clearContact) {
+    if (!m_ini.putAll(customerEntries(c, clearContact))) return false;
     m_youCode = c.code;
     m_youCompany = c.company;
     m_youPos = c.zip;
@@ -37,6 +42,12 @@ bool c_RptIniFileIO::setCustomer(const Customer& c, bool clearContact) {
     if (clearContact) m_youTan.clear();
     m_myTan = c.myTan;
     return true;
+}
+
+QString c_RptIniFileIO::lineBreakKey(const Customer& c) {
+    for (const IniFile::Entry& e : customerEntries(c, false))
+        if (e.value.contains(u'\r') || e.value.contains(u'\n')) return e.key.trimmed();
+    return QString();
 }
 
 QString c_RptIniFileIO::unstorableChar(const QStringList& texts) const {

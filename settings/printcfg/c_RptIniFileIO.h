@@ -30,6 +30,9 @@ public:
     // one rewrite of the file: all of it or, when the file cannot take a value or cannot be
     // written, none of it.
     bool setCustomer(const Customer& c, bool clearContact);
+    // The key (blanks around it removed) of the first value of the block that holds a line
+    // break, which no ini value can hold; empty when there is none.
+    static QString lineBreakKey(const Customer& c);
     // The first character of `texts` that the file's code page cannot hold (a file carried
     // over in code page 932); empty when the file takes them all.
     QString unstorableChar(const QStringList& texts) const;

@@ -1,7 +1,14 @@
 #include "settings/syscfg/c_IniFileIO.h"
 
+#include <sys/stat.h>
+
 #include <QFileInfo>
 #include <QStandardPaths>
+#include <cerrno>
+
+#include "platform/FilePlace.h"
+#include "platform/WinPaths.h"
+#include "settings/IniText.h"
 
 namespace {
 
@@ -22,6 +29,32 @@ c_IniFileIO::c_IniFileIO()
 
 QString c_IniFileIO::OrvPath() {
     return m_ini.keptRead(m_orvPath, QStringLiteral("FileName"), QStringLiteral("ORVPATH"));
+}
+
+c_IniFileIO::OrvPathFault c_IniFileIO::orvPathFault() const {
+    using Kind = OrvPathFault::Kind;
+    const QString file = WinPaths::nativePath(m_ini.fileName());
+    struct stat st {};
+    errno = 0;
+    switch (FilePlace::kindOf(file, &st)) {
+        case FilePlace::Kind::NoAccess:
+            return {errno == ENOENT || errno == ENOTDIR ? Kind::Missing : Kind::Unreadable, file, 0,
+                    errno};
+        case FilePlace::Kind::NotRegular:
+            return {Kind::NotRegular, file, static_cast<unsigned>(st.st_mode & S_IFMT), 0};
+        case FilePlace::Kind::Regular:
+            break;
+    }
+    FilePlace::Kind kind = FilePlace::Kind::Regular;
+    errno = 0;
+    const std::optional<QByteArray> bytes = FilePlace::readRegular(file, &kind);
+    if (!bytes) {
+        if (kind == FilePlace::Kind::NotRegular)  // put in its place meanwhile
+            return {Kind::NotRegular, file, 0, 0};
+        return {Kind::Unreadable, file, 0, errno};
+    }
+    const auto value = IniText::find(*bytes, QStringLiteral("FileName"), QStringLiteral("ORVPATH"));
+    return {value ? Kind::EmptyValue : Kind::NoKey, file, 0, 0};
 }
 
 QString c_IniFileIO::LastBusiDt() {

@@ -15,8 +15,17 @@ public:
     short iRc() const { return m_iRc; }
     void setiRc(short v) { m_iRc = v; }
 
-    QString OrvPath();                                  // [FileName] ORVPATH, kept once non-empty
-    QString My_DocPath() const { return m_myDocPath; }  // found at creation; "" if none
+    QString OrvPath();  // [FileName] ORVPATH, kept once non-empty
+    // Why the file gives no installation folder, as it stands now: asked when OrvPath() is
+    // empty. Never opens what is no regular file (a FIFO would wait for a writer for good).
+    struct OrvPathFault {
+        enum class Kind { Missing, NotRegular, Unreadable, NoKey, EmptyValue } kind;
+        QString file;       // the ini file's path
+        unsigned type = 0;  // NotRegular: its S_IFMT bits (a FIFO, a folder, a device)
+        int sysErrno = 0;   // Missing, Unreadable: why
+    };
+    OrvPathFault orvPathFault() const;
+    QString My_DocPath() const { return m_myDocPath; }     // found at creation; "" if none
     QString DeskTopPath() const { return m_deskTopPath; }  // found at creation; "" if none
 
     QString LastBusiDt();  // [DATE] LastBusiDt, read on every call

@@ -50,7 +50,9 @@ TEST(ScanGrammar, JudgesEachScanByItsMarks) {
         {"]", Kind::Item, "]", -1},
         {"P001", Kind::Item, "P001", -1},
         {"1234567890123456", Kind::Item, "1234567890123456", -1},
-        {"12345678901234567", Kind::Nothing, "", -1},
+        // longer: no item code, kept whole to be named
+        {"12345678901234567", Kind::NoCode, "12345678901234567", -1},
+        {"12345678901234567890", Kind::NoCode, "12345678901234567890", -1},
         {"商品コード", Kind::Item, "商品コード", -1},
         {" P001", Kind::Item, " P001", -1},
     };
@@ -60,4 +62,35 @@ TEST(ScanGrammar, JudgesEachScanByItsMarks) {
         EXPECT_EQ(cmd.text, QString::fromUtf8(c.text)) << c.scan;
         EXPECT_EQ(cmd.page, c.page) << c.scan;
     }
+}
+
+// A scan too long for a code is named in its box: whole while it fits the box, else by its head
+// and tail with its length, never cut inside a character.
+TEST(ScanGrammar, ALineTooLongForACodeIsNamedWithItsLength) {
+    const QString twenty = QStringLiteral("ABCDEFGHIJ1234567890");
+    const QString text = ScanGrammar::NotACodeText(QStringLiteral("取扱商品"), twenty);
+    EXPECT_EQ(text, QStringLiteral("読み取られた 「 ") + twenty +
+                        QStringLiteral(" 」 （ 20 文字 ） は\r\n「取扱商品」 の コード に "
+                                       "なりません（ コード は 16 文字 まで です ）。\r\n\r\n"
+                                       "バーコード を 確かめて、再度、入力して下さい。　　"));
+    // A page whose box takes fewer characters names its own limit.
+    EXPECT_TRUE(ScanGrammar::NotACodeText(QStringLiteral("取扱商品"), twenty.left(14), 13)
+                    .contains(QStringLiteral("（ 14 文字 ） は\r\n「取扱商品」 の コード に "
+                                             "なりません（ コード は 13 文字 まで です ）。")));
+    EXPECT_EQ(ScanGrammar::NotACodeTitle(QStringLiteral("取扱商品")),
+              QStringLiteral("取扱商品 未登録エラー"));
+
+    const QString hundred = QString(100, u'x');
+    EXPECT_EQ(ScanGrammar::Shown(hundred), hundred);
+    const QString longLine = QString(60, u'h') + QString(4920, u'm') + QString(20, u't');
+    EXPECT_EQ(ScanGrammar::Shown(longLine),
+              QString(60, u'h') + QStringLiteral(" … ") + QString(20, u't'));
+    EXPECT_TRUE(ScanGrammar::NotACodeText(QStringLiteral("P"), longLine)
+                    .contains(QStringLiteral(" 」 （ 5000 文字 ） は")));
+    // A character outside the basic plane across either cut stays whole or goes whole.
+    const QString kichi = QStringLiteral("𠮷");
+    const QString split = QString(59, u'a') + kichi + QString(40, u'b') + kichi + QString(19, u'c');
+    const QString shown = ScanGrammar::Shown(split);
+    EXPECT_EQ(shown, QString(59, u'a') + QStringLiteral(" … ") + QString(19, u'c'))
+        << shown.toStdString();
 }

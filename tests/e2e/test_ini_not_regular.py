@@ -1,6 +1,7 @@
 """Each program with a FIFO in place of each settings file it reads (nothing ever writes to
 it): the file is never opened. The program reads it as a missing file, so it ends at once with
-the box a missing file gives, or runs on as far as its window."""
+the box a missing file gives, or runs on as far as its window. Main and Master, whose system ini
+gives no installation folder (a FIFO, a folder, junk), name that file and what is wrong with it."""
 
 import os
 import unittest
@@ -8,8 +9,15 @@ import unittest
 import orve2e
 
 NOW = "20260105093000"
-NO_DB = ("データベースがありません", "critical",
-         "データファイル｢/DB/orvsys.mdb｣が見つかりません。")
+NO_FOLDER = "インストールフォルダが分かりません"
+NOT_A_FILE = ("は通常のファイルではありません（{}）。\r\n"
+              "インストールフォルダ（データファイルのある所）が分かりません。\r\n\r\n"
+              "それを移動するか削除して、セクション［FileName］に ORVPATH=インストールフォルダ を"
+              "書いたファイルを置いてから、もう一度起動して下さい。")
+NO_KEY = ("のセクション［FileName］に キー ORVPATH がありません。\r\n"
+          "インストールフォルダ（データファイルのある所）が分かりません。\r\n\r\n"
+          "セクション［FileName］に ORVPATH=インストールフォルダ を書いてから、"
+          "もう一度起動して下さい。")
 NO_HANDOFF = (" 情報の取得エラー", "critical",
               "出荷情報の取得中に エラーが発生しました。　　　\r\n\r\n"
               "　　 「伝票」 印刷を中止します。")
@@ -18,11 +26,11 @@ HANDOFF = "品番,商品名,出荷単価,個数,単位,値引,合計(税込),備
 
 # (program, file in place of which a FIFO stands, the boxes it ends with; None: it runs on)
 CASES = [
-    ("Main", "Orvsys.ini", [NO_DB]),
+    ("Main", "Orvsys.ini", [NO_FOLDER]),
     ("Main", "Ini/OrvList.ini", None),
     ("Main", "Ini/OrvPrint.ini", None),
     ("Main", "Ini/fonts.conf", None),
-    ("Master", "Orvsys.ini", [NO_DB]),
+    ("Master", "Orvsys.ini", [NO_FOLDER]),
     ("Master", "Ini/OrvList.ini", None),
     ("Master", "Ini/fonts.conf", None),
     ("Invoxa", "Orvsys.ini", [NO_HANDOFF]),
@@ -84,11 +92,36 @@ class IniNotRegularTest(unittest.TestCase):
                 if ending is None:
                     self.runs_on(inst, program, proc)
                     self.assertEqual(box_lines(inst), [])
+                elif ending == [NO_FOLDER]:
+                    self.assertEqual(inst.wait_exit(proc), 0)
+                    self.assertEqual(box_lines(inst), [(
+                        NO_FOLDER, "critical", "システム設定ファイル｢" + path + "｣" +
+                        NOT_A_FILE.format("名前付きパイプです"))])
                 else:
                     self.assertEqual(inst.wait_exit(proc), 0)
                     self.assertEqual(box_lines(inst), ending)
                 self.assertTrue(os.path.exists(path) and not os.path.isfile(path),
                                 "the FIFO is neither replaced nor removed")
+
+    def test_a_system_ini_without_the_folder_is_named(self):
+        junk = b"\x89PNG\r\n\x1a\n\0\0 ORVPATH=/x\n[Comm]\nORVPATH=/y\n"
+        cases = [
+            ("a folder", lambda p: os.mkdir(p), NOT_A_FILE.format("フォルダです")),
+            ("junk", lambda p: open(p, "wb").write(junk), NO_KEY),
+        ]
+        for program in ("Main", "Master"):
+            if not orve2e.built_program(program):
+                continue
+            for name, make, says in cases:
+                with self.subTest(program=program, ini=name), \
+                        orve2e.Installation(reader=True, now=NOW) as inst:
+                    os.remove(inst.system_ini)
+                    make(inst.system_ini)
+                    proc = self.start(inst, program)
+                    self.assertEqual(inst.wait_exit(proc), 0)
+                    self.assertEqual(box_lines(inst), [
+                        (NO_FOLDER, "critical",
+                         "システム設定ファイル｢" + inst.system_ini + "｣" + says)])
 
 
 if __name__ == "__main__":

@@ -120,6 +120,45 @@ TEST_F(RirekiSizeLimitTest, ASaveTheLimitStopsOnTheHistoryFileNamesItAndKeepsEve
     EXPECT_TRUE(boxes().isEmpty());
 }
 
+// After a save the limit stopped, saves that fail otherwise (a full disk at the rename, a
+// failed commit) name their own cause, never the limit.
+TEST_F(RirekiSizeLimitTest, AfterALimitStopOtherFailuresOfASaveAreNamedTruly) {
+    ASSERT_EQ(save(), 0);
+    const qint64 needed = QFileInfo(folder + "/" + kFile).size();
+    ASSERT_EQ(load(), 0);
+    live->DBRollback();
+    const struct {
+        const char* name;
+        std::function<void(RirekiSave&)> arrange;
+        const char* err;
+    } cases[] = {
+        {"a full disk", [](RirekiSave& s) { s.failRenameForTest(); }, "(Err=61)"},
+        {"a failed commit", [](RirekiSave& s) { s.failCommitForTest(); }, "(Err=3043)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        {
+            LimitForThisProcess small(static_cast<rlim_t>(needed - 1));
+            ASSERT_TRUE(small.ok());
+            ASSERT_EQ(save(), -1);
+        }
+        ASSERT_TRUE(boxes().last()["text"].toString().contains("ulimit -f"));
+        QFile::remove(boxLog);
+        RirekiSave saver(*live, listIni);
+        c.arrange(saver);
+        EXPECT_EQ(saver.Save(ORV_TEMPLATE_DB, "20250101", "20250131", folder, kFile, "rrk"), -1);
+        const auto log = boxes();
+        ASSERT_FALSE(log.isEmpty());
+        for (const auto& box : log)
+            EXPECT_FALSE(box["text"].toString().contains("ulimit"))
+                << box["text"].toString().toStdString();
+        EXPECT_TRUE(log.last()["text"].toString().contains(c.err))
+            << log.last()["text"].toString().toStdString();
+        live->DBRollback();
+        QFile::remove(boxLog);
+    }
+}
+
 // The data file meets the limit while the rows come back: at the commit, or earlier when the
 // engine's cache is too small to hold them and spills.
 TEST_F(RirekiSizeLimitTest, ALoadTheLimitStopsOnTheDataFileNamesItAndKeepsEverything) {

@@ -65,12 +65,14 @@ TEST_F(ScanInterpreterTest, BracketedDigitsZeroToFourSwitchPages) {
         page(p);
         EXPECT_EQ(f().SSTab->currentIndex(), p);
     }
-    for (const char* s : {"[5]", "[10]", "[01]", "[3A]", "[-1]", "[]", "[a]", "[", "{", "{ENTER",
-                          "#", "@", "12345678901234567"}) {
+    for (const char* s :
+         {"[5]", "[10]", "[01]", "[3A]", "[-1]", "[]", "[a]", "[", "{", "{ENTER", "#", "@"}) {
         scan(QString::fromUtf8(s));
         EXPECT_EQ(f().SSTab->currentIndex(), 2) << s;
     }
     EXPECT_TRUE(boxes().empty());
+    scan(QStringLiteral("12345678901234567"));  // no code: named in a box (see below)
+    EXPECT_EQ(f().SSTab->currentIndex(), 2);
 }
 
 TEST_F(ScanInterpreterTest, EveryLetterActsOnAControlOfTheWindowOncePerPage) {
@@ -274,12 +276,23 @@ TEST_F(ScanInterpreterTest, ItemCodesGoToTheCodeBoxOfTheCurrentPage) {
     const QString sixteen = QStringLiteral("ABCDEFGHIJ123456");
     QLineEdit* boxes[] = {f().Nyu->txtBarCode, f().Syu->txtBarCode, f().Zai->txtZBarCode,
                           f().NL->txtBarCode, f().SL->txtBarCode};
+    const QString products = g_ListIniFileIO->MasTab(0);
     for (int p = 2; p < 5; ++p) {
         page(p);
+        // Longer than these pages search: it stands in the box, and is named.
+        const std::size_t before = this->boxes().size();
         scan(sixteen);
         EXPECT_EQ(boxes[p]->text(), sixteen) << p;
-        scan(sixteen + "7");  // 17 characters: nothing
+        auto said = this->boxes();
+        ASSERT_EQ(said.size(), before + 1) << p;
+        EXPECT_EQ(said.back().title, products + " 未登録エラー");
+        EXPECT_TRUE(said.back().text.contains(sixteen + " 」 （ 16 文字 ） は"));
+        EXPECT_TRUE(said.back().text.contains("コード は 13 文字 まで です"));
+        scan(sixteen + "7");  // 17 characters: no code at all, named (see below)
         EXPECT_EQ(boxes[p]->text(), sixteen) << p;
+        said = this->boxes();
+        ASSERT_EQ(said.size(), before + 2) << p;
+        EXPECT_TRUE(said.back().text.contains("コード は 16 文字 まで です"));
     }
     page(3);
     scan("]");
@@ -287,6 +300,46 @@ TEST_F(ScanInterpreterTest, ItemCodesGoToTheCodeBoxOfTheCurrentPage) {
     scan("}");
     EXPECT_EQ(f().NL->txtBarCode->text(), "}");
     EXPECT_EQ(f().Zai->txtZBarCode->text(), sixteen);  // other pages' boxes stay
+}
+
+// A line too long for any item code is named in the box an unknown code gets, on every page (each
+// takes item codes); nothing is stored, and the code box and the focus stay as they were.
+TEST_F(ScanInterpreterTest, ALineTooLongForACodeIsNamedOnEveryPage) {
+    const QString products = g_ListIniFileIO->MasTab(0);
+    QLineEdit* codeBoxes[] = {f().Nyu->txtBarCode, f().Syu->txtBarCode, f().Zai->txtZBarCode,
+                              f().NL->txtBarCode, f().SL->txtBarCode};
+    const struct {
+        QString line;
+        QString named;
+    } lines[] = {
+        {QStringLiteral("12345678901234567"), QStringLiteral("12345678901234567 」 （ 17 文字 ）")},
+        {QStringLiteral("ABCDEFGHIJ1234567890"),
+         QStringLiteral("ABCDEFGHIJ1234567890 」 （ 20 文字 ）")},
+        {QString(3000, u'9'), QString(60, u'9') + QStringLiteral(" … ") + QString(20, u'9') +
+                                  QStringLiteral(" 」 （ 3000 文字 ）")},
+    };
+    std::size_t seen = boxes().size();
+    for (int p = 0; p < 5; ++p) {
+        page(p);
+        codeBoxes[p]->setText(QStringLiteral("P001"));
+        codeBoxes[p]->setFocus();
+        QApplication::processEvents();
+        for (const auto& l : lines) {
+            SCOPED_TRACE(p);
+            scan(l.line);
+            const auto b = boxes();
+            ASSERT_EQ(b.size(), seen + 1);
+            EXPECT_EQ(b.back().title, products + " 未登録エラー");
+            EXPECT_EQ(b.back().icon, "critical");
+            EXPECT_TRUE(b.back().text.contains(l.named)) << b.back().text.toStdString();
+            seen = b.size();
+            EXPECT_EQ(codeBoxes[p]->text(), QStringLiteral("P001"));
+            EXPECT_EQ(QApplication::focusWidget(), codeBoxes[p]);
+            EXPECT_TRUE(f().isEnabled());
+        }
+    }
+    EXPECT_EQ(f().Nyu->Sprd->MaxRows(), 0);
+    EXPECT_EQ(f().Syu->Sprd->MaxRows(), 0);
 }
 
 TEST_F(ScanInterpreterTest, ItemCodeOnTheReceivingPageIsLookedUpAndFocusGoesToTheGrid) {

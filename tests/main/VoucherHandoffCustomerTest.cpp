@@ -148,4 +148,53 @@ TEST_F(VoucherHandoffCustomerTest, CustomerLineThatCannotBeWrittenRefusesTheHand
     }
 }
 
+// A line break that another program stored in a customer's value fits no ini value: the hand-off
+// is refused whole with a box naming the value, before anything is written; nothing is cut,
+// joined or carried in the file instead.
+TEST_F(VoucherHandoffCustomerTest, ALineBreakInACustomersValueRefusesTheHandOffNamingIt) {
+    raw().insert("KokyakuTB",
+                 {{"Code", "C3"}, {"Name", "乙商事"}, {"Address", "東京都\r\n千代田区"}});
+    raw().insert("KokyakuTB", {{"Code", "C4"}, {"Name", "丙\n商事"}});
+    raw().insert("KokyakuTB", {{"Code", "C5"}, {"Name", "丁商事"}, {"Tel", "03\r1234"}});
+    const struct {
+        const char* customer;
+        const char* staff;
+        QString named;
+    } cases[] = {
+        {"C3", "担当", "「住所」 （ YouAddress ） に 改行 が あります。"},
+        {"C4", "担当", "「名称」 （ YouCompany ） に 改行 が あります。"},
+        {"C5", "担当", "「電話番号」 （ YouTel ） に 改行 が あります。"},
+        {"C1", "担\n当", "「担当者」 （ MyTan ） に 改行 が あります。"},
+    };
+    const QByteArray before = "[Custom]\r\nYouCode=C0\r\nYouCompany=前回商事\r\n";
+    const QString csv = m_orv + "/exe/FileCsv.csv";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.customer);
+        QFile::remove(m_log);
+        QFile::remove(csv);
+        QFile ini(iniFile());
+        ASSERT_TRUE(ini.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        ini.write(before);
+        ini.close();
+        EXPECT_EQ(VoucherHandoff::handOff(db(), m_ini, m_orv, {}, QStringList(15, "t"), c.customer,
+                                          QString::fromUtf8(c.staff)),
+                  VoucherHandoff::Outcome::NotWritten);
+        const auto b = boxes();
+        ASSERT_EQ(b.size(), 1);
+        EXPECT_EQ(b[0]["title"].toString(), " 「伝票」 印刷");
+        EXPECT_EQ(b[0]["icon"].toString(), "critical");
+        const QString text = b[0]["text"].toString();
+        for (const QString& part :
+             {QString("得意先 「 ") + c.customer, c.named,
+              "印刷設定 「" + iniFile() + "」 の 値 には 改行 を 書けません。",
+              QString("伝票 は 起動しません。")})
+            EXPECT_TRUE(text.contains(part)) << text.toStdString();
+        EXPECT_FALSE(text.contains("書き込めませんでした")) << text.toStdString();
+        QFile after(iniFile());
+        ASSERT_TRUE(after.open(QIODevice::ReadOnly));
+        EXPECT_EQ(after.readAll(), before) << "nothing of the customer is stored";
+        EXPECT_FALSE(QFile::exists(csv));
+    }
+}
+
 }  // namespace

@@ -52,7 +52,7 @@ TEST_F(MasterScanInterpreterTest, ScanTimesPage) {
         {0, "P1", 0, "P1", "", ""},
         {0, "NEWCODE", 0, "entry:NEWCODE", "", ""},
         {0, "1234567890123456", 0, "", "", ""},   // 16 characters: in the box, too long for it
-        {0, "12345678901234567", 0, "", "", ""},  // 17: ignored
+        {0, "12345678901234567", 0, "", "", ""},  // 17: no code, named in a box
         {2, "P1", 2, "", "", ""},
         {3, "P1", 3, "", "", ""},
         {4, "P1", 4, "", "", ""},
@@ -88,6 +88,40 @@ TEST_F(MasterScanInterpreterTest, ScanTimesPage) {
         EXPECT_EQ(seen(2), QString::fromUtf8(c.partners));
         EXPECT_EQ(seen(3), QString::fromUtf8(c.staff));
     }
+}
+
+// A line too long for any item code is named on the pages that take item codes (products and
+// their bill of materials); the pages for partners, staff and the reader take none.
+TEST_F(MasterScanInterpreterTest, ALineTooLongForACodeIsNamedWhereItemCodesAreTaken) {
+    const struct {
+        QString line;
+        int limit;  // what the box says codes have at most
+    } lines[] = {
+        {QStringLiteral("ABCDEFGHIJ1234"), 13},  // longer than a code box takes
+        {QStringLiteral("ABCDEFGHIJ123456"), 13},
+        {QStringLiteral("ABCDEFGHIJ1234567890"), 16},  // no item code at all
+    };
+    for (const auto& l : lines) {
+        for (int page = 0; page < 5; ++page) {
+            SCOPED_TRACE(page);
+            SCOPED_TRACE(l.line.toStdString());
+            onPage(page);
+            const int before = int(boxes().size());
+            scan(l.line);
+            const auto b = boxes();
+            const bool takesItems = page == frmMaster::Products || page == frmMaster::Han;
+            ASSERT_EQ(int(b.size()), before + (takesItems ? 1 : 0));
+            EXPECT_EQ(m_form->CurrentPage(), page);
+            if (!takesItems) continue;
+            const QString text = b.last()["text"].toString();
+            EXPECT_EQ(b.last()["title"].toString(), g_ListIniFileIO->MasTab(0) + " 未登録エラー");
+            EXPECT_TRUE(text.contains(l.line + QString(" 」 （ %1 文字 ）").arg(l.line.size())))
+                << text.toStdString();
+            EXPECT_TRUE(text.contains(QString("コード は %1 文字 まで です").arg(l.limit)));
+        }
+    }
+    EXPECT_EQ(listed(0), QString());
+    EXPECT_EQ(entryCode(0), QString());
 }
 
 TEST_F(MasterScanInterpreterTest, FunctionLettersByPage) {

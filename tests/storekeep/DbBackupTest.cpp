@@ -12,6 +12,7 @@
 
 #include "CommittingWriter.h"
 #include "StoreFixture.h"
+#include "storekeep/SizeLimitWatch.h"
 
 namespace {
 
@@ -116,6 +117,8 @@ TEST_F(DbBackupTest, FileFailuresGiveTheBoxNumbersAndLeaveTheOlderBackup) {
     const EngineError full = DbBackup::save(dbPath, target);
     setrlimit(RLIMIT_FSIZE, &saved);
     EXPECT_EQ(full.number, 61) << full.description.toStdString();
+    // Told by its own number: the stop is left to no later operation as its cause.
+    EXPECT_FALSE(SizeLimitWatch::take());
     EXPECT_EQ(bytes(target), "older");
     EXPECT_EQ(folder(), QStringList{"data1.orv"});
 
