@@ -107,11 +107,8 @@ public:
                 if (err == EEXIST) continue;
                 return fileError(err, true, marker);
             }
-            const int fd = createNew(copy, QByteArray(), old, false, &err);
-            if (fd >= 0) {
-                ::close(fd);
-                return {};
-            }
+            m_copyFd = createNew(copy, QByteArray(), old, false, &err);
+            if (m_copyFd >= 0) return {};
             remove();
             if (err != EEXIST) return fileError(err, true, copy);
         }
@@ -119,6 +116,8 @@ public:
     }
 
     void remove() {
+        if (m_copyFd >= 0) ::close(m_copyFd);
+        m_copyFd = -1;
         if (m_markerFd < 0) return;
         QFile::remove(copy);
         QFile::remove(marker);
@@ -126,8 +125,19 @@ public:
         m_markerFd = -1;
     }
 
+    // Whether the copy's name still leads to the file made for it, which the engine filled by
+    // that name: never anything put there meanwhile.
+    bool copyIsOurs() const {
+        struct stat made {};
+        struct stat named {};
+        return m_copyFd >= 0 && ::fstat(m_copyFd, &made) == 0 &&
+               ::lstat(QFile::encodeName(copy).constData(), &named) == 0 &&
+               S_ISREG(named.st_mode) && made.st_dev == named.st_dev && made.st_ino == named.st_ino;
+    }
+
 private:
     int m_markerFd = -1;
+    int m_copyFd = -1;
 };
 
 // The marker `name` in the folder `dirFd`, open and locked, when it is one to believe that no
@@ -271,12 +281,14 @@ EngineError DbBackup::save(const QString& live, const QString& target) {
     Staging staging;
     struct stat old {};
     const QByteArray targetName = QFile::encodeName(QFileInfo(target).absoluteFilePath());
-    const bool replacing = ::stat(targetName.constData(), &old) == 0;
+    // A link at the target is replaced, never what it names: nothing of its owner to keep.
+    const bool replacing = ::lstat(targetName.constData(), &old) == 0 && !S_ISLNK(old.st_mode);
     err = staging.create(target, replacing ? &old : nullptr);
     if (err.isSet()) return err;
     err = copyInto(source, staging.copy);
     source.close();
     SafeFileCopy::Failure fail;
+    if (!err.isSet() && !staging.copyIsOurs()) err = fileError(EEXIST, true, staging.copy);
     if (!err.isSet() && !SafeFileCopy::syncFile(staging.copy, &fail)) err = fromFailure(fail);
     if (!err.isSet()) {
         if (beforeRenameHook()) beforeRenameHook()(staging.copy);

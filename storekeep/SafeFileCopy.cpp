@@ -143,7 +143,8 @@ bool fill(int in, const QString& from, int out, const QString& to, Shape shape, 
 bool placeFrom(int in, const QString& from, const QString& target, Failure* fail) {
     struct stat old {};
     const QByteArray targetName = QFile::encodeName(QFileInfo(target).absoluteFilePath());
-    const bool replacing = ::stat(targetName.constData(), &old) == 0;
+    // A link at the target is replaced, never what it names: nothing of its owner to keep.
+    const bool replacing = ::lstat(targetName.constData(), &old) == 0 && !S_ISLNK(old.st_mode);
     QString beside;
     const Fd out(NewFile::createBeside(target, QStringLiteral("new"), &beside));
     if (out.get() < 0) return failWith(fail, Failure::Create, target);

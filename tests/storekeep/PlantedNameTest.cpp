@@ -73,10 +73,11 @@ protected:
         switch (kind) {
             case Kind::Link:
             case Kind::Dangling:
-                ASSERT_EQ(::symlink(QFile::encodeName(kind == Kind::Link ? victim : danglingEnd)
-                                        .constData(),
-                                    name.constData()),
-                          0);
+                ASSERT_EQ(
+                    ::symlink(
+                        QFile::encodeName(kind == Kind::Link ? victim : danglingEnd).constData(),
+                        name.constData()),
+                    0);
                 ASSERT_EQ(::lchown(name.constData(), kOther, kOtherGroup), 0);
                 return;
             case Kind::Fifo:
@@ -158,13 +159,11 @@ TEST_F(PlantedNameTest, NothingPlantedAtANameTheStoreUsesIsWrittenFollowedOrWait
                             [&] { return !DbFileReplace::replace(backup, dbPath).isSet(); }};
     const Operation reset{"reset",
                           [&] { return !DbFileReplace::replace(ORV_TEMPLATE_DB, dbPath).isSet(); }};
-    const Operation save{"backup", [&] {
-                             return !DbBackup::save(dbPath, backups + "/data1.orv").isSet();
-                         }};
-    const Operation copy{"copy of the data file", [&] {
-                             return !DbFileReplace::saveCopy(dbPath, backups + "/data1.orv")
-                                         .isSet();
-                         }};
+    const Operation save{"backup",
+                         [&] { return !DbBackup::save(dbPath, backups + "/data1.orv").isSet(); }};
+    const Operation copy{
+        "copy of the data file",
+        [&] { return !DbFileReplace::saveCopy(dbPath, backups + "/data1.orv").isSet(); }};
     const Operation history{"history save", [&] { return saveHistory(); }};
     const struct Name {
         QString path;
@@ -225,11 +224,11 @@ TEST_F(PlantedNameTest, AMarkAnotherUserForgedClearsNothing) {
     const QString db = orvPath + "/DB/";
     struct stat st {};
     ASSERT_EQ(::stat(QFile::encodeName(victim).constData(), &st), 0);
-    const QByteArray forgedHistory =
-        "final " + QFile::encodeName(victim + ".rrk").toPercentEncoding() + "\ntemp " +
-        QFile::encodeName(victim).toPercentEncoding() + "\ntemp-id " +
-        QByteArray::number(qulonglong(st.st_dev)) + ' ' + QByteArray::number(qulonglong(st.st_ino)) +
-        '\n';
+    const QByteArray forgedHistory = "final " +
+                                     QFile::encodeName(victim + ".rrk").toPercentEncoding() +
+                                     "\ntemp " + QFile::encodeName(victim).toPercentEncoding() +
+                                     "\ntemp-id " + QByteArray::number(qulonglong(st.st_dev)) +
+                                     ' ' + QByteArray::number(qulonglong(st.st_ino)) + '\n';
     const QString backupStem = backups + "/.data1.orv.abc123";
     const struct Case {
         const char* what;
