@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "platform/FilePlace.h"
+#include "platform/HeldFolder.h"
 #include "platform/KeptFileReplace.h"
 #include "platform/NewFile.h"
 #include "platform/WinPaths.h"
@@ -139,15 +140,27 @@ bool fill(int in, const QString& from, int out, const QString& to, Shape shape, 
     return true;
 }
 
-// Puts a copy of what `in` holds in place of `target`, through a file made new beside it.
+// The private folder beside `target` a copy is made in, and what killed copies left there.
+QString copyStem(const QString& target) { return besideName(target, QStringLiteral("copy-")); }
+
+bool makeCopyFolder(HeldFolder& folder, const QString& target, Failure* fail) {
+    HeldFolder::clearUnheld(copyStem(target));
+    return folder.create(copyStem(target)) ||
+           failWith(fail, Failure::Create, QFileInfo(target).absolutePath());
+}
+
+// Puts a copy of what `in` holds in place of `target`, through a file made new in a private
+// folder beside it.
 bool placeFrom(int in, const QString& from, const QString& target, Failure* fail) {
     struct stat old {};
     const QByteArray targetName = QFile::encodeName(QFileInfo(target).absoluteFilePath());
     // A link at the target is replaced, never what it names: nothing of its owner to keep.
     const bool replacing = ::lstat(targetName.constData(), &old) == 0 && !S_ISLNK(old.st_mode);
-    QString beside;
-    const Fd out(NewFile::createBeside(target, QStringLiteral("new"), &beside));
-    if (out.get() < 0) return failWith(fail, Failure::Create, target);
+    HeldFolder folder;
+    if (!makeCopyFolder(folder, target, fail)) return false;
+    const QString beside = folder.path() + QLatin1Char('/') + QFileInfo(target).fileName();
+    const Fd out(NewFile::createExact(beside, O_WRONLY));
+    if (out.get() < 0) return failWith(fail, Failure::Create, beside);
     if (fill(in, from, out.get(), beside, Shape{replacing ? &old : nullptr}, true, fail) &&
         renameSynced(beside, target, fail))
         return true;
@@ -169,9 +182,12 @@ bool canKeepOwner(const QString& target, Failure* fail) {
     struct stat old {};
     const QByteArray targetName = QFile::encodeName(QFileInfo(target).absoluteFilePath());
     if (::stat(targetName.constData(), &old) != 0) return true;
-    QString probe;
-    const int fd = NewFile::createBeside(target, QStringLiteral("probe"), &probe);
-    if (fd < 0) return true;  // the copy itself says why it cannot be made
+    HeldFolder folder;
+    Failure none;
+    if (!makeCopyFolder(folder, target, &none)) return true;  // the copy itself says why
+    const QString probe = folder.path() + QLatin1Char('/') + QFileInfo(target).fileName();
+    const int fd = NewFile::createExact(probe, O_WRONLY);
+    if (fd < 0) return true;
     const bool kept = KeptFileReplace::keepOwner(fd, old);
     if (!kept) failWith(fail, Failure::Owner, probe);
     ::close(fd);

@@ -35,7 +35,7 @@ struct Failure {
 bool copyStartSync(const QString& from, const QString& to, const struct stat* old, Failure* fail);
 
 // Whether a file put in place of `target` can be given its owner, group and mode: tried on an
-// empty file made new beside it under a name of its own, removed again. False only for that reason
+// empty file made new in a private folder beside it, removed again. False only for that reason
 // (step Owner); a target that does not exist has no owner to keep.
 bool canKeepOwner(const QString& target, Failure* fail);
 
@@ -50,8 +50,8 @@ QString besideName(const QString& target, const QString& suffix);
 
 // Puts a copy of `from` in place of `target` (which may not exist yet), keeping the target's
 // owner, group and mode (step Owner when this user cannot); a new target takes its folder's. The
-// copy is made new beside it under a name no one can guess. On failure the temporary copy is
-// removed and `target` is as it was.
+// copy is made new in a private folder beside it (`.<name>.copy-XXXXXX`, which a killed copy
+// leaves and the next one clears). On failure the copy is removed and `target` is as it was.
 bool placeCopy(const QString& from, const QString& target, Failure* fail);
 
 // The same from the file open as `fd` (read from its start), so that nothing put at the

@@ -177,6 +177,7 @@ TEST_F(PlantedNameTest, NothingPlantedAtANameTheStoreUsesIsWrittenFollowedOrWait
         {backups + "/.data1.orv.new", {copy}, false},
         {db + ".orvtmp.mdb.compact-Abc123", {open}, false},
         {db + ".orvsys.mdb.check-Abc123", {open}, false},
+        {db + ".orvsys.mdb.copy-Abc123", {open}, false},
         {db + ".orvsys.mdb.restore-Abc123", {restore}, false},
     };
     for (const Name& n : names) {
