@@ -76,7 +76,13 @@ void clearIfUnheld(int parentFd, const char* name) {
 HeldFolder::~HeldFolder() {
     if (m_fd < 0) return;
     removeFiles(m_fd);
-    ::rmdir(QFile::encodeName(m_path).constData());
+    // Only the folder made here: whatever another user put at its name meanwhile stays.
+    const QByteArray name = QFile::encodeName(m_path);
+    struct stat mine {};
+    struct stat named {};
+    if (::fstat(m_fd, &mine) == 0 && ::lstat(name.constData(), &named) == 0 &&
+        sameFile(mine, named))
+        ::rmdir(name.constData());
     ::close(m_fd);
 }
 

@@ -16,6 +16,8 @@ public:
     // and holds it. False, with errno set, when it cannot be made.
     bool create(const QString& stem);
     QString path() const { return m_path; }
+    // The folder itself, for work relative to it that nobody can turn elsewhere by renaming.
+    int fd() const { return m_fd; }
 
     // Removes the folders named `stem` and six letters or digits that no running program holds:
     // real folders of this user only (never a link, never another user's), with the files in

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <QCoreApplication>
@@ -11,11 +12,14 @@
 #include <QThread>
 #include <QTimer>
 #include <cerrno>
+#include <cstring>
 
 #include "platform/FilePlace.h"
 #include "platform/FileSizeLimit.h"
+#include "platform/HeldFolder.h"
 #include "platform/KeptFileReplace.h"
 #include "platform/MsgBox.h"
+#include "platform/NewFile.h"
 #include "platform/OrvError.h"
 #include "platform/WinPaths.h"
 #include "settings/syscfg/c_IniFileIO.h"
@@ -113,15 +117,73 @@ QString DBCtl::compactionFile() {
     return WinPaths::nativePath(orvPath + QStringLiteral("\\db\\orvtmp.mdb"));
 }
 
+// The compacted copy, made where no other user can put anything: a new file in a private folder
+// beside the compaction file, open here from its making to its end, so that the copy back reads
+// the very file the engine wrote. It then takes the compaction file's name, which stays on disk;
+// whatever stood there before is replaced by that rename, never opened or written. A compaction
+// killed midway leaves the folder, which the next one clears.
+class DBCtl::CompactionWork {
+public:
+    explicit CompactionWork(const QString& tmp) : m_tmp(tmp), m_name(QFileInfo(tmp).fileName()) {}
+    ~CompactionWork() { removeFile(); }
+    CompactionWork(const CompactionWork&) = delete;
+    CompactionWork& operator=(const CompactionWork&) = delete;
+
+    static QString stem(const QString& tmp) {
+        return SafeFileCopy::besideName(tmp, QStringLiteral("compact-"));
+    }
+    // False with errno set when the folder cannot be made.
+    bool begin() { return m_folder.create(stem(m_tmp)); }
+    QString path() const { return m_folder.path() + QLatin1Char('/') + m_name; }
+    int fd() const { return m_fd; }
+
+    // An empty file for the engine to fill, owned as a file made new in the compaction file's
+    // folder: a start as root must not leave it root's, in the way of the installation owner's
+    // next compaction. Where it cannot be made the engine's own try says why.
+    void makeFile() {
+        removeFile();
+        m_fd = NewFile::createExact(path(), O_RDWR);
+        if (m_fd >= 0) KeptFileReplace::takeFolderOwner(m_fd, QFileInfo(m_tmp).absolutePath());
+    }
+    // Whether the name the engine wrote through still leads to the file made here.
+    bool engineWroteIt() const {
+        struct stat made {};
+        struct stat named {};
+        return m_fd >= 0 && ::fstat(m_fd, &made) == 0 &&
+               ::fstatat(m_folder.fd(), QFile::encodeName(m_name).constData(), &named,
+                         AT_SYMLINK_NOFOLLOW) == 0 &&
+               S_ISREG(named.st_mode) && made.st_dev == named.st_dev && made.st_ino == named.st_ino;
+    }
+    // The file and the journal the engine may have left of it when a write failed.
+    void removeFile() {
+        if (m_fd >= 0) ::close(m_fd);
+        m_fd = -1;
+        if (m_folder.fd() < 0) return;
+        ::unlinkat(m_folder.fd(), QFile::encodeName(m_name).constData(), 0);
+        ::unlinkat(m_folder.fd(),
+                   QFile::encodeName(m_name + QStringLiteral("-journal")).constData(), 0);
+    }
+    // The compacted copy stays on disk as the compaction file.
+    void keep() {
+        if (::renameat(m_folder.fd(), QFile::encodeName(m_name).constData(), AT_FDCWD,
+                       QFile::encodeName(m_tmp).constData()) == 0)
+            FilePlace::syncFolder(QFileInfo(m_tmp).absolutePath());
+    }
+
+private:
+    QString m_tmp;
+    QString m_name;
+    HeldFolder m_folder;
+    int m_fd = -1;
+};
+
 // Puts the compacted copy in place of the database without ever leaving a partial file under
 // its name.
-bool DBCtl::copyBack(const QString& tmp, EngineError* err) {
+bool DBCtl::copyBack(const CompactionWork& work, EngineError* err) {
     SafeFileCopy::Failure fail;
-    if (SafeFileCopy::placeCopy(tmp, FilePlace::target(m_dbName), &fail)) return true;
-    if (fail.step == SafeFileCopy::Failure::OpenSource)
-        *err =
-            EngineError{EngineErr::FileNotFound, QStringLiteral("File not found: '%1'").arg(tmp)};
-    else if (fail.step == SafeFileCopy::Failure::Owner)
+    if (SafeFileCopy::placeCopy(work.fd(), work.path(), FilePlace::target(m_dbName), &fail))
+        return true;
+    if (fail.step == SafeFileCopy::Failure::Owner)
         *err = notOwner(fail);
     else if (fail.sysErrno == ENOSPC || fail.sysErrno == EDQUOT || fail.sysErrno == EFBIG)
         *err = EngineError{EngineErr::DiskFull, fail.text()};
@@ -203,13 +265,26 @@ DBCtl::Compaction DBCtl::compactFile() {
         m_ownerRefusal = notOwner(fail);
         return Compaction::NotOwner;
     }
-    // The work file is shared by every program of the installation: cleared only by the one
-    // that holds the data file, never under another's compaction.
     if (!clearCompactionFile(tmp)) return Compaction::Failed;
+    // What compactions killed midway left; never a folder another one still works in.
+    HeldFolder::clearUnheld(CompactionWork::stem(tmp));
+    CompactionWork work(tmp);
+    if (!work.begin()) {
+        const EngineError err{
+            EngineErr::PathFileAccess,
+            QStringLiteral("Path/File access error: cannot create a folder beside '%1': %2")
+                .arg(tmp, QString::fromLocal8Bit(std::strerror(errno)))};
+        report(err);
+        noteFault(err);
+        m_status = -1;
+        return Compaction::Failed;
+    }
     ExclusiveHold hold;
-    const Compaction written = writeCompacted(hold, tmp, report);
+    const Compaction written = writeCompacted(hold, work, report);
     if (written != Compaction::Done) return written;
-    return placeCompacted(tmp, report);
+    const Compaction placed = placeCompacted(work, report);
+    if (placed == Compaction::Done) work.keep();
+    return placed;
 }
 
 DBCtl::Compaction DBCtl::lockForCompaction(DbFileLock& lock, ErrorOnce& report) {
@@ -224,17 +299,24 @@ DBCtl::Compaction DBCtl::lockForCompaction(DbFileLock& lock, ErrorOnce& report) 
 
 // The compacted copy in the work file, made under the engine's exclusive hold; errors that may
 // pass are tried again.
-DBCtl::Compaction DBCtl::writeCompacted(ExclusiveHold& hold, const QString& tmp,
+DBCtl::Compaction DBCtl::writeCompacted(ExclusiveHold& hold, CompactionWork& work,
                                         ErrorOnce& report) {
     for (int attempt = 0; attempt < kTries; ++attempt) {
         m_status = 0;
         sleepTick();
         EngineError err = hold.take(m_dbName);
         if (err.number == EngineErr::InUse) return Compaction::Held;  // compacted next time
-        if (!err.isSet()) makeWorkFile(tmp);
-        if (!err.isSet() && hold.db().vacuumInto(tmp, &err)) return Compaction::Done;
+        if (!err.isSet()) work.makeFile();
+        if (!err.isSet() && hold.db().vacuumInto(work.path(), &err)) {
+            if (work.engineWroteIt()) return Compaction::Done;
+            // Only a user who may write into this user's private folder could have swapped it.
+            err = EngineError{EngineErr::PathFileAccess,
+                              QStringLiteral("Path/File access error: the work file '%1' was "
+                                             "replaced while it was written.")
+                                  .arg(work.path())};
+        }
         hold.release();
-        removeWorkFile(tmp);
+        work.removeFile();
         report(err);
         m_status = -1;
         if (!SqliteDb::isTransient(err)) break;
@@ -245,12 +327,12 @@ DBCtl::Compaction DBCtl::writeCompacted(ExclusiveHold& hold, const QString& tmp,
 
 // The work file in place of the data file, tried again until it passes or the work file is
 // gone.
-DBCtl::Compaction DBCtl::placeCompacted(const QString& tmp, ErrorOnce& report) {
+DBCtl::Compaction DBCtl::placeCompacted(CompactionWork& work, ErrorOnce& report) {
     for (int attempt = 0; attempt < kTries; ++attempt) {
         m_status = 0;
         sleepTick();
         EngineError err;
-        if (copyBack(tmp, &err)) return Compaction::Done;
+        if (copyBack(work, &err)) return Compaction::Done;
         if (err.number == EngineErr::NoPermission) {
             m_ownerRefusal = err;
             return Compaction::NotOwner;
@@ -260,46 +342,28 @@ DBCtl::Compaction DBCtl::placeCompacted(const QString& tmp, ErrorOnce& report) {
         if (err.number == EngineErr::DiskFull) {
             // The work file goes too: it is as large as the copy that did not fit.
             noteFault(err);
-            removeWorkFile(tmp);
+            work.removeFile();
             return Compaction::Failed;
         }
-        if (err.number == EngineErr::FileNotFound) break;
     }
     m_openFault = OpenFault::Other;
     return Compaction::Failed;
 }
 
-// The work file made empty before the engine fills it, owned as a file made new in its folder:
-// the engine would make it this user's, and a start as root would leave it root's, in the way
-// of the installation owner's next compaction. Where it cannot be made the engine's own try
-// says why.
-void DBCtl::makeWorkFile(const QString& tmp) {
-    const int fd =
-        ::open(QFile::encodeName(tmp).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-    if (fd < 0) return;
-    KeptFileReplace::takeFolderOwner(fd, QFileInfo(tmp).absolutePath());
-    ::close(fd);
-}
-
-// The work file and the journal the engine may have left of it when a write failed: neither is
-// of use to anyone.
-void DBCtl::removeWorkFile(const QString& tmp) {
-    QFile::remove(tmp);
-    QFile::remove(tmp + QStringLiteral("-journal"));
-}
-
-// The compaction file of an earlier run goes first. Nothing holds a name here the way it did on
-// the desktop the suite was made for: what cannot be removed now (a folder, a file in a folder
-// that may not be written) stays, and waiting would only keep the user without a window.
+// The compaction file of an earlier run goes first, as large as the data file: the room it takes
+// is needed. Only a file goes, never what a link names; a link or FIFO there is replaced by the
+// compacted copy at the end, never opened. A folder there is in the way, and said so at once.
 bool DBCtl::clearCompactionFile(const QString& tmp) {
-    removeWorkFile(tmp);
-    const QFileInfo left(tmp);
-    if (!left.exists() && !left.isSymLink()) return true;
+    const QByteArray name = QFile::encodeName(tmp);
+    struct stat st {};
+    if (::lstat(name.constData(), &st) != 0) return true;
+    if (S_ISREG(st.st_mode)) ::unlink(name.constData());
+    if (!S_ISDIR(st.st_mode)) return true;
     m_status = -1;
     m_openFault = OpenFault::WorkFileTaken;
     reportError(EngineError{
         EngineErr::PathFileAccess,
-        QStringLiteral("Path/File access error: the work file '%1' cannot be removed.").arg(tmp)});
+        QStringLiteral("Path/File access error: a folder stands at the work file '%1'.").arg(tmp)});
     return false;
 }
 

@@ -169,17 +169,16 @@ private:
     // NotOwner: this user cannot give a compacted copy the file's owner, so it is not made.
     enum class Compaction { Done, Held, NotOwner, Failed };
     class ErrorOnce;
+    class CompactionWork;
     bool fileIsOurs();
     DbSchemaCheck::Fault checkSchema();
     Compaction compactFile();
     Compaction lockForCompaction(DbFileLock& lock, ErrorOnce& report);
-    Compaction writeCompacted(ExclusiveHold& hold, const QString& tmp, ErrorOnce& report);
-    Compaction placeCompacted(const QString& tmp, ErrorOnce& report);
-    bool copyBack(const QString& tmp, EngineError* err);
+    Compaction writeCompacted(ExclusiveHold& hold, CompactionWork& work, ErrorOnce& report);
+    Compaction placeCompacted(CompactionWork& work, ErrorOnce& report);
+    bool copyBack(const CompactionWork& work, EngineError* err);
     EngineError notOwner(const SafeFileCopy::Failure& fail) const;
     bool clearCompactionFile(const QString& tmp);
-    static void makeWorkFile(const QString& tmp);
-    static void removeWorkFile(const QString& tmp);
     bool folderWritable();
     void noteFault(const EngineError& err);
     void noteNoRoom();

@@ -9,11 +9,11 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QRandomGenerator>
 #include <cerrno>
 
 #include "platform/FilePlace.h"
 #include "platform/KeptFileReplace.h"
+#include "platform/NewFile.h"
 #include "platform/WinPaths.h"
 #include "storekeep/DbFileReplace.h"
 #include "storekeep/SafeFileCopy.h"
@@ -49,27 +49,24 @@ EngineError engineError(sqlite3* db, int rc, const QString& path) {
     return SqliteDb::errorFor(db, rc);
 }
 
-QString randomPart() {
-    static const char letters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
-    QString s;
-    for (int i = 0; i < 6; ++i)
-        s += QLatin1Char(letters[QRandomGenerator::system()->bounded(int(sizeof letters) - 1)]);
-    return s;
-}
+QString randomPart() { return NewFile::randomPart(6); }
 
-// Creates `path`, which must not exist yet, with `bytes` in it; its descriptor, or -1. It takes
-// the owner, group and mode of the file `old` describes as far as this user may, else those of
-// a file made new in its folder: a backup root saves into another user's folder stays that
-// user's. With `hold` the file is locked (flock) for as long as the descriptor stays open.
+// Creates `path`, which must not exist yet (nothing standing there is ever opened), with `bytes`
+// in it; its descriptor, or -1. A copy takes the owner, group and mode of the file `old`
+// describes as far as this user may, else those of a file made new in its folder: a backup root
+// saves into another user's folder stays that user's. A marker (`hold`) stays its maker's,
+// readable, so that only a marker of this user or of root is believed; it is locked (flock) for
+// as long as the descriptor stays open.
 int createNew(const QString& path, const QByteArray& bytes, const struct stat* old, bool hold,
               int* sysErrno) {
-    const QByteArray name = QFile::encodeName(path);
-    const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    const int fd = NewFile::createExact(path, O_WRONLY);
     if (fd < 0) {
         *sysErrno = errno;
         return -1;
     }
-    if (old)
+    if (hold)
+        ::fchmod(fd, 0644);
+    else if (old)
         KeptFileReplace::keepOwnerWherePossible(fd, *old);
     else
         KeptFileReplace::takeFolderOwner(fd, QFileInfo(path).absolutePath());
@@ -111,11 +108,8 @@ public:
                 if (err == EEXIST) continue;
                 return fileError(err, true, marker);
             }
-            const int fd = createNew(copy, QByteArray(), old, false, &err);
-            if (fd >= 0) {
-                ::close(fd);
-                return {};
-            }
+            m_copyFd = createNew(copy, QByteArray(), old, false, &err);
+            if (m_copyFd >= 0) return {};
             remove();
             if (err != EEXIST) return fileError(err, true, copy);
         }
@@ -123,6 +117,8 @@ public:
     }
 
     void remove() {
+        if (m_copyFd >= 0) ::close(m_copyFd);
+        m_copyFd = -1;
         if (m_markerFd < 0) return;
         QFile::remove(copy);
         QFile::remove(marker);
@@ -130,17 +126,41 @@ public:
         m_markerFd = -1;
     }
 
+    // Whether the copy's name still leads to the file made for it, which the engine filled by
+    // that name: never anything put there meanwhile.
+    bool copyIsOurs() const {
+        struct stat made {};
+        struct stat named {};
+        return m_copyFd >= 0 && ::fstat(m_copyFd, &made) == 0 &&
+               ::lstat(QFile::encodeName(copy).constData(), &named) == 0 &&
+               S_ISREG(named.st_mode) && made.st_dev == named.st_dev && made.st_ino == named.st_ino;
+    }
+
 private:
     int m_markerFd = -1;
+    int m_copyFd = -1;
 };
 
-// Whether the marker `path` is held by a save that still runs.
-bool heldByARunningSave(const QString& path) {
-    const int fd = FilePlace::openRegular(path);
-    if (fd < 0) return true;  // nothing to be sure of: left alone
-    const bool held = ::flock(fd, LOCK_EX | LOCK_NB) != 0;
+// The marker `name` in the folder `dirFd`, open and locked, when it is one to believe that no
+// running save holds: a regular file of this user's or root's with no other name, never a link
+// or a FIFO. -1 else: nothing to be sure of, left alone.
+int takeLeftMarker(int dirFd, const QByteArray& name) {
+    const int fd =
+        ::openat(dirFd, name.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return -1;
+    struct stat st {};
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_nlink == 1 &&
+        (st.st_uid == ::geteuid() || st.st_uid == 0) && ::flock(fd, LOCK_EX | LOCK_NB) == 0)
+        return fd;
     ::close(fd);
-    return held;
+    return -1;
+}
+
+// The staged copy `name` a believed marker names: a regular file with no other name, no link.
+bool isLeftCopy(int dirFd, const QByteArray& name) {
+    struct stat st {};
+    return ::fstatat(dirFd, name.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0 &&
+           S_ISREG(st.st_mode) && st.st_nlink == 1;
 }
 
 // The source's wait for its read lock: tried again every millisecond, so that a gap between
@@ -222,18 +242,27 @@ void DbBackup::clearLeftovers(const QString& folder) {
     const QStringList markers =
         dir.entryList({QStringLiteral(".*") + kMarkerSuffix},
                       QDir::Files | QDir::Hidden | QDir::System | QDir::NoSymLinks);
+    const int dirFd =
+        ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dirFd < 0) return;
     for (const QString& name : markers) {
-        // The listing takes FIFOs and devices too: only a regular file is opened.
-        const std::optional<QByteArray> note =
-            FilePlace::readRegular(dir.filePath(name), nullptr, 4096);
-        if (!note || !note->startsWith(kMarkerMagic)) continue;
-        const QString copy = QString::fromUtf8(note->mid(kMarkerMagic.size())).trimmed();
+        const QByteArray markerName = QFile::encodeName(name);
+        const int fd = takeLeftMarker(dirFd, markerName);
+        if (fd < 0) continue;
+        char buffer[4096];
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        const QByteArray note(buffer, n > 0 ? n : 0);
+        const QString copy = QString::fromUtf8(note.mid(kMarkerMagic.size())).trimmed();
         // The marker names its copy beside it, by the name it was made under.
         const QString stem = name.chopped(kMarkerSuffix.size());
-        if (copy != stem + kStagedSuffix || heldByARunningSave(dir.filePath(name))) continue;
-        QFile::remove(dir.filePath(copy));
-        QFile::remove(dir.filePath(name));
+        if (note.startsWith(kMarkerMagic) && copy == stem + kStagedSuffix) {
+            const QByteArray copyName = QFile::encodeName(copy);
+            if (isLeftCopy(dirFd, copyName)) ::unlinkat(dirFd, copyName.constData(), 0);
+            ::unlinkat(dirFd, markerName.constData(), 0);
+        }
+        ::close(fd);
     }
+    ::close(dirFd);
 }
 
 EngineError DbBackup::save(const QString& live, const QString& target) {
@@ -259,12 +288,14 @@ EngineError DbBackup::save(const QString& live, const QString& target) {
     Staging staging;
     struct stat old {};
     const QByteArray targetName = QFile::encodeName(QFileInfo(target).absoluteFilePath());
-    const bool replacing = ::stat(targetName.constData(), &old) == 0;
+    // A link at the target is replaced, never what it names: nothing of its owner to keep.
+    const bool replacing = ::lstat(targetName.constData(), &old) == 0 && !S_ISLNK(old.st_mode);
     err = staging.create(target, replacing ? &old : nullptr);
     if (err.isSet()) return err;
     err = copyInto(source, staging.copy);
     source.close();
     SafeFileCopy::Failure fail;
+    if (!err.isSet() && !staging.copyIsOurs()) err = fileError(EEXIST, true, staging.copy);
     if (!err.isSet() && !SafeFileCopy::syncFile(staging.copy, &fail)) err = fromFailure(fail);
     if (!err.isSet()) {
         if (beforeRenameHook()) beforeRenameHook()(staging.copy);

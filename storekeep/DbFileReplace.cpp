@@ -1,15 +1,20 @@
 #include "storekeep/DbFileReplace.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <QFile>
 #include <QFileInfo>
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <memory>
 #include <thread>
 
 #include "platform/FilePlace.h"
+#include "platform/HeldFolder.h"
+#include "platform/KeptFileReplace.h"
 #include "storekeep/DBCursor.h"
 #include "storekeep/DbFileLock.h"
 #include "storekeep/DbSchemaCheck.h"
@@ -119,6 +124,15 @@ EngineError settleCopy(const QString& source, const QString& staged) {
     return err;
 }
 
+// Gives the staged copy the owner, group and mode of a file made new in `folder`.
+void giveFolderOwner(const QString& staged, const QString& folder) {
+    const int fd = ::open(QFile::encodeName(staged).constData(),
+                          O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return;
+    KeptFileReplace::takeFolderOwner(fd, folder);
+    ::close(fd);
+}
+
 }  // namespace
 
 int DbFileReplace::fileErrorNumber(int sysErrno, bool naming) {
@@ -163,8 +177,8 @@ qint64 DbFileReplace::usedBytes(const QString& path) {
     return std::max<qint64>(pages - freePages, 1) * pageSize;
 }
 
-QString DbFileReplace::stagedName(const QString& live) {
-    return SafeFileCopy::besideName(FilePlace::target(live), QStringLiteral("restore"));
+QString DbFileReplace::stagingStem(const QString& live) {
+    return SafeFileCopy::besideName(FilePlace::target(live), QStringLiteral("restore-"));
 }
 
 EngineError DbFileReplace::checkDatabase(const QString& path) {
@@ -197,14 +211,22 @@ EngineError DbFileReplace::replace(const QString& source, const QString& liveNam
             QStringLiteral("File not found: '%1' (its link leads to nothing)").arg(liveName)};
     // A linked live file is replaced where it lies; the link stays.
     const QString live = FilePlace::target(liveName);
-    const QString staged = stagedName(live);
+    // The copy is staged in a private folder beside the live file, made new: nothing another
+    // user put beside the file is opened, and a copy's journal is only ever its own. What a
+    // killed restore left goes first.
+    HeldFolder::clearUnheld(stagingStem(live));
+    HeldFolder folder;
+    if (!folder.create(stagingStem(live)))
+        return EngineError{fileErrorNumber(errno, true),
+                           QStringLiteral("Path/File access error: cannot create a folder beside "
+                                          "'%1': %2")
+                               .arg(live, QString::fromLocal8Bit(std::strerror(errno)))};
+    const QString staged = folder.path() + QLatin1Char('/') + QFileInfo(live).fileName();
     // The copy takes the live file's owner, group and mode: a copy left to this user would
     // take the data from its owner. A live file that is missing gives a copy owned as a file made
     // new in its folder.
     struct stat old {};
     const bool replacing = ::stat(QFile::encodeName(live).constData(), &old) == 0;
-    // A journal or log that a killed restore left would be played into this copy.
-    removeCompanions(staged);
     // The backup may be another program's data file in use: copied with its journal or log as
     // one committed state, or not at all.
     const JournalledCopy::Outcome copied = JournalledCopy::copyCommitted(
@@ -222,6 +244,8 @@ EngineError DbFileReplace::replace(const QString& source, const QString& liveNam
         }
         return fromFailure(copied.fail);
     }
+    // Made in the private folder, it is owned as a file made new beside the live one.
+    if (!replacing) giveFolderOwner(staged, QFileInfo(live).absolutePath());
     EngineError err = settleCopy(source, staged);
     // The copy goes to disk while it is being checked: the wait for the disk and the check
     // take about as long each. Nothing else touches the staged file meanwhile.

@@ -38,8 +38,9 @@ public:
     // header: about the size of a compacted copy. 0 for a file that is no database.
     static qint64 usedBytes(const QString& path);
 
-    // The staged copy's name beside the live file (beside a link's target).
-    static QString stagedName(const QString& live);
+    // The start of the name of the private folder a restore stages its copy in, beside the live
+    // file (beside a link's target); six random letters or digits follow.
+    static QString stagingStem(const QString& live);
 
     // The file-management error number for a system error code; `naming` is true when the
     // error came from looking up a name (a missing name is then a missing folder).

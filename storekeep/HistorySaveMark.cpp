@@ -6,13 +6,14 @@
 #include <unistd.h>
 
 #include <QByteArrayList>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
 #include <cerrno>
 
 #include "platform/FilePlace.h"
-#include "platform/KeptFileReplace.h"
+#include "platform/NewFile.h"
 
 namespace {
 
@@ -52,43 +53,68 @@ bool stillOurs(const QByteArray& name, const QByteArray& id, const QByteArray& c
     return identity(st) == id && (content.isNull() || contentOf(st) == content);
 }
 
-// Opens the mark `name`, made new when it is missing: owned as a file made new in its folder, so
-// that a mark root's save left behind is still the folder owner's to take over.
-int openMark(const QByteArray& name) {
-    const int flags = O_RDWR | O_CLOEXEC | O_NOFOLLOW;
-    // A mark removed between the two opens is made again.
-    for (int attempt = 0; attempt < 4; ++attempt) {
-        const int made = ::open(name.constData(), flags | O_CREAT | O_EXCL, 0600);
-        if (made >= 0) {
-            KeptFileReplace::takeFolderOwner(made,
-                                             QFileInfo(QFile::decodeName(name)).absolutePath());
-            return made;
-        }
-        if (errno != EEXIST) return -1;
-        const int fd = ::open(name.constData(), flags);
-        if (fd >= 0 || errno != ENOENT) return fd;
-    }
-    return -1;
+const QString kSuffix = QStringLiteral(".history");
+
+// Whether `name` is one of the marks `stem` starts (the name of older versions' one mark too).
+bool isMark(const QString& name, const QString& stem) {
+    if (name == stem.chopped(1) + kSuffix) return true;
+    if (!name.startsWith(stem) || !name.endsWith(kSuffix)) return false;
+    const QString middle = name.mid(stem.size(), name.size() - stem.size() - kSuffix.size());
+    if (middle.isEmpty()) return false;
+    for (const QChar c : middle)
+        if (!((c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9')))
+            return false;
+    return true;
 }
 
-// The lock of a mark that no running save holds, on the mark the path still names; -1 else.
-int takeLeft(const QByteArray& mark) {
-    // Without waiting: a FIFO in the mark's place is no mark.
-    const int fd = ::open(mark.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+// The lock of the mark `name` in the folder `dirFd` when it is one to believe and no running save
+// holds it: a regular file of this user's or root's, with no other name. -1 else; a FIFO, a link
+// or a folder at its name is never waited on or followed.
+int takeLeft(int dirFd, const QByteArray& name) {
+    const int fd =
+        ::openat(dirFd, name.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
     if (fd < 0) return -1;
     struct stat mine {};
     struct stat now {};
-    if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::fstat(fd, &mine) == 0 && S_ISREG(mine.st_mode) &&
-        ::lstat(mark.constData(), &now) == 0 && mine.st_ino == now.st_ino &&
-        mine.st_dev == now.st_dev)
+    if (::fstat(fd, &mine) == 0 && S_ISREG(mine.st_mode) && mine.st_nlink == 1 &&
+        (mine.st_uid == ::geteuid() || mine.st_uid == 0) && ::flock(fd, LOCK_EX | LOCK_NB) == 0 &&
+        ::fstatat(dirFd, name.constData(), &now, AT_SYMLINK_NOFOLLOW) == 0 &&
+        mine.st_ino == now.st_ino && mine.st_dev == now.st_dev)
         return fd;
     ::close(fd);
     return -1;
 }
 
+// Clears what the save the mark open as `fd` records left.
+void clearRecorded(int fd, const HistorySaveMark::Registered& registered) {
+    const QHash<QByteArray, QByteArray> lines = readLines(fd);
+    const QByteArray temp = QByteArray::fromPercentEncoding(lines.value("temp"));
+    const QByteArray final = QByteArray::fromPercentEncoding(lines.value("final"));
+    const QByteArray id = lines.value("temp-id");
+    if (!temp.isEmpty()) {
+        struct stat st {};
+        // Killed between creating the work file and recording it: nothing was written yet.
+        const bool emptyUnrecorded = id.isNull() && ::lstat(temp.constData(), &st) == 0 &&
+                                     S_ISREG(st.st_mode) && st.st_size == 0;
+        if (emptyUnrecorded || (!id.isNull() && stillOurs(temp, id, QByteArray())))
+            ::unlink(temp.constData());
+        // The engine's journal of the work file, left by a kill while it was written.
+        const QByteArray journal = temp + "-journal";
+        if (::lstat(journal.constData(), &st) == 0 && S_ISREG(st.st_mode))
+            ::unlink(journal.constData());
+    }
+    // The history file is this save's only while it is the work file renamed, unchanged.
+    const QByteArray content = lines.value("content");
+    if (!final.isEmpty() && !id.isNull() && !content.isNull() && stillOurs(final, id, content)) {
+        const QFileInfo file(QFile::decodeName(final));
+        if (!registered(file.fileName(), file.size())) ::unlink(final.constData());
+    }
+    if (!final.isEmpty()) FilePlace::syncFolder(QFileInfo(QFile::decodeName(final)).absolutePath());
+}
+
 }  // namespace
 
-HistorySaveMark::HistorySaveMark(const QString& liveDb) : m_path(path(liveDb)) {}
+HistorySaveMark::HistorySaveMark(const QString& liveDb) : m_liveDb(liveDb) {}
 
 HistorySaveMark::~HistorySaveMark() {
     if (m_fd < 0) return;
@@ -96,23 +122,30 @@ HistorySaveMark::~HistorySaveMark() {
     ::close(m_fd);
 }
 
-QString HistorySaveMark::path(const QString& liveDb) {
+QString HistorySaveMark::stem(const QString& liveDb) {
     const QFileInfo file(FilePlace::target(liveDb));
-    return file.absolutePath() + QStringLiteral("/.") + file.fileName() +
-           QStringLiteral(".history");
+    return file.absolutePath() + QStringLiteral("/.") + file.fileName() + QLatin1Char('.');
+}
+
+QStringList HistorySaveMark::marks(const QString& liveDb) {
+    const QFileInfo at(stem(liveDb));
+    QStringList found;
+    const QDir dir(at.absolutePath());
+    for (const QString& name :
+         dir.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot))
+        if (isMark(name, at.fileName())) found << dir.filePath(name);
+    return found;
 }
 
 int HistorySaveMark::begin(const QString& final, const QString& temp) {
-    const QByteArray name = QFile::encodeName(m_path);
     if (m_fd < 0) {
-        m_fd = openMark(name);
+        const QFileInfo file(FilePlace::target(m_liveDb));
+        m_fd = NewFile::createBeside(file.absoluteFilePath(), kSuffix.mid(1), &m_path);
         if (m_fd < 0) return errno;
-        // Another save of the same data (from another machine) is running.
-        if (::flock(m_fd, LOCK_EX | LOCK_NB) != 0) {
-            ::close(m_fd);
-            m_fd = -1;
-            return EBUSY;
-        }
+        // Readable, so that the installation owner's next save clears what root's left; it
+        // stays its maker's, so that it is believed.
+        ::fchmod(m_fd, 0644);
+        ::flock(m_fd, LOCK_EX | LOCK_NB);
     }
     if (::ftruncate(m_fd, 0) != 0) return errno;
     append("final " + encoded(final) + "\ntemp " + encoded(temp) + '\n');
@@ -139,32 +172,17 @@ void HistorySaveMark::append(const QByteArray& line) {
 }
 
 void HistorySaveMark::clearLeft(const QString& liveDb, const Registered& registered) {
-    const QByteArray mark = QFile::encodeName(path(liveDb));
-    const int fd = takeLeft(mark);
-    if (fd < 0) return;
-    const QHash<QByteArray, QByteArray> lines = readLines(fd);
-    const QByteArray temp = QByteArray::fromPercentEncoding(lines.value("temp"));
-    const QByteArray final = QByteArray::fromPercentEncoding(lines.value("final"));
-    const QByteArray id = lines.value("temp-id");
-    if (!temp.isEmpty()) {
-        struct stat st {};
-        // Killed between creating the work file and recording it: nothing was written yet.
-        const bool emptyUnrecorded = id.isNull() && ::lstat(temp.constData(), &st) == 0 &&
-                                     S_ISREG(st.st_mode) && st.st_size == 0;
-        if (emptyUnrecorded || (!id.isNull() && stillOurs(temp, id, QByteArray())))
-            ::unlink(temp.constData());
-        // The engine's journal of the work file, left by a kill while it was written.
-        const QByteArray journal = temp + "-journal";
-        if (::lstat(journal.constData(), &st) == 0 && S_ISREG(st.st_mode))
-            ::unlink(journal.constData());
+    const QFileInfo at(stem(liveDb));
+    const int dirFd = ::open(QFile::encodeName(at.absolutePath()).constData(),
+                             O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dirFd < 0) return;
+    for (const QString& path : marks(liveDb)) {
+        const QByteArray name = QFile::encodeName(QFileInfo(path).fileName());
+        const int fd = takeLeft(dirFd, name);
+        if (fd < 0) continue;
+        clearRecorded(fd, registered);
+        ::unlinkat(dirFd, name.constData(), 0);
+        ::close(fd);
     }
-    // The history file is this save's only while it is the work file renamed, unchanged.
-    const QByteArray content = lines.value("content");
-    if (!final.isEmpty() && !id.isNull() && !content.isNull() && stillOurs(final, id, content)) {
-        const QFileInfo file(QFile::decodeName(final));
-        if (!registered(file.fileName(), file.size())) ::unlink(final.constData());
-    }
-    if (!final.isEmpty()) FilePlace::syncFolder(QFileInfo(QFile::decodeName(final)).absolutePath());
-    ::unlink(mark.constData());
-    ::close(fd);
+    ::close(dirFd);
 }

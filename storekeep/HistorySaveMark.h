@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <functional>
 
 // The mark a history save keeps beside the live data file from before it creates anything
@@ -11,7 +12,9 @@
 // still matches is ever removed: a file the user put there is never touched.
 //
 // The mark grows by whole lines, so a kill while it is written leaves the lines before intact.
-// The running save holds it locked; a mark another running save holds is left alone.
+// The running save holds it locked; a mark another running save holds is left alone. Each mark is
+// a file made new under a name of its own, and stays its maker's: only a mark of this user, or
+// of root, is ever believed, so that nobody can name another user's files in a mark of theirs.
 class HistorySaveMark {
 public:
     explicit HistorySaveMark(const QString& liveDb);
@@ -32,12 +35,18 @@ public:
     // history file unless `registered` says the save was committed; then the mark.
     static void clearLeft(const QString& liveDb, const Registered& registered);
 
-    // The mark's place: hidden, beside the file the data file's link names.
-    static QString path(const QString& liveDb);
+    // The marks beside the file the data file's link names: hidden, each `stem` followed by
+    // random letters or digits and ".history".
+    static QString stem(const QString& liveDb);
+    // The names of the marks there now (full paths), whoever made them.
+    static QStringList marks(const QString& liveDb);
+    // This save's mark, once begun.
+    QString path() const { return m_path; }
 
 private:
     void append(const QByteArray& line);
 
+    QString m_liveDb;
     QString m_path;
     int m_fd = -1;
 };

@@ -17,6 +17,7 @@
 
 #include "platform/FilePlace.h"
 #include "platform/KeptFileReplace.h"
+#include "platform/NewFile.h"
 #include "storekeep/DBCtl.h"
 #include "storekeep/DbFileLock.h"
 #include "storekeep/HistorySaveMark.h"
@@ -145,6 +146,14 @@ bool syncPath(const QString& path, int flags, const HistoryTransfer::Pump& pump 
     const bool ok = ::fsync(fd) == 0;
     ::close(fd);
     return ok;
+}
+
+// Whether the name `path` still leads to the file open as `fd` (never through a link).
+bool sameFile(int fd, const QByteArray& path) {
+    struct stat made {};
+    struct stat named {};
+    return ::fstat(fd, &made) == 0 && ::lstat(path.constData(), &named) == 0 &&
+           S_ISREG(named.st_mode) && made.st_dev == named.st_dev && made.st_ino == named.st_ino;
 }
 
 // Renames without replacing anything at `to`: EEXIST when something is there.
@@ -440,9 +449,11 @@ bool HistoryTransfer::writeFile(const QString& finalPath) {
     m_mark->created(fd);
     // Saved by root into another user's folder, the file is still that user's to move or delete.
     KeptFileReplace::takeFolderOwner(fd, target.absolutePath());
-    ::close(fd);
+    // Kept open to the end: the sync and the check of what the engine wrote go through it, never
+    // through whatever might stand at the name meanwhile.
     const QString tempPath = QFile::decodeName(temp);
     const auto fail = [&](bool) {
+        ::close(fd);
         ::unlink(temp.constData());
         return false;
     };
@@ -460,7 +471,10 @@ bool HistoryTransfer::writeFile(const QString& finalPath) {
             return fail(true);
         }
     }
-    if (!syncPath(tempPath, O_RDWR, m_pump))
+    if (!sameFile(fd, temp))
+        return fail(fileFailure(EEXIST, QStringLiteral("Cannot create"), finalPath));
+    writeOut(fd, m_pump);
+    if (::fsync(fd) != 0)
         return fail(fileFailure(errno, QStringLiteral("Cannot write"), finalPath));
     m_mark->written(tempPath);
     if (m_failRename) {
@@ -469,6 +483,7 @@ bool HistoryTransfer::writeFile(const QString& finalPath) {
     }
     if (const int err = renameNoReplace(temp, finalName))
         return fail(fileFailure(err, QStringLiteral("Cannot create"), finalPath));
+    ::close(fd);
     syncPath(target.absolutePath(), O_RDONLY | O_DIRECTORY);
 
     m_written = target.absoluteFilePath();
@@ -489,7 +504,7 @@ int HistoryTransfer::createTemp(const QFileInfo& target, QByteArray* temp) {
             name += QLatin1Char(letters[QRandomGenerator::global()->bounded(62)]);
         if (const int err = m_mark->begin(target.absoluteFilePath(), name)) return -err;
         *temp = QFile::encodeName(name);
-        const int fd = ::open(temp->constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        const int fd = NewFile::createExact(QFile::decodeName(*temp), O_RDWR);
         if (fd >= 0) return fd;
         if (errno != EEXIST) return -errno;
     }

@@ -10,7 +10,9 @@
 #include <cstring>
 
 #include "platform/FilePlace.h"
+#include "platform/HeldFolder.h"
 #include "platform/KeptFileReplace.h"
+#include "platform/NewFile.h"
 #include "platform/WinPaths.h"
 
 namespace SafeFileCopy {
@@ -99,75 +101,111 @@ QString Failure::text() const {
 namespace {
 
 // The copy's owner, group and mode: those of the file it replaces (`old`), else those of a file
-// made new in its folder, else `mode`.
+// made new in its folder.
 struct Shape {
-    mode_t mode = 0644;
     const struct stat* old = nullptr;
-    bool asNew = false;
 };
 
-bool copyFile(const QString& from, const QString& to, Shape shape, bool wait, Failure* fail) {
+// The regular file `from`, opened for reading without waiting on a FIFO; -1 with `fail` set.
+int openSource(const QString& from, Failure* fail) {
     FilePlace::Kind kind = FilePlace::Kind::Regular;
-    const Fd in(FilePlace::openRegular(from, &kind));
+    const int fd = FilePlace::openRegular(from, &kind);
     if (kind == FilePlace::Kind::NotRegular) {
         errno = ENOENT;
-        return failWith(fail, Failure::NotAFile, from);
+        failWith(fail, Failure::NotAFile, from);
+        return -1;
     }
-    if (in.get() < 0) return failWith(fail, Failure::OpenSource, from);
-    const QByteArray outName = QFile::encodeName(to);
-    const Fd out(::open(outName.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600));
-    if (out.get() < 0) return failWith(fail, Failure::Create, to);
+    if (fd < 0) failWith(fail, Failure::OpenSource, from);
+    return fd;
+}
+
+// Fills the new file `out` (named `to`) from `in`; the copy gets its owner before a byte is in.
+bool fill(int in, const QString& from, int out, const QString& to, Shape shape, bool wait,
+          Failure* fail) {
     // A file left in place of another user's would take it from its owner: that user's next
     // start could no longer write it.
     if (shape.old) {
-        if (!KeptFileReplace::keepOwner(out.get(), *shape.old))
-            return failWith(fail, Failure::Owner, to);
-    } else if (shape.asNew) {
-        // Made new in another user's folder by root, it is still that user's to replace.
-        KeptFileReplace::takeFolderOwner(out.get(), QFileInfo(to).absolutePath());
+        if (!KeptFileReplace::keepOwner(out, *shape.old)) return failWith(fail, Failure::Owner, to);
     } else {
-        ::fchmod(out.get(), shape.mode);
+        // Made new in another user's folder by root, it is still that user's to replace.
+        KeptFileReplace::takeFolderOwner(out, QFileInfo(to).absolutePath());
     }
-    const Failure::Step step = copyBytes(in.get(), out.get());
+    const Failure::Step step = copyBytes(in, out);
     if (step != Failure::None) return failWith(fail, step, step == Failure::Read ? from : to);
     if (!wait) {
-        ::sync_file_range(out.get(), 0, 0, SYNC_FILE_RANGE_WRITE);
+        ::sync_file_range(out, 0, 0, SYNC_FILE_RANGE_WRITE);
         return true;
     }
-    if (::fsync(out.get()) != 0) return failWith(fail, Failure::Sync, to);
+    if (::fsync(out) != 0) return failWith(fail, Failure::Sync, to);
     return true;
+}
+
+// The private folder beside `target` a copy is made in, and what killed copies left there.
+QString copyStem(const QString& target) { return besideName(target, QStringLiteral("copy-")); }
+
+bool makeCopyFolder(HeldFolder& folder, const QString& target, Failure* fail) {
+    HeldFolder::clearUnheld(copyStem(target));
+    return folder.create(copyStem(target)) ||
+           failWith(fail, Failure::Create, QFileInfo(target).absolutePath());
+}
+
+// Puts a copy of what `in` holds in place of `target`, through a file made new in a private
+// folder beside it.
+bool placeFrom(int in, const QString& from, const QString& target, Failure* fail) {
+    struct stat old {};
+    const QByteArray targetName = QFile::encodeName(QFileInfo(target).absoluteFilePath());
+    // A link at the target is replaced, never what it names: nothing of its owner to keep.
+    const bool replacing = ::lstat(targetName.constData(), &old) == 0 && !S_ISLNK(old.st_mode);
+    HeldFolder folder;
+    if (!makeCopyFolder(folder, target, fail)) return false;
+    const QString beside = folder.path() + QLatin1Char('/') + QFileInfo(target).fileName();
+    const Fd out(NewFile::createExact(beside, O_WRONLY));
+    if (out.get() < 0) return failWith(fail, Failure::Create, beside);
+    if (fill(in, from, out.get(), beside, Shape{replacing ? &old : nullptr}, true, fail) &&
+        renameSynced(beside, target, fail))
+        return true;
+    ::unlink(QFile::encodeName(beside).constData());
+    return false;
 }
 
 }  // namespace
 
-bool copySynced(const QString& from, const QString& to, mode_t mode, Failure* fail) {
-    return copyFile(from, to, Shape{mode, nullptr}, true, fail);
-}
-
 bool copyStartSync(const QString& from, const QString& to, const struct stat* old, Failure* fail) {
-    return copyFile(from, to, Shape{0600, old, true}, false, fail);
+    const Fd in(openSource(from, fail));
+    if (in.get() < 0) return false;
+    const Fd out(NewFile::createExact(to, O_WRONLY));
+    if (out.get() < 0) return failWith(fail, Failure::Create, to);
+    return fill(in.get(), from, out.get(), to, Shape{old}, false, fail);
 }
 
 bool canKeepOwner(const QString& target, Failure* fail) {
     struct stat old {};
     const QByteArray targetName = QFile::encodeName(QFileInfo(target).absoluteFilePath());
     if (::stat(targetName.constData(), &old) != 0) return true;
-    const QString probe = besideName(target, QStringLiteral("new"));
-    const QByteArray probeName = QFile::encodeName(probe);
-    const int fd = ::open(probeName.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    if (fd < 0) return true;  // the copy itself says why it cannot be made
+    HeldFolder folder;
+    Failure none;
+    if (!makeCopyFolder(folder, target, &none)) return true;  // the copy itself says why
+    const QString probe = folder.path() + QLatin1Char('/') + QFileInfo(target).fileName();
+    const int fd = NewFile::createExact(probe, O_WRONLY);
+    if (fd < 0) return true;
     const bool kept = KeptFileReplace::keepOwner(fd, old);
     if (!kept) failWith(fail, Failure::Owner, probe);
     ::close(fd);
-    ::unlink(probeName.constData());
+    ::unlink(QFile::encodeName(probe).constData());
     return kept;
 }
 
 bool syncFile(const QString& path, Failure* fail) {
     const QByteArray name = QFile::encodeName(path);
-    // Read-only is enough to sync, and a copy that keeps a read-only mode still opens.
-    const Fd fd(::open(name.constData(), O_RDONLY | O_CLOEXEC));
+    // Read-only is enough to sync, and a copy that keeps a read-only mode still opens. Never
+    // through a link, and never waiting on a FIFO put at the name.
+    const Fd fd(::open(name.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
     if (fd.get() < 0) return failWith(fail, Failure::OpenSource, path);
+    struct stat st {};
+    if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) {
+        errno = ENOENT;
+        return failWith(fail, Failure::NotAFile, path);
+    }
     if (::fsync(fd.get()) != 0) return failWith(fail, Failure::Sync, path);
     return true;
 }
@@ -187,17 +225,14 @@ QString besideName(const QString& target, const QString& suffix) {
 }
 
 bool placeCopy(const QString& from, const QString& target, Failure* fail) {
-    const QString beside = besideName(target, QStringLiteral("new"));
-    struct stat old {};
-    const QByteArray targetName = QFile::encodeName(QFileInfo(target).absoluteFilePath());
-    const bool replacing = ::stat(targetName.constData(), &old) == 0;
-    if (!copyFile(from, beside, Shape{0644, replacing ? &old : nullptr, true}, true, fail) ||
-        !renameSynced(beside, target, fail)) {
-        if (fail->step != Failure::OpenSource && fail->step != Failure::Create)
-            QFile::remove(beside);
-        return false;
-    }
-    return true;
+    const Fd in(openSource(from, fail));
+    if (in.get() < 0) return false;
+    return placeFrom(in.get(), from, target, fail);
+}
+
+bool placeCopy(int fd, const QString& from, const QString& target, Failure* fail) {
+    if (::lseek(fd, 0, SEEK_SET) != 0) return failWith(fail, Failure::Read, from);
+    return placeFrom(fd, from, target, fail);
 }
 
 }  // namespace SafeFileCopy

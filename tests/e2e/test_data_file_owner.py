@@ -84,6 +84,33 @@ class DataFileOwnerTest(unittest.TestCase):
             self.assertEqual(stat_of(inst.db_path), (OWNER, OWNER, 0o640))
             self.assertEqual(inst.count("InpTB"), 1)
 
+    def test_a_link_planted_at_the_copys_old_name_is_left_alone(self):
+        """The installation's owner links DB/.orvsys.mdb.new to a root-only file: root's start
+        compacts the data file without writing, emptying or giving away that file."""
+        with orve2e.Installation() as inst:
+            inst.add_base_data()
+            root_only = os.path.join(inst.tmp, "rootonly")
+            os.makedirs(root_only, mode=0o700)
+            victim = os.path.join(root_only, "secret")
+            with open(victim, "wb") as f:
+                f.write(b"root's own file\n")
+            os.chmod(victim, 0o600)
+            os.chown(os.path.join(inst.orvpath, "DB"), OWNER, OWNER)
+            planted = os.path.join(inst.orvpath, "DB", ".orvsys.mdb.new")
+            os.symlink(victim, planted)
+            os.lchown(planted, OWNER, OWNER)
+            ino = os.stat(inst.db_path).st_ino
+
+            main = inst.start_main()
+            inst.wait_reader_open(main)
+            self.assertEqual(inst.quit_main(main), 0)
+            self.assertEqual(inst.boxes(), [])
+            self.assertNotEqual(os.stat(inst.db_path).st_ino, ino, "compacted at the start")
+            with open(victim, "rb") as f:
+                self.assertEqual(f.read(), b"root's own file\n")
+            self.assertEqual(stat_of(victim), (0, 0, 0o600))
+            self.assertEqual(os.readlink(planted), victim)
+
 
 class SmallDisk:
     """A tmpfs of `size` bytes mounted on the installation's data folder, holding its files."""

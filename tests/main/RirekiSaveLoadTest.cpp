@@ -408,7 +408,7 @@ int saveKilledWhen(const std::function<bool(int progress)>& now, c_ListIniFileIO
 // committed stays registered, and a file the user put there under that name stays as it is.
 TEST_F(RirekiSaveLoadTest, WhatAKilledSaveLeftIsClearedAndThePeriodSavedAgain) {
     const QString path = folder + "/" + kFile;
-    const QString mark = HistorySaveMark::path(dbPath);
+    const auto marked = [&] { return !HistorySaveMark::marks(dbPath).isEmpty(); };
     const auto hiddenWork = [&] {
         return !QDir(folder).entryList({"." + kFile + ".*"}, QDir::Files | QDir::Hidden).isEmpty();
     };
@@ -433,7 +433,7 @@ TEST_F(RirekiSaveLoadTest, WhatAKilledSaveLeftIsClearedAndThePeriodSavedAgain) {
         ASSERT_TRUE(QFile::copy(pristine, dbPath));
         QFile::setPermissions(dbPath, QFile::ReadOwner | QFile::WriteOwner);
         ASSERT_EQ(saveKilledWhen(c.now, listIni, folder, kFile), 0);
-        EXPECT_TRUE(QFileInfo::exists(mark));
+        EXPECT_TRUE(marked());
         // A kill in the middle of the engine's writing leaves its journal of the work file.
         for (const QString& work :
              QDir(folder).entryList({"." + kFile + ".*"}, QDir::Files | QDir::Hidden)) {
@@ -443,7 +443,7 @@ TEST_F(RirekiSaveLoadTest, WhatAKilledSaveLeftIsClearedAndThePeriodSavedAgain) {
         live = openDb();
         EXPECT_EQ(state() == start, !c.committed);
         RirekiSave::ClearInterrupted(*live);
-        EXPECT_FALSE(QFileInfo::exists(mark));
+        EXPECT_FALSE(marked());
         EXPECT_EQ(files(), c.committed ? QStringList{kFile} : QStringList{});
         EXPECT_EQ(dump(*live, "SELECT count(*) FROM RirekiTB").value(0), c.committed ? "1" : "0");
         if (!c.committed) {
@@ -473,7 +473,7 @@ TEST_F(RirekiSaveLoadTest, WhatAKilledSaveLeftIsClearedAndThePeriodSavedAgain) {
     EXPECT_EQ(boxes().value(0).value("text").toString().contains("(Err=58)"), true);
     EXPECT_EQ(fileBytes(path), QByteArray("mine"));
     EXPECT_EQ(files(), QStringList{kFile});
-    EXPECT_FALSE(QFileInfo::exists(mark));
+    EXPECT_FALSE(marked());
     live->DBRollback();
     EXPECT_EQ(state(), start);
 }

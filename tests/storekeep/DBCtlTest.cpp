@@ -100,22 +100,24 @@ TEST_F(DBCtlTest, ErrorBoxesFollowDBErrorMsgFlg) {
     EXPECT_TRUE(boxes().isEmpty());
 }
 
-TEST_F(DBCtlTest, FailedCopyBackLeavesTheDatabaseAsItWasAndReportsItself) {
+// The compacted copy is made new under a name of its own: a folder another user put at the name
+// older versions copied to is never in its way, and stays.
+TEST_F(DBCtlTest, AFolderAtTheOldCopyNameIsLeftAloneAndTheFileCompacted) {
     {
         auto db = openDb();
         insertProduct(*db, "A");
         db->DBCommite();
+        db->SQLData("DELETE FROM Master");
+        db->DBCommite();
     }
-    const QByteArray before = fileBytes(dbPath);
-    ASSERT_TRUE(QDir().mkpath(orvPath + "/DB/.orvsys.mdb.new"));  // the copy cannot be written
+    const qint64 before = QFileInfo(dbPath).size();
+    ASSERT_TRUE(QDir().mkpath(orvPath + "/DB/.orvsys.mdb.new/inner"));
     DBCtl db;
-    EXPECT_EQ(db.DBInit(), -1);
-    EXPECT_EQ(db.Status(), -1);
-    EXPECT_EQ(db.DBErrorNo(), "75");  // the file error itself, not an engine error
-    EXPECT_EQ(fileBytes(dbPath), before);
-    const auto log = boxes();
-    ASSERT_EQ(log.size(), 1);  // tried again, shown once
-    EXPECT_TRUE(log[0]["text"].toString().startsWith("Error number: 75\r"));
+    EXPECT_EQ(db.DBInit(), 0);
+    EXPECT_EQ(db.Status(), 0);
+    EXPECT_LE(QFileInfo(dbPath).size(), before);
+    EXPECT_TRUE(QFileInfo(orvPath + "/DB/.orvsys.mdb.new/inner").isDir());
+    EXPECT_TRUE(boxes().isEmpty());
 }
 
 TEST_F(DBCtlTest, CompactWithoutNameTouchesNothing) {

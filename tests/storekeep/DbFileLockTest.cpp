@@ -70,7 +70,7 @@ TEST_F(DbFileLockTest, RestoreIsRefusedWhileAnIdleConnectionHasTheFileOpen) {
         const ino_t before = inodeOf(dbPath);
         EXPECT_EQ(DbFileReplace::replace(backup, dbPath).number, 3196);
         EXPECT_EQ(inodeOf(dbPath), before);
-        EXPECT_FALSE(QFileInfo::exists(DbFileReplace::stagedName(dbPath)));
+        EXPECT_EQ(stagingLeft(), QStringList{});
         EXPECT_EQ(idle.writeAndEnd(), 0);  // its write still reaches the database
         EXPECT_EQ(products(dbPath), "LATER,MINE");
     }

@@ -137,8 +137,7 @@ TEST_F(DbFileReplaceTest, ARestoreReadsOnlyRegularFiles) {
         const EngineError err = DbFileReplace::replace(c.source, dbPath);
         EXPECT_EQ(err.number, 53) << err.description.toStdString();
         EXPECT_EQ(fileBytes(dbPath), liveBytes);
-        EXPECT_FALSE(QFileInfo::exists(DbFileReplace::stagedName(dbPath)));
-        EXPECT_FALSE(QFileInfo::exists(DbFileReplace::stagedName(dbPath) + "-journal"));
+        EXPECT_EQ(stagingLeft(), QStringList{});
     }
 }
 
@@ -160,21 +159,24 @@ TEST_F(DbFileReplaceTest, ABackupLeftMidWriteIsRestoredAsLastCommitted) {
         EXPECT_EQ(liveName("B"), "n");
         EXPECT_EQ(fileBytes(backup), backupBytes);
         EXPECT_EQ(fileBytes(journal), journalBytes);
-        EXPECT_FALSE(QFileInfo::exists(DbFileReplace::stagedName(dbPath) + "-journal"));
+        EXPECT_EQ(stagingLeft(), QStringList{});
         EXPECT_FALSE(QFileInfo::exists(dbPath + "-journal"));
     }
 }
 
-// What a killed restore left as the copy's journal is never played into the next restore.
+// What a killed restore left, its private folder with a half copy and that copy's journal, is
+// never played into the next restore, and goes with it.
 TEST_F(DbFileReplaceTest, AJournalAKilledRestoreLeftIsNotPlayedIntoTheNextOne) {
     const QString hot = backupLeftMidWrite("hot.orv", "B");
-    const QString staged = DbFileReplace::stagedName(dbPath);
+    const QString left = DbFileReplace::stagingStem(dbPath) + "Abc123";
+    ASSERT_TRUE(QDir().mkdir(left));
     // The next restore's copy must not take these pages back.
-    writeFile(staged + "-journal", fileBytes(hot + "-journal"));
+    writeFile(left + "/orvsys.mdb", fileBytes(hot));
+    writeFile(left + "/orvsys.mdb-journal", fileBytes(hot + "-journal"));
     const QString other = makeBackup("o.orv", "O");
     ASSERT_EQ(DbFileReplace::replace(other, dbPath).number, 0);
     EXPECT_EQ(fileBytes(dbPath), fileBytes(other));
-    EXPECT_FALSE(QFileInfo::exists(staged + "-journal"));
+    EXPECT_EQ(stagingLeft(), QStringList{});
     EXPECT_EQ(liveProducts(), "O");
 }
 
@@ -215,7 +217,7 @@ TEST_F(DbFileReplaceTest, RestoreSourcesGiveTheirOwnNumberAndRefusalsLeaveTheLiv
         writeFile(dbPath, liveBytes);
         const EngineError err = DbFileReplace::replace(c.source, dbPath);
         EXPECT_EQ(err.number, c.number) << err.description.toStdString();
-        EXPECT_FALSE(QFileInfo::exists(DbFileReplace::stagedName(dbPath)));
+        EXPECT_EQ(stagingLeft(), QStringList{});
         if (c.number != 0) {
             EXPECT_EQ(fileBytes(dbPath), liveBytes);
         } else {
@@ -225,11 +227,10 @@ TEST_F(DbFileReplaceTest, RestoreSourcesGiveTheirOwnNumberAndRefusalsLeaveTheLiv
     EXPECT_TRUE(boxes().isEmpty());  // the caller shows the error, not the store
 }
 
-// What a restore or reset killed midway leaves beside the data file, its staged copy, goes
-// with the next restore or reset, whether that one succeeds or is refused.
+// What a restore or reset killed midway leaves beside the data file, its private folder with the
+// staged copy, goes with the next restore or reset, whether that one succeeds or is refused.
 TEST_F(DbFileReplaceTest, TheNextRestoreRemovesTheCopyAKilledOneLeft) {
-    const QString staged = DbFileReplace::stagedName(dbPath);
-    EXPECT_EQ(QFileInfo(staged).fileName(), ".orvsys.mdb.restore");
+    EXPECT_EQ(QFileInfo(DbFileReplace::stagingStem(dbPath)).fileName(), ".orvsys.mdb.restore-");
     const struct {
         const char* name;
         QString source;
@@ -241,9 +242,11 @@ TEST_F(DbFileReplaceTest, TheNextRestoreRemovesTheCopyAKilledOneLeft) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        writeFile(staged, liveBytes.left(liveBytes.size() / 2));  // cut off by the kill
+        const QString left = DbFileReplace::stagingStem(dbPath) + "Kill01";
+        ASSERT_TRUE(QDir().mkdir(left));
+        writeFile(left + "/orvsys.mdb", liveBytes.left(liveBytes.size() / 2));  // cut off
         EXPECT_EQ(DbFileReplace::replace(c.source, dbPath).number, c.number);
-        EXPECT_FALSE(QFileInfo::exists(staged));
+        EXPECT_EQ(stagingLeft(), QStringList{});
     }
 }
 
@@ -255,7 +258,7 @@ TEST_F(DbFileReplaceTest, DatabaseHeldByAnotherConnectionIsInUseAndUntouched) {
     const EngineError err = DbFileReplace::replace(backup, dbPath);
     EXPECT_EQ(err.number, 3196);
     EXPECT_EQ(fileBytes(dbPath), before);
-    EXPECT_FALSE(QFileInfo::exists(DbFileReplace::stagedName(dbPath)));
+    EXPECT_EQ(stagingLeft(), QStringList{});
     holder->Class_Terminate();
     holder.reset();
     EXPECT_EQ(DbFileReplace::replace(backup, dbPath).number, 0);  // free again: it goes

@@ -89,7 +89,6 @@ TEST_F(InstallationOwnerTest, FilesMadeOrReplacedByRootStayTheOwners) {
     const QString backup = backups() + "/orv.bak";
     const QString kept = backups() + "/kept.bak";
     const QString history = backups() + "/RRK20250101-20250131.rrk";
-    const QString mark = HistorySaveMark::path(dbPath);
     const QString restored = orvPath + "/DB/restored.mdb";
     const Shape owners{kOwner, kGroup, 0664};
     const struct Case {
@@ -132,12 +131,16 @@ TEST_F(InstallationOwnerTest, FilesMadeOrReplacedByRootStayTheOwners) {
         ASSERT_TRUE(c.write());
         EXPECT_EQ(shapeOf(c.file), c.expected);
     }
-    // What the engine adds to the work file, and the mark a save keeps while it runs (left
-    // behind when a save is killed), take the same owner.
+    // What the engine adds to the work file takes the same owner. The mark a save keeps while
+    // it runs stays root's, readable: only a mark of the user's own or of root is believed, and
+    // the owner's next save still reads and clears one a killed save of root left.
     EXPECT_EQ(workFileJournal(), owners);
     HistorySaveMark running(dbPath);
     ASSERT_EQ(running.begin(history + ".2", history + ".tmp"), 0);
-    EXPECT_EQ(shapeOf(mark), owners);
+    const auto mark = shapeOf(running.path());
+    ASSERT_TRUE(mark);
+    EXPECT_EQ(mark->uid, 0u);
+    EXPECT_EQ(mark->mode, mode_t(0644));
 }
 
 // A member of the folder's group who is not root cannot give a file away: it stays the user's,

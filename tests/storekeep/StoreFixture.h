@@ -83,6 +83,12 @@ protected:
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
     }
 
+    // What restores left beside the data file: their private folders, by name.
+    QStringList stagingLeft() const {
+        return QDir(orvPath + "/DB")
+            .entryList({".orvsys.mdb.restore*"}, QDir::AllEntries | QDir::Hidden | QDir::System);
+    }
+
     QTemporaryDir dir;
     QString winDir, orvPath, dbPath, boxLog;
 };
