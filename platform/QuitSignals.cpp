@@ -37,6 +37,7 @@ void drain() {
 
 // A menu or a modal dialog would keep its own loop, and the program's end behind it, waiting.
 void closeModalWindows() {
+    if (!qobject_cast<QApplication*>(QCoreApplication::instance())) return;
     for (int i = 0; i < 16 && QApplication::activePopupWidget(); ++i)
         QApplication::activePopupWidget()->close();
     for (QWidget* w : QApplication::topLevelWidgets()) {

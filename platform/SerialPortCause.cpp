@@ -110,7 +110,10 @@ QString SerialPortCause::afterFailure(const QString& device, const QString& qtEr
     if (!before.isEmpty()) return before;
     struct stat st {};
     const QString lock = lockFilePath(device);
-    if (!lock.isEmpty() && exists(lock, &st)) return held(device, lock);
+    if (lock.isEmpty())
+        return port(device) +
+               QStringLiteral("のロックファイルを置けるフォルダがありません（/var/lock）。");
+    if (exists(lock, &st)) return held(device, lock);
     if (::faccessat(AT_FDCWD, QFile::encodeName(device).constData(), R_OK | W_OK, AT_EACCESS) !=
             0 &&
         errno == EACCES)
