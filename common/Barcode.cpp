@@ -51,6 +51,7 @@ short Barcode::BarCodeInit(SerialPortDevice* Comm) {
 }
 
 short Barcode::CommInit() {
+    m_openFailure.clear();
     try {
         P_TimeOutMax = toShort(m_ini->TimeOutMax(), "TimeOutMax");
         P_CommPortNo = toShort(m_ini->CommPortNo(), "CommPortNo");
@@ -72,16 +73,22 @@ void Barcode::CommOpen() {
     const QString settings =
         P_CommSpeed + u',' + P_CommParity + u',' + P_CommDataBit + u',' + P_CommStopBit;
     if (!cMsComm->setSettings(settings)) throw OrvError(380, cMsComm->errorString());
-    if (!cMsComm->setPortOpen(true)) throw OrvError(8002, cMsComm->errorString());
+    if (!cMsComm->setPortOpen(true)) {
+        m_openFailure = cMsComm->openFailure();
+        throw OrvError(8002, cMsComm->errorString());
+    }
     cMsComm->setInBufferCount(0);
 }
 
 void Barcode::reportPortFailure() {
     frm_ShortWait::Unload();
-    MsgBox(QStringLiteral("【基本情報 登録】 バーコード設定画面で\r\n"
-                          "通信ポート(COM)を正しく設定して下さい。\r\n\r\n"
-                          "設定を行うまで、バーコードはご使用になれません。　　　"),
-           vbOKOnly | vbCritical, QStringLiteral("通信ポート(COM) 未設定"));
+    QString text = QStringLiteral(
+        "【基本情報 登録】 バーコード設定画面で\r\n"
+        "通信ポート(COM)を正しく設定して下さい。\r\n\r\n"
+        "設定を行うまで、バーコードはご使用になれません。　　　");
+    // A port named rightly may still not open: the device and the cause, so it can be put right.
+    if (!m_openFailure.isEmpty()) text += QStringLiteral("\r\n") + m_openFailure;
+    MsgBox(text, vbOKOnly | vbCritical, QStringLiteral("通信ポート(COM) 未設定"));
     g_CommRegister = False;
 }
 

@@ -60,5 +60,6 @@ private:
     std::unique_ptr<c_IniFileIO> m_ownIni;
     c_IniFileIO* m_ini;
     QString RecvBuff;
+    QString m_openFailure;  // the cause line of a port that did not open
     QPointer<ScanDispatcher> m_dispatcher;
 };

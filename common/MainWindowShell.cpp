@@ -48,6 +48,11 @@ void MainWindowShell::Form_Unload(bool& Cancel) {
     FormUnlock();
 }
 
+void MainWindowShell::EndWithoutQuestions() {
+    HandingOver() = false;
+    EndProgram();
+}
+
 QFrame* MainWindowShell::AddPageTab(QTabWidget* tabs, QWidget* page, int index,
                                     const QString& caption, int margin) {
     auto* holder = new QWidget;

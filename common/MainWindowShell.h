@@ -18,6 +18,11 @@ public:
     // Asks, then ends the polling loop; Cancel when the user kept the program running.
     void Form_Unload(bool& Cancel) final;
 
+    // The end on a signal: as the quit, without the question about unsaved edits (they are not
+    // stored; the database is rolled back after the loop) nor the quit dialog, and no other
+    // program is started.
+    void EndWithoutQuestions();
+
     // Unsaved edits of `page`: 2 Cancel, 7 discarded, 6 saved, 0 nothing asked.
     virtual short UpdateChk(int page) = 0;
     // The normal button face, which buttons get back on leaving.

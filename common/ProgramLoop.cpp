@@ -1,11 +1,14 @@
 #include "common/ProgramLoop.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 
 #include "common/Barcode.h"
+#include "common/FormLock.h"
+#include "common/MainWindowShell.h"
 #include "common/frm_ShortWait.h"
 #include "common/frm_Wait.h"
 #include "platform/MsgBox.h"
+#include "platform/QuitSignals.h"
 #include "platform/ScanDispatcher.h"
 #include "platform/WindowCaptionLock.h"
 #include "storekeep/DBCtl.h"
@@ -23,6 +26,19 @@ bool OtherWindowOpen(const QString& caption, const QString& text, const QString&
 void EndLoop(bool& endFlag) {
     endFlag = true;
     QCoreApplication::exit(0);
+}
+
+// The signal may come inside any handler (a box of the reader's own start among them): only
+// the loops are ended there, and the window's end runs once they have all been left.
+void EndOnSignals(bool& endFlag) {
+    QuitSignals::onSignal([&endFlag] { EndLoop(endFlag); });
+}
+
+void Run(const bool& endFlag) {
+    if (!endFlag && !QuitSignals::received()) QApplication::exec();
+    if (!QuitSignals::received()) return;
+    auto* shell = dynamic_cast<MainWindowShell*>(MainForm());
+    if (shell && shell->isVisible()) shell->EndWithoutQuestions();
 }
 
 void RegisterWaitWords(const std::unique_ptr<DBCtl>& db, std::vector<WaitCount> words) {

@@ -22,6 +22,13 @@ bool OtherWindowOpen(const QString& caption, const QString& text, const QString&
 // Ends the loop: the flag covers the time before the loop runs, when exit() does nothing.
 void EndLoop(bool& endFlag);
 
+// SIGTERM, SIGHUP and SIGINT end the program's loop, also before it runs.
+void EndOnSignals(bool& endFlag);
+
+// Runs the polling loop unless the program has already been told to end. After a signal the
+// shown main window then ends as its quit does, without its questions (EndWithoutQuestions).
+void Run(const bool& endFlag);
+
 // The counts the wait box's progress bar takes for each operation word, read from the live
 // database while it is open.
 using WaitCount = std::pair<QString, std::function<qint32(DBCtl&)>>;

@@ -6,6 +6,7 @@
 #include <QThread>
 
 #include "platform/MsgBox.h"
+#include "platform/QuitSignals.h"
 #include "platform/WinPaths.h"
 
 namespace ProgramStart {
@@ -23,6 +24,8 @@ bool HandOver(const QString& orvPath, const QString& program, const QString& err
         QCoreApplication::processEvents();
         QThread::msleep(10);
     }
+    // A signal meanwhile ends this program as a quit, which starts nothing.
+    if (QuitSignals::received()) return false;
     return Start(orvPath, program, errorTitle);
 }
 

@@ -10,6 +10,7 @@
 #include "invoxa/frmVoucher.h"
 #include "platform/InstanceLock.h"
 #include "platform/MsgBox.h"
+#include "platform/QuitSignals.h"
 #include "platform/UiScript.h"
 #include "platform/WinPaths.h"
 #include "settings/layoutcfg/c_ListIniFileIO.h"
@@ -61,6 +62,8 @@ QString HandoffFile() {
 int PrintMain::Main() {
     // A fault that several start-up steps come upon is told once.
     std::optional<MsgBoxOnce> startUp(std::in_place);
+    // Nothing is kept on the way out: a signal just leaves the loop.
+    QuitSignals::onSignal({});
     if (InstanceLock::PrevInstance(QStringLiteral("Invoxa"))) return 0;  // silently
 
     const QString orvPath = g_IniFileIO().OrvPath();
@@ -77,7 +80,7 @@ int PrintMain::Main() {
         form->activateWindow();
         UiScript::startFromEnvironment();
         startUp.reset();
-        code = QApplication::exec();
+        if (!QuitSignals::received()) code = QApplication::exec();
     }
     SetMainForm(nullptr);
     form.reset();

@@ -120,6 +120,7 @@ void RegisterWaitWords() {
 int SubMain() {
     // Both movement pages search the business date's period at start: a bad one is told once.
     std::optional<MsgBoxOnce> startUp(std::in_place);
+    ProgramLoop::EndOnSignals(g_EndFlg);
     if (InstanceLock::PrevInstance(QStringLiteral("Main"))) return 0;  // silently
     if (masterWindowOpen()) return 0;
 
@@ -159,7 +160,7 @@ int SubMain() {
         showWindow(*form);
     startUp.reset();
 
-    if (!g_EndFlg) QApplication::exec();
+    ProgramLoop::Run(g_EndFlg);
 
     ProgramLoop::CloseDown(g_DBCtl, g_Barcode);
     SetMainForm(nullptr);

@@ -3,11 +3,14 @@
 #include "main/MainModule.h"
 #include "platform/FileSizeLimit.h"
 #include "platform/InstalledFonts.h"
+#include "platform/QuitSignals.h"
 #include "platform/RuntimeFolder.h"
 #include "platform/UiScript.h"
 #include "settings/syscfg/c_IniFileIO.h"
 
 int main(int argc, char** argv) {
+    // From the first moment a log-out or kill ends the program as its quit does.
+    QuitSignals::catchSignals();
     // A file-size limit then fails a write, which is told, instead of ending the program.
     FileSizeLimit::failWritesInsteadOfEnding();
     // Before the application exists: fontconfig reads its configuration once.

@@ -101,6 +101,7 @@ void RegisterWaitWords() {
 int StartUp() {
     // A fault that several start-up steps come upon is told once.
     std::optional<MsgBoxOnce> startUp(std::in_place);
+    ProgramLoop::EndOnSignals(g_EndFlg);
     if (anotherCopyRuns()) return 0;  // silently
     // Nothing is touched while Main's window is open: no settings, database or reader.
     if (mainWindowOpen()) return 0;
@@ -139,7 +140,7 @@ int StartUp() {
 
     showWindow(*form);
     startUp.reset();
-    if (!g_EndFlg) QApplication::exec();
+    ProgramLoop::Run(g_EndFlg);
 
     ProgramLoop::CloseDown(g_DBCtl, g_Barcode);
     SetMainForm(nullptr);

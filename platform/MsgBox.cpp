@@ -16,6 +16,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/QuitSignals.h"
 #include "platform/WindowPlace.h"
 
 namespace {
@@ -55,6 +56,16 @@ const char* iconWord(int buttons) {
         default:
             return "none";
     }
+}
+
+// While the program ends on a signal no box waits: each takes the answer that leaves things as
+// they are (Cancel, else No, else Abort), or its only button.
+int endingAnswer(int buttons) {
+    const ButtonSet set = buttonSet(buttons);
+    for (int kept : {vbCancel, vbNo, vbAbort})
+        for (int a : set.answers)
+            if (a == kept) return a;
+    return vbOK;
 }
 
 int defaultAnswer(int buttons) {
@@ -322,6 +333,7 @@ int showBox(const QString& prompt, int buttons, const QString& title) {
     for (const auto& [button, answer] : map)
         if (answer == def) box.setDefaultButton(static_cast<QPushButton*>(button));
     box.exec();
+    if (QuitSignals::received()) return endingAnswer(buttons);  // closed by the program's end
     for (const auto& [button, answer] : map)
         if (box.clickedButton() == button) return answer;
     // Closed without a button: Cancel where there is one, else the default.
@@ -367,6 +379,7 @@ MsgBoxKeeper MsgBoxSetKeeper(MsgBoxKeeper keeper) {
 }
 
 int MsgBox(const QString& prompt, int buttons, const QString& title) {
+    if (QuitSignals::received()) return endingAnswer(buttons);
     // A copy: the keeper may set another one while it runs.
     if (const MsgBoxKeeper keeper = keeperSlot(); keeper && keeper(prompt, buttons, title))
         return defaultAnswer(buttons);

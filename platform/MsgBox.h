@@ -35,7 +35,8 @@ enum MsgBoxResult : int {
 // Every box of the suite goes through here. When $ORV_MSGBOX_LOG names a file no box is
 // shown: the box is appended there as one JSON line and answered from $ORV_MSGBOX_ANSWERS
 // (a comma list of ok, cancel, yes, no, retry), or with its default button once that list
-// is used up.
+// is used up. Once the program ends on a signal (QuitSignals) no box is shown or logged: it
+// answers Cancel, else No, else Abort, else OK, so nothing goes on as if the user had agreed.
 int MsgBox(const QString& prompt, int buttons = vbOKOnly, const QString& title = QString());
 
 // The text as a box shows it: CR LF and a lone CR each break the line. The log above keeps

@@ -3,6 +3,8 @@
 #include <QRegularExpression>
 #include <QStringList>
 
+#include "platform/SerialPortCause.h"
+
 SerialPortDevice::SerialPortDevice(QObject* parent)
     : QObject(parent), m_decoder(QStringDecoder::Utf8) {
     connect(&m_port, &QSerialPort::readyRead, this, &SerialPortDevice::readyRead);
@@ -86,9 +88,16 @@ bool SerialPortDevice::setPortOpen(bool open) {
         m_errorString = QStringLiteral("port or settings not set");
         return false;
     }
+    // A file or a named pipe named as the port is refused before anything opens it.
+    m_openFailure = SerialPortCause::beforeOpen(m_deviceName);
+    if (!m_openFailure.isEmpty()) {
+        m_errorString = m_openFailure;
+        return false;
+    }
     m_port.setPortName(m_deviceName);
     if (!m_port.open(QIODevice::ReadWrite)) {
         m_errorString = m_port.errorString();
+        m_openFailure = SerialPortCause::afterFailure(m_deviceName, m_errorString);
         return false;
     }
     const bool lineSet = m_port.setBaudRate(m_line.baudRate) && m_port.setParity(m_line.parity) &&
@@ -98,6 +107,7 @@ bool SerialPortDevice::setPortOpen(bool open) {
     if (!lineSet) {
         m_errorString = m_port.errorString();
         m_port.close();
+        m_openFailure = SerialPortCause::afterFailure(m_deviceName, m_errorString);
         return false;
     }
     // Readers powered from the control lines need them; a pty has none, which is no fault.

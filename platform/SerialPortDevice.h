@@ -47,6 +47,8 @@ public:
     bool setOutput(const QString& text);
 
     QString errorString() const { return m_errorString; }
+    // Why the last open failed, as one line naming the device ("" after a good open).
+    QString openFailure() const { return m_openFailure; }
 
 signals:
     void readyRead();
@@ -61,4 +63,5 @@ private:
     QString m_settings;
     LineSettings m_line;
     QString m_errorString;
+    QString m_openFailure;
 };

@@ -1,10 +1,20 @@
 #include <gtest/gtest.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <QDir>
 #include <QEventLoop>
+#include <QFileInfo>
+#include <QProcess>
+#include <QSysInfo>
 #include <QTimer>
 #include <QWidget>
 #include <ctime>
+#include <functional>
 #include <memory>
+#include <optional>
 
 #include "common/Barcode.h"
 #include "common/DummyBarcode.h"
@@ -13,9 +23,10 @@
 #include "platform/ScanDispatcher.h"
 #include "platform/SerialPortDevice.h"
 #include "settings/syscfg/c_IniFileIO.h"
+#include "tests/FileOwnership.h"
+#include "tests/QtPrinters.h"
 #include "tests/common/CommonTestSupport.h"
 #include "tests/platform/PtyPair.h"
-#include "tests/QtPrinters.h"
 
 namespace {
 
@@ -187,6 +198,11 @@ TEST_F(BarcodeTest, EmptyCommDeviceMeansTheTtySOfThePort) {
     EXPECT_EQ(MSComm1.deviceName(), QStringLiteral("/dev/ttyS2"));
 }
 
+const QString PortBoxText = QStringLiteral(
+    "【基本情報 登録】 バーコード設定画面で\r\n"
+    "通信ポート(COM)を正しく設定して下さい。\r\n\r\n"
+    "設定を行うまで、バーコードはご使用になれません。　　　");
+
 struct FailureCase {
     const char* what;
     QString port;
@@ -222,10 +238,11 @@ TEST_F(BarcodeTest, UnusablePortIsReportedOnceAndTheProgramGoesOnWithoutTheReade
         EXPECT_EQ(boxes[0]["title"].toString(), QStringLiteral("通信ポート(COM) 未設定"));
         EXPECT_EQ(boxes[0]["icon"].toString(), QStringLiteral("critical"));
         EXPECT_EQ(boxes[0]["buttons"].toString(), QStringLiteral("ok"));
+        // A port that did not open adds its device and cause; a bad setting adds nothing.
         EXPECT_EQ(boxes[0]["text"].toString(),
-                  QStringLiteral("【基本情報 登録】 バーコード設定画面で\r\n"
-                                 "通信ポート(COM)を正しく設定して下さい。\r\n\r\n"
-                                 "設定を行うまで、バーコードはご使用になれません。　　　"));
+                  PortBoxText + (c.missingDevice ? QStringLiteral("\r\n通信ポート「") + env.path() +
+                                                       QStringLiteral("/gone」がありません。")
+                                                 : QString()));
         EXPECT_EQ(reader->getBarcode(), QString());
         pty.send("x\r\n");
         reader.reset();  // closes nothing, raises nothing
@@ -259,3 +276,151 @@ TEST_F(BarcodeTest, AnOpenIdleReaderCostsNoCpu) {
 }
 
 }  // namespace
+
+// QSerialPort's lock file of a device outside /dev: its whole path with '/' as '_'.
+QString lockFileOf(const QString& device) {
+    return QStringLiteral("/var/lock/LCK..") + QString(device).replace(u'/', u'_');
+}
+
+// A lock file as QSerialPort leaves it: process number, program, this machine.
+void writeLock(const QString& path, qint64 pid, const QString& program) {
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate)) << path.toStdString();
+    f.write(
+        QStringLiteral("%1\n%2\n%3\n").arg(pid).arg(program, QSysInfo::machineHostName()).toUtf8());
+}
+
+qint64 endedPid() {
+    const pid_t child = ::fork();
+    if (child == 0) ::_exit(0);
+    ::waitpid(child, nullptr, 0);
+    return child;
+}
+
+// The set-up of each case below reaches into the fixture.
+class PortCauseTest : public BarcodeTest {
+public:
+    using BarcodeTest::pty;
+
+protected:
+    void TearDown() override {
+        for (const QString& path : planted) ::unlink(QFile::encodeName(path).constData());
+        if (holder) {
+            holder->kill();
+            holder->waitForFinished();
+        }
+        BarcodeTest::TearDown();
+    }
+
+public:
+    QString file(const QString& name) { return env.path() + u'/' + name; }
+    // The pty's device, reachable by every user, with `mode`.
+    QString ptyWithMode(mode_t mode) {
+        const QString dev = QFileInfo(pty.readerPath()).canonicalFilePath();
+        ::chmod(QFile::encodeName(QFileInfo(pty.readerPath()).path()).constData(), 0755);
+        ::chmod(QFile::encodeName(dev).constData(), mode);
+        return pty.readerPath();
+    }
+    QString plant(const QString& path) {
+        planted << path;
+        return path;
+    }
+
+    QStringList planted;
+    std::unique_ptr<QProcess> holder;
+};
+
+struct CauseCase {
+    const char* what;
+    bool asNobody;
+    // Sets the device up; returns it and the line the box must end with.
+    std::function<std::pair<QString, QString>(PortCauseTest&)> prepare;
+};
+
+TEST_F(PortCauseTest, APortThatDoesNotOpenNamesItsDeviceAndTheCause) {
+    ASSERT_TRUE(pty.ok());
+    const passwd* nobody = ::getpwnam("nobody");
+    ASSERT_NE(nobody, nullptr);
+    const auto port = [](const QString& dev) { return QStringLiteral("通信ポート「") + dev; };
+    const CauseCase cases[] = {
+        {"a regular file", false,
+         [](PortCauseTest& t) {
+             const QString f = t.file("file");
+             QFile(f).open(QIODevice::WriteOnly);
+             return std::pair{
+                 f, u'「' + f + QStringLiteral("」は通信ポートではありません（通常のファイル）。")};
+         }},
+        {"a named pipe, which is not waited on", false,
+         [](PortCauseTest& t) {
+             const QString f = t.file("fifo");
+             ::mkfifo(QFile::encodeName(f).constData(), 0666);
+             return std::pair{
+                 f, u'「' + f + QStringLiteral("」は通信ポートではありません（名前付きパイプ）。")};
+         }},
+        {"a folder", false,
+         [](PortCauseTest& t) {
+             const QString f = t.file("dir");
+             QDir().mkdir(f);
+             return std::pair{
+                 f, u'「' + f + QStringLiteral("」は通信ポートではありません（フォルダ）。")};
+         }},
+        {"held by a running program", false,
+         [&](PortCauseTest& t) {
+             t.holder = std::make_unique<QProcess>();
+             t.holder->start(QStringLiteral("sleep"), {QStringLiteral("60")});
+             t.holder->waitForStarted();
+             const QString lock = t.plant(lockFileOf(t.pty.readerPath()));
+             writeLock(lock, t.holder->processId(), QStringLiteral("sleep"));
+             return std::pair{
+                 t.pty.readerPath(),
+                 port(t.pty.readerPath()) +
+                     QStringLiteral("」は他のプログラムが使用中です（ロックファイル「") + lock +
+                     QStringLiteral("」、プロセス番号 %1）。").arg(t.holder->processId())};
+         }},
+        {"left locked by another user's program that has ended", true,
+         [&](PortCauseTest& t) {
+             const QString dev = t.ptyWithMode(0666);
+             const QString lock = t.plant(lockFileOf(dev));
+             const qint64 pid = endedPid();
+             writeLock(lock, pid, QStringLiteral("Main"));
+             return std::pair{
+                 dev, port(dev) + QStringLiteral("」のロックファイル「") + lock +
+                          QStringLiteral("」が残っています（プロセス番号 %1 は終了しています）。")
+                              .arg(pid)};
+         }},
+        {"no permission", true,
+         [&](PortCauseTest& t) {
+             const QString dev = t.ptyWithMode(0600);
+             return std::pair{dev, port(dev) + QStringLiteral("」を使う権限がありません。")};
+         }},
+        {"a lock file that is a named pipe, which is not waited on", false,
+         [&](PortCauseTest& t) {
+             const QString lock = t.plant(lockFileOf(t.pty.readerPath()));
+             ::mkfifo(QFile::encodeName(lock).constData(), 0666);
+             return std::pair{
+                 t.pty.readerPath(),
+                 port(t.pty.readerPath()) + QStringLiteral("」のロックファイル「") + lock +
+                     QStringLiteral("」が通常のファイルではありません（名前付きパイプ）。")};
+         }},
+    };
+    ::chmod(QFile::encodeName(env.path()).constData(), 0777);  // the box log, as nobody
+    for (const CauseCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        QFile::remove(env.logPath());
+        const auto [device, line] = c.prepare(*this);
+        writeComm(QStringLiteral("1"), device);
+        {
+            std::optional<FileOwnership::AsUser> as;
+            if (c.asNobody) as.emplace(nobody->pw_uid, nobody->pw_gid);
+            open();
+        }
+        EXPECT_EQ(reader->g_CommRegister, 0);
+        const auto boxes = env.boxes();
+        ASSERT_EQ(boxes.size(), 1);
+        EXPECT_EQ(boxes[0]["title"].toString(), QStringLiteral("通信ポート(COM) 未設定"));
+        EXPECT_EQ(boxes[0]["text"].toString(), PortBoxText + QStringLiteral("\r\n") + line);
+        reader.reset();
+        for (const QString& path : planted) ::unlink(QFile::encodeName(path).constData());
+        planted.clear();
+    }
+}

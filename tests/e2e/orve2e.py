@@ -23,9 +23,9 @@ Layout of one installation (all under one temporary folder, removed on exit):
 
 Stopping: quit_main() works the way a user does, by scanning "[U]" (the quit button) and
 "[P]" (confirm in the quit dialog), so the exit writes LastBusiDt and closes the database
-normally. Where the reader is not open, terminate() sends SIGTERM; the programs do not catch
-it, so nothing uncommitted is kept (the database's rollback journal undoes it on the next
-open). Every wait is bounded; nothing sleeps longer than a poll interval of 100 ms.
+normally. Where the reader is not open, terminate() sends SIGTERM, which ends a program as its
+quit does but without its questions: open boxes and dialogs close, nothing uncommitted is kept,
+locks are let go. Every wait is bounded; nothing sleeps longer than a poll interval of 100 ms.
 
 Environment read: ORV_BUILD_DIR (the CMake build folder), ORV_SOURCE_DIR (the repository).
 """

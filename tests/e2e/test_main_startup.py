@@ -107,12 +107,13 @@ class MainStartupTest(unittest.TestCase):
             self.assertEqual(inst.quit_main(first), 0)
 
     def test_reader_port_that_cannot_be_opened_is_reported_and_main_runs_on(self):
+        # A port that does not open adds the device and the cause; a bad setting adds nothing.
         cases = [
-            ("missing device", {}),
-            ("empty port number", {"CommPortNo": ""}),
-            ("refused settings", {"CommSpeed": "fast"}),
+            ("missing device", {}, CR + "通信ポート「%s」がありません。"),
+            ("empty port number", {"CommPortNo": ""}, ""),
+            ("refused settings", {"CommSpeed": "fast"}, ""),
         ]
-        for name, comm in cases:
+        for name, comm, cause in cases:
             with self.subTest(name), orve2e.Installation(reader=False, comm=comm) as inst:
                 inst.add_base_data()
                 main = inst.start_main()
@@ -120,7 +121,8 @@ class MainStartupTest(unittest.TestCase):
                 self.assertEqual(box["icon"], "critical")
                 self.assertEqual(box["text"], "【基本情報 登録】 バーコード設定画面で" + CR +
                                  "通信ポート(COM)を正しく設定して下さい。" + CR + CR +
-                                 "設定を行うまで、バーコードはご使用になれません。　　　")
+                                 "設定を行うまで、バーコードはご使用になれません。　　　" +
+                                 (cause % inst.comm_keys["CommDevice1"] if cause else ""))
                 time.sleep(1.0)
                 self.assertIsNone(main.poll(), "Main runs on without the reader")
                 self.assertEqual(len(inst.boxes()), 1)

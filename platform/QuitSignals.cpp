@@ -1,0 +1,85 @@
+#include "platform/QuitSignals.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <QApplication>
+#include <QDialog>
+#include <QSocketNotifier>
+#include <QWidget>
+#include <cerrno>
+#include <csignal>
+
+namespace QuitSignals {
+
+namespace {
+
+int s_pipe[2] = {-1, -1};
+bool s_received = false;
+std::function<void()> s_quit;
+QSocketNotifier* s_notifier = nullptr;
+
+constexpr int Caught[] = {SIGTERM, SIGHUP, SIGINT};
+
+// Only what is safe in a signal handler: one write that never blocks.
+void handler(int) {
+    const int saved = errno;
+    const char byte = 1;
+    [[maybe_unused]] const ssize_t n = ::write(s_pipe[1], &byte, 1);
+    errno = saved;
+}
+
+void drain() {
+    char bytes[64];
+    while (::read(s_pipe[0], bytes, sizeof bytes) > 0) {
+    }
+}
+
+// A menu or a modal dialog would keep its own loop, and the program's end behind it, waiting.
+void closeModalWindows() {
+    if (!qobject_cast<QApplication*>(QCoreApplication::instance())) return;
+    for (int i = 0; i < 16 && QApplication::activePopupWidget(); ++i)
+        QApplication::activePopupWidget()->close();
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (!w->isVisible() || !w->isModal()) continue;
+        if (auto* dialog = qobject_cast<QDialog*>(w))
+            dialog->reject();
+        else
+            w->close();
+    }
+}
+
+void takeSignal() {
+    drain();
+    if (s_received) return;
+    s_received = true;
+    closeModalWindows();
+    if (s_quit) s_quit();
+    // Every running loop leaves, and one that starts later returns at once.
+    QCoreApplication::exit(0);
+}
+
+}  // namespace
+
+void catchSignals() {
+    if (s_pipe[0] >= 0) return;
+    if (::pipe2(s_pipe, O_CLOEXEC | O_NONBLOCK) != 0) return;
+    struct sigaction action {};
+    action.sa_handler = handler;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    for (int sig : Caught) ::sigaction(sig, &action, nullptr);
+}
+
+void onSignal(std::function<void()> quit) {
+    catchSignals();
+    s_quit = std::move(quit);
+    if (s_notifier || s_pipe[0] < 0 || !QCoreApplication::instance()) return;
+    s_notifier =
+        new QSocketNotifier(s_pipe[0], QSocketNotifier::Read, QCoreApplication::instance());
+    QObject::connect(s_notifier, &QSocketNotifier::activated, s_notifier, [] { takeSignal(); });
+}
+
+bool received() { return s_received; }
+
+}  // namespace QuitSignals
