@@ -165,6 +165,7 @@ bool KeptFileReplace::write(const QString& path, const QByteArray& content, Fail
         why.step = step;
         why.error = error;
         why.path = at;
+        why.sizeLimit = FileSizeLimit::bytes();
         return false;
     };
     // Links are followed to the file at the end of their chain where they may be, so the link
@@ -223,7 +224,7 @@ QString systemCause(const QString& path, int error) {
 }
 
 // A cause that reads the same whatever the step: the disk, the size limit, a file in use.
-QString commonCause(const QString& path, int error) {
+QString commonCause(const QString& path, int error, qint64 sizeLimit) {
     switch (error) {
         case ENOSPC:
         case EDQUOT:
@@ -232,11 +233,12 @@ QString commonCause(const QString& path, int error) {
                        "書き込めませんでした。")
                 .arg(path);
         case EFBIG:
+            if (sizeLimit < 0) return QString();  // the file system's own limit
             return QStringLiteral(
                        "このプログラムが書けるファイルの大きさが %1 までに "
                        "制限されているため（ulimit -f）、 「%2」 を "
                        "書き込めませんでした。")
-                .arg(FileSizeLimit::kilobytes(FileSizeLimit::bytes(), false), path);
+                .arg(FileSizeLimit::kilobytes(sizeLimit, false), path);
         case EROFS:
             return QStringLiteral("「%1」 の ある ドライブ が 読み取り専用 です。").arg(path);
         case EBUSY:
@@ -252,7 +254,8 @@ QString commonCause(const QString& path, int error) {
 QString KeptFileReplace::Failure::text() const {
     if (step == Step::None) return QString();
     if (!link.isEmpty()) return link;
-    if (const QString common = commonCause(path, error); !common.isEmpty()) return common;
+    if (const QString common = commonCause(path, error, sizeLimit); !common.isEmpty())
+        return common;
     switch (step) {
         case Step::Walk:
             if (error == ENOENT || error == ENOTDIR)

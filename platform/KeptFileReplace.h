@@ -5,8 +5,6 @@
 #include <QByteArray>
 #include <QString>
 
-#include "platform/FilePlace.h"
-
 // Replaces a small file's whole content the safe way: written to a new file beside it (made with
 // O_EXCL|O_NOFOLLOW under a name no one can guess), flushed, renamed over it, and the folder
 // flushed, so a kill at any moment leaves the old file or the new one, never a part of each. The
@@ -32,9 +30,10 @@ public:
             Rename,          // putting it in the old one's place
         };
         Step step = Step::None;
-        int error = 0;  // errno
-        QString path;   // the file, folder or link it concerns
-        QString link;   // for a link not to be followed: its line (FilePlace::refusedLink)
+        int error = 0;          // errno
+        QString path;           // the file, folder or link it concerns
+        QString link;           // for a link not to be followed: its line (FilePlace::refusedLink)
+        qint64 sizeLimit = -1;  // the limit on the size of a file when it failed (-1: none)
         // One line for the user's box naming the cause: a full disk, the size limit, a read-only
         // file or folder, a file in use, no regular file, a link not followed.
         QString text() const;

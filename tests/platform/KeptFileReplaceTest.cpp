@@ -227,11 +227,10 @@ TEST(KeptFileReplaceTest, EachCauseIsNamed) {
         int error;
         const char* says;
     } cases[] = {
-        {Step::Write, ENOSPC, "空き容量"},    {Step::Create, ENOSPC, "空き容量"},
-        {Step::Write, EDQUOT, "空き容量"},    {Step::Write, EFBIG, "ulimit -f"},
-        {Step::Rename, EBUSY, "使用中"},      {Step::Create, EROFS, "読み取り専用"},
-        {Step::Walk, ENOENT, "ありません"},   {Step::Write, EIO, "書き込めませんでした"},
-        {Step::NotRegular, EINVAL, "通常の"},
+        {Step::Write, ENOSPC, "空き容量"},          {Step::Create, ENOSPC, "空き容量"},
+        {Step::Write, EDQUOT, "空き容量"},          {Step::Rename, EBUSY, "使用中"},
+        {Step::Create, EROFS, "読み取り専用"},      {Step::Walk, ENOENT, "ありません"},
+        {Step::Write, EIO, "書き込めませんでした"}, {Step::NotRegular, EINVAL, "通常の"},
     };
     for (const auto& c : cases) {
         const KeptFileReplace::Failure failure{c.step, c.error, file, QString()};
@@ -239,6 +238,12 @@ TEST(KeptFileReplaceTest, EachCauseIsNamed) {
         EXPECT_TRUE(line.contains(QString::fromUtf8(c.says))) << line.toStdString();
         EXPECT_TRUE(line.contains(file)) << line.toStdString();
     }
+    // Too large for the size limit of the moment, or for the file system itself.
+    const KeptFileReplace::Failure limited{Step::Write, EFBIG, file, QString(), 4096 * 1024};
+    EXPECT_TRUE(limited.text().contains(QStringLiteral("4,096 KB")))
+        << limited.text().toStdString();
+    const KeptFileReplace::Failure tooLarge{Step::Write, EFBIG, file, QString(), -1};
+    EXPECT_FALSE(tooLarge.text().contains(QStringLiteral("ulimit")));
 }
 
 }  // namespace
