@@ -56,11 +56,10 @@ HandoffCsv::WriteResult HandoffCsv::write(const QString& path, const QList<QStri
     if (!result.ok()) return result;
     // Replaced as the ini files are: a hand-off by root leaves the file to the installation's
     // owner, whose own hand-off must still replace it.
-    errno = 0;
-    if (!KeptFileReplace::write(path, bytes)) {
-        const int cause = errno;
+    KeptFileReplace::Failure failure;
+    if (!KeptFileReplace::write(path, bytes, &failure)) {
         result.status = WriteStatus::WriteFailed;
-        result.detail = QString::fromLocal8Bit(std::strerror(cause ? cause : EIO));
+        result.detail = failure.text();
     }
     return result;
 }

@@ -38,7 +38,8 @@ std::unique_ptr<VoucherLayout> load(const QString& name) {
 
 // Why the next voucher number could not be kept in the print ini.
 QString numberNotStored(const QString& printIni) {
-    const QString why = FilePlace::whyNotWritable(printIni);
+    QString why = FilePlace::whyNotWritable(printIni);
+    if (why.isEmpty()) why = IniFile::whyNotWritten(printIni);
     if (!why.isEmpty()) return QStringLiteral("伝票番号 を 保存できません。 ") + why;
     return QStringLiteral("伝票番号 を 「%1」 に 保存できませんでした。").arg(printIni);
 }
@@ -134,8 +135,11 @@ VoucherPrintRun::Outcome VoucherPrintRun::run(QWidget* owner, const Choice& choi
     }
     if (!values.write(printIni)) {
         // The vouchers are printed; only the entry values for the next start are lost.
-        MsgBox(QStringLiteral("印刷条件を 保存できませんでした。"), vbOKOnly | vbExclamation,
-               QStringLiteral(" 伝票印刷"));
+        QString why = FilePlace::whyNotWritable(printIni);
+        if (why.isEmpty()) why = IniFile::whyNotWritten(printIni);
+        MsgBox(QStringLiteral("印刷条件を 保存できませんでした。") +
+                   (why.isEmpty() ? QString() : QStringLiteral("\r\n\r\n　") + why),
+               vbOKOnly | vbExclamation, QStringLiteral(" 伝票印刷"));
     }
     return Outcome::Done;
 }

@@ -10,6 +10,7 @@
 #include "platform/FilePlace.h"
 #include "platform/MsgBox.h"
 #include "platform/WinPaths.h"
+#include "settings/IniFile.h"
 #include "settings/printcfg/c_RptIniFileIO.h"
 #include "storekeep/DBCtl.h"
 #include "storekeep/WhereCode.h"
@@ -90,6 +91,8 @@ QString VoucherHandoff::notStoredReason(const c_RptIniFileIO& ini, const Handoff
     if (!bad.isEmpty())
         return QStringLiteral("「 %1 」 は 「%2」 に 書けない 文字 です。").arg(bad, file);
     if (const QString why = FilePlace::whyNotWritable(file); !why.isEmpty()) return why;
+    // What only the write itself found out: a full disk, the size limit, a file in use.
+    if (const QString why = IniFile::whyNotWritten(file); !why.isEmpty()) return why;
     return QStringLiteral("「") + file + QStringLiteral("」 に 書き込めませんでした。");
 }
 

@@ -23,6 +23,7 @@ QString WhyNotWritten(const QString& path) {
     if (!QFileInfo(folder).isDir())
         return QStringLiteral("「") + folder + QStringLiteral("」 フォルダ が ありません。");
     if (const QString why = FilePlace::whyNotWritable(path); !why.isEmpty()) return why;
+    if (const QString why = IniFile::whyNotWritten(path); !why.isEmpty()) return why;
     return QStringLiteral("「") + path + QStringLiteral("」 に 書き込めませんでした。");
 }
 

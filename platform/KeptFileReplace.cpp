@@ -4,12 +4,18 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <grp.h>
+#include <pwd.h>
 #include <QFile>
 #include <QFileInfo>
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <vector>
 
 #include "platform/FilePlace.h"
+#include "platform/FileSizeLimit.h"
 #include "platform/NewFile.h"
 
 namespace {
@@ -19,6 +25,7 @@ bool writeAll(int fd, const QByteArray& content) {
     while (done < content.size()) {
         const ssize_t n = ::write(fd, content.constData() + done, size_t(content.size() - done));
         if (n < 0 && errno == EINTR) continue;
+        if (n == 0) errno = EIO;
         if (n <= 0) return false;
         done += n;
     }
@@ -39,33 +46,75 @@ int maskOfProcess() {
     return found;
 }
 
-// A new file beside `info`, private until it is given its owner and mode.
-int createBeside(const QFileInfo& info, QByteArray* temp) {
-    QString made;
-    const int fd = NewFile::createBeside(info.absoluteFilePath(), QStringLiteral("tmp"), &made);
-    if (fd >= 0) *temp = QFile::encodeName(made);
-    return fd;
+// A new file in the place's folder, private until it is given its owner and mode, under a name no
+// one can plant beforehand.
+int createBeside(const FilePlace::Place& place, QByteArray* temp) {
+    for (int attempt = 0; attempt < 16; ++attempt) {
+        const QByteArray name = "." + place.name + "." + NewFile::randomPart().toLatin1() + ".tmp";
+        const int fd = ::openat(place.dirFd, name.constData(),
+                                O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (fd >= 0) {
+            *temp = name;
+            return fd;
+        }
+        if (errno != EEXIST) return -1;
+    }
+    errno = EEXIST;
+    return -1;
 }
 
-// Writes over the file itself: what is left when a new file cannot be given the old one's
-// owner (only root may give a file away), so that the owner stays, or cannot be made beside it
-// at all (a folder this user may not write to).
-// The old length is cut only once the new text is written, so a failed write never leaves it
-// empty.
-bool writeInPlace(const QByteArray& name, const QByteArray& content) {
-    // Opened without waiting and looked at again: a FIFO put in the file's place meanwhile would
-    // wait for a reader, and a device would take the text.
-    const int fd = ::open(name.constData(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0) return false;
-    struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        ::close(fd);
+// Whether this user may write the file at the place: its owner's write bit (the read-only
+// attribute, for root as well) and the user's own rights. errno says why not.
+bool mayReplace(const FilePlace::Place& place) {
+    if (!(place.st.st_mode & S_IWUSR)) {
+        errno = EACCES;
         return false;
     }
-    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-    const bool ok =
-        writeAll(fd, content) && ::ftruncate(fd, content.size()) == 0 && ::fsync(fd) == 0;
-    return ::close(fd) == 0 && ok;
+    if (::faccessat(place.dirFd, place.name.constData(), W_OK, AT_EACCESS | AT_SYMLINK_NOFOLLOW) ==
+        0)
+        return true;
+    if (errno == EACCES) errno = EPERM;
+    return false;
+}
+
+// Whether `uid` is in the group `gid`; an owner unknown to this machine is taken to be.
+bool inGroup(uid_t uid, gid_t gid) {
+    struct passwd entry {};
+    struct passwd* found = nullptr;
+    char buffer[1024];
+    if (::getpwuid_r(uid, &entry, buffer, sizeof buffer, &found) != 0 || !found) return true;
+    if (found->pw_gid == gid) return true;
+    int count = 64;
+    std::vector<gid_t> groups(static_cast<size_t>(count));
+    if (::getgrouplist(found->pw_name, found->pw_gid, groups.data(), &count) < 0) {
+        groups.resize(size_t(count));
+        if (::getgrouplist(found->pw_name, found->pw_gid, groups.data(), &count) < 0) return true;
+    }
+    groups.resize(size_t(count));
+    return std::find(groups.begin(), groups.end(), gid) != groups.end();
+}
+
+// The new file `fd` in place of `old`, by a user who cannot give it the old owner: the old group,
+// with the old owner's rights for it, so nobody who could write the old file is locked out. False
+// (errno EPERM) when that cannot be: the group cannot be kept while it could write, or the old
+// owner is not in it.
+bool shareWithOldUsers(int fd, const struct stat& old) {
+    const uid_t me = ::geteuid();
+    mode_t mode = old.st_mode & 0777;
+    const bool groupKept = ::fchown(fd, uid_t(-1), old.st_gid) == 0;
+    if (!groupKept && (mode & S_IWGRP) && !(mode & S_IWOTH)) {
+        errno = EPERM;
+        return false;
+    }
+    if (old.st_uid != me && old.st_uid != 0) {
+        mode |= (mode & (S_IRUSR | S_IWUSR)) >> 3;
+        const bool ownerWrote = mode & S_IWUSR;
+        if (ownerWrote && !(mode & S_IWOTH) && (!groupKept || !inGroup(old.st_uid, old.st_gid))) {
+            errno = EPERM;
+            return false;
+        }
+    }
+    return ::fchmod(fd, mode) == 0;
 }
 
 // Only root may give a file away; a user in the group still gives it that group. The mode after
@@ -108,32 +157,136 @@ mode_t KeptFileReplace::usualMode() {
     return 0666 & ~mode_t(mask);
 }
 
-bool KeptFileReplace::write(const QString& path, const QByteArray& content) {
-    // A link is followed to the file at the end of its chain, so the link itself stays.
-    const QString target = FilePlace::target(path);
-    const QFileInfo info(target);
-    const QByteArray name = QFile::encodeName(info.absoluteFilePath());
-    struct stat old {};
-    const bool existed = ::stat(name.constData(), &old) == 0;
-    if (existed && !S_ISREG(old.st_mode)) return false;
+bool KeptFileReplace::write(const QString& path, const QByteArray& content, Failure* failure) {
+    Failure local;
+    Failure& why = failure ? *failure : local;
+    why = Failure();
+    const auto stop = [&why](Failure::Step step, int error, const QString& at) {
+        why.step = step;
+        why.error = error;
+        why.path = at;
+        why.sizeLimit = FileSizeLimit::bytes();
+        return false;
+    };
+    // Links are followed to the file at the end of their chain where they may be, so the link
+    // stays and leads to the new file.
+    const FilePlace::Place place = FilePlace::resolve(path);
+    if (!place.ok()) {
+        why.link = place.refusal;
+        return stop(Failure::Step::Walk, place.error,
+                    place.failedAt.isEmpty() ? path : place.failedAt);
+    }
+    const QString folder = QFileInfo(place.path).absolutePath();
+    struct stat dir {};
+    if (::fstat(place.dirFd, &dir) != 0) return stop(Failure::Step::Walk, errno, folder);
+    // The owner's write bit is the read-only attribute, whoever runs.
+    if (!(dir.st_mode & S_IWUSR)) return stop(Failure::Step::FolderReadOnly, EACCES, folder);
+    if (place.exists && !S_ISREG(place.st.st_mode))
+        return stop(Failure::Step::NotRegular, EINVAL, place.path);
+    if (place.exists && !mayReplace(place)) return stop(Failure::Step::ReadOnly, errno, place.path);
 
     QByteArray temp;
-    const int fd = createBeside(info, &temp);
-    if (fd < 0) {
-        // A folder this user may not add to: a file the user may write is written over.
-        const int cause = errno;
-        return existed && (cause == EACCES || cause == EPERM) && writeInPlace(name, content);
-    }
-    if (existed ? !keepOwner(fd, old) : !takeFolderOwner(fd, info.absolutePath())) {
+    const int fd = createBeside(place, &temp);
+    if (fd < 0) return stop(Failure::Step::Create, errno, folder);
+    const auto drop = [&](Failure::Step step, int error, const QString& at) {
         ::close(fd);
-        ::unlink(temp.constData());
-        return existed && writeInPlace(name, content);
+        ::unlinkat(place.dirFd, temp.constData(), 0);
+        return stop(step, error, at);
+    };
+    const bool shaped = place.exists ? keepOwner(fd, place.st) || shareWithOldUsers(fd, place.st)
+                                     : giveAsFarAsMay(fd, dir.st_uid, dir.st_gid, newFileMode(dir));
+    if (!shaped) return drop(Failure::Step::Owner, errno, place.path);
+    if (!writeAll(fd, content) || ::fsync(fd) != 0)
+        return drop(Failure::Step::Write, errno, place.path);
+    if (::close(fd) != 0) {
+        const int cause = errno;
+        ::unlinkat(place.dirFd, temp.constData(), 0);
+        return stop(Failure::Step::Write, cause, place.path);
     }
-    const bool ok = writeAll(fd, content) && ::fsync(fd) == 0;
-    if (::close(fd) != 0 || !ok || ::rename(temp.constData(), name.constData()) != 0) {
-        ::unlink(temp.constData());
-        return false;
+    if (::renameat(place.dirFd, temp.constData(), place.dirFd, place.name.constData()) != 0) {
+        const int cause = errno;
+        ::unlinkat(place.dirFd, temp.constData(), 0);
+        return stop(Failure::Step::Rename, cause, place.path);
     }
-    FilePlace::syncFolder(info.absolutePath());
+    const int dirFd = ::openat(place.dirFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dirFd >= 0) {
+        ::fsync(dirFd);
+        ::close(dirFd);
+    }
     return true;
+}
+
+namespace {
+
+QString systemCause(const QString& path, int error) {
+    return QStringLiteral("「%1」 に 書き込めませんでした（%2）。")
+        .arg(path, QString::fromLocal8Bit(std::strerror(error ? error : EIO)));
+}
+
+// A cause that reads the same whatever the step: the disk, the size limit, a file in use.
+QString commonCause(const QString& path, int error, qint64 sizeLimit) {
+    switch (error) {
+        case ENOSPC:
+        case EDQUOT:
+            return QStringLiteral(
+                       "ディスク の 空き容量 が 不足しているため、 「%1」 を "
+                       "書き込めませんでした。")
+                .arg(path);
+        case EFBIG:
+            if (sizeLimit < 0) return QString();  // the file system's own limit
+            return QStringLiteral(
+                       "このプログラムが書けるファイルの大きさが %1 までに "
+                       "制限されているため（ulimit -f）、 「%2」 を "
+                       "書き込めませんでした。")
+                .arg(FileSizeLimit::kilobytes(sizeLimit, false), path);
+        case EROFS:
+            return QStringLiteral("「%1」 の ある ドライブ が 読み取り専用 です。").arg(path);
+        case EBUSY:
+        case ETXTBSY:
+            return QStringLiteral("「%1」 は 他のプログラムが 使用中です。").arg(path);
+        default:
+            return QString();
+    }
+}
+
+}  // namespace
+
+QString KeptFileReplace::Failure::text() const {
+    if (step == Step::None) return QString();
+    if (!link.isEmpty()) return link;
+    if (const QString common = commonCause(path, error, sizeLimit); !common.isEmpty())
+        return common;
+    switch (step) {
+        case Step::Walk:
+            if (error == ENOENT || error == ENOTDIR)
+                return QStringLiteral("「%1」 フォルダ が ありません。").arg(path);
+            break;
+        case Step::NotRegular:
+            return QStringLiteral("「%1」 は 通常の ファイル では ありません。").arg(path);
+        case Step::ReadOnly:
+            if (error == EACCES) return QStringLiteral("「%1」 が 読み取り専用 です。").arg(path);
+            return QStringLiteral("「%1」 に 書き込む 権限 が ありません。").arg(path);
+        case Step::FolderReadOnly:
+            return QStringLiteral("「%1」 フォルダ が 読み取り専用 です。").arg(path);
+        case Step::Create:
+            if (error == EACCES || error == EPERM)
+                return QStringLiteral("「%1」 フォルダ に 書き込めません。").arg(path);
+            break;
+        case Step::Owner:
+            return QStringLiteral(
+                       "「%1」 を 書ける ユーザー が 書けなくなるため、 書き換えません"
+                       "（持ち主 と グループ を 引き継げません）。")
+                .arg(path);
+        case Step::Rename:
+            if (error == EISDIR || error == ENOTDIR || error == ENOTEMPTY || error == EEXIST)
+                return QStringLiteral("「%1」 は 通常の ファイル では ありません。").arg(path);
+            if (error == EACCES || error == EPERM)
+                return QStringLiteral("「%1」 フォルダ に 書き込めません。")
+                    .arg(QFileInfo(path).absolutePath());
+            break;
+        case Step::None:
+        case Step::Write:
+            break;
+    }
+    return systemCause(path, error);
 }

@@ -5,18 +5,42 @@
 #include <QByteArray>
 #include <QString>
 
-// Replaces a small file's whole content the safe way: written beside it, flushed, renamed
-// over it, and the folder flushed, so a crash leaves the old file or the new one, never a
-// part. The new file keeps the old one's owner, group and mode (a rewrite by root must not
-// take a file from its owner); a file that did not exist takes its folder's (see
-// takeFolderOwner). Where
-// that cannot be (the old owner is another user, or the folder may not be written by this one)
-// the file is written over in place: its new text first, then its length.
+// Replaces a small file's whole content the safe way: written to a new file beside it (made with
+// O_EXCL|O_NOFOLLOW under a name no one can guess), flushed, renamed over it, and the folder
+// flushed, so a kill at any moment leaves the old file or the new one, never a part of each. The
+// file is never written in place. The new file keeps the old one's owner, group and mode (a
+// rewrite by root must not take a file from its owner); a file that did not exist takes its
+// folder's (see takeFolderOwner). Where the old owner cannot be kept (only root may give a file
+// away), the new file keeps the old one's group and gets the old owner's rights for that group,
+// so that everyone who could write the old file can write the new one; where even that cannot be,
+// nothing is written. Links on the way are followed as FilePlace lets (see FilePlace::resolve).
 class KeptFileReplace {
 public:
-    // False, and the file as it was, when anything fails. A symbolic link is followed and
-    // the file it names replaced.
-    static bool write(const QString& path, const QByteArray& content);
+    // Why a write did not happen: the step it stopped at and the system's error.
+    struct Failure {
+        enum class Step {
+            None,
+            Walk,            // the path: a folder missing, or a link not to be followed
+            NotRegular,      // a FIFO, device or folder stands at the name
+            ReadOnly,        // the file may not be written by this user
+            FolderReadOnly,  // its folder is read-only (its owner's write bit, for root too)
+            Create,          // no new file can be made in the folder
+            Owner,           // those who could write the old file could not write the new one
+            Write,           // writing or flushing the new file
+            Rename,          // putting it in the old one's place
+        };
+        Step step = Step::None;
+        int error = 0;          // errno
+        QString path;           // the file, folder or link it concerns
+        QString link;           // for a link not to be followed: its line (FilePlace::refusedLink)
+        qint64 sizeLimit = -1;  // the limit on the size of a file when it failed (-1: none)
+        // One line for the user's box naming the cause: a full disk, the size limit, a read-only
+        // file or folder, a file in use, no regular file, a link not followed.
+        QString text() const;
+    };
+
+    // False, and the file as it was, when anything fails; `failure` then says why.
+    static bool write(const QString& path, const QByteArray& content, Failure* failure = nullptr);
 
     // Gives the new file `fd`, which is to take the place of the file `old` describes, that
     // file's owner, group and permission bits. False, with errno set, when this user may not:

@@ -1,8 +1,9 @@
 #include "platform/PrintFileName.h"
 
+#include <fcntl.h>
+#include <stdio.h>
 #include <unistd.h>
 
-#include <QDir>
 #include <QFile>
 #include <cerrno>
 
@@ -16,16 +17,26 @@ QString PrintFileName::safeJob(const QString& job) {
     return safe.isEmpty() ? QStringLiteral("print") : safe;
 }
 
-QString PrintFileName::publish(const QString& tempPath, const QString& dir, const QString& job) {
+namespace {
+
+// Moves `from` to `to` only when nothing stands at `to`; a file system without that kind of rename
+// gets a hard link, which never replaces either, and the old name removed.
+bool moveWithoutReplacing(int fromDir, const char* from, int toDir, const char* to) {
+    if (::renameat2(fromDir, from, toDir, to, RENAME_NOREPLACE) == 0) return true;
+    if (errno != EINVAL && errno != ENOSYS) return false;
+    if (::linkat(fromDir, from, toDir, to, 0) != 0) return false;
+    ::unlinkat(fromDir, from, 0);
+    return true;
+}
+
+}  // namespace
+
+QString PrintFileName::publish(int fromDir, const char* name, int toDir, const QString& job) {
     const QString base = safeJob(job);
-    const QByteArray from = QFile::encodeName(tempPath);
     for (int n = 1; n <= 9999; ++n) {
-        const QString name = QStringLiteral("%1-%2.pdf").arg(base).arg(n, 4, 10, QChar(u'0'));
-        const QString path = QDir(dir).filePath(name);
-        if (::link(from.constData(), QFile::encodeName(path).constData()) == 0) {
-            QFile::remove(tempPath);
-            return path;
-        }
+        const QString final = QStringLiteral("%1-%2.pdf").arg(base).arg(n, 4, 10, QChar(u'0'));
+        if (moveWithoutReplacing(fromDir, name, toDir, QFile::encodeName(final).constData()))
+            return final;
         if (errno != EEXIST) return QString();
     }
     return QString();

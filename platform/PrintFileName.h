@@ -8,8 +8,9 @@ public:
     // The job name made safe as part of a file name (no folders, no hidden files).
     static QString safeJob(const QString& job);
 
-    // Gives the finished file `tempPath` its final name in `dir` without ever replacing a
-    // file: the name is taken by a hard link, which fails when the name exists, and the next
-    // number is tried. Returns the final path, or "" when no name could be taken.
-    static QString publish(const QString& tempPath, const QString& dir, const QString& job);
+    // Gives the finished file `name` in the folder `fromDir` its final name in the folder
+    // `toDir` (both open descriptors) without ever replacing or following anything: the name is
+    // taken by a rename that fails when anything stands there (a file, a link, a FIFO), and the
+    // next number is tried. Returns the final name, or "" when no name could be taken.
+    static QString publish(int fromDir, const char* name, int toDir, const QString& job);
 };

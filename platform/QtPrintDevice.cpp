@@ -1,6 +1,10 @@
 #include "platform/QtPrintDevice.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 
 #include <QCoreApplication>
 #include <QDir>
@@ -11,12 +15,15 @@
 #include <QTemporaryFile>
 #include <algorithm>
 
-#include "platform/KeptFileReplace.h"
+#include "platform/FilePlace.h"
+#include "platform/NewFile.h"
 #include "platform/PrintFileName.h"
 
 namespace {
 
-constexpr int kFolderDpi = 600;  // fine enough that the narrowest bars stay readable
+constexpr int kFolderDpi = 600;
+constexpr char kPdfName[] = "print.pdf";  // in the document's private folder  // fine enough that
+                                          // the narrowest bars stay readable
 
 QString printDir() { return qEnvironmentVariable("ORV_PRINT_DIR"); }
 
@@ -116,18 +123,7 @@ bool QtPrintDevice::beginDoc() {
     QString job = docName();
     if (job.isEmpty()) job = QCoreApplication::applicationName();
     m_printer->setDocName(job);
-    if (toFolder()) {
-        const QString dir = printDir();
-        if (!QDir(dir).exists()) return fail(Failure::NoFolder, dir);
-        QTemporaryFile temp(QDir(dir).filePath(QStringLiteral(".print-XXXXXX.part")));
-        temp.setAutoRemove(false);
-        if (!temp.open()) return fail(Failure::FolderLocked, dir);
-        // The printed file is the user's like any other, not private as a work file is.
-        ::fchmod(temp.handle(), KeptFileReplace::usualMode());
-        m_tempPath = temp.fileName();
-        temp.close();
-        m_printer->setOutputFileName(m_tempPath);
-    }
+    if (toFolder() && !openPrivateFolder()) return false;
     m_inDoc = true;
     m_pageOpen = m_pageSent = m_anyPage = false;
     m_lastFile.clear();
@@ -182,8 +178,12 @@ bool QtPrintDevice::endDoc() {
     if (!m_tempPath.isEmpty()) {
         if (ok && m_anyPage && !wholePdf(m_tempPath)) ok = fail(Failure::FileCut);
         if (ok && m_anyPage) {
-            m_lastFile = PrintFileName::publish(m_tempPath, printDir(), m_printer->docName());
-            if (m_lastFile.isEmpty()) ok = fail(Failure::FileNotNamed, printDir());
+            const QString name =
+                PrintFileName::publish(m_privateFd, kPdfName, m_folderFd, m_printer->docName());
+            if (name.isEmpty())
+                ok = fail(Failure::FileNotNamed, printDir());
+            else
+                m_lastFile = QDir(printDir()).filePath(name);
         }
         dropTemp();
     }
@@ -200,8 +200,50 @@ void QtPrintDevice::abortDoc() {
     dropTemp();
 }
 
+// The PDF is drawn in a folder of this user's own, made new in the print folder (mode 0700):
+// nobody can put a link or a FIFO where Qt writes it. It is reached through the open folder, so
+// swapping the print folder's path meanwhile changes nothing.
+bool QtPrintDevice::openPrivateFolder() {
+    const QString dir = printDir();
+    const FilePlace::Place place = FilePlace::resolve(dir);
+    if (!place.ok() && !place.refusal.isEmpty())
+        return fail(Failure::FolderLocked, place.failedAt);  // a link not to be followed
+    if (!place.ok() || !place.exists || !S_ISDIR(place.st.st_mode))
+        return fail(Failure::NoFolder, dir);
+    m_folderFd = ::openat(place.dirFd, place.name.constData(),
+                          O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (m_folderFd < 0) return fail(Failure::NoFolder, dir);
+    for (int attempt = 0; attempt < 16 && m_privateName.isEmpty(); ++attempt) {
+        const QByteArray name = ".print-" + NewFile::randomPart().toLatin1() + ".part";
+        if (::mkdirat(m_folderFd, name.constData(), 0700) == 0)
+            m_privateName = name;
+        else if (errno != EEXIST)
+            break;
+    }
+    if (!m_privateName.isEmpty())
+        m_privateFd = ::openat(m_folderFd, m_privateName.constData(),
+                               O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (m_privateFd < 0) {
+        dropTemp();
+        return fail(Failure::FolderLocked, dir);
+    }
+    m_tempPath = QStringLiteral("/proc/self/fd/%1/").arg(m_privateFd) + QLatin1String(kPdfName);
+    m_printer->setOutputFileName(m_tempPath);
+    return true;
+}
+
 void QtPrintDevice::dropTemp() {
-    if (!m_tempPath.isEmpty()) QFile::remove(m_tempPath);
+    if (m_privateFd >= 0) {
+        ::unlinkat(m_privateFd, kPdfName, 0);
+        ::close(m_privateFd);
+    }
+    if (m_folderFd >= 0) {
+        if (!m_privateName.isEmpty())
+            ::unlinkat(m_folderFd, m_privateName.constData(), AT_REMOVEDIR);
+        ::close(m_folderFd);
+    }
+    m_privateFd = m_folderFd = -1;
+    m_privateName.clear();
     m_tempPath.clear();
     m_pageOpen = m_pageSent = false;
 }

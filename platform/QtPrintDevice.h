@@ -8,7 +8,8 @@
 
 // The printer device over QPrinter. When $ORV_PRINT_DIR names a folder, the dialogs are
 // accepted unchanged and each document becomes a 600 dpi PDF there (see PrintFileName),
-// written under a temporary name and given its final name only when the document ended well.
+// written in a private folder of its own there and given its final name only when the document
+// ended well, never over anything that stands at that name.
 class QtPrintDevice : public PrintDevice {
 public:
     QtPrintDevice();
@@ -47,6 +48,7 @@ private:
     bool runDialog(QWidget* parent);
     bool ensurePage();
     bool printerSound();
+    bool openPrivateFolder();
     void dropTemp();
 
     std::unique_ptr<QPrinter> m_printer;
@@ -55,6 +57,9 @@ private:
     bool m_pageOpen = false;  // between startPage and endPage
     bool m_pageSent = false;  // the open page has reached the device
     bool m_anyPage = false;   // the document has sent a page
-    QString m_tempPath;
+    QString m_tempPath;       // where Qt writes the document, inside the private folder
+    int m_folderFd = -1;      // the print folder, open
+    int m_privateFd = -1;     // the document's private folder in it, open
+    QByteArray m_privateName;
     QString m_lastFile;
 };

@@ -2,6 +2,9 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
+#include <QMutex>
+#include <cerrno>
 
 #include "platform/Cp932Text.h"
 #include "platform/FilePlace.h"
@@ -18,6 +21,17 @@ constexpr QLatin1String kFileNameSection("FileName");
 QString localPath(const QString& fileName) {
     if (!fileName.contains(u'\\') && QFileInfo::exists(fileName)) return fileName;
     return WinPaths::nativePath(fileName);
+}
+
+// The last failed write of each file, for the box that tells of it.
+QHash<QString, QString>& failures() {
+    static QHash<QString, QString> byFile;
+    return byFile;
+}
+
+QMutex& failuresLock() {
+    static QMutex lock;
+    return lock;
 }
 
 }  // namespace
@@ -64,25 +78,52 @@ bool IniFile::putAll(const QList<Entry>& entries) const {
 
 bool IniFile::rewrite(const Change& change) const {
     const QString path = localPath(m_fileName);
-    const QFileInfo folder(QFileInfo(path).absolutePath());
-    if (!folder.isDir() || !FilePlace::mayWrite(folder.filePath())) return false;
+    KeptFileReplace::Failure failure;
+    const bool written = rewriteAt(path, change, &failure);
+    remember(path, written ? KeptFileReplace::Failure() : failure);
+    return written;
+}
+
+bool IniFile::rewriteAt(const QString& path, const Change& change,
+                        KeptFileReplace::Failure* failure) {
+    // Looked at as the replacement will: a link not to be followed, a missing folder, a
+    // FIFO at the name are refused before anything is read.
+    const FilePlace::Place place = FilePlace::resolve(path);
     QByteArray content;
-    switch (FilePlace::kindOf(path)) {
-        case FilePlace::Kind::NotRegular:  // never replaced by a file, nor written through
+    if (place.ok() && place.exists && S_ISREG(place.st.st_mode)) {
+        const std::optional<QByteArray> bytes = FilePlace::readRegular(place.path);
+        if (!bytes) {
+            *failure = {KeptFileReplace::Failure::Step::ReadOnly, errno ? errno : EIO, place.path,
+                        QString()};
             return false;
-        case FilePlace::Kind::Regular: {
-            if (!FilePlace::mayWrite(path)) return false;
-            const std::optional<QByteArray> bytes = FilePlace::readRegular(path);
-            if (!bytes) return false;
-            content = *bytes;
-            break;
         }
-        case FilePlace::Kind::NoAccess:  // a missing file is made
-            break;
+        content = *bytes;
+    } else if (place.ok() && place.exists) {
+        *failure = {KeptFileReplace::Failure::Step::NotRegular, EINVAL, place.path, QString()};
+        return false;
+    } else if (!place.ok()) {
+        *failure = {KeptFileReplace::Failure::Step::Walk, place.error,
+                    place.failedAt.isEmpty() ? path : place.failedAt, place.refusal};
+        return false;
     }
     const std::optional<QByteArray> changed = change(content);
-    if (!changed) return false;
-    return KeptFileReplace::write(path, *changed);
+    if (!changed) return false;  // the caller names the text it refused
+    return KeptFileReplace::write(path, *changed, failure);
+}
+
+void IniFile::remember(const QString& path, const KeptFileReplace::Failure& failure) {
+    const QString key = QFileInfo(path).absoluteFilePath();
+    const QMutexLocker lock(&failuresLock());
+    if (failure.step == KeptFileReplace::Failure::Step::None)
+        failures().remove(key);
+    else
+        failures().insert(key, failure.text());
+}
+
+QString IniFile::whyNotWritten(const QString& fileName) {
+    const QString key = QFileInfo(localPath(fileName)).absoluteFilePath();
+    const QMutexLocker lock(&failuresLock());
+    return failures().value(key);
 }
 
 QString IniFile::expandIniVar(const QString& text) const {

@@ -6,8 +6,11 @@
 #include <functional>
 #include <optional>
 
+#include "platform/KeptFileReplace.h"
+
 // Access to one ini file, value by value, as the settings classes need it. Every read opens
-// and reads the file; every write replaces the file through a temporary file and a rename,
+// and reads the file; every write replaces the file through a new file and a rename (never in
+// place, see KeptFileReplace; links followed only as FilePlace lets),
 // keeping its owner, group and mode, its encoding (UTF-8, or code page 932 for a file carried
 // over from the old system) and its line ends. Nothing stays open between calls.
 //
@@ -44,6 +47,10 @@ public:
     // folder is missing or read-only, `change` refuses or the write fails.
     using Change = std::function<std::optional<QByteArray>(const QByteArray&)>;
     bool rewrite(const Change& change) const;
+    // Why the last write of the file `fileName` in this process failed, as a line for the
+    // user's box (a full disk, the size limit, a read-only file or folder, a link not followed,
+    // ...); empty when it succeeded, when its text was refused, or when none was made.
+    static QString whyNotWritten(const QString& fileName);
     // `text` with each "%name%" replaced by [FileName] name of this file.
     QString expandIniVar(const QString& text) const;
     // The value as every property get delivers it: raw value, references expanded.
@@ -58,5 +65,9 @@ public:
     QString keptRead(QString& copy, const QString& section, const QString& key) const;
 
 private:
+    static bool rewriteAt(const QString& path, const Change& change,
+                          KeptFileReplace::Failure* failure);
+    static void remember(const QString& path, const KeptFileReplace::Failure& failure);
+
     QString m_fileName;
 };

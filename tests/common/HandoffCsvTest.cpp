@@ -6,6 +6,7 @@
 
 #include "common/HandoffCsv.h"
 #include "platform/Cp932Text.h"
+#include "tests/LimitForThisProcess.h"
 
 namespace {
 
@@ -105,6 +106,31 @@ TEST(HandoffCsvTest, WriteFailureIsReported) {
     QTemporaryDir dir;
     const auto result = HandoffCsv::write(dir.filePath("missing/FileCsv.csv"), {{"a"}});
     EXPECT_EQ(result.status, HandoffCsv::WriteStatus::WriteFailed);
+}
+
+// The file is replaced whole or not at all, and the box is told why not: here the limit on the
+// size of a file, with the old voucher left as it was (never its head new and its tail old).
+TEST(HandoffCsvTest, AWriteStoppedByTheSizeLimitKeepsTheOldFileAndSaysWhy) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("FileCsv.csv");
+    const QList<QStringList> old = {{"code", "name"}, {"A1", "one"}, {"A2", "two"}, {"A3", "x"}};
+    ASSERT_TRUE(HandoffCsv::write(path, old).ok());
+    const QByteArray before = [&] {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }();
+    HandoffCsv::WriteResult result;
+    {
+        LimitForThisProcess limit(before.size() / 2);
+        ASSERT_TRUE(limit.ok());
+        result = HandoffCsv::write(path, {{"code", "name"}, {"B1", QString(200, u'b')}});
+    }
+    EXPECT_EQ(result.status, HandoffCsv::WriteStatus::WriteFailed);
+    EXPECT_TRUE(result.detail.contains(QStringLiteral("ulimit -f"))) << result.detail.toStdString();
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), before);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"FileCsv.csv"});
 }
 
 TEST(HandoffCsvTest, ReaderTakesEveryLineEnd) {

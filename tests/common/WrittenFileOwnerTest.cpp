@@ -83,8 +83,9 @@ TEST_F(WrittenFileOwnerTest, EachFileTakesItsFoldersOwnerOrKeepsTheOneItReplaces
         {"hand-off made new", 0, {}, [&] { return handOff(csv()); }, csv(), owners},
         {"hand-off over the owner's 0664 file", 0, ownersFile, [&] { return handOff(csv()); },
          csv(), owners},
+        // A new file the member cannot give away: the group's, which the owner is in.
         {"hand-off by a group member over the owner's file", kNobody, ownersFile,
-         [&] { return handOff(csv()); }, csv(), owners},
+         [&] { return handOff(csv()); }, csv(), Shape{kNobody, kGroup, 0664}},
         {"hand-off made new by a group member", kNobody, [&] { return QFile::remove(csv()); },
          [&] { return handOff(csv()); }, csv(), Shape{kNobody, kGroup, 0664}},
         {"print ini made new",

@@ -110,6 +110,38 @@ class HandoffOwnerTest(unittest.TestCase):
             self.assertEqual(read_bytes(csv), handed)
             self.assertEqual(shape(csv), (OWNER, OWNER, 0o664))
 
+    def test_roots_hand_off_through_the_owners_link_to_a_root_file_is_refused(self):
+        with orve2e.Installation(now=TODAY + "120000") as inst:
+            inst.add_partner("S001", "仕入先一", supplier=True)
+            inst.add_partner("C001", "得意先一", customer=True)
+            inst.add_staff("T001", "担当一")
+            inst.add_product("P001", "ボルト")
+            inst.insert("OutTB", [shipment("P001", "ボルト", "0000003", "0000100", "C001",
+                                           "000001")])
+            started = inst.add_stub("Invoxa")
+            self.give_installation(inst)
+            secret = os.path.join(inst.tmp, "secret")
+            os.mkdir(secret, 0o700)
+            root_file = os.path.join(secret, "root.txt")
+            with open(root_file, "wb") as f:
+                f.write(b"root's own\n")
+            os.chmod(root_file, 0o600)
+            csv = os.path.join(inst.orvpath, "exe", "FileCsv.csv")
+            os.symlink(root_file, csv)
+            os.lchown(csv, OWNER, OWNER)
+
+            main = inst.start_main()
+            inst.wait_reader_open(main)
+            hand_off(inst.scan)
+            box = inst.wait_box(" 「伝票」 印刷")
+            self.assertIn("「%s」 は ユーザー" % csv, box["text"])
+            self.assertIn("持ち主 の 違う リンク は たどりません", box["text"])
+            self.assertEqual(inst.quit_main(main), 0)
+            self.assertEqual(read_bytes(root_file), b"root's own\n")
+            self.assertEqual(os.listdir(secret), ["root.txt"])
+            self.assertTrue(os.path.islink(csv))
+            self.assertFalse(os.path.exists(started) and orve2e.read_lines(started))
+
 
 if __name__ == "__main__":
     unittest.main()

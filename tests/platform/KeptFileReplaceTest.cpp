@@ -1,7 +1,13 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
 #include "platform/KeptFileReplace.h"
+#include "tests/FileOwnership.h"
+#include "tests/LimitForThisProcess.h"
 
 namespace {
 
@@ -31,6 +37,213 @@ TEST(KeptFileReplaceTest, NewFileModeFollowsTheMaskAndTheFoldersGroup) {
         EXPECT_EQ(KeptFileReplace::usualMode(), 0666 & ~c.mask);
     }
     ::umask(before);
+}
+
+}  // namespace
+
+namespace {
+
+constexpr uid_t kOwner = 1234;  // the installation's owner (no account on this machine)
+constexpr gid_t kGroup = 1234;
+constexpr uid_t kNobody = 65534;
+constexpr uid_t kDaemon = 1;  // an account that is not in the installation's group
+
+struct Seen {
+    ino_t inode = 0;
+    FileOwnership::Shape shape{};
+};
+
+Seen seen(const QString& path) {
+    struct stat st {};
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0) return {};
+    return {st.st_ino, {st.st_uid, st.st_gid, mode_t(st.st_mode & 07777)}};
+}
+
+QByteArray bytesOf(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<unreadable>");
+}
+
+// A replacement never writes into the file it replaces: whatever step fails, the old file is
+// there whole with its inode and nothing is left beside it; a replacement that succeeds is a
+// new file (a new inode), also by a group member who cannot give it the old owner, who then
+// keeps the old group and its write bit.
+TEST(KeptFileReplaceTest, NothingIsWrittenInPlaceAndAFailedStepLeavesTheOldFileWhole) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root to act as another user";
+    using Step = KeptFileReplace::Failure::Step;
+    const QByteArray old = "[Comm]\r\nCommPortNo=1\r\nSheet1Opt=1\r\n";
+    const QByteArray next = "[Comm]\r\nCommPortNo=2\r\n" + QByteArray(8192, 'x') + "\r\n";
+    struct Case {
+        const char* what;
+        uid_t folderOwner;
+        mode_t folderMode;
+        uid_t fileOwner;
+        mode_t fileMode;
+        uid_t writer;      // root, or nobody in the installation's group
+        rlim_t sizeLimit;  // 0: none
+        Step failsAt;      // None: written
+        const char* says;  // part of the box's line
+        FileOwnership::Shape after;
+    };
+    const Case cases[] = {
+        {"root over the owner's file",
+         kOwner,
+         0775,
+         kOwner,
+         0664,
+         0,
+         0,
+         Step::None,
+         "",
+         {kOwner, kGroup, 0664}},
+        {"group member over the owner's file",
+         kOwner,
+         0775,
+         kOwner,
+         0664,
+         kNobody,
+         0,
+         Step::None,
+         "",
+         {kNobody, kGroup, 0664}},
+        {"group member over the owner's file only the group may read",
+         kOwner,
+         0775,
+         kOwner,
+         0620,
+         kNobody,
+         0,
+         Step::None,
+         "",
+         {kNobody, kGroup, 0660}},
+        {"size limit", kOwner, 0775, kOwner, 0664, 0, 4096, Step::Write, "ulimit -f", {}},
+        {"size limit, group member",
+         kOwner,
+         0775,
+         kOwner,
+         0664,
+         kNobody,
+         4096,
+         Step::Write,
+         "ulimit -f",
+         {}},
+        {"read-only file", kOwner, 0775, kOwner, 0444, 0, 0, Step::ReadOnly, "読み取り専用", {}},
+        {"read-only folder",
+         kOwner,
+         0555,
+         kOwner,
+         0664,
+         0,
+         0,
+         Step::FolderReadOnly,
+         "フォルダ が 読み取り専用",
+         {}},
+        {"a file the member may not write",
+         kOwner,
+         0775,
+         kOwner,
+         0644,
+         kNobody,
+         0,
+         Step::ReadOnly,
+         "権限",
+         {}},
+        {"a folder the member may not write",
+         0,
+         0755,
+         kOwner,
+         0666,
+         kNobody,
+         0,
+         Step::Create,
+         "フォルダ に 書き込めません",
+         {}},
+        {"an old owner outside the group would be locked out",
+         kOwner,
+         0775,
+         kDaemon,
+         0664,
+         kNobody,
+         0,
+         Step::Owner,
+         "書けなくなる",
+         {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QTemporaryDir dir;
+        ASSERT_TRUE(FileOwnership::give(dir.path(), 0, 0, 0755));
+        const QString folder = dir.filePath("Ini");
+        const QString path = folder + "/OrvPrint.ini";
+        ASSERT_TRUE(QDir().mkdir(folder));
+        {
+            QFile f(path);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(old);
+        }
+        ASSERT_TRUE(FileOwnership::give(path, c.fileOwner, kGroup, c.fileMode));
+        ASSERT_TRUE(FileOwnership::give(folder, c.folderOwner, kGroup, c.folderMode));
+        const Seen before = seen(path);
+
+        KeptFileReplace::Failure failure;
+        bool written = false;
+        {
+            LimitForThisProcess limit(c.sizeLimit ? c.sizeLimit : RLIM_INFINITY);
+            if (c.writer != 0) {
+                FileOwnership::AsUser member(c.writer, kGroup);
+                ASSERT_TRUE(member.ok());
+                written = KeptFileReplace::write(path, next, &failure);
+            } else {
+                written = KeptFileReplace::write(path, next, &failure);
+            }
+        }
+        EXPECT_EQ(written, c.failsAt == Step::None) << failure.text().toStdString();
+        EXPECT_EQ(failure.step, c.failsAt);
+        EXPECT_TRUE(failure.text().contains(QString::fromUtf8(c.says)))
+            << failure.text().toStdString();
+        const Seen after = seen(path);
+        if (written) {
+            EXPECT_NE(after.inode, before.inode) << "a new file, never the old one written over";
+            EXPECT_EQ(after.shape, c.after);
+            EXPECT_EQ(bytesOf(path), next);
+        } else {
+            EXPECT_EQ(after.inode, before.inode);
+            EXPECT_EQ(after.shape, before.shape);
+            EXPECT_EQ(bytesOf(path), old);
+        }
+        EXPECT_EQ(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System |
+                                         QDir::NoDotAndDotDot),
+                  QStringList{"OrvPrint.ini"});
+        FileOwnership::give(folder, 0, 0, 0755);
+    }
+}
+
+// Every box names the true cause of a failed write.
+TEST(KeptFileReplaceTest, EachCauseIsNamed) {
+    using Step = KeptFileReplace::Failure::Step;
+    const QString file = QStringLiteral("/srv/orv/Ini/OrvPrint.ini");
+    const struct {
+        Step step;
+        int error;
+        const char* says;
+    } cases[] = {
+        {Step::Write, ENOSPC, "空き容量"},          {Step::Create, ENOSPC, "空き容量"},
+        {Step::Write, EDQUOT, "空き容量"},          {Step::Rename, EBUSY, "使用中"},
+        {Step::Create, EROFS, "読み取り専用"},      {Step::Walk, ENOENT, "ありません"},
+        {Step::Write, EIO, "書き込めませんでした"}, {Step::NotRegular, EINVAL, "通常の"},
+    };
+    for (const auto& c : cases) {
+        const KeptFileReplace::Failure failure{c.step, c.error, file, QString()};
+        const QString line = failure.text();
+        EXPECT_TRUE(line.contains(QString::fromUtf8(c.says))) << line.toStdString();
+        EXPECT_TRUE(line.contains(file)) << line.toStdString();
+    }
+    // Too large for the size limit of the moment, or for the file system itself.
+    const KeptFileReplace::Failure limited{Step::Write, EFBIG, file, QString(), 4096 * 1024};
+    EXPECT_TRUE(limited.text().contains(QStringLiteral("4,096 KB")))
+        << limited.text().toStdString();
+    const KeptFileReplace::Failure tooLarge{Step::Write, EFBIG, file, QString(), -1};
+    EXPECT_FALSE(tooLarge.text().contains(QStringLiteral("ulimit")));
 }
 
 }  // namespace

@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 #include <csignal>
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QFont>
 #include <QPrinterInfo>
 #include <QProcess>
@@ -80,6 +82,44 @@ TEST_F(PrintDeviceTest, DocumentsBecomeNumberedPdfsWithoutEmptyPages) {
     EXPECT_EQ(pageCount(QStringLiteral("Bar-0002.pdf")), 2);
     EXPECT_EQ(pageCount(QStringLiteral("Bar-0003.pdf")), 1);
     EXPECT_EQ(device.lastFile(), QDir(dir.path()).filePath(QStringLiteral("Bar-0003.pdf")));
+}
+
+// Whatever stands at a numbered name (a link to another file, a dangling link, a FIFO, a folder)
+// is passed over, never followed, truncated or waited on; the document takes the first free
+// number, and the folder it was drawn in goes.
+TEST_F(PrintDeviceTest, ANamePlantedInThePrintFolderIsPassedOver) {
+    QTemporaryDir other;
+    const QString victim = other.filePath(QStringLiteral("victim"));
+    {
+        QFile f(victim);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("keep");
+    }
+    const QString nowhere = other.filePath(QStringLiteral("nowhere"));
+    const auto at = [&](const char* name) {
+        return QDir(dir.path()).filePath(QLatin1String(name));
+    };
+    ASSERT_TRUE(QFile::link(victim, at("Bar-0001.pdf")));
+    ASSERT_TRUE(QFile::link(nowhere, at("Bar-0002.pdf")));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(at("Bar-0003.pdf")).constData(), 0666), 0);
+    ASSERT_TRUE(QDir().mkdir(at("Bar-0004.pdf")));
+
+    QtPrintDevice device;
+    device.setDocName(QStringLiteral("Bar"));
+    ASSERT_TRUE(device.beginDoc());
+    drawPages(device, 1, 0);
+    ASSERT_TRUE(device.endDoc()) << device.errorText().toStdString();
+
+    EXPECT_EQ(device.lastFile(), at("Bar-0005.pdf"));
+    EXPECT_EQ(pageCount(QStringLiteral("Bar-0005.pdf")), 1);
+    QFile kept(victim);
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), QByteArray("keep"));
+    EXPECT_FALSE(QFileInfo::exists(nowhere));
+    EXPECT_TRUE(QFileInfo(at("Bar-0004.pdf")).isDir());
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot),
+              QStringList{"Bar-0004.pdf"})
+        << "the private folder is gone";
 }
 
 TEST_F(PrintDeviceTest, AbortedOrEmptyDocumentsLeaveNoFile) {

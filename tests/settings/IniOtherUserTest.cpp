@@ -49,12 +49,13 @@ TEST(IniOtherUserTest, AFileTheUserMayWriteIsWrittenWhereverItsFolderLets) {
         int answer;
         bool changed;
     };
+    // Never written in place: a file replaced is a new one, the writer's, with the old mode
+    // where everyone who could write the old file can write it (root always can); nothing can
+    // be written where nothing can be made beside the file.
     const Case cases[] = {
-        // A new file could not be given root's ownership: written over in place.
         {"writable folder, root's file open to all", true, false, 0666, true, 1, true},
         {"writable folder, own file", true, true, 0644, true, 1, true},
-        // Nothing can be made beside the file: it is written over in place.
-        {"folder not writable, own file", false, true, 0644, false, 1, true},
+        {"folder not writable, own file", false, true, 0644, false, 0, false},
         {"folder not writable, root's file", false, false, 0644, false, 0, false},
         {"folder not writable, root's file, ini", false, false, 0644, true, 0, false},
     };
@@ -83,7 +84,8 @@ TEST(IniOtherUserTest, AFileTheUserMayWriteIsWrittenWhereverItsFolderLets) {
         EXPECT_EQ(TempWinDir::read(path), c.changed ? kAfter : kBefore);
         struct stat after {};
         ASSERT_EQ(::stat(fileName.constData(), &after), 0);
-        EXPECT_EQ(after.st_uid, before.st_uid);
+        EXPECT_EQ(after.st_uid, c.changed ? nobody->pw_uid : before.st_uid);
+        EXPECT_EQ(after.st_ino != before.st_ino, c.changed) << "a new file, never written over";
         EXPECT_EQ(after.st_mode & 07777, c.fileMode);
         EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System),
                   QStringList{"Orvsys.ini"});
