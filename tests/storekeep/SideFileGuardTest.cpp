@@ -210,7 +210,8 @@ TEST_F(SideFileGuardTest, AnythingButARegularFileBesideADatabaseIsRefusedByNameA
                 const QByteArray besideBefore = digest(op.besideOf);
                 const Result r = runWatched(op.run);
                 unplant(planted);
-                ASSERT_TRUE(r.returned) << "waited past the deadline";
+                EXPECT_TRUE(r.returned) << "waited past the deadline";
+                if (!r.returned) continue;
                 EXPECT_EQ(r.number, EngineErr::NotAFile) << r.text.toStdString();
                 EXPECT_TRUE(r.text.contains(u'「' + planted + u'」')) << r.text.toStdString();
                 EXPECT_TRUE(r.text.contains(QString::fromUtf8(kind.word))) << r.text.toStdString();
