@@ -1,6 +1,7 @@
 // Files the engine opens beside a database (its journal, write-ahead log and shared memory):
 // a FIFO, a folder or a link planted under one of those names is refused at once by name, at
 // every open the engine makes, and no operation waits in an open.
+#include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
 #include <sqlite3.h>
@@ -15,6 +16,7 @@
 #include "HistoryTestSupport.h"
 #include "storekeep/DbFileReplace.h"
 #include "storekeep/HistoryTransfer.h"
+#include "storekeep/SideFileGuard.h"
 
 namespace {
 
@@ -226,37 +228,85 @@ TEST_F(SideFileGuardTest, AnythingButARegularFileBesideADatabaseIsRefusedByNameA
     }
 }
 
-// The journal is opened again at each transaction's first write: one planted once the data
-// file is open holds no scan, and is named.
-TEST_F(SideFileGuardTest, AFifoPlantedAtTheJournalOfAnOpenFileStopsTheNextWriteByName) {
-    const QString journal = dbPath + "-journal";
-    const Result r = runWatched([&]() -> EngineError {
-        DBCtl db;
-        db.setDBErrorMsgFlg(false);
-        if (db.DBInit() != 0) return EngineError{-1, QStringLiteral("did not open")};
-        if (::mkfifo(QFile::encodeName(journal).constData(), 0666) != 0)
-            return EngineError{-1, QStringLiteral("no FIFO")};
-        const QByteArray before = digest(dbPath);
-        db.SQLData(
-            QStringLiteral("INSERT INTO OutTB (Code, SyuSuu, SyuDate, InpDate, UpdDate) "
-                           "VALUES ('A', '0000001', '20240106', '20240106100000', "
-                           "'20240106100000')"));
-        if (db.Status() == 0) {
-            try {
-                db.DBCommite();
-            } catch (const OrvError&) {
+// The journal is opened again at each transaction's first write, and the engine looks for a
+// journal or a log at each read: what is planted once the data file is open holds no scan and
+// is named, even a link that leads nowhere.
+TEST_F(SideFileGuardTest, WhatIsPlantedOnceTheFileIsOpenStopsTheNextScanByName) {
+    const struct {
+        const char* side;
+        Kind kind;
+        bool write;
+    } cases[] = {
+        {"-journal", kKinds[0], true},   // FIFO, a scan's insert and commit
+        {"-journal", kKinds[3], true},   // dangling link
+        {"-journal", kKinds[0], false},  // FIFO, a read
+        {"-wal", kKinds[3], false},      // dangling link, a read
+    };
+    for (const auto& c : cases) {
+        const QString planted = dbPath + c.side;
+        SCOPED_TRACE(std::string(c.side) + " as a " + c.kind.name +
+                     (c.write ? ", write" : ", read"));
+        const Result r = runWatched([&]() -> EngineError {
+            DBCtl db;
+            db.setDBErrorMsgFlg(false);
+            if (db.DBInit() != 0) return EngineError{-1, QStringLiteral("did not open")};
+            plant(planted, c.kind.planted);
+            const QByteArray before = digest(dbPath);
+            if (c.write) {
+                db.SQLData(
+                    QStringLiteral("INSERT INTO OutTB (Code, SyuSuu, SyuDate, InpDate, UpdDate) "
+                                   "VALUES ('A', '0000001', '20240106', '20240106100000', "
+                                   "'20240106100000')"));
+                if (db.Status() == 0) {
+                    try {
+                        db.DBCommite();
+                    } catch (const OrvError&) {
+                    }
+                }
+            } else if (db.CurOpen(QStringLiteral("SELECT Code FROM InpTB")) == 0) {
+                db.CurClose();
+                return {};
             }
-        }
-        if (digest(dbPath) != before) return EngineError{-1, QStringLiteral("file changed")};
-        return EngineError{db.DBErrorNo().toInt(), db.DBErrorText()};
-    });
-    ASSERT_TRUE(r.returned) << "the write waited past the deadline";
-    EXPECT_EQ(r.number, EngineErr::NotAFile) << r.text.toStdString();
-    EXPECT_TRUE(r.text.contains(u'「' + journal + u'」')) << r.text.toStdString();
-    EXPECT_TRUE(r.text.contains(QStringLiteral("名前付きパイプ"))) << r.text.toStdString();
-    QFile::remove(journal);
+            if (digest(dbPath) != before) return EngineError{-1, QStringLiteral("file changed")};
+            return EngineError{db.DBErrorNo().toInt(), db.DBErrorText()};
+        });
+        unplant(planted);
+        EXPECT_TRUE(r.returned) << "waited past the deadline";
+        if (!r.returned) continue;
+        EXPECT_EQ(r.number, EngineErr::NotAFile) << r.text.toStdString();
+        EXPECT_TRUE(r.text.contains(u'「' + planted + u'」')) << r.text.toStdString();
+        EXPECT_TRUE(r.text.contains(QString::fromUtf8(c.kind.word))) << r.text.toStdString();
+    }
     auto db = openDb();
     EXPECT_EQ(HistoryRows::dump(*db, "SELECT Code FROM OutTB"), QStringList{});
+}
+
+// What the look before an open let through can be swapped before the engine opens it: the
+// engine's own open of a FIFO returns at once, refused by name; a regular file opens as ever.
+TEST_F(SideFileGuardTest, TheEnginesOwnOpenNeverWaitsForAFifoSwappedIn) {
+    const QString fifo = dbPath + "-journal";
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0666), 0);
+    const Result r = runWatched([&]() -> EngineError {
+        SideFileGuard::install();
+        sqlite3_vfs* unix = sqlite3_vfs_find("unix");
+        const auto open =
+            reinterpret_cast<int (*)(const char*, int, int)>(unix->xGetSystemCall(unix, "open"));
+        const int file = open(QFile::encodeName(dbPath).constData(), O_RDWR | O_NOFOLLOW, 0);
+        const bool waits = file >= 0 && (::fcntl(file, F_GETFL) & O_NONBLOCK);
+        if (file < 0 || waits) return EngineError{-1, QStringLiteral("data file not opened")};
+        ::close(file);
+        for (const int flags : {O_RDONLY, O_RDWR | O_CREAT}) {
+            SideFileGuard::clear();
+            if (open(QFile::encodeName(fifo).constData(), flags | O_NOFOLLOW, 0644) >= 0)
+                return EngineError{-1, QStringLiteral("FIFO opened")};
+        }
+        return SideFileGuard::take();
+    });
+    ASSERT_TRUE(r.returned) << "the open waited past the deadline";
+    EXPECT_EQ(r.number, EngineErr::NotAFile) << r.text.toStdString();
+    EXPECT_TRUE(
+        r.text.startsWith(u'「' + fifo + "」 は 通常の ファイル では ありません（名前付きパイプ）"))
+        << r.text.toStdString();
 }
 
 // A hot journal a killed commit left, and a file in write-ahead-log mode with its log and
