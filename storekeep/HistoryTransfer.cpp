@@ -235,6 +235,7 @@ bool HistoryTransfer::engineFailure(sqlite3* db, int rc) {
 // name before the engine opens anything.
 bool HistoryTransfer::refusedBeside(const QString& path) {
     SideFileGuard::install();
+    SideFileGuard::clear();
     m_error = SideFileGuard::check(FilePlace::target(path));
     m_fileError = false;
     m_limitStop = LimitStop::None;
