@@ -162,6 +162,11 @@ Message OpenFailure(const QString& orvPath, const DBCtl& db) {
             return diskFull(orvPath, db, file);
         case DBCtl::OpenFault::FileSizeLimit:
             return sizeLimit(db, file);
+        case DBCtl::OpenFault::NotAFile:
+            return {QStringLiteral("データベースを開けません"),
+                    file + QStringLiteral("を開けませんでした。\r\n\r\n") + db.DBErrorText() +
+                        QStringLiteral("\r\n\r\n") +
+                        QStringLiteral("データファイルは変更せずにそのまま残してあります。")};
         case DBCtl::OpenFault::None:
         case DBCtl::OpenFault::Other:
             break;

@@ -89,6 +89,23 @@ void ShowSaveFault(int number) {
            vbOKOnly | vbCritical, QStringLiteral(" 履歴の保存 エラー"));
 }
 
+void ShowTransferFault(const HistoryTransfer& transfer, bool save) {
+    const EngineError& err = transfer.error();
+    if (err.number == EngineErr::NotAFile) {
+        const QString cause = QStringLiteral("　　　") +
+                              QString(err.description)
+                                  .replace(QStringLiteral("\r\n"), CrLf + QStringLiteral("　　　"));
+        const QString work = save ? QStringLiteral("履歴の保存") : QStringLiteral("履歴の読込");
+        MsgBox(faultText(QStringLiteral("「 ") + work + QStringLiteral(" 」 に失敗しました。"),
+                         err.number, cause),
+               vbOKOnly | vbCritical, QStringLiteral(" ") + work + QStringLiteral(" エラー"));
+    } else if (transfer.isFileError()) {
+        save ? ShowSaveFault(err.number) : ShowLoadFault(err.number);
+    } else {
+        transfer.reportToLive();
+    }
+}
+
 void ShowLoadFault(int number) {
     QString hint;
     if (number == 7) hint = kMemory;

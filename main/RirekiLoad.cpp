@@ -66,10 +66,7 @@ int RirekiLoad::Load(const QString& fullFileName, const QString& dirName) {
         if (RirekiDB::TellLimitStop(boxes, stop, false, fullFileName, m_live))
             return RirekiDB::Failed;
         boxes.rolledBack();
-        if (fault && transfer.isFileError())
-            RirekiDB::ShowLoadFault(transfer.error().number);
-        else if (fault)
-            transfer.reportToLive();
+        if (fault) RirekiDB::ShowTransferFault(transfer, false);
         if (commitError != 0) RirekiDB::ShowLoadFault(commitError);
         return RirekiDB::Failed;
     };

@@ -90,10 +90,7 @@ int RirekiSave::Save(const QString& templatePath, const QString& from, const QSt
         if (RirekiDB::TellLimitStop(boxes, stop, true, historyFile, m_live))
             return RirekiDB::Failed;
         boxes.rolledBack();
-        if (fault && transfer.isFileError())
-            RirekiDB::ShowSaveFault(transfer.error().number);
-        else if (fault)
-            transfer.reportToLive();
+        if (fault) RirekiDB::ShowTransferFault(transfer, true);
         if (commitError != 0) RirekiDB::ShowSaveFault(commitError);
         return RirekiDB::Failed;
     };

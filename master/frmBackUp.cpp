@@ -375,6 +375,11 @@ void frmBackUp::closeDatabase() {
 
 // The file that another program kept from the copy: the one read (`source`) or the data file.
 QString frmBackUp::inUseReason(const EngineError& error, const QString& source) const {
+    // A FIFO, a folder or a link where a file of the engine lies: the refusal names it.
+    if (error.number == EngineErr::NotAFile)
+        return QStringLiteral("　　　") +
+               QString(error.description)
+                   .replace(QStringLiteral("\r\n"), QStringLiteral("\r\n　　　"));
     QString file;
     if (error.number == EngineErr::Locked)
         file = source;

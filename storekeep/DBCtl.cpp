@@ -97,6 +97,7 @@ bool DBCtl::isOpen() const { return m_db && m_db->isOpen(); }
 
 void DBCtl::reportError(const EngineError& error) {
     m_errorNo = QString::number(error.number);
+    m_errorText = error.description;
     if (m_errorMsgFlg)
         MsgBox(QStringLiteral("Error number: ") + m_errorNo + QLatin1Char('\r') + error.description,
                vbOKOnly | vbCritical, QStringLiteral("Storekeep"));
@@ -387,6 +388,9 @@ void DBCtl::noteFault(const EngineError& err) {
         case EngineErr::DiskFull:
             noteNoRoom();
             break;
+        case EngineErr::NotAFile:
+            m_openFault = OpenFault::NotAFile;
+            break;
         default:
             m_openFault = OpenFault::Other;
             break;
@@ -449,7 +453,9 @@ bool DBCtl::fileIsOurs() {
         fault.error.number == EngineErr::InUse || fault.error.number == EngineErr::Locked;
     // No room to check a file on a copy: the open would roll its journal back unchecked.
     const bool noRoom = fault.error.number == EngineErr::DiskFull;
-    if (!fault.isSet() || (fault.kind == Kind::Unreadable && !held && !noRoom)) return true;
+    const bool refused = fault.error.number == EngineErr::NotAFile;
+    if (!fault.isSet() || (fault.kind == Kind::Unreadable && !held && !noRoom && !refused))
+        return true;
     reportError(fault.error);
     noteFault(fault.error);
     if (fault.kind != Kind::Unreadable && fault.kind != Kind::NotADatabase) {

@@ -81,6 +81,8 @@ public:
     qint32 Status() const { return m_status; }
     void setStatus(qint32 v) { m_status = v; }
     QString DBErrorNo() const { return m_errorNo; }
+    // The text of the last error reported, with DBErrorNo.
+    QString DBErrorText() const { return m_errorText; }
     void setDBErrorNo(const QString& v) { m_errorNo = v; }
     bool DBErrorMsgFlg() const { return m_errorMsgFlg; }
     void setDBErrorMsgFlg(bool v) { m_errorMsgFlg = v; }
@@ -112,6 +114,7 @@ public:
         WorkFileTaken,
         DiskFull,
         FileSizeLimit,
+        NotAFile,  // the file or one the engine opens beside it: DBErrorText names it
         Other
     };
     OpenFault openFault() const { return m_openFault; }
@@ -196,6 +199,7 @@ private:
     std::unique_ptr<c_IniFileIO> m_cIni;
     qint32 m_status = 0;
     QString m_errorNo;
+    QString m_errorText;
     bool m_errorMsgFlg = true;
     QString m_affect;
     QString m_dbName;

@@ -234,6 +234,7 @@ EngineError DbFileReplace::replace(const QString& source, const QString& liveNam
     if (!copied.copied()) {
         QFile::remove(staged);
         removeCompanions(staged);
+        if (copied.refused.isSet()) return copied.refused;
         if (copied.held)
             return EngineError{
                 EngineErr::Locked,

@@ -11,6 +11,7 @@
 
 #include "platform/FilePlace.h"
 #include "storekeep/JournalledCopy.h"
+#include "storekeep/SideFileGuard.h"
 #include "storekeep/SizeLimitWatch.h"
 #include "storekeep/SqliteDb.h"
 
@@ -194,6 +195,8 @@ Fault compareObjects(sqlite3* db, const QList<Object>& theirs) {
 // Opens `path` with `flags` and compares its schema; the engine's code when it cannot read it.
 int compareFile(const QString& path, int flags, Fault* out) {
     SizeLimitWatch::clear();
+    SideFileGuard::install();
+    SideFileGuard::clear();
     sqlite3* db = nullptr;
     int rc = sqlite3_open_v2(path.toUtf8().constData(), &db, flags, nullptr);
     if (rc == SQLITE_OK) {

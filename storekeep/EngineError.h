@@ -24,6 +24,7 @@ constexpr int DiskError = 3043;         // a read or write of the file failed
 constexpr int InUse = 3196;             // the file is open, so it cannot be replaced
 constexpr int Corrupt = 3049;           // the database is damaged
 constexpr int NoPermission = 3051;      // the file cannot be opened for writing
+constexpr int NotAFile = 3055;          // a file the engine would open is no regular file
 constexpr int UnknownColumn = 3061;     // a column the table does not have
 constexpr int SyntaxError = 3075;       // the statement cannot be read
 constexpr int UnknownTable = 3078;      // a table the database does not have

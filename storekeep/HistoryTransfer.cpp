@@ -21,6 +21,7 @@
 #include "storekeep/DBCtl.h"
 #include "storekeep/DbFileLock.h"
 #include "storekeep/HistorySaveMark.h"
+#include "storekeep/SideFileGuard.h"
 #include "storekeep/SizeLimitWatch.h"
 #include "storekeep/SqlText.h"
 #include "storekeep/SqliteDb.h"
@@ -239,6 +240,17 @@ bool HistoryTransfer::engineFailure(sqlite3* db, int rc) {
     return false;
 }
 
+// A FIFO, a folder or a link where the file or its journal, log or shared memory lies: said by
+// name before the engine opens anything.
+bool HistoryTransfer::refusedBeside(const QString& path) {
+    SideFileGuard::install();
+    SideFileGuard::clear();
+    m_error = SideFileGuard::check(FilePlace::target(path));
+    m_fileError = false;
+    m_limitStop = LimitStop::None;
+    return m_error.isSet();
+}
+
 bool HistoryTransfer::fileFailure(int err, const QString& what, const QString& path,
                                   bool isTemplate) {
     m_error = EngineError{
@@ -264,6 +276,7 @@ void HistoryTransfer::close() {
 bool HistoryTransfer::create(const QString& templatePath) {
     close();
     clearError();
+    if (refusedBeside(templatePath)) return false;
     if (FilePlace::kindOf(templatePath) != FilePlace::Kind::Regular)
         return fileFailure(ENOENT, QStringLiteral("Cannot find the template"), templatePath, true);
     sqlite3* source = nullptr;
@@ -534,6 +547,7 @@ void HistoryTransfer::removeWrittenFile() {
 bool HistoryTransfer::open(const QString& path) {
     close();
     clearError();
+    if (refusedBeside(path)) return false;
     // Looked at before the engine opens it: a FIFO would block the open.
     if (FilePlace::kindOf(path) != FilePlace::Kind::Regular)
         return fileFailure(ENOENT, QStringLiteral("Cannot find the history file"), path, true);

@@ -118,6 +118,7 @@ private:
     class Progress;
     sqlite3* liveHandle() const;
     bool engineFailure(sqlite3* db, int rc);
+    bool refusedBeside(const QString& path);
     void clearError();
     bool fileFailure(int err, const QString& what, const QString& path, bool isTemplate = false);
     qint64 copyRows(sqlite3* from, sqlite3* to, Table table, const QString& where,

@@ -7,6 +7,7 @@
 #include "platform/FilePlace.h"
 #include "platform/HeldFolder.h"
 #include "storekeep/EngineReadLock.h"
+#include "storekeep/SideFileGuard.h"
 
 namespace {
 
@@ -53,6 +54,10 @@ void JournalledCopy::clearLeftovers(const QString& path) {
 JournalledCopy::Outcome JournalledCopy::copyCommitted(const QString& file, const QString& to,
                                                       const struct stat* old) {
     Outcome out;
+    // A link among the companions would be copied as the file's journal, a FIFO would hold the
+    // copy: refused by name before anything is opened.
+    out.refused = SideFileGuard::check(file);
+    if (out.refused.isSet()) return out;
     EngineReadLock lock(file);
     if (!lock.opened()) {
         out.fail.step = lock.kind() == FilePlace::Kind::NotRegular
@@ -90,6 +95,7 @@ EngineError JournalledCopy::make(const QString& path) {
         return EngineError{
             EngineErr::Locked,
             QStringLiteral("The database '%1' is locked by another program.").arg(path)};
+    if (copied.refused.isSet()) return copied.refused;
     if (copied.fail.isSet()) return copyFailed(copied.fail);
     return {};
 }

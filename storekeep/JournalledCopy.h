@@ -35,7 +35,8 @@ public:
     struct Outcome {
         bool held = false;
         SafeFileCopy::Failure fail;
-        bool copied() const { return !held && !fail.isSet(); }
+        EngineError refused;  // the file or a companion is no regular file, or a link
+        bool copied() const { return !held && !fail.isSet() && !refused.isSet(); }
     };
 
     // Copies the database file `file` (links already followed) to `to`, and the journal and the

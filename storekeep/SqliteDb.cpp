@@ -13,6 +13,7 @@
 #include <cstring>
 
 #include "storekeep/DBCursor.h"
+#include "storekeep/SideFileGuard.h"
 #include "storekeep/SizeLimitWatch.h"
 #include "storekeep/SqlText.h"
 
@@ -101,6 +102,15 @@ SqliteDb::~SqliteDb() { close(); }
 EngineError SqliteDb::errorFor(sqlite3* db, int rc, bool* sizeLimit) {
     // Taken whatever the error, so that a stop noted here is never told of a later failure.
     const bool stoppedByLimit = SizeLimitWatch::take();
+    // The engine tells a refused open as a file it cannot open (or, reading, as a journal it
+    // may not roll back): the refusal names the file and what it is.
+    const EngineError refused = SideFileGuard::take();
+    const int primary = (db ? sqlite3_extended_errcode(db) : rc) & 0xff;
+    if (refused.isSet() &&
+        (primary == SQLITE_CANTOPEN || primary == SQLITE_READONLY || primary == SQLITE_IOERR)) {
+        if (sizeLimit) *sizeLimit = false;
+        return refused;
+    }
     const int ext = db ? sqlite3_extended_errcode(db) : rc;
     const QString msg =
         db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString::fromUtf8(sqlite3_errstr(rc));
@@ -172,6 +182,8 @@ bool SqliteDb::open(const QString& path, EngineError* err) {
     // A stop noted before this open is no cause of its failure.
     SizeLimitWatch::clear();
     m_sizeLimitStop = false;
+    SideFileGuard::install();
+    SideFileGuard::clear();
     if (!checkDatabaseFile(path, err)) return false;
     const QByteArray name = path.toUtf8();
     sqlite3* db = nullptr;
@@ -244,6 +256,7 @@ sqlite3_stmt* SqliteDb::prepareOne(const QString& sql, EngineError* err) {
 
 bool SqliteDb::exec(const QString& sql, EngineError* err, int* changes) {
     SizeLimitWatch::clear();
+    SideFileGuard::clear();
     sqlite3_stmt* stmt = prepareOne(sql, err);
     if (!stmt) return false;
     int rc;
@@ -262,6 +275,7 @@ bool SqliteDb::exec(const QString& sql, EngineError* err, int* changes) {
 
 std::unique_ptr<DBCursor> SqliteDb::query(const QString& sql, EngineError* err) {
     SizeLimitWatch::clear();
+    SideFileGuard::clear();
     sqlite3_stmt* stmt = prepareOne(sql, err);
     if (!stmt) return nullptr;
     if (!sqlite3_stmt_readonly(stmt)) {
@@ -297,6 +311,7 @@ bool SqliteDb::vacuumInto(const QString& dest, EngineError* err) {
 
 bool SqliteDb::createFromSchema(const QString& path, const QString& schema, EngineError* err) {
     SizeLimitWatch::clear();
+    SideFileGuard::install();
     QFile::remove(path);
     sqlite3* db = nullptr;
     const QByteArray name = path.toUtf8();

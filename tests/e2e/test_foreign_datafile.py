@@ -2,7 +2,7 @@
 box that names the file and the cause, and leave it byte for byte, with the journal of a commit
 cut short beside it; a FIFO in its place is refused at once instead of blocking the start; a
 linked data file, one that a SQLite tool analyzed and one of this system with an interrupted
-commit keep working."""
+commit keep working. A FIFO at the data file's journal is named at once."""
 
 import hashlib
 import os
@@ -150,6 +150,28 @@ class ForeignDataFileTest(unittest.TestCase):
             with self.subTest(program=program):
                 self.refused(program, fifo,
                              "通常のファイルではありません（名前付きパイプやデバイスなど）。")
+
+    def test_a_fifo_at_the_journal_is_named_without_waiting(self):
+        with orve2e.Installation() as inst:
+            inst.add_base_data()
+            before = digest(inst.db_path)
+            journal = inst.db_path + "-journal"
+            os.mkfifo(journal)
+            started = time.monotonic()
+            proc = inst.start("Main")
+            inst.wait_exit(proc, timeout=30)
+            self.assertLess(time.monotonic() - started, 20, "refused at once")
+            boxes = inst.boxes()
+            self.assertEqual([b["title"] for b in boxes], ["データベースを開けません"],
+                             inst.output(proc))
+            self.assertEqual(boxes[0]["text"],
+                             "データファイル｢" + inst.db_path + "｣を開けませんでした。\r\n\r\n"
+                             "「" + journal + "」 は 通常の ファイル では ありません"
+                             "（名前付きパイプ）。\r\nこの 名前 は データベース が 使います。"
+                             "取り除いてから、もう一度 実行して下さい。\r\n\r\n"
+                             "データファイルは変更せずにそのまま残してあります。")
+            self.assertEqual(digest(inst.db_path), before)
+            self.assertFalse(inst.holds_reader(proc))
 
     def test_a_linked_data_file_keeps_working(self):
         with orve2e.Installation() as inst:

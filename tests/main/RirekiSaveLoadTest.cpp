@@ -375,6 +375,43 @@ TEST_F(RirekiSaveLoadTest, LoadRefusesWhatIsNotRegisteredAndKeepsTheFileOnAnyFai
     EXPECT_EQ(state(), clash);
 }
 
+// A link planted where the engine would open a journal beside the history file or the template
+// is named in the load's or save's own box; nothing is moved and both files are kept.
+TEST_F(RirekiSaveLoadTest, ALinkBesideTheHistoryFileOrTheTemplateIsNamedInTheBox) {
+    RirekiSave saver(*live, listIni);
+    ASSERT_EQ(save(saver), 0);
+    const QString path = folder + "/" + kFile;
+    const QStringList saved = state();
+    const QString journal = path + "-journal";
+    ASSERT_TRUE(QFile::link(folder + "/nothing", journal));
+    RirekiLoad loader(*live, listIni);
+    ASSERT_TRUE(loader.FindRegistered("RRK20250101-20250131", "rrk"));
+    EXPECT_EQ(loader.Load(path, folder), -1);
+    ASSERT_EQ(boxes().size(), 1);
+    EXPECT_EQ(boxes()[0].value("title").toString(), QStringLiteral(" 履歴の読込 エラー"));
+    EXPECT_TRUE(boxes()[0].value("text").toString().contains(
+        "「" + journal + "」 は 通常の ファイル では ありません（リンク）。"))
+        << boxes()[0].value("text").toString().toStdString();
+    EXPECT_TRUE(QFileInfo::exists(path));
+    live->DBRollback();
+    EXPECT_EQ(state(), saved);
+    QFile::remove(journal);
+
+    const QString templ = folder + "/orvorg.mdb";
+    ASSERT_TRUE(QFile::copy(ORV_TEMPLATE_DB, templ));
+    ASSERT_TRUE(QFile::link(folder + "/nothing", templ + "-wal"));
+    RirekiSave again(*live, listIni);
+    EXPECT_EQ(again.Save(templ, "20250201", "20250228", folder, "RRK20250201-20250228.rrk", "rrk"),
+              -1);
+    ASSERT_EQ(boxes().size(), 2);
+    EXPECT_EQ(boxes()[1].value("title").toString(), QStringLiteral(" 履歴の保存 エラー"));
+    EXPECT_TRUE(boxes()[1].value("text").toString().contains(
+        "「" + templ + "-wal」 は 通常の ファイル では ありません（リンク）。"))
+        << boxes()[1].value("text").toString().toStdString();
+    live->DBRollback();
+    EXPECT_EQ(state(), saved);
+}
+
 // A save of this installation run in a child process that ends at once, as a kill ends it,
 // at the instant `now` picks (given the progress so far); the child's exit: 0 when it died
 // there, 3 when the save ran to its end first.

@@ -302,6 +302,34 @@ TEST_F(frmBackUpTest, ALoadOfWhatIsNoRegularFileIsRefusedSayingWhy) {
     EXPECT_EQ(products(live), "LIVE");
 }
 
+// A FIFO beside the chosen backup, where the engine would open its journal, is named in the box
+// at once; nothing is read and the live data stays.
+TEST_F(frmBackUpTest, ALoadOfABackupWithAFifoForItsJournalNamesIt) {
+    const QString chosen = bk + "/data2.orv";
+    ASSERT_TRUE(QFile::copy(ORV_TEMPLATE_DB, chosen));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(chosen + "-journal").constData(), 0600), 0);
+    frmBackUp dialog(db, sysIni.get(), listIni.get());
+    dialog.optRead->setChecked(true);
+    driver.act = [&](frm_DirFile& c) {
+        c.setDirPath(bk);
+        EXPECT_TRUE(c.clickFile("data2.orv"));
+        c.CmdOK->click();
+    };
+    answers("no");
+    const QByteArray before = bytes(live);
+    runRefusedLoad(dialog);
+    EXPECT_EQ(lastBox()["text"].toString(),
+              "ファイル管理 （情報の保存・読込） に失敗しました。　(Err=3055)　　　\r\n\r\n"
+              "　　　「" +
+                  chosen +
+                  "-journal」 は 通常の ファイル では ありません（名前付きパイプ）。\r\n"
+                  "　　　この 名前 は データベース が 使います。取り除いてから、もう一度 "
+                  "実行して下さい。\r\n\r\n"
+                  "　　　準備 ・ 確認した後に、再度、実行して下さい。");
+    EXPECT_EQ(bytes(live), before);
+    EXPECT_EQ(products(live), "LIVE");
+}
+
 // 「保存の完了」 only for a copy that passes the engine's integrity check: while another program
 // commits receipts, and (refused with the file box) for a live file that is damaged.
 TEST_F(frmBackUpTest, SaveIsCompleteOnlyForASoundCopyWhileAnotherProgramCommits) {

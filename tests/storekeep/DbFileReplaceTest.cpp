@@ -125,17 +125,20 @@ TEST_F(DbFileReplaceTest, ARestoreReadsOnlyRegularFiles) {
     const struct {
         const char* name;
         QString source;
+        QString named;  // what the refusal names
     } cases[] = {
-        {"FIFO", fifo},
-        {"link to a FIFO", link("tofifo.orv", fifo)},
-        {"link to /dev/zero", link("zero.orv", "/dev/zero")},
-        {"folder", dir.filePath("folder.orv")},
-        {"journal that is a link to /dev/zero", sound},
+        {"FIFO", fifo, fifo},
+        {"link to a FIFO", link("tofifo.orv", fifo), fifo},
+        {"link to /dev/zero", link("zero.orv", "/dev/zero"), "/dev/zero"},
+        {"folder", dir.filePath("folder.orv"), dir.filePath("folder.orv")},
+        {"journal that is a link to /dev/zero", sound, sound + "-journal"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const EngineError err = DbFileReplace::replace(c.source, dbPath);
-        EXPECT_EQ(err.number, 53) << err.description.toStdString();
+        EXPECT_EQ(err.number, EngineErr::NotAFile) << err.description.toStdString();
+        EXPECT_TRUE(err.description.startsWith(u'「' + c.named + u'」'))
+            << err.description.toStdString();
         EXPECT_EQ(fileBytes(dbPath), liveBytes);
         EXPECT_EQ(stagingLeft(), QStringList{});
     }
