@@ -416,7 +416,7 @@ DBResult DBCtl::DBOpen() {
     // is lost, as on any close), so the file is never compacted under an open connection.
     DBClose();
     m_openFault = OpenFault::None;
-    if (!folderWritable()) return -1;
+    if (!linkTrusted() || !folderWritable()) return -1;
     // What a check killed on its copy of the file left beside it (up to a whole copy).
     JournalledCopy::clearLeftovers(m_dbName);
     if (!fileIsOurs()) {
@@ -476,6 +476,17 @@ DbSchemaCheck::Fault DBCtl::checkSchema() {
     fault.kind = DbSchemaCheck::Fault::Kind::Unreadable;
     fault.error = err;
     return fault;
+}
+
+// A data file reached through a link another user could have pointed at someone else's file is
+// never opened: the engine would follow it, and the compaction would write there.
+bool DBCtl::linkTrusted() {
+    const QString refusal = FilePlace::refusedLink(m_dbName);
+    if (m_dbName.isEmpty() || refusal.isEmpty()) return true;
+    reportError(EngineError{EngineErr::NotAFile, refusal});
+    m_openFault = OpenFault::NotAFile;
+    m_status = -1;
+    return false;
 }
 
 // The compaction and the engine's journal write beside the file: a folder that may not be

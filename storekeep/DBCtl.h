@@ -182,6 +182,7 @@ private:
     bool copyBack(const CompactionWork& work, EngineError* err);
     EngineError notOwner(const SafeFileCopy::Failure& fail) const;
     bool clearCompactionFile(const QString& tmp);
+    bool linkTrusted();
     bool folderWritable();
     void noteFault(const EngineError& err);
     void noteNoRoom();

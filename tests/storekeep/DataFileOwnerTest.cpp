@@ -151,3 +151,52 @@ TEST_F(DataFileOwnerTest, AUserWhoCannotGiveTheOwnerReplacesNothing) {
 }
 
 }  // namespace
+
+namespace {
+
+QByteArray bytesOf(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// The installation's owner links the data file to a root-only database: root's start neither
+// opens nor compacts what it names, and says which link it would not follow. A link root made,
+// or one whose owner owns its end, is a data file as any other.
+TEST_F(DataFileOwnerTest, ADataFileLinkedToAnotherUsersFileIsNeverOpened) {
+    const QString secret = dir.filePath("secret");
+    ASSERT_TRUE(QDir().mkpath(secret));
+    ASSERT_EQ(::chmod(QFile::encodeName(secret).constData(), 0700), 0);
+    const QString rootFile = secret + "/root.mdb";
+    ASSERT_TRUE(QFile::rename(dbPath, rootFile));
+    QFile::remove(orvPath + "/DB/orvtmp.mdb");  // the fixture's own open left it
+    ASSERT_EQ(::chown(QFile::encodeName(orvPath + "/DB").constData(), kOwner, kGroup), 0);
+    const struct {
+        uid_t linkOwner;
+        uid_t fileOwner;
+        bool opens;
+    } cases[] = {{kOwner, 0, false}, {0, 0, true}, {kOwner, kOwner, true}};
+    for (const auto& c : cases) {
+        ASSERT_EQ(::chown(QFile::encodeName(rootFile).constData(), c.fileOwner, 0), 0);
+        ASSERT_EQ(::chmod(QFile::encodeName(rootFile).constData(), 0600), 0);
+        QFile::remove(dbPath);
+        ASSERT_TRUE(QFile::link(rootFile, dbPath));
+        ASSERT_EQ(::lchown(QFile::encodeName(dbPath).constData(), c.linkOwner, kGroup), 0);
+        const QByteArray before = bytesOf(rootFile);
+        DBCtl db;
+        const bool opened = db.DBInit() == 0;
+        EXPECT_EQ(opened, c.opens) << "link owner " << c.linkOwner;
+        if (!c.opens) {
+            EXPECT_EQ(db.openFault(), DBCtl::OpenFault::NotAFile);
+            EXPECT_TRUE(db.DBErrorText().contains(dbPath)) << db.DBErrorText().toStdString();
+            EXPECT_EQ(bytesOf(rootFile), before);
+            const struct stat st = statOf(rootFile);
+            EXPECT_EQ(st.st_uid, 0u);
+            EXPECT_EQ(st.st_mode & 07777, 0600u);
+            EXPECT_FALSE(QFileInfo::exists(orvPath + "/DB/orvtmp.mdb"));
+        }
+        EXPECT_TRUE(QFileInfo(dbPath).isSymLink());
+        db.Class_Terminate();
+    }
+}
+
+}  // namespace
