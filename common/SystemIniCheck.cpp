@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "platform/FilePlace.h"
 #include "platform/MsgBox.h"
 
 namespace SystemIniCheck {
@@ -16,19 +17,8 @@ using Kind = c_IniFileIO::OrvPathFault::Kind;
 const QString CrLf = QStringLiteral("\r\n");
 
 QString whatItIs(unsigned type) {
-    switch (type) {
-        case S_IFIFO:
-            return QStringLiteral("名前付きパイプです");
-        case S_IFDIR:
-            return QStringLiteral("フォルダです");
-        case S_IFCHR:
-        case S_IFBLK:
-            return QStringLiteral("デバイスです");
-        case S_IFSOCK:
-            return QStringLiteral("ソケットです");
-        default:
-            return QStringLiteral("名前付きパイプやデバイスなど");
-    }
+    if (type == 0) return QStringLiteral("名前付きパイプやデバイスなど");
+    return FilePlace::kindName(type) + QStringLiteral("です");
 }
 
 QString whyUnreadable(int sysErrno) {

@@ -271,9 +271,10 @@ int openRegular(const QString& path, Kind* kind) {
     return fd;
 }
 
-std::optional<QByteArray> readRegular(const QString& path, Kind* kind, qint64 maxBytes) {
-    const int fd = openRegular(path, kind);
-    if (fd < 0) return std::nullopt;
+namespace {
+
+// The bytes of the regular file open as `fd` (taken over and closed).
+std::optional<QByteArray> readOpen(int fd, qint64 maxBytes) {
     QFile file;
     if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
         ::close(fd);
@@ -282,6 +283,41 @@ std::optional<QByteArray> readRegular(const QString& path, Kind* kind, qint64 ma
     QByteArray bytes = maxBytes < 0 ? file.readAll() : file.read(maxBytes);
     if (file.error() != QFileDevice::NoError) return std::nullopt;
     return bytes;
+}
+
+}  // namespace
+
+std::optional<QByteArray> readRegular(const QString& path, Kind* kind, qint64 maxBytes) {
+    const int fd = openRegular(path, kind);
+    if (fd < 0) return std::nullopt;
+    return readOpen(fd, maxBytes);
+}
+
+std::optional<QByteArray> readPlace(const Place& place) {
+    if (!place.ok()) return std::nullopt;
+    // The very name the walk reached: never a link or a FIFO put there since.
+    const int fd = ::openat(place.dirFd, place.name.constData(),
+                            O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) return std::nullopt;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        errno = EINVAL;
+        return std::nullopt;
+    }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    return readOpen(fd, -1);
+}
+
+QString kindName(mode_t mode) {
+    if (S_ISREG(mode)) return QStringLiteral("通常のファイル");
+    if (S_ISFIFO(mode)) return QStringLiteral("名前付きパイプ");
+    if (S_ISDIR(mode)) return QStringLiteral("フォルダ");
+    if (S_ISSOCK(mode)) return QStringLiteral("ソケット");
+    if (S_ISBLK(mode)) return QStringLiteral("ブロックデバイス");
+    if (S_ISLNK(mode)) return QStringLiteral("リンク");
+    if (S_ISCHR(mode)) return QStringLiteral("デバイス");
+    return QStringLiteral("特殊なファイル");
 }
 
 void syncFolder(const QString& folder) {

@@ -92,6 +92,13 @@ int openRegular(const QString& path, Kind* kind = nullptr);
 std::optional<QByteArray> readRegular(const QString& path, Kind* kind = nullptr,
                                       qint64 maxBytes = -1);
 
+// The content of the regular file a walk reached, opened at that very name in its open folder,
+// so nothing swapped in since the walk is read.
+std::optional<QByteArray> readPlace(const Place& place);
+
+// What kind of file `mode` describes, as a word for the user (名前付きパイプ, フォルダ, リンク…).
+QString kindName(mode_t mode);
+
 // Forces the folder's entries to disk; failures are ignored (some file systems refuse it).
 void syncFolder(const QString& folder);
 

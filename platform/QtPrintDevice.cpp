@@ -12,7 +12,6 @@
 #include <QFontMetrics>
 #include <QPrintDialog>
 #include <QPrinterInfo>
-#include <QTemporaryFile>
 #include <algorithm>
 
 #include "platform/FilePlace.h"
@@ -21,9 +20,8 @@
 
 namespace {
 
-constexpr int kFolderDpi = 600;
-constexpr char kPdfName[] = "print.pdf";  // in the document's private folder  // fine enough that
-                                          // the narrowest bars stay readable
+constexpr int kFolderDpi = 600;           // fine enough that the narrowest bars stay readable
+constexpr char kPdfName[] = "print.pdf";  // in the document's private folder
 
 QString printDir() { return qEnvironmentVariable("ORV_PRINT_DIR"); }
 

@@ -11,21 +11,12 @@
 #include <cerrno>
 #include <csignal>
 
+#include "platform/FilePlace.h"
+
 namespace {
 
 QString quoted(const QString& path) { return u'「' + path + u'」'; }
 QString port(const QString& device) { return QStringLiteral("通信ポート") + quoted(device); }
-
-QString kindOf(mode_t mode) {
-    if (S_ISREG(mode)) return QStringLiteral("通常のファイル");
-    if (S_ISFIFO(mode)) return QStringLiteral("名前付きパイプ");
-    if (S_ISDIR(mode)) return QStringLiteral("フォルダ");
-    if (S_ISSOCK(mode)) return QStringLiteral("ソケット");
-    if (S_ISBLK(mode)) return QStringLiteral("ブロックデバイス");
-    if (S_ISLNK(mode)) return QStringLiteral("リンク");
-    if (S_ISCHR(mode)) return QStringLiteral("デバイス");
-    return QStringLiteral("特殊なファイル");
-}
 
 QString noPermission(const QString& device) {
     return port(device) + QStringLiteral("を使う権限がありません。");
@@ -95,13 +86,13 @@ QString SerialPortCause::beforeOpen(const QString& device) {
     }
     if (!S_ISCHR(st.st_mode))
         return quoted(device) + QStringLiteral("は通信ポートではありません（") +
-               kindOf(st.st_mode) + QStringLiteral("）。");
+               FilePlace::kindName(st.st_mode) + QStringLiteral("）。");
     // QSerialPort reads a lock file it finds: a named pipe there would hold it for good.
     const QString lock = lockFilePath(device);
     if (!lock.isEmpty() && exists(lock, &st) && !S_ISREG(st.st_mode))
         return port(device) + QStringLiteral("のロックファイル") + quoted(lock) +
-               QStringLiteral("が通常のファイルではありません（") + kindOf(st.st_mode) +
-               QStringLiteral("）。");
+               QStringLiteral("が通常のファイルではありません（") +
+               FilePlace::kindName(st.st_mode) + QStringLiteral("）。");
     return QString();
 }
 

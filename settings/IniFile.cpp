@@ -91,7 +91,7 @@ bool IniFile::rewriteAt(const QString& path, const Change& change,
     const FilePlace::Place place = FilePlace::resolve(path);
     QByteArray content;
     if (place.ok() && place.exists && S_ISREG(place.st.st_mode)) {
-        const std::optional<QByteArray> bytes = FilePlace::readRegular(place.path);
+        const std::optional<QByteArray> bytes = FilePlace::readPlace(place);
         if (!bytes) {
             *failure = {KeptFileReplace::Failure::Step::ReadOnly, errno ? errno : EIO, place.path,
                         QString()};

@@ -272,6 +272,9 @@ EngineError DbBackup::save(const QString& live, const QString& target) {
     const struct ForgetStops {
         ~ForgetStops() { SizeLimitWatch::clear(); }
     } forget;
+    // A live file behind a link another user could have aimed elsewhere is copied nowhere.
+    if (const QString refusal = FilePlace::refusedLink(live); !refusal.isEmpty())
+        return EngineError{EngineErr::NotAFile, refusal};
     const QString folder = QFileInfo(target).absolutePath();
     if (!QFileInfo(folder).isDir()) return fileError(ENOENT, true, folder);
     {

@@ -209,6 +209,9 @@ EngineError DbFileReplace::replace(const QString& source, const QString& liveNam
         return EngineError{
             fileErrorNumber(ENOENT, false),
             QStringLiteral("File not found: '%1' (its link leads to nothing)").arg(liveName)};
+    // A link another user could have aimed at someone else's file is never replaced through.
+    if (const QString refusal = FilePlace::refusedLink(liveName); !refusal.isEmpty())
+        return EngineError{EngineErr::NotAFile, refusal};
     // A linked live file is replaced where it lies; the link stays.
     const QString live = FilePlace::target(liveName);
     // The copy is staged in a private folder beside the live file, made new: nothing another

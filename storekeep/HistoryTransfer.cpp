@@ -8,7 +8,6 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
-#include <QRandomGenerator>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -509,12 +508,9 @@ bool HistoryTransfer::writeFile(const QString& finalPath) {
 // Creates the hidden work file beside `target`, named in the mark first: its descriptor, or
 // -errno.
 int HistoryTransfer::createTemp(const QFileInfo& target, QByteArray* temp) {
-    static const char letters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
     const QString stem = target.absolutePath() + QStringLiteral("/.") + target.fileName() + u'.';
     for (int attempt = 0; attempt < 100; ++attempt) {
-        QString name = stem;
-        for (int i = 0; i < 6; ++i)
-            name += QLatin1Char(letters[QRandomGenerator::global()->bounded(62)]);
+        const QString name = stem + NewFile::randomPart();
         if (const int err = m_mark->begin(target.absoluteFilePath(), name)) return -err;
         *temp = QFile::encodeName(name);
         const int fd = NewFile::createExact(QFile::decodeName(*temp), O_RDWR);

@@ -10,6 +10,8 @@
 #include <cstring>
 #include <mutex>
 
+#include "platform/FilePlace.h"
+
 namespace SideFileGuard {
 
 namespace {
@@ -23,14 +25,6 @@ sqlite3_vfs g_layer{};
 using OpenCall = int (*)(const char*, int, int);
 OpenCall g_open = nullptr;
 
-QString kindName(mode_t mode) {
-    if (S_ISLNK(mode)) return QStringLiteral("リンク");
-    if (S_ISFIFO(mode)) return QStringLiteral("名前付きパイプ");
-    if (S_ISDIR(mode)) return QStringLiteral("フォルダ");
-    if (S_ISSOCK(mode)) return QStringLiteral("ソケット");
-    return QStringLiteral("デバイス");
-}
-
 bool isSide(const QByteArray& name) {
     for (const char* side : kSides)
         if (name.endsWith(side)) return true;
@@ -39,7 +33,7 @@ bool isSide(const QByteArray& name) {
 
 EngineError refusal(const QByteArray& name, mode_t mode) {
     QString text = QStringLiteral("「%1」 は 通常の ファイル では ありません（%2）。")
-                       .arg(QFile::decodeName(name), kindName(mode));
+                       .arg(QFile::decodeName(name), FilePlace::kindName(mode));
     // Nothing of a database lies in a FIFO, a folder or a link under these names: taking one
     // away loses nothing.
     if (isSide(name))

@@ -68,8 +68,11 @@ class MainScanTest(unittest.TestCase):
         self.assertEqual(inst.count("InpTB"), 1)
         self.assertEqual(inst.count("OutTB"), 0)
         self.assertEqual(self.rows("InpTB", "NyuSakiCD, TanCD"), [("S001", "T001")])
-        # Only the stock page speaks: P001's stock "0" is hidden by its filters.
-        self.assertEqual([b["title"] for b in inst.boxes()], [" 在庫数 非該当"])
+        # A line too long for a code is named as an unknown one; of the rest only the stock page
+        # speaks: P001's stock "0" is hidden by its filters.
+        boxes = inst.boxes()
+        self.assertEqual([b["title"] for b in boxes], ["取扱商品 未登録エラー", " 在庫数 非該当"])
+        self.assertIn("P001" + "X" * 13, boxes[0]["text"])
 
     def test_scans_wait_while_a_scan_is_being_recorded(self):
         inst = self.inst

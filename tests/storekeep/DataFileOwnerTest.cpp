@@ -7,6 +7,7 @@
 #include <functional>
 
 #include "StoreFixture.h"
+#include "storekeep/DbBackup.h"
 #include "storekeep/DbFileReplace.h"
 #include "tests/FileOwnership.h"
 
@@ -193,6 +194,18 @@ TEST_F(DataFileOwnerTest, ADataFileLinkedToAnotherUsersFileIsNeverOpened) {
             EXPECT_EQ(st.st_uid, 0u);
             EXPECT_EQ(st.st_mode & 07777, 0600u);
             EXPECT_FALSE(QFileInfo::exists(orvPath + "/DB/orvtmp.mdb"));
+            // Nor does a restore replace it, or a backup copy it elsewhere.
+            const QString backup = dir.filePath("backup.orv");
+            ASSERT_TRUE(QFile::copy(ORV_TEMPLATE_DB, backup));
+            bool ownerRefused = false;
+            EXPECT_EQ(DbFileReplace::replace(backup, dbPath, &ownerRefused).number,
+                      EngineErr::NotAFile);
+            const QString copy = dir.filePath("copy.orv");
+            EXPECT_EQ(DbBackup::save(dbPath, copy).number, EngineErr::NotAFile);
+            EXPECT_FALSE(QFileInfo::exists(copy));
+            EXPECT_EQ(bytesOf(rootFile), before);
+            EXPECT_EQ(statOf(rootFile).st_uid, 0u);
+            QFile::remove(backup);
         }
         EXPECT_TRUE(QFileInfo(dbPath).isSymLink());
         db.Class_Terminate();
