@@ -1,6 +1,7 @@
 #include "platform/NewFile.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <QFile>
@@ -15,14 +16,22 @@ QString randomPart(int letters) {
     QString part;
     part.reserve(letters);
     for (int i = 0; i < letters; ++i)
-        part += QLatin1Char(
-            alphabet[QRandomGenerator::system()->bounded(int(sizeof alphabet) - 1)]);
+        part +=
+            QLatin1Char(alphabet[QRandomGenerator::system()->bounded(int(sizeof alphabet) - 1)]);
     return part;
 }
 
 int createExact(const QString& path, int flags, mode_t mode) {
     return ::open(QFile::encodeName(path).constData(),
                   flags | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+}
+
+bool stillNamed(int fd, int dirFd, const QByteArray& name) {
+    struct stat made {};
+    struct stat named {};
+    return fd >= 0 && ::fstat(fd, &made) == 0 &&
+           ::fstatat(dirFd, name.constData(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
+           S_ISREG(named.st_mode) && made.st_dev == named.st_dev && made.st_ino == named.st_ino;
 }
 
 int createBeside(const QString& target, const QString& suffix, QString* made) {

@@ -19,6 +19,10 @@ int createBeside(const QString& target, const QString& suffix, QString* made);
 // should name the access (O_WRONLY or O_RDWR).
 int createExact(const QString& path, int flags, mode_t mode = 0600);
 
+// Whether the name `name` in the folder `dirFd` (AT_FDCWD: a path) still stands for the regular
+// file open as `fd`, never followed through a link: what its maker wrote is what gets renamed.
+bool stillNamed(int fd, int dirFd, const QByteArray& name);
+
 // A random part for a name: `letters` letters and digits, from the system's generator.
 QString randomPart(int letters = 12);
 

@@ -148,12 +148,7 @@ public:
     }
     // Whether the name the engine wrote through still leads to the file made here.
     bool engineWroteIt() const {
-        struct stat made {};
-        struct stat named {};
-        return m_fd >= 0 && ::fstat(m_fd, &made) == 0 &&
-               ::fstatat(m_folder.fd(), QFile::encodeName(m_name).constData(), &named,
-                         AT_SYMLINK_NOFOLLOW) == 0 &&
-               S_ISREG(named.st_mode) && made.st_dev == named.st_dev && made.st_ino == named.st_ino;
+        return NewFile::stillNamed(m_fd, m_folder.fd(), QFile::encodeName(m_name));
     }
     // The file and the journal the engine may have left of it when a write failed.
     void removeFile() {

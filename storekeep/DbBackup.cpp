@@ -129,11 +129,7 @@ public:
     // Whether the copy's name still leads to the file made for it, which the engine filled by
     // that name: never anything put there meanwhile.
     bool copyIsOurs() const {
-        struct stat made {};
-        struct stat named {};
-        return m_copyFd >= 0 && ::fstat(m_copyFd, &made) == 0 &&
-               ::lstat(QFile::encodeName(copy).constData(), &named) == 0 &&
-               S_ISREG(named.st_mode) && made.st_dev == named.st_dev && made.st_ino == named.st_ino;
+        return NewFile::stillNamed(m_copyFd, AT_FDCWD, QFile::encodeName(copy));
     }
 
 private:

@@ -148,14 +148,6 @@ bool syncPath(const QString& path, int flags, const HistoryTransfer::Pump& pump 
     return ok;
 }
 
-// Whether the name `path` still leads to the file open as `fd` (never through a link).
-bool sameFile(int fd, const QByteArray& path) {
-    struct stat made {};
-    struct stat named {};
-    return ::fstat(fd, &made) == 0 && ::lstat(path.constData(), &named) == 0 &&
-           S_ISREG(named.st_mode) && made.st_dev == named.st_dev && made.st_ino == named.st_ino;
-}
-
 // Renames without replacing anything at `to`: EEXIST when something is there.
 int renameNoReplace(const QByteArray& from, const QByteArray& to) {
     if (::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE) == 0)
@@ -483,7 +475,7 @@ bool HistoryTransfer::writeFile(const QString& finalPath) {
             return fail(true);
         }
     }
-    if (!sameFile(fd, temp))
+    if (!NewFile::stillNamed(fd, AT_FDCWD, temp))
         return fail(fileFailure(EEXIST, QStringLiteral("Cannot create"), finalPath));
     writeOut(fd, m_pump);
     if (::fsync(fd) != 0)

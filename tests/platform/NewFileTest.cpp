@@ -92,3 +92,29 @@ TEST(NewFileTest, CreateBesideInAMissingFolderFails) {
 }
 
 }  // namespace
+
+namespace {
+
+// A file swapped in at the name, or a link to the very file, is not the file its maker holds.
+TEST(NewFileTest, StillNamedOnlyWhileTheNameHoldsTheVeryFile) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString at = dir.filePath(QStringLiteral("made"));
+    const int fd = NewFile::createExact(at, O_WRONLY);
+    ASSERT_GE(fd, 0);
+    const QByteArray name = QFile::encodeName(at);
+    EXPECT_TRUE(NewFile::stillNamed(fd, AT_FDCWD, name));
+    const QString kept = dir.filePath(QStringLiteral("kept"));
+    ASSERT_TRUE(QFile::rename(at, kept));
+    ASSERT_TRUE(QFile::link(kept, at));
+    EXPECT_FALSE(NewFile::stillNamed(fd, AT_FDCWD, name));  // a link to it
+    ASSERT_TRUE(QFile::remove(at));
+    QFile other(at);
+    ASSERT_TRUE(other.open(QIODevice::WriteOnly));
+    other.close();
+    EXPECT_FALSE(NewFile::stillNamed(fd, AT_FDCWD, name));  // another file
+    EXPECT_FALSE(NewFile::stillNamed(-1, AT_FDCWD, name));
+    ::close(fd);
+}
+
+}  // namespace
