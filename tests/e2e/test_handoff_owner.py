@@ -21,6 +21,13 @@ def read_bytes(path):
         return f.read()
 
 
+def add_base_data(inst):
+    inst.add_partner("S001", "仕入先一", supplier=True)
+    inst.add_partner("C001", "得意先一", customer=True)
+    inst.add_staff("T001", "担当一")
+    inst.add_product("P001", "ボルト")
+
+
 def hand_off(scan):
     scan("[4]")
     scan("#C001#")
@@ -74,10 +81,7 @@ class HandoffOwnerTest(unittest.TestCase):
 
     def test_the_owner_hands_over_again_after_roots_hand_off(self):
         with orve2e.Installation(now=TODAY + "120000") as inst:
-            inst.add_partner("S001", "仕入先一", supplier=True)
-            inst.add_partner("C001", "得意先一", customer=True)
-            inst.add_staff("T001", "担当一")
-            inst.add_product("P001", "ボルト")
+            add_base_data(inst)
             inst.insert("OutTB", [shipment("P001", "ボルト", "0000003", "0000100", "C001",
                                            "000001")])
             started = inst.add_stub("Invoxa")
@@ -119,10 +123,7 @@ class HandoffOwnerTest(unittest.TestCase):
 
     def test_a_quit_that_a_sticky_folder_keeps_from_storing_the_date_says_so(self):
         with orve2e.Installation(now=TODAY + "120000") as inst:
-            inst.add_partner("S001", "仕入先一", supplier=True)
-            inst.add_partner("C001", "得意先一", customer=True)
-            inst.add_staff("T001", "担当一")
-            inst.add_product("P001", "ボルト")
+            add_base_data(inst)
             self.give_installation(inst)
             station = orve2e.Station(inst, "owner")
             ini = os.path.join(station.windir, "Orvsys.ini")
@@ -144,10 +145,7 @@ class HandoffOwnerTest(unittest.TestCase):
 
     def test_roots_hand_off_through_the_owners_link_to_a_root_file_is_refused(self):
         with orve2e.Installation(now=TODAY + "120000") as inst:
-            inst.add_partner("S001", "仕入先一", supplier=True)
-            inst.add_partner("C001", "得意先一", customer=True)
-            inst.add_staff("T001", "担当一")
-            inst.add_product("P001", "ボルト")
+            add_base_data(inst)
             inst.insert("OutTB", [shipment("P001", "ボルト", "0000003", "0000100", "C001",
                                            "000001")])
             started = inst.add_stub("Invoxa")
