@@ -95,48 +95,35 @@ bool inGroup(uid_t uid, gid_t gid) {
     return std::find(groups.begin(), groups.end(), gid) != groups.end();
 }
 
-// Whether this process's rights on a file of the group `gid` are the group's.
-bool writerInGroup(gid_t gid) {
-    if (::getegid() == gid) return true;
-    const int count = ::getgroups(0, nullptr);
-    if (count <= 0) return false;
-    std::vector<gid_t> groups(static_cast<size_t>(count));
-    const int got = ::getgroups(count, groups.data());
-    return got > 0 && std::find(groups.begin(), groups.begin() + got, gid) != groups.end();
-}
-
 // The read, write and execute bits (0-7) of each class of a mode.
 mode_t ownerBits(mode_t mode) { return (mode >> 6) & 7; }
 mode_t groupBits(mode_t mode) { return (mode >> 3) & 7; }
 mode_t otherBits(mode_t mode) { return mode & 7; }
 
 // The mode of a new file this process owns, of the group `group`, in place of the file `old`
-// describes, whose owner it cannot keep. No user gets a right the old file did not give them:
-// the writer its own old rights, the group's members theirs, the others theirs (where the group
-// changes, both only the rights common to the old group and the others), and the old owner, now
-// only a member of the group or one of the others, no more than its own. `same`
-// tells whether every user keeps all the old rights as well.
+// describes, whose owner it cannot keep. No other user gets a right the old file did not give
+// them: the group's members and the others keep theirs (where the group changes, both only the
+// rights common to the old group and the others, as its old members now count among the
+// others), and the old owner, now only a member of the group or one of the others, gets no more
+// than its own. The writer, who owns the new file and may change its mode anyway, gets the old
+// owner's bits, so a file stays read-only or writable to its owner. `same` tells whether every
+// other user keeps all the old rights as well.
 mode_t takenOverMode(const struct stat& old, gid_t group, bool* same) {
-    const uid_t me = ::geteuid();
     const mode_t mode = old.st_mode & 0777;
     const bool groupKept = group == old.st_gid;
-    const mode_t mine = me == old.st_uid            ? ownerBits(mode)
-                        : writerInGroup(old.st_gid) ? groupBits(mode)
-                                                    : otherBits(mode);
-    // Where the group changes, its old members count among the others.
     const mode_t common = groupBits(mode) & otherBits(mode);
     mode_t groups = groupKept ? groupBits(mode) : common;
     mode_t others = groupKept ? otherBits(mode) : common;
     *same = groupKept || groupBits(mode) == otherBits(mode);
     // Root may read and write whatever it is given.
-    if (old.st_uid != me && old.st_uid != 0) {
+    if (old.st_uid != ::geteuid() && old.st_uid != 0) {
         const mode_t ownerHad = ownerBits(mode);
         mode_t& ownerGets = inGroup(old.st_uid, group) ? groups : others;
         if ((ownerGets & ~ownerHad) != 0) *same = false;
         ownerGets &= ownerHad;
         if (ownerGets != ownerHad) *same = false;
     }
-    return mine << 6 | groups << 3 | others;
+    return ownerBits(mode) << 6 | groups << 3 | others;
 }
 
 // The new file `fd` in place of `old`, by a user who cannot give it the old owner: the old group

@@ -11,12 +11,12 @@
 // file is never written in place. The new file keeps the old one's owner, group and mode (a
 // rewrite by root must not take a file from its owner); a file that did not exist takes its
 // folder's (see takeFolderOwner). Where the old owner cannot be kept (only root may give a file
-// away), the new file is the writer's, keeps the old group where the writer is in it, and must
-// give every user exactly the rights the old one gave: the old owner then keeps its rights only
-// through the group or the others' bits. Where no mode does that without giving someone a right
-// the old file did not give (the owner's 0620 file, rewritten by a member of its group), nothing
-// is written and the failure names who may write it. Links on the way are followed as FilePlace
-// lets (see FilePlace::resolve).
+// away), the new file is the writer's (with the old owner's bits), keeps the old group where the
+// writer is in it, and must give every other user exactly the rights the old one gave: the old
+// owner then keeps its rights only through the group or the others' bits. Where no mode does that
+// without giving someone a right the old file did not give (the owner's 0620 file, rewritten by a
+// member of its group), nothing is written and the failure names who may write it. Links on the way
+// are followed as FilePlace lets (see FilePlace::resolve).
 class KeptFileReplace {
 public:
     // Why a write did not happen: the step it stopped at and the system's error.
