@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QTabWidget>
+#include <cstdio>
 #include <optional>
 
 #include "common/Barcode.h"
@@ -19,8 +20,10 @@
 #include "platform/Clock.h"
 #include "platform/InstanceLock.h"
 #include "platform/MsgBox.h"
+#include "platform/QuitSignals.h"
 #include "platform/ScanDispatcher.h"
 #include "platform/WinPaths.h"
+#include "settings/IniFile.h"
 #include "settings/layoutcfg/c_ListIniFileIO.h"
 #include "settings/printcfg/c_RptIniFileIO.h"
 #include "settings/syscfg/c_IniFileIO.h"
@@ -99,6 +102,31 @@ const QString& MasterCaption() { return WindowCaptions::Master(); }
 QString GetBusiDt() {
     const QString last = g_IniFileIO->LastBusiDt();
     return last.isEmpty() ? Clock::today() : last;
+}
+
+void StoreBusiDt() {
+    const QString today = Clock::today();
+    if (g_IniFileIO->setLastBusiDt(today)) return;
+    const QString kept = g_IniFileIO->LastBusiDt();
+    if (kept == today) return;  // nothing is lost
+    const QString file = IniFile::inWindowsFolder(QStringLiteral("Orvsys.ini"));
+    QString why = IniFile::whyNotWritten(file);
+    if (why.isEmpty())
+        why = QStringLiteral("「") + WinPaths::nativePath(file) +
+              QStringLiteral("」 に 書き込めませんでした。");
+    const QString crlf = QStringLiteral("\r\n");
+    const QString next = kept.isEmpty() ? QStringLiteral("その日の日付")
+                                        : QStringLiteral("「 ") + kept + QStringLiteral(" 」");
+    const QString text = QStringLiteral("業務日付 「 ") + today +
+                         QStringLiteral(" 」 を 保存できませんでした。") + crlf + crlf +
+                         QStringLiteral("　") + why + crlf + crlf +
+                         QStringLiteral("　次回 の 起動 では 業務日付 が ") + next +
+                         QStringLiteral(" に なります。");
+    if (QuitSignals::received())
+        std::fprintf(stderr, "%s\n",
+                     QString(text).replace(crlf, QStringLiteral(" ")).toUtf8().constData());
+    else
+        MsgBox(text, vbOKOnly | vbExclamation, WindowCaptions::Main());
 }
 
 void EndLoop() { ProgramLoop::EndLoop(g_EndFlg); }

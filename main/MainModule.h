@@ -47,6 +47,11 @@ int SubMain();
 // The last business date of the system ini, or today.
 QString GetBusiDt();
 
+// Writes today's date as the last business date, at every end of the main window. Where the
+// system ini does not take it and held another date, a box says why and which date the next
+// start takes; while the program ends on a signal no box shows, so the standard error says it.
+void StoreBusiDt();
+
 // Ends the polling loop (the window's unload).
 void EndLoop();
 

@@ -555,7 +555,7 @@ bool& frmMain::HandingOver() { return g_MasterStart; }
 void frmMain::FocusAfterCancel(int page, bool) { FocusGrid(page); }
 
 void frmMain::EndProgram() {
-    g_IniFileIO->setLastBusiDt(Clock::today());
+    MainModule::StoreBusiDt();
     g_Barcode.reset();  // closes the port
     MainModule::EndLoop();
 }

@@ -8,6 +8,7 @@
 #include <pwd.h>
 #include <QFile>
 #include <QFileInfo>
+#include <QStringList>
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
@@ -94,27 +95,55 @@ bool inGroup(uid_t uid, gid_t gid) {
     return std::find(groups.begin(), groups.end(), gid) != groups.end();
 }
 
-// The new file `fd` in place of `old`, by a user who cannot give it the old owner: the old group,
-// with the old owner's rights for it, so nobody who could write the old file is locked out. False
-// (errno EPERM) when that cannot be: the group cannot be kept while it could write, or the old
-// owner is not in it.
-bool shareWithOldUsers(int fd, const struct stat& old) {
+// The read, write and execute bits (0-7) of each class of a mode.
+mode_t ownerBits(mode_t mode) { return (mode >> 6) & 7; }
+mode_t groupBits(mode_t mode) { return (mode >> 3) & 7; }
+mode_t otherBits(mode_t mode) { return mode & 7; }
+
+// The mode of a new file this process owns, of the group `group`, in place of the file `old`
+// describes, whose owner it cannot keep. No other user gets a right the old file did not give
+// them: the group's members and the others keep theirs (where the group changes, both only the
+// rights common to the old group and the others, as its old members now count among the
+// others), and the old owner, now only a member of the group or one of the others, gets no more
+// than its own. The writer, who owns the new file and may change its mode anyway, gets the old
+// owner's bits, so a file stays read-only or writable to its owner. `same` tells whether every
+// other user keeps all the old rights as well.
+mode_t takenOverMode(const struct stat& old, gid_t group, bool* same) {
+    const mode_t mode = old.st_mode & 0777;
+    const bool groupKept = group == old.st_gid;
+    const mode_t common = groupBits(mode) & otherBits(mode);
+    mode_t groups = groupKept ? groupBits(mode) : common;
+    mode_t others = groupKept ? otherBits(mode) : common;
+    *same = groupKept || groupBits(mode) == otherBits(mode);
+    // Root may read and write whatever it is given.
+    if (old.st_uid != ::geteuid() && old.st_uid != 0) {
+        const mode_t ownerHad = ownerBits(mode);
+        mode_t& ownerGets = inGroup(old.st_uid, group) ? groups : others;
+        if ((ownerGets & ~ownerHad) != 0) *same = false;
+        ownerGets &= ownerHad;
+        if (ownerGets != ownerHad) *same = false;
+    }
+    return ownerBits(mode) << 6 | groups << 3 | others;
+}
+
+// The new file `fd` in place of `old`, by a user who cannot give it the old owner: the old group
+// where the user is in it, and a mode that widens nobody's rights (see takenOverMode). False
+// when the mode could not be set; `same` as takenOverMode says.
+bool takeOver(int fd, const struct stat& old, bool* same) {
+    gid_t group = old.st_gid;
+    if (::fchown(fd, uid_t(-1), old.st_gid) != 0) {
+        struct stat made {};
+        if (::fstat(fd, &made) != 0) return false;
+        group = made.st_gid;
+    }
+    return ::fchmod(fd, takenOverMode(old, group, same)) == 0;
+}
+
+// In a folder with the sticky bit only the file's owner, the folder's owner or root may rename
+// over a file.
+bool stickyStops(const struct stat& folder, const struct stat& file) {
     const uid_t me = ::geteuid();
-    mode_t mode = old.st_mode & 0777;
-    const bool groupKept = ::fchown(fd, uid_t(-1), old.st_gid) == 0;
-    if (!groupKept && (mode & S_IWGRP) && !(mode & S_IWOTH)) {
-        errno = EPERM;
-        return false;
-    }
-    if (old.st_uid != me && old.st_uid != 0) {
-        mode |= (mode & (S_IRUSR | S_IWUSR)) >> 3;
-        const bool ownerWrote = mode & S_IWUSR;
-        if (ownerWrote && !(mode & S_IWOTH) && (!groupKept || !inGroup(old.st_uid, old.st_gid))) {
-            errno = EPERM;
-            return false;
-        }
-    }
-    return ::fchmod(fd, mode) == 0;
+    return (folder.st_mode & S_ISVTX) && me != 0 && me != file.st_uid && me != folder.st_uid;
 }
 
 // Only root may give a file away; a user in the group still gives it that group. The mode after
@@ -132,7 +161,8 @@ bool KeptFileReplace::keepOwner(int fd, const struct stat& old) {
 }
 
 bool KeptFileReplace::keepOwnerWherePossible(int fd, const struct stat& old) {
-    return giveAsFarAsMay(fd, old.st_uid, old.st_gid, old.st_mode & 07777);
+    bool same = false;
+    return keepOwner(fd, old) || takeOver(fd, old, &same);
 }
 
 bool KeptFileReplace::takeFolderOwner(int fd, const QString& folder) {
@@ -179,11 +209,17 @@ bool KeptFileReplace::write(const QString& path, const QByteArray& content, Fail
     const QString folder = QFileInfo(place.path).absolutePath();
     struct stat dir {};
     if (::fstat(place.dirFd, &dir) != 0) return stop(Failure::Step::Walk, errno, folder);
+    const auto stopSticky = [&] {
+        why.owner = FilePlace::userName(place.st.st_uid);
+        why.folderOwner = FilePlace::userName(dir.st_uid);
+        return stop(Failure::Step::Sticky, EPERM, place.path);
+    };
     // The owner's write bit is the read-only attribute, whoever runs.
     if (!(dir.st_mode & S_IWUSR)) return stop(Failure::Step::FolderReadOnly, EACCES, folder);
     if (place.exists && !S_ISREG(place.st.st_mode))
         return stop(Failure::Step::NotRegular, EINVAL, place.path);
     if (place.exists && !mayReplace(place)) return stop(Failure::Step::ReadOnly, errno, place.path);
+    if (place.exists && stickyStops(dir, place.st)) return stopSticky();
 
     QByteArray temp;
     const int fd = createBeside(place, &temp);
@@ -193,9 +229,16 @@ bool KeptFileReplace::write(const QString& path, const QByteArray& content, Fail
         ::unlinkat(place.dirFd, temp.constData(), 0);
         return stop(step, error, at);
     };
-    const bool shaped = place.exists ? keepOwner(fd, place.st) || shareWithOldUsers(fd, place.st)
+    bool same = true;
+    const bool shaped = place.exists ? keepOwner(fd, place.st) || takeOver(fd, place.st, &same)
                                      : giveAsFarAsMay(fd, dir.st_uid, dir.st_gid, newFileMode(dir));
-    if (!shaped) return drop(Failure::Step::Owner, errno, place.path);
+    if (!shaped) return drop(Failure::Step::Write, errno, place.path);
+    if (!same) {
+        // Only the owner, who keeps owner and group, or root may make this one.
+        if (inGroup(place.st.st_uid, place.st.st_gid) && place.st.st_uid != ::geteuid())
+            why.owner = FilePlace::userName(place.st.st_uid);
+        return drop(Failure::Step::Owner, EPERM, place.path);
+    }
     if (!writeAll(fd, content) || ::fsync(fd) != 0)
         return drop(Failure::Step::Write, errno, place.path);
     if (::close(fd) != 0) {
@@ -206,6 +249,7 @@ bool KeptFileReplace::write(const QString& path, const QByteArray& content, Fail
     if (::renameat(place.dirFd, temp.constData(), place.dirFd, place.name.constData()) != 0) {
         const int cause = errno;
         ::unlinkat(place.dirFd, temp.constData(), 0);
+        if (cause == EPERM && place.exists && stickyStops(dir, place.st)) return stopSticky();
         return stop(Failure::Step::Rename, cause, place.path);
     }
     const int dirFd = ::openat(place.dirFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -221,6 +265,20 @@ namespace {
 QString systemCause(const QString& path, int error) {
     return QStringLiteral("「%1」 に 書き込めませんでした（%2）。")
         .arg(path, QString::fromLocal8Bit(std::strerror(error ? error : EIO)));
+}
+
+// Who may make a write this user may not: the file's owner, the folder's owner, root.
+QString whoMay(const QString& owner, const QString& folderOwner) {
+    const QString root = QStringLiteral("root");
+    QStringList who;
+    if (!owner.isEmpty() && owner == folderOwner)
+        who << QStringLiteral("ファイル と フォルダ の 持ち主 %1").arg(owner);
+    else if (!owner.isEmpty())
+        who << QStringLiteral("ファイル の 持ち主 %1").arg(owner);
+    if (!folderOwner.isEmpty() && folderOwner != owner)
+        who << QStringLiteral("フォルダ の 持ち主 %1").arg(folderOwner);
+    if (owner != root && folderOwner != root) who << root;
+    return who.join(QStringLiteral(" か "));
 }
 
 // A cause that reads the same whatever the step: the disk, the size limit, a file in use.
@@ -274,9 +332,16 @@ QString KeptFileReplace::Failure::text() const {
             break;
         case Step::Owner:
             return QStringLiteral(
-                       "「%1」 を 書ける ユーザー が 書けなくなるため、 書き換えません"
-                       "（持ち主 と グループ を 引き継げません）。")
-                .arg(path);
+                       "「%1」 を 書き換えると、 読み書きできる ユーザー が 元の ファイル と "
+                       "変わってしまうため、 書き換えません。 %2 が 書き換えて下さい。")
+                .arg(path, whoMay(owner, QString()));
+        case Step::Sticky:
+            return QStringLiteral(
+                       "「%1」 フォルダ には 書き込めますが、 スティッキー ビット が "
+                       "付いているため、"
+                       " ほかの ユーザー の ファイル 「%2」 は 置き換えられません。 %3 が "
+                       "書き換えて下さい。")
+                .arg(QFileInfo(path).absolutePath(), path, whoMay(owner, folderOwner));
         case Step::Rename:
             if (error == EISDIR || error == ENOTDIR || error == ENOTEMPTY || error == EEXIST)
                 return QStringLiteral("「%1」 は 通常の ファイル では ありません。").arg(path);

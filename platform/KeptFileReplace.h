@@ -11,9 +11,12 @@
 // file is never written in place. The new file keeps the old one's owner, group and mode (a
 // rewrite by root must not take a file from its owner); a file that did not exist takes its
 // folder's (see takeFolderOwner). Where the old owner cannot be kept (only root may give a file
-// away), the new file keeps the old one's group and gets the old owner's rights for that group,
-// so that everyone who could write the old file can write the new one; where even that cannot be,
-// nothing is written. Links on the way are followed as FilePlace lets (see FilePlace::resolve).
+// away), the new file is the writer's (with the old owner's bits), keeps the old group where the
+// writer is in it, and must give every other user exactly the rights the old one gave: the old
+// owner then keeps its rights only through the group or the others' bits. Where no mode does that
+// without giving someone a right the old file did not give (the owner's 0620 file, rewritten by a
+// member of its group), nothing is written and the failure names who may write it. Links on the way
+// are followed as FilePlace lets (see FilePlace::resolve).
 class KeptFileReplace {
 public:
     // Why a write did not happen: the step it stopped at and the system's error.
@@ -25,7 +28,8 @@ public:
             ReadOnly,        // the file may not be written by this user
             FolderReadOnly,  // its folder is read-only (its owner's write bit, for root too)
             Create,          // no new file can be made in the folder
-            Owner,           // those who could write the old file could not write the new one
+            Owner,           // the new file would change some user's rights (see above)
+            Sticky,          // the folder's sticky bit keeps others from replacing the file
             Write,           // writing or flushing the new file
             Rename,          // putting it in the old one's place
         };
@@ -34,8 +38,11 @@ public:
         QString path;           // the file, folder or link it concerns
         QString link;           // for a link not to be followed: its line (FilePlace::refusedLink)
         qint64 sizeLimit = -1;  // the limit on the size of a file when it failed (-1: none)
+        QString owner = {};     // Owner, Sticky: the file's owner, who may write it (else root)
+        QString folderOwner = {};  // Sticky: the folder's owner, who may replace the file too
         // One line for the user's box naming the cause: a full disk, the size limit, a read-only
-        // file or folder, a file in use, no regular file, a link not followed.
+        // file or folder, a file in use, no regular file, a link not followed, a sticky folder,
+        // rights that would change; and who may make the write where that is someone else.
         QString text() const;
     };
 
@@ -47,9 +54,9 @@ public:
     // only root may give a file to another user, or to a group the user is not in.
     static bool keepOwner(int fd, const struct stat& old);
 
-    // As keepOwner, as far as this user may: the mode always, the group where the user is in
-    // it, the owner only where the user may give the file away (root). False when the mode
-    // could not be set.
+    // As keepOwner, as far as this user may: the owner only where the user may give the file
+    // away (root), the group where the user is in it, and the mode as far as it gives no user a
+    // right the old file did not give. False when the mode could not be set.
     static bool keepOwnerWherePossible(int fd, const struct stat& old);
 
     // Gives the file `fd`, made new in `folder`, the folder's owner and group, so that a file

@@ -62,9 +62,10 @@ QString c_IniFileIO::LastBusiDt() {
     return m_lastBusiDt;
 }
 
-void c_IniFileIO::setLastBusiDt(const QString& v) {
-    if (m_ini.putIniString(QStringLiteral("DATE"), QStringLiteral("LastBusiDt"), v))
-        m_lastBusiDt = v;
+bool c_IniFileIO::setLastBusiDt(const QString& v) {
+    if (!m_ini.putIniString(QStringLiteral("DATE"), QStringLiteral("LastBusiDt"), v)) return false;
+    m_lastBusiDt = v;
+    return true;
 }
 
 QString c_IniFileIO::TimeOutMax() {

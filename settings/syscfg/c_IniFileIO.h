@@ -28,8 +28,8 @@ public:
     QString My_DocPath() const { return m_myDocPath; }     // found at creation; "" if none
     QString DeskTopPath() const { return m_deskTopPath; }  // found at creation; "" if none
 
-    QString LastBusiDt();  // [DATE] LastBusiDt, read on every call
-    void setLastBusiDt(const QString& v);
+    QString LastBusiDt();                  // [DATE] LastBusiDt, read on every call
+    bool setLastBusiDt(const QString& v);  // false when the file did not take it
 
     QString TimeOutMax();  // [Comm] keys, each kept once non-empty
     QString CommPortNo();

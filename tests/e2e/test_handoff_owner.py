@@ -21,6 +21,13 @@ def read_bytes(path):
         return f.read()
 
 
+def add_base_data(inst):
+    inst.add_partner("S001", "仕入先一", supplier=True)
+    inst.add_partner("C001", "得意先一", customer=True)
+    inst.add_staff("T001", "担当一")
+    inst.add_product("P001", "ボルト")
+
+
 def hand_off(scan):
     scan("[4]")
     scan("#C001#")
@@ -53,13 +60,20 @@ class HandoffOwnerTest(unittest.TestCase):
                 os.chown(path, OWNER, OWNER)
                 os.chmod(path, 0o664)
 
-    def start_as_owner(self, inst, station):
-        """The station's Main run by OWNER, on a reader the owner may open."""
+    def start_as_owner(self, inst, station, shared_windir=False):
+        """The station's Main run by OWNER, on a reader the owner may open. With
+        `shared_windir` the Windows folder and its Orvsys.ini are root's, open to OWNER's group,
+        the folder sticky (1775)."""
         home = os.path.dirname(station.windir)
         for root, dirs, files in os.walk(home):
             for name in dirs + files:
                 os.lchown(os.path.join(root, name), OWNER, OWNER)
         os.chown(home, OWNER, OWNER)
+        if shared_windir:
+            os.chown(station.windir, 0, OWNER)
+            os.chmod(station.windir, 0o1775)
+            os.chown(os.path.join(station.windir, "Orvsys.ini"), 0, OWNER)
+            os.chmod(os.path.join(station.windir, "Orvsys.ini"), 0o664)
         os.chown(os.path.realpath(station.reader.device), OWNER, OWNER)
         env = {"ORV_WINDIR": station.windir, "XDG_RUNTIME_DIR": station.rundir,
                "ORV_MSGBOX_LOG": station.msgbox_log, "HOME": home}
@@ -67,10 +81,7 @@ class HandoffOwnerTest(unittest.TestCase):
 
     def test_the_owner_hands_over_again_after_roots_hand_off(self):
         with orve2e.Installation(now=TODAY + "120000") as inst:
-            inst.add_partner("S001", "仕入先一", supplier=True)
-            inst.add_partner("C001", "得意先一", customer=True)
-            inst.add_staff("T001", "担当一")
-            inst.add_product("P001", "ボルト")
+            add_base_data(inst)
             inst.insert("OutTB", [shipment("P001", "ボルト", "0000003", "0000100", "C001",
                                            "000001")])
             started = inst.add_stub("Invoxa")
@@ -110,12 +121,31 @@ class HandoffOwnerTest(unittest.TestCase):
             self.assertEqual(read_bytes(csv), handed)
             self.assertEqual(shape(csv), (OWNER, OWNER, 0o664))
 
+    def test_a_quit_that_a_sticky_folder_keeps_from_storing_the_date_says_so(self):
+        with orve2e.Installation(now=TODAY + "120000") as inst:
+            add_base_data(inst)
+            self.give_installation(inst)
+            station = orve2e.Station(inst, "owner")
+            ini = os.path.join(station.windir, "Orvsys.ini")
+            with open(ini, "ab") as f:
+                f.write(b"[DATE]\r\nLastBusiDt=20240412\r\n")
+            before = read_bytes(ini)
+            main = self.start_as_owner(inst, station, shared_windir=True)
+            station.wait_reader_open(main)
+            self.assertEqual(station.quit_main(main), 0)
+            self.assertEqual(read_bytes(ini), before)
+            boxes = station.boxes()
+            self.assertEqual(len(boxes), 1, boxes)
+            text = boxes[0]["text"]
+            self.assertIn("業務日付 「 %s 」 を 保存できませんでした。" % TODAY, text)
+            self.assertIn("「%s」 フォルダ には 書き込めますが、 スティッキー ビット" % station.windir,
+                          text)
+            self.assertIn("ファイル と フォルダ の 持ち主 root が 書き換えて下さい。", text)
+            self.assertIn("業務日付 が 「 20240412 」 に なります。", text)
+
     def test_roots_hand_off_through_the_owners_link_to_a_root_file_is_refused(self):
         with orve2e.Installation(now=TODAY + "120000") as inst:
-            inst.add_partner("S001", "仕入先一", supplier=True)
-            inst.add_partner("C001", "得意先一", customer=True)
-            inst.add_staff("T001", "担当一")
-            inst.add_product("P001", "ボルト")
+            add_base_data(inst)
             inst.insert("OutTB", [shipment("P001", "ボルト", "0000003", "0000100", "C001",
                                            "000001")])
             started = inst.add_stub("Invoxa")

@@ -197,6 +197,39 @@ TEST_F(FrmMainPage, HandOverSkipsTheQuitDialogAndRecordsTheDate) {
     EXPECT_EQ(g_IniFileIO->LastBusiDt(), QStringLiteral("20050401"));
 }
 
+// A quit whose date the system ini does not take says why and which date the next start takes;
+// where the file already holds today's date nothing is lost and nothing is said.
+TEST_F(FrmMainPage, AQuitWhoseDateIsNotStoredSaysWhy) {
+    const QString ini = m_tmp.filePath(QStringLiteral("win/Orvsys.ini"));
+    const struct {
+        const char* stored;
+        bool told;
+    } cases[] = {{"20050331", true}, {"", true}, {"20050401", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.stored);
+        writeSystemIni(QString::fromUtf8(c.stored));
+        const int before = int(boxes().size());
+        ASSERT_TRUE(QFile::setPermissions(ini, QFile::ReadOwner | QFile::ReadGroup));
+        MainModule::StoreBusiDt();
+        ASSERT_TRUE(QFile::setPermissions(ini, QFile::ReadOwner | QFile::WriteOwner));
+        EXPECT_EQ(g_IniFileIO->LastBusiDt(), QString::fromUtf8(c.stored));
+        const auto b = boxes();
+        ASSERT_EQ(int(b.size()), before + (c.told ? 1 : 0));
+        if (!c.told) continue;
+        const QString text = b.back().text;
+        EXPECT_EQ(b.back().title, frmMain::Caption());
+        EXPECT_EQ(b.back().icon, "exclamation");
+        EXPECT_TRUE(
+            text.startsWith(QStringLiteral("業務日付 「 20050401 」 を 保存できませんでした。")))
+            << text.toStdString();
+        EXPECT_TRUE(text.contains(QStringLiteral("「%1」 が 読み取り専用 です。").arg(ini)))
+            << text.toStdString();
+        EXPECT_TRUE(text.contains(*c.stored ? QStringLiteral("業務日付 が 「 20050331 」 に")
+                                            : QStringLiteral("業務日付 が その日の日付 に")))
+            << text.toStdString();
+    }
+}
+
 TEST_F(FrmMainPage, MainWindowCaptionIsHeldWhileTheWindowExists) {
     EXPECT_EQ(frmMain::Caption(),
               QStringLiteral(" ミルカＱＺ　　【 入出荷在庫管理 】　　Orvane System Co.,Ltd."));

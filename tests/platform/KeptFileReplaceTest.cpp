@@ -47,6 +47,7 @@ constexpr uid_t kOwner = 1234;  // the installation's owner (no account on this 
 constexpr gid_t kGroup = 1234;
 constexpr uid_t kNobody = 65534;
 constexpr uid_t kDaemon = 1;  // an account that is not in the installation's group
+constexpr gid_t kDaemonGroup = 1;
 
 struct Seen {
     ino_t inode = 0;
@@ -66,8 +67,8 @@ QByteArray bytesOf(const QString& path) {
 
 // A replacement never writes into the file it replaces: whatever step fails, the old file is
 // there whole with its inode and nothing is left beside it; a replacement that succeeds is a
-// new file (a new inode), also by a group member who cannot give it the old owner, who then
-// keeps the old group and its write bit.
+// new file (a new inode), also by a user who cannot give it the old owner: then it is the
+// writer's and gives every user the rights the old file gave, else it is not made.
 TEST(KeptFileReplaceTest, NothingIsWrittenInPlaceAndAFailedStepLeavesTheOldFileWhole) {
     if (::geteuid() != 0) GTEST_SKIP() << "needs root to act as another user";
     using Step = KeptFileReplace::Failure::Step;
@@ -84,6 +85,7 @@ TEST(KeptFileReplaceTest, NothingIsWrittenInPlaceAndAFailedStepLeavesTheOldFileW
         Step failsAt;      // None: written
         const char* says;  // part of the box's line
         FileOwnership::Shape after;
+        gid_t writerGroup = kGroup;
     };
     const Case cases[] = {
         {"root over the owner's file",
@@ -106,16 +108,125 @@ TEST(KeptFileReplaceTest, NothingIsWrittenInPlaceAndAFailedStepLeavesTheOldFileW
          Step::None,
          "",
          {kNobody, kGroup, 0664}},
-        {"group member over the owner's file only the group may read",
+        {"group member over the owner's 0660 file",
+         kOwner,
+         0775,
+         kOwner,
+         0660,
+         kNobody,
+         0,
+         Step::None,
+         "",
+         {kNobody, kGroup, 0660}},
+        // The owner keeps reading only if the group gains it: nobody may make that but the
+        // owner (who keeps owner and group) or root.
+        {"group member over the owner's file only the group may write",
          kOwner,
          0775,
          kOwner,
          0620,
          kNobody,
          0,
+         Step::Owner,
+         "ファイル の 持ち主 1234 か root が",
+         {}},
+        {"group member over the owner's 0660 file in a folder without the group's write bit",
+         kOwner,
+         0755,
+         kOwner,
+         0660,
+         kNobody,
+         0,
+         Step::Create,
+         "フォルダ に 書き込めません",
+         {}},
+        // Outside the group its group cannot be kept: the new file's is the writer's own, which
+        // may be given only what everyone had.
+        {"a user outside the group over a file everyone may write",
+         kOwner,
+         0777,
+         kOwner,
+         0666,
+         kDaemon,
+         0,
          Step::None,
          "",
-         {kNobody, kGroup, 0660}},
+         {kDaemon, kDaemonGroup, 0666},
+         kDaemonGroup},
+        // Its members would count among the others, who may write.
+        {"a user outside the group over a file everyone may write but the group",
+         kOwner,
+         0777,
+         kOwner,
+         0646,
+         kDaemon,
+         0,
+         Step::Owner,
+         "ファイル の 持ち主 1234 か root",
+         {},
+         kDaemonGroup},
+        // The sticky bit lets only the file's owner, the folder's owner or root replace a file,
+        // however writable the folder is.
+        {"group member over root's file in the owner's sticky folder",
+         kOwner,
+         01775,
+         0,
+         0664,
+         kNobody,
+         0,
+         Step::Sticky,
+         "ファイル の 持ち主 root か フォルダ の 持ち主 1234 が",
+         {}},
+        {"group member over the owner's file in root's sticky, set-group-id folder",
+         0,
+         03775,
+         kOwner,
+         0664,
+         kNobody,
+         0,
+         Step::Sticky,
+         "ファイル の 持ち主 1234 か フォルダ の 持ち主 root が",
+         {}},
+        {"group member over the owner's file in the owner's sticky folder",
+         kOwner,
+         01775,
+         kOwner,
+         0664,
+         kNobody,
+         0,
+         Step::Sticky,
+         "ファイル と フォルダ の 持ち主 1234 か root が",
+         {}},
+        {"group member over its own file in a sticky folder",
+         kOwner,
+         01775,
+         kNobody,
+         0664,
+         kNobody,
+         0,
+         Step::None,
+         "",
+         {kNobody, kGroup, 0664}},
+        {"the sticky folder's owner over another's file",
+         kNobody,
+         01775,
+         kOwner,
+         0664,
+         kNobody,
+         0,
+         Step::None,
+         "",
+         {kNobody, kGroup, 0664}},
+        {"root over the owner's file in a sticky folder",
+         0,
+         01777,
+         kOwner,
+         0620,
+         0,
+         0,
+         Step::None,
+         "",
+         {kOwner, kGroup, 0620}},
         {"size limit", kOwner, 0775, kOwner, 0664, 0, 4096, Step::Write, "ulimit -f", {}},
         {"size limit, group member",
          kOwner,
@@ -158,6 +269,7 @@ TEST(KeptFileReplaceTest, NothingIsWrittenInPlaceAndAFailedStepLeavesTheOldFileW
          Step::Create,
          "フォルダ に 書き込めません",
          {}},
+        // Nor can the owner keep the group: root alone may make it.
         {"an old owner outside the group would be locked out",
          kOwner,
          0775,
@@ -166,7 +278,7 @@ TEST(KeptFileReplaceTest, NothingIsWrittenInPlaceAndAFailedStepLeavesTheOldFileW
          kNobody,
          0,
          Step::Owner,
-         "書けなくなる",
+         "変わってしまうため、 書き換えません。 root が",
          {}},
     };
     for (const Case& c : cases) {
@@ -190,7 +302,7 @@ TEST(KeptFileReplaceTest, NothingIsWrittenInPlaceAndAFailedStepLeavesTheOldFileW
         {
             LimitForThisProcess limit(c.sizeLimit ? c.sizeLimit : RLIM_INFINITY);
             if (c.writer != 0) {
-                FileOwnership::AsUser member(c.writer, kGroup);
+                FileOwnership::AsUser member(c.writer, c.writerGroup);
                 ASSERT_TRUE(member.ok());
                 written = KeptFileReplace::write(path, next, &failure);
             } else {
