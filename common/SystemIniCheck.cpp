@@ -41,6 +41,8 @@ QString cause(const c_IniFileIO::OrvPathFault& f) {
             return QStringLiteral("のセクション［FileName］に キー ORVPATH がありません。");
         case Kind::EmptyValue:
             return QStringLiteral("のセクション［FileName］の キー ORVPATH が空です。");
+        case Kind::LinkRefused:
+            return QStringLiteral("を読み込みませんでした。") + CrLf + f.refusal;
     }
     return {};
 }
@@ -56,6 +58,9 @@ QString remedy(Kind kind) {
                    QStringLiteral("書いたファイルを置いてから、");
         case Kind::Unreadable:
             return QStringLiteral("読めるようにしてから、");
+        case Kind::LinkRefused:
+            return QStringLiteral("リンクを削除して、") + write +
+                   QStringLiteral("書いたファイルを置いてから、");
         case Kind::NoKey:
         case Kind::EmptyValue:
             break;

@@ -7,6 +7,7 @@
 
 #include "common/DummyBarcode.h"
 #include "common/FormLock.h"
+#include "common/SettingsLinks.h"
 #include "invoxa/frmVoucher.h"
 #include "platform/InstanceLock.h"
 #include "platform/MsgBox.h"
@@ -70,6 +71,10 @@ int PrintMain::Main() {
     QDir::setCurrent(WinPaths::nativePath(orvPath));
     g_ListIniFileIO().setPath(orvPath + QStringLiteral("\\Ini"));
     g_RptIniFileIO().setPath(orvPath + QStringLiteral("\\Ini"));
+    // Without a system ini there is no installation to look in: the hand-off box says so.
+    if (!orvPath.isEmpty())
+        SettingsLinks::tellAtStart(
+            orvPath, {QStringLiteral("Ini\\OrvList.ini"), QStringLiteral("Ini\\OrvPrint.ini")});
     QCoreApplication::processEvents();
 
     auto form = std::make_unique<frmVoucher>();

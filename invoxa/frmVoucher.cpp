@@ -31,9 +31,11 @@
 #include "invoxa/VoucherTax.h"
 #include "invoxa/frmPriCheck_Voucher.h"
 #include "platform/Clock.h"
+#include "platform/FilePlace.h"
 #include "platform/MsgBox.h"
 #include "platform/SpreadGrid.h"
 #include "settings/printcfg/c_RptIniFileIO.h"
+#include "settings/syscfg/c_IniFileIO.h"
 
 using FormParts::place;
 using FormParts::tw;
@@ -666,10 +668,21 @@ QString frmVoucher::faultText(const VoucherHandoff& handoff) const {
         .arg(name, bad.value, what);
 }
 
+// A link not followed that kept the hand-off from being read: its own, or the system ini's that
+// names the installation. Empty for any other cause.
+QString frmVoucher::unreadCause() {
+    QString link = FilePlace::refusedLink(HandoffFile());
+    if (link.isEmpty() && g_IniFileIO().OrvPath().isEmpty()) {
+        const c_IniFileIO::OrvPathFault fault = g_IniFileIO().orvPathFault();
+        if (fault.kind == c_IniFileIO::OrvPathFault::Kind::LinkRefused) link = fault.refusal;
+    }
+    return link.isEmpty() ? QString() : QStringLiteral("　　 ") + link;
+}
+
 std::optional<VoucherHandoff> frmVoucher::readHandoff() {
     const auto handoff = VoucherHandoff::read(HandoffFile());
     if (!handoff) {
-        handoffError(QString());
+        handoffError(unreadCause());
         return std::nullopt;
     }
     // What the grid cannot take as it stands refuses the whole file: half a voucher, or one

@@ -95,6 +95,7 @@ private:
     bool isBig() const;
     void handoffError(const QString& detail);
     QString faultText(const VoucherHandoff& handoff) const;
+    static QString unreadCause();
     std::optional<VoucherHandoff> readHandoff();
     void fillGrid(const VoucherHandoff& handoff);
     void addDiscountRow(const DecimalQty& discountSum);

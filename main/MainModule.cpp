@@ -11,6 +11,7 @@
 #include "common/LiveDatabase.h"
 #include "common/ProgramLoop.h"
 #include "common/ProgramStart.h"
+#include "common/SettingsLinks.h"
 #include "common/SystemIniCheck.h"
 #include "common/WindowCaptions.h"
 #include "common/frm_ShortWait.h"
@@ -160,6 +161,8 @@ int SubMain() {
     QDir::setCurrent(WinPaths::nativePath(orvPath));
     g_ListIniFileIO->setPath(orvPath + QStringLiteral("\\Ini"));
     g_RptIniFileIO->setPath(orvPath + QStringLiteral("\\Ini"));
+    SettingsLinks::tellAtStart(
+        orvPath, {QStringLiteral("Ini\\OrvList.ini"), QStringLiteral("Ini\\OrvPrint.ini")});
 
     frm_ShortWait::Show();
     ProgramLoop::Pump();

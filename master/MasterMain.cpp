@@ -10,6 +10,7 @@
 #include "common/LiveDatabase.h"
 #include "common/ProgramLoop.h"
 #include "common/ProgramStart.h"
+#include "common/SettingsLinks.h"
 #include "common/SystemIniCheck.h"
 #include "common/WindowCaptions.h"
 #include "common/frm_ShortWait.h"
@@ -113,6 +114,7 @@ int StartUp() {
     }
     QDir::setCurrent(WinPaths::nativePath(orvPath));
     g_ListIniFileIO->setPath(orvPath + QStringLiteral("\\Ini"));
+    SettingsLinks::tellAtStart(orvPath, {QStringLiteral("Ini\\OrvList.ini")});
 
     frm_ShortWait::Show();
     ProgramLoop::Pump();

@@ -228,35 +228,62 @@ QString whyNotWritable(const QString& path) {
     return QString();
 }
 
+namespace {
+
+// What a walk reached, as far as reading it goes; errno says why when it is nothing to read.
+Kind kindOfPlace(const Place& place) {
+    if (!place.ok()) {
+        errno = place.error ? place.error : ENOENT;
+        return place.error == EPERM && !place.refusal.isEmpty() ? Kind::Refused : Kind::NoAccess;
+    }
+    if (!place.exists) {
+        errno = ENOENT;
+        return Kind::NoAccess;
+    }
+    return S_ISREG(place.st.st_mode) ? Kind::Regular : Kind::NotRegular;
+}
+
+}  // namespace
+
 Kind kindOf(const QString& path, struct stat* st) {
-    struct stat seen {};
-    if (::stat(QFile::encodeName(path).constData(), &seen) != 0) return Kind::NoAccess;
-    if (st) *st = seen;
-    return S_ISREG(seen.st_mode) ? Kind::Regular : Kind::NotRegular;
+    const Place place = resolve(path);
+    const Kind kind = kindOfPlace(place);
+    if (st && place.exists) *st = place.st;
+    return kind;
 }
 
 bool isFolder(const QString& path) {
     struct stat st {};
-    return kindOf(path, &st) == Kind::NotRegular && S_ISDIR(st.st_mode);
+    return ::stat(QFile::encodeName(path).constData(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+int openPlace(const Place& place) {
+    if (!place.ok()) {
+        errno = place.error ? place.error : ENOENT;
+        return -1;
+    }
+    // The very name the walk reached: never a link or a FIFO put there since.
+    const int fd = ::openat(place.dirFd, place.name.constData(),
+                            O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) return -1;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        errno = EINVAL;
+        return -1;
+    }
+    // Reads of a regular file wait as ever.
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    return fd;
 }
 
 int openRegular(const QString& path, Kind* kind) {
-    Kind seen = kindOf(path);
+    const Place place = resolve(path);
+    Kind seen = kindOfPlace(place);
     int fd = -1;
     if (seen == Kind::Regular) {
-        fd = ::open(QFile::encodeName(path).constData(),
-                    O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-        struct stat st {};
-        if (fd < 0) {
-            seen = Kind::NoAccess;
-        } else if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-            ::close(fd);
-            fd = -1;
-            seen = Kind::NotRegular;
-        } else {
-            // Reads of a regular file wait as ever.
-            ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-        }
+        fd = openPlace(place);
+        if (fd < 0) seen = errno == EINVAL ? Kind::NotRegular : Kind::NoAccess;
     }
     if (kind) *kind = seen;
     return fd;
@@ -285,18 +312,8 @@ std::optional<QByteArray> readRegular(const QString& path, Kind* kind, qint64 ma
 }
 
 std::optional<QByteArray> readPlace(const Place& place) {
-    if (!place.ok()) return std::nullopt;
-    // The very name the walk reached: never a link or a FIFO put there since.
-    const int fd = ::openat(place.dirFd, place.name.constData(),
-                            O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    const int fd = openPlace(place);
     if (fd < 0) return std::nullopt;
-    struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        ::close(fd);
-        errno = EINVAL;
-        return std::nullopt;
-    }
-    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     return readOpen(fd, -1);
 }
 

@@ -69,10 +69,11 @@ bool isReadOnly(const QString& path);
 // not read-only.
 QString whyNotWritable(const QString& path);
 
-// What a path leads to, links followed, as far as reading it goes: a regular file; anything else
-// (a FIFO, a device, a folder), which is never to be read as a file; or nothing that can be
-// looked at (missing, not searchable), with errno saying why.
-enum class Kind { Regular, NotRegular, NoAccess };
+// What a path leads to, links followed as for a write (the rule above), as far as reading it
+// goes: a regular file; anything else (a FIFO, a device, a folder), which is never to be read as
+// a file; nothing that can be looked at (missing, not searchable), with errno saying why; or a
+// link on the way that is not to be followed (refusedLink names it), errno EPERM.
+enum class Kind { Regular, NotRegular, NoAccess, Refused };
 
 // Looks at `path` without opening it: opening a FIFO waits for a writer, and a device such as
 // /dev/zero never ends. `st` gets what was seen.
@@ -81,9 +82,10 @@ Kind kindOf(const QString& path, struct stat* st = nullptr);
 // Whether `path` leads to a folder, links followed; a link to a device, FIFO or file is none.
 bool isFolder(const QString& path);
 
-// Opens the regular file `path` for reading: refused before it is opened when it is not one,
-// opened without waiting, and checked again on the descriptor, so that a FIFO or a link put in
-// its place meanwhile is refused too. The descriptor, else -1 and `kind` says why.
+// Opens the regular file `path` for reading at the very name the walk reached: refused before
+// it is opened when it is not one or a link on the way is not to be followed, opened without
+// waiting, and checked again on the descriptor, so that a FIFO or a link put in its place
+// meanwhile is refused too. The descriptor, else -1 and `kind` says why.
 int openRegular(const QString& path, Kind* kind = nullptr);
 
 // The content of the regular file `path` (its first `maxBytes` when that is not negative), opened
@@ -98,6 +100,10 @@ std::optional<QByteArray> readPlace(const Place& place);
 
 // The name of the user `uid`, or its number where this machine knows no such user.
 QString userName(uid_t uid);
+
+// The regular file a walk reached, opened for reading at that very name (never a link or a FIFO
+// put there since); -1 with errno set otherwise (EINVAL for what is no regular file).
+int openPlace(const Place& place);
 
 // What kind of file `mode` describes, as a word for the user (名前付きパイプ, フォルダ, リンク…).
 QString kindName(mode_t mode);

@@ -1,16 +1,27 @@
 #include "platform/InstalledFonts.h"
 
-#include <QFile>
+#include <fontconfig/fontconfig.h>
 
 #include "platform/FilePlace.h"
 #include "platform/WinPaths.h"
 
+QString InstalledFonts::confPath(const QString& orvPath) {
+    return WinPaths::nativePath(orvPath + QStringLiteral("/Ini/fonts.conf"));
+}
+
 bool InstalledFonts::use(const QString& orvPath) {
     if (!qEnvironmentVariableIsEmpty("FONTCONFIG_FILE")) return false;
     if (orvPath.isEmpty()) return false;
-    const QString conf = WinPaths::nativePath(orvPath + QStringLiteral("/Ini/fonts.conf"));
-    // Fontconfig opens the file itself and would wait for good on a FIFO, or read the
-    // configurations of a folder: only a regular file is handed over.
-    if (FilePlace::kindOf(conf) != FilePlace::Kind::Regular) return false;
-    return qputenv("FONTCONFIG_FILE", QFile::encodeName(conf));
+    // Fontconfig would open the file again by its name: it gets the bytes of the very file the
+    // walk checked instead. A FIFO, a folder or a link not to be followed is never read.
+    const FilePlace::Place place = FilePlace::resolve(confPath(orvPath));
+    const std::optional<QByteArray> bytes = FilePlace::readPlace(place);
+    if (!bytes) return false;
+    FcConfig* config = FcConfigCreate();
+    if (!config) return false;
+    const bool loaded = FcConfigParseAndLoadFromMemory(
+                            config, reinterpret_cast<const FcChar8*>(bytes->constData()), FcTrue) &&
+                        FcConfigSetCurrent(config);
+    FcConfigDestroy(config);  // the current configuration holds its own reference
+    return loaded;
 }

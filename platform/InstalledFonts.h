@@ -7,7 +7,10 @@
 // exists: fontconfig reads its configuration once.
 class InstalledFonts {
 public:
-    // Points FONTCONFIG_FILE at the installation's fonts.conf unless the environment already
-    // names one or the file is missing or no regular file. Returns whether the file is now in use.
+    // Makes the installation's fonts.conf fontconfig's configuration unless FONTCONFIG_FILE
+    // already names one or the file is missing, no regular file or behind a link not to be
+    // followed (FilePlace). Returns whether the file is now in use.
     static bool use(const QString& orvPath);
+    // The installation's fonts.conf.
+    static QString confPath(const QString& orvPath);
 };

@@ -164,8 +164,12 @@ int DbFileReplace::fileErrorNumber(int sysErrno, bool naming) {
 }
 
 qint64 DbFileReplace::usedBytes(const QString& path) {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) return 0;
+    const int fd = FilePlace::openRegular(path);
+    QFile f;
+    if (fd < 0 || !f.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        if (fd >= 0) ::close(fd);
+        return 0;
+    }
     const QByteArray head = f.read(100);
     if (head.size() < 100 || !head.startsWith(QByteArray("SQLite format 3\0", 16))) return 0;
     qint64 pageSize = bigEndian(head, 16, 2);
@@ -209,9 +213,11 @@ EngineError DbFileReplace::replace(const QString& source, const QString& liveNam
         return EngineError{
             fileErrorNumber(ENOENT, false),
             QStringLiteral("File not found: '%1' (its link leads to nothing)").arg(liveName)};
-    // A link another user could have aimed at someone else's file is never replaced through.
-    if (const QString refusal = FilePlace::refusedLink(liveName); !refusal.isEmpty())
-        return EngineError{EngineErr::NotAFile, refusal};
+    // A link another user could have aimed at someone else's file is never replaced through,
+    // nor read from.
+    for (const QString& file : {liveName, source})
+        if (const QString refusal = FilePlace::refusedLink(file); !refusal.isEmpty())
+            return EngineError{EngineErr::NotAFile, refusal};
     // A linked live file is replaced where it lies; the link stays.
     const QString live = FilePlace::target(liveName);
     // The copy is staged in a private folder beside the live file, made new: nothing another

@@ -235,6 +235,11 @@ DbSchemaCheck::Fault DbSchemaCheck::lookAt(const QString& path) {
             EngineError{number, QStringLiteral("Could not find file '%1': %2")
                                     .arg(path, QString::fromLocal8Bit(std::strerror(errno)))});
     }
+    if (kind == FilePlace::Kind::Refused) {
+        Fault f = unreadable(EngineError{EngineErr::NotAFile, FilePlace::refusedLink(path)});
+        f.kind = Kind::NotAFile;
+        return f;
+    }
     if (kind == FilePlace::Kind::NotRegular) {
         Fault f = unreadable(
             EngineError{EngineErr::NotADatabase,

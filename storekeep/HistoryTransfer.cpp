@@ -242,6 +242,14 @@ bool HistoryTransfer::refusedBeside(const QString& path) {
     return m_error.isSet();
 }
 
+// The engine follows every link: one not to be followed is refused before it opens anything.
+bool HistoryTransfer::refusedLink(const QString& path) {
+    const QString refusal = FilePlace::refusedLink(path);
+    if (refusal.isEmpty()) return false;
+    m_error = EngineError{EngineErr::NotAFile, refusal};
+    return true;
+}
+
 bool HistoryTransfer::fileFailure(int err, const QString& what, const QString& path,
                                   bool isTemplate) {
     m_error = EngineError{
@@ -267,7 +275,7 @@ void HistoryTransfer::close() {
 bool HistoryTransfer::create(const QString& templatePath) {
     close();
     clearError();
-    if (refusedBeside(templatePath)) return false;
+    if (refusedLink(templatePath) || refusedBeside(templatePath)) return false;
     if (FilePlace::kindOf(templatePath) != FilePlace::Kind::Regular)
         return fileFailure(ENOENT, QStringLiteral("Cannot find the template"), templatePath, true);
     sqlite3* source = nullptr;
@@ -535,7 +543,7 @@ void HistoryTransfer::removeWrittenFile() {
 bool HistoryTransfer::open(const QString& path) {
     close();
     clearError();
-    if (refusedBeside(path)) return false;
+    if (refusedLink(path) || refusedBeside(path)) return false;
     // Looked at before the engine opens it: a FIFO would block the open.
     if (FilePlace::kindOf(path) != FilePlace::Kind::Regular)
         return fileFailure(ENOENT, QStringLiteral("Cannot find the history file"), path, true);

@@ -119,6 +119,8 @@ private:
     sqlite3* liveHandle() const;
     bool engineFailure(sqlite3* db, int rc);
     bool refusedBeside(const QString& path);
+    // Whether a link on the way to `path` is not to be followed; the error names it.
+    bool refusedLink(const QString& path);
     void clearError();
     bool fileFailure(int err, const QString& what, const QString& path, bool isTemplate = false);
     qint64 copyRows(sqlite3* from, sqlite3* to, Table table, const QString& where,

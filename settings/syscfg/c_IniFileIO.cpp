@@ -38,10 +38,15 @@ c_IniFileIO::OrvPathFault c_IniFileIO::orvPathFault() const {
     errno = 0;
     switch (FilePlace::kindOf(file, &st)) {
         case FilePlace::Kind::NoAccess:
-            return {errno == ENOENT || errno == ENOTDIR ? Kind::Missing : Kind::Unreadable, file, 0,
-                    errno};
+            return {errno == ENOENT || errno == ENOTDIR ? Kind::Missing : Kind::Unreadable,
+                    file,
+                    0,
+                    errno,
+                    {}};
         case FilePlace::Kind::NotRegular:
-            return {Kind::NotRegular, file, static_cast<unsigned>(st.st_mode & S_IFMT), 0};
+            return {Kind::NotRegular, file, static_cast<unsigned>(st.st_mode & S_IFMT), 0, {}};
+        case FilePlace::Kind::Refused:
+            return {Kind::LinkRefused, file, 0, EPERM, FilePlace::refusedLink(file)};
         case FilePlace::Kind::Regular:
             break;
     }
@@ -50,11 +55,13 @@ c_IniFileIO::OrvPathFault c_IniFileIO::orvPathFault() const {
     const std::optional<QByteArray> bytes = FilePlace::readRegular(file, &kind);
     if (!bytes) {
         if (kind == FilePlace::Kind::NotRegular)  // put in its place meanwhile
-            return {Kind::NotRegular, file, 0, 0};
-        return {Kind::Unreadable, file, 0, errno};
+            return {Kind::NotRegular, file, 0, 0, {}};
+        if (kind == FilePlace::Kind::Refused)
+            return {Kind::LinkRefused, file, 0, EPERM, FilePlace::refusedLink(file)};
+        return {Kind::Unreadable, file, 0, errno, {}};
     }
     const auto value = IniText::find(*bytes, QStringLiteral("FileName"), QStringLiteral("ORVPATH"));
-    return {value ? Kind::EmptyValue : Kind::NoKey, file, 0, 0};
+    return {value ? Kind::EmptyValue : Kind::NoKey, file, 0, 0, {}};
 }
 
 QString c_IniFileIO::LastBusiDt() {

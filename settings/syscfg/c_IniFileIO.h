@@ -19,10 +19,11 @@ public:
     // Why the file gives no installation folder, as it stands now: asked when OrvPath() is
     // empty. Never opens what is no regular file (a FIFO would wait for a writer for good).
     struct OrvPathFault {
-        enum class Kind { Missing, NotRegular, Unreadable, NoKey, EmptyValue } kind;
+        enum class Kind { Missing, NotRegular, Unreadable, NoKey, EmptyValue, LinkRefused } kind;
         QString file;       // the ini file's path
         unsigned type = 0;  // NotRegular: its S_IFMT bits (a FIFO, a folder, a device)
         int sysErrno = 0;   // Missing, Unreadable: why
+        QString refusal;    // LinkRefused: the link not followed, its owner and what it names
     };
     OrvPathFault orvPathFault() const;
     QString My_DocPath() const { return m_myDocPath; }     // found at creation; "" if none

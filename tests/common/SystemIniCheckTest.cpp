@@ -80,7 +80,10 @@ TEST(SystemIniCheck, AnIniThatNamesTheFolderGivesItWithoutABox) {
 // Root reads every file: the unreadable case is looked at as another user would see it.
 TEST(SystemIniCheck, AnUnreadableIniSaysSo) {
     c_IniFileIO::OrvPathFault f{c_IniFileIO::OrvPathFault::Kind::Unreadable,
-                                QStringLiteral("/home/u/.config/orvane/Orvsys.ini"), 0, EACCES};
+                                QStringLiteral("/home/u/.config/orvane/Orvsys.ini"),
+                                0,
+                                EACCES,
+                                {}};
     EXPECT_EQ(SystemIniCheck::Failure(f).text,
               QStringLiteral("システム設定ファイル｢/home/u/.config/orvane/Orvsys.ini｣を読めません"
                              "（読み取りの権限がありません）。") +

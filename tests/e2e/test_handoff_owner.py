@@ -1,12 +1,14 @@
 """Two Unix users on one installation: a station run as root hands over vouchers, and the
 files it writes there stay the installation owner's, so the owner's own station can hand over
-again afterwards."""
+again afterwards. A link the owner plants at the hand-off file to a root-only file is neither
+written through by root's Main nor read by root's Invoxa."""
 
 import os
 import unittest
 
 import orve2e
 from test_handoff import shipment, TODAY
+from test_invoxa import TITLES, set_print_ini
 
 OWNER = 1234
 
@@ -171,6 +173,47 @@ class HandoffOwnerTest(unittest.TestCase):
             self.assertEqual(os.listdir(secret), ["root.txt"])
             self.assertTrue(os.path.islink(csv))
             self.assertFalse(os.path.exists(started) and orve2e.read_lines(started))
+
+    @unittest.skipUnless(orve2e.built_program("Invoxa"), "Invoxa is not built")
+    def test_roots_invoxa_reads_nothing_through_the_owners_link_to_a_root_file(self):
+        handoff = "".join(",".join(line) + ",\r\n" for line in
+                          [TITLES, ["A001", "秘密の品", "1005", "2", "個", "0", "0", ""]])
+        contents = [("in the hand-off's format", handoff.encode("cp932")),
+                    ("in another format", b"\x89PNG root's own\n")]
+        for what, content in contents:
+            with self.subTest(what), orve2e.Installation(reader=False, with_db=False,
+                                                         now=TODAY + "120000") as inst:
+                set_print_ini(inst, {("Rpt_Tax", "ParTax"): "10",
+                                     ("Rpt_Date", "DenpyouNum"): "41"})
+                self.give_installation(inst)
+                secret = os.path.join(inst.tmp, "secret")
+                os.mkdir(secret, 0o700)
+                root_file = os.path.join(secret, "root.csv")
+                with open(root_file, "wb") as f:
+                    f.write(content)
+                os.chmod(root_file, 0o600)
+                csv = os.path.join(inst.orvpath, "exe", "FileCsv.csv")
+                os.symlink(root_file, csv)
+                os.lchown(csv, OWNER, OWNER)
+                script = os.path.join(inst.tmp, "script.txt")
+                with open(script, "w", encoding="utf-8") as f:
+                    f.write("click cmdPrint\nclick CmdOK\nclick CmdEnd\n")
+                pdfs = os.path.join(inst.tmp, "pdf")
+                os.makedirs(pdfs)
+
+                proc = inst.start("Invoxa", {"ORV_UI_SCRIPT": script, "ORV_PRINT_DIR": pdfs})
+                self.assertEqual(inst.wait_exit(proc), 0, inst.output(proc))
+                self.assertEqual(os.listdir(pdfs), [])
+                boxes = inst.boxes()
+                self.assertEqual(len(boxes), 1, boxes)
+                self.assertEqual(boxes[0]["title"], " 情報の取得エラー")
+                text = boxes[0]["text"]
+                self.assertIn("「%s」 は ユーザー" % csv, text)
+                self.assertIn("「%s」 を 指しています" % root_file, text)
+                self.assertIn("持ち主 の 違う リンク は たどりません", text)
+                self.assertNotIn("行目", text, "nothing of the file is read")
+                self.assertEqual(read_bytes(root_file), content)
+                self.assertTrue(os.path.islink(csv))
 
 
 if __name__ == "__main__":

@@ -11,6 +11,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <functional>
+#include <optional>
+#include <vector>
 
 #include "platform/FilePlace.h"
 #include "platform/KeptFileReplace.h"
@@ -68,45 +70,52 @@ protected:
     }
 };
 
-TEST_F(LinkRuleTest, ALinkIsFollowedOnlyWhereItsOwnerOwnsWhatItNames) {
-    const char* csv = "inst/exe/FileCsv.csv";
-    struct Case {
-        const char* what;
-        std::function<void(Site&)> plant;
-        const char* writtenAt;    // the file that takes the new text; null when refused
-        const char* refusedLink;  // the link the refusal names
-    };
-    const Case cases[] = {
+constexpr const char* csv = "inst/exe/FileCsv.csv";
+
+struct Case {
+    const char* what;
+    std::function<void(Site&)> plant;
+    const char* writtenAt;    // the file that takes the new text; null when refused
+    const char* refusedLink;  // the link the refusal names
+};
+
+// Links planted at the hand-off's name, and where a write through them lands.
+const std::vector<Case>& linkCases() {
+    static const std::vector<Case> cases = {
         {"owner's link to a root-only file",
-         [&](Site& s) { s.link("secret/root.txt", csv, kOwner); }, nullptr, csv},
+         [](Site& s) { s.link("secret/root.txt", csv, kOwner); }, nullptr, csv},
         {"owner's dangling link into a root-only folder",
-         [&](Site& s) { s.link("secret/made.txt", csv, kOwner); }, nullptr, csv},
+         [](Site& s) { s.link("secret/made.txt", csv, kOwner); }, nullptr, csv},
         {"owner's link to the owner's own file",
-         [&](Site& s) { s.link("inst/own.txt", csv, kOwner); }, "inst/own.txt", nullptr},
+         [](Site& s) { s.link("inst/own.txt", csv, kOwner); }, "inst/own.txt", nullptr},
         {"owner's dangling link in the owner's folder",
-         [&](Site& s) { s.link("inst/made.txt", csv, kOwner); }, "inst/made.txt", nullptr},
-        {"root's link to a root-only file", [&](Site& s) { s.link("secret/root.txt", csv, 0); },
+         [](Site& s) { s.link("inst/made.txt", csv, kOwner); }, "inst/made.txt", nullptr},
+        {"root's link to a root-only file", [](Site& s) { s.link("secret/root.txt", csv, 0); },
          "secret/root.txt", nullptr},
         {"owner's link to a root-only folder on the way",
-         [&](Site& s) {
+         [](Site& s) {
              ASSERT_TRUE(QDir(s.at("inst/exe")).removeRecursively());
              s.link("secret", "inst/exe", kOwner);
          },
          nullptr, "inst/exe"},
         {"root's link to the owner's link to a root-only file",
-         [&](Site& s) {
+         [](Site& s) {
              s.link("secret/root.txt", "inst/hop", kOwner);
              s.link("inst/hop", csv, 0);
          },
          nullptr, "inst/hop"},
         {"owner's link to a root file that the owner's link names",
-         [&](Site& s) {
+         [](Site& s) {
              s.link("secret/root.txt", "inst/hop", kOwner);
              s.link("inst/hop", csv, kOwner);
          },
          nullptr, "inst/hop"},
     };
-    for (const Case& c : cases) {
+    return cases;
+}
+
+TEST_F(LinkRuleTest, ALinkIsFollowedOnlyWhereItsOwnerOwnsWhatItNames) {
+    for (const Case& c : linkCases()) {
         SCOPED_TRACE(c.what);
         Site s;
         ASSERT_TRUE(s.ok());
@@ -132,6 +141,34 @@ TEST_F(LinkRuleTest, ALinkIsFollowedOnlyWhereItsOwnerOwnsWhatItNames) {
         }
         EXPECT_EQ(bytesOf(s.at("secret/root.txt")), root);
         EXPECT_EQ(QDir(s.at("secret")).entryList(QDir::AllEntries | QDir::Hidden), secret);
+    }
+}
+
+// A read follows the same links a write would: through a link it may not follow nothing is read,
+// and the refusal names the link; otherwise what the link leads to is read, or found missing.
+TEST_F(LinkRuleTest, AReadFollowsALinkOnlyWhereAWriteWould) {
+    for (const Case& c : linkCases()) {
+        SCOPED_TRACE(c.what);
+        Site s;
+        ASSERT_TRUE(s.ok());
+        c.plant(s);
+        const QString path = s.at(csv);
+        FilePlace::Kind kind = FilePlace::Kind::Regular;
+        const std::optional<QByteArray> bytes = FilePlace::readRegular(path, &kind);
+        EXPECT_EQ(FilePlace::kindOf(path), kind);
+        if (c.refusedLink) {
+            EXPECT_FALSE(bytes);
+            EXPECT_EQ(kind, FilePlace::Kind::Refused);
+            EXPECT_EQ(FilePlace::openRegular(path), -1);
+            EXPECT_TRUE(FilePlace::refusedLink(path).contains(
+                QStringLiteral("「%1」").arg(s.at(c.refusedLink))));
+        } else if (QFileInfo::exists(s.at(c.writtenAt))) {
+            EXPECT_EQ(kind, FilePlace::Kind::Regular);
+            EXPECT_EQ(bytes, bytesOf(s.at(c.writtenAt)));
+        } else {
+            EXPECT_FALSE(bytes);
+            EXPECT_EQ(kind, FilePlace::Kind::NoAccess);
+        }
     }
 }
 
