@@ -22,15 +22,6 @@ constexpr int kMaxLinks = 40;
 
 constexpr int kFolderFlags = O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
 
-QString userName(uid_t uid) {
-    struct passwd entry {};
-    struct passwd* found = nullptr;
-    char buffer[1024];
-    if (::getpwuid_r(uid, &entry, buffer, sizeof buffer, &found) == 0 && found)
-        return QString::fromLocal8Bit(found->pw_name);
-    return QString::number(uid);
-}
-
 QString joined(const QString& folder, const QByteArray& name) {
     if (name == ".") return folder;
     if (name == "..") return QDir::cleanPath(folder + QStringLiteral("/.."));
@@ -307,6 +298,15 @@ std::optional<QByteArray> readPlace(const Place& place) {
     }
     ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     return readOpen(fd, -1);
+}
+
+QString userName(uid_t uid) {
+    struct passwd entry {};
+    struct passwd* found = nullptr;
+    char buffer[1024];
+    if (::getpwuid_r(uid, &entry, buffer, sizeof buffer, &found) == 0 && found)
+        return QString::fromLocal8Bit(found->pw_name);
+    return QString::number(uid);
 }
 
 QString kindName(mode_t mode) {

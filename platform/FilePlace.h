@@ -96,6 +96,9 @@ std::optional<QByteArray> readRegular(const QString& path, Kind* kind = nullptr,
 // so nothing swapped in since the walk is read.
 std::optional<QByteArray> readPlace(const Place& place);
 
+// The login name of `uid`, else the number.
+QString userName(uid_t uid);
+
 // What kind of file `mode` describes, as a word for the user (名前付きパイプ, フォルダ, リンク…).
 QString kindName(mode_t mode);
 
