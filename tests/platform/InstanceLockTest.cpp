@@ -85,25 +85,34 @@ const QString kMasterCaption =
 const QString kMainCaption =
     QStringLiteral(" ミルカＱＺ　　【 入出荷在庫管理 】　　Orvane System Co.,Ltd.");
 
+// An environment variable as it was, put back when this goes.
+class SavedVariable {
+public:
+    explicit SavedVariable(const char* name)
+        : m_name(name), m_was(qEnvironmentVariableIsSet(name)), m_value(qgetenv(name)) {}
+    ~SavedVariable() {
+        if (m_was)
+            qputenv(m_name, m_value);
+        else
+            qunsetenv(m_name);
+    }
+
+private:
+    const char* m_name;
+    bool m_was;
+    QByteArray m_value;
+};
+
 class LockTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_FALSE(kHelperMode);
-        m_saved = qgetenv("XDG_RUNTIME_DIR");
-        m_hadRuntime = qEnvironmentVariableIsSet("XDG_RUNTIME_DIR");
         qputenv("XDG_RUNTIME_DIR", m_runtime.path().toUtf8());
-    }
-    void TearDown() override {
-        if (m_hadRuntime)
-            qputenv("XDG_RUNTIME_DIR", m_saved);
-        else
-            qunsetenv("XDG_RUNTIME_DIR");
     }
     QTemporaryDir m_runtime;
 
 private:
-    QByteArray m_saved;
-    bool m_hadRuntime = false;
+    SavedVariable m_saved{"XDG_RUNTIME_DIR"};
 };
 
 TEST_F(LockTest, LockFilesAreNamedByHashInTheRuntimeFolder) {
@@ -127,17 +136,8 @@ class TempFolderTest : public LockTest {
 protected:
     void SetUp() override {
         LockTest::SetUp();
-        m_hadTmp = qEnvironmentVariableIsSet("TMPDIR");
-        m_savedTmp = qgetenv("TMPDIR");
         qunsetenv("XDG_RUNTIME_DIR");
         qputenv("TMPDIR", m_temp.path().toUtf8());
-    }
-    void TearDown() override {
-        if (m_hadTmp)
-            qputenv("TMPDIR", m_savedTmp);
-        else
-            qunsetenv("TMPDIR");
-        LockTest::TearDown();
     }
     QString name(int n) const {
         const QString base = QStringLiteral("orvane-%1").arg(::geteuid());
@@ -158,8 +158,7 @@ protected:
     QTemporaryDir m_temp;
 
 private:
-    QByteArray m_savedTmp;
-    bool m_hadTmp = false;
+    SavedVariable m_savedTmp{"TMPDIR"};
 };
 
 constexpr uid_t kNobody = 65534;
