@@ -17,6 +17,7 @@
 #include "platform/InstanceLock.h"
 #include "platform/RuntimeFolder.h"
 #include "platform/WindowCaptionLock.h"
+#include "tests/EnvVar.h"
 #include "tests/QtPrinters.h"
 
 namespace {
@@ -85,34 +86,13 @@ const QString kMasterCaption =
 const QString kMainCaption =
     QStringLiteral(" ミルカＱＺ　　【 入出荷在庫管理 】　　Orvane System Co.,Ltd.");
 
-// An environment variable as it was, put back when this goes.
-class SavedVariable {
-public:
-    explicit SavedVariable(const char* name)
-        : m_name(name), m_was(qEnvironmentVariableIsSet(name)), m_value(qgetenv(name)) {}
-    ~SavedVariable() {
-        if (m_was)
-            qputenv(m_name, m_value);
-        else
-            qunsetenv(m_name);
-    }
-
-private:
-    const char* m_name;
-    bool m_was;
-    QByteArray m_value;
-};
-
 class LockTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        ASSERT_FALSE(kHelperMode);
-        qputenv("XDG_RUNTIME_DIR", m_runtime.path().toUtf8());
-    }
+    void SetUp() override { ASSERT_FALSE(kHelperMode); }
     QTemporaryDir m_runtime;
 
 private:
-    SavedVariable m_saved{"XDG_RUNTIME_DIR"};
+    EnvVar m_xdg{"XDG_RUNTIME_DIR", m_runtime.path().toUtf8()};
 };
 
 TEST_F(LockTest, LockFilesAreNamedByHashInTheRuntimeFolder) {
@@ -137,7 +117,6 @@ protected:
     void SetUp() override {
         LockTest::SetUp();
         qunsetenv("XDG_RUNTIME_DIR");
-        qputenv("TMPDIR", m_temp.path().toUtf8());
     }
     QString name(int n) const {
         const QString base = QStringLiteral("orvane-%1").arg(::geteuid());
@@ -158,7 +137,7 @@ protected:
     QTemporaryDir m_temp;
 
 private:
-    SavedVariable m_savedTmp{"TMPDIR"};
+    EnvVar m_tmpdir{"TMPDIR", m_temp.path().toUtf8()};
 };
 
 constexpr uid_t kNobody = 65534;
