@@ -65,7 +65,8 @@ int PrintMain::Main() {
     std::optional<MsgBoxOnce> startUp(std::in_place);
     // Nothing is kept on the way out: a signal just leaves the loop.
     QuitSignals::onSignal({});
-    if (InstanceLock::PrevInstance(QStringLiteral("Invoxa"))) return 0;  // silently
+    if (InstanceLock::PrevInstance(QStringLiteral("Invoxa")))
+        return 0;  // silently, unless no lock can be had
 
     const QString orvPath = g_IniFileIO().OrvPath();
     QDir::setCurrent(WinPaths::nativePath(orvPath));

@@ -150,7 +150,8 @@ int SubMain() {
     // Both movement pages search the business date's period at start: a bad one is told once.
     std::optional<MsgBoxOnce> startUp(std::in_place);
     ProgramLoop::EndOnSignals(g_EndFlg);
-    if (InstanceLock::PrevInstance(QStringLiteral("Main"))) return 0;  // silently
+    if (InstanceLock::PrevInstance(QStringLiteral("Main")))
+        return 0;  // silently, unless no lock can be had
     if (masterWindowOpen()) return 0;
 
     const QString orvPath = SystemIniCheck::OrvPathOrTell(*g_IniFileIO);

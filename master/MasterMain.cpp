@@ -18,7 +18,6 @@
 #include "master/frmMaster.h"
 #include "platform/InstanceLock.h"
 #include "platform/MsgBox.h"
-#include "platform/RuntimeFolder.h"
 #include "platform/ScanDispatcher.h"
 #include "platform/WinPaths.h"
 #include "settings/layoutcfg/c_ListIniFileIO.h"
@@ -47,10 +46,8 @@ std::unique_ptr<InstanceLock>& instanceLock() {
 }
 
 bool anotherCopyRuns() {
-    // Without a lock folder there is nothing to tell: the program runs.
-    if (RuntimeFolder::lockFile(QStringLiteral("program"), ProgramName).isEmpty()) return false;
     instanceLock() = std::make_unique<InstanceLock>(ProgramName);
-    if (instanceLock()->tryLock()) return false;
+    if (instanceLock()->tryLockOrTell()) return false;
     instanceLock().reset();
     return true;
 }
@@ -103,7 +100,7 @@ int StartUp() {
     // A fault that several start-up steps come upon is told once.
     std::optional<MsgBoxOnce> startUp(std::in_place);
     ProgramLoop::EndOnSignals(g_EndFlg);
-    if (anotherCopyRuns()) return 0;  // silently
+    if (anotherCopyRuns()) return 0;  // silently, unless no lock can be had
     // Nothing is touched while Main's window is open: no settings, database or reader.
     if (mainWindowOpen()) return 0;
 

@@ -1,5 +1,6 @@
 #include "platform/InstanceLock.h"
 
+#include "platform/MsgBox.h"
 #include "platform/RuntimeFolder.h"
 
 InstanceLock::InstanceLock(const QString& program) {
@@ -14,6 +15,12 @@ InstanceLock::~InstanceLock() = default;
 
 bool InstanceLock::tryLock() { return m_lock && (m_lock->isLocked() || m_lock->tryLock(0)); }
 
+bool InstanceLock::tryLockOrTell() {
+    if (m_lock) return tryLock();
+    MsgBox(RuntimeFolder::refusal(), vbOKOnly | vbCritical, QStringLiteral("起動エラー"));
+    return false;
+}
+
 bool InstanceLock::isLocked() const { return m_lock && m_lock->isLocked(); }
 
 void InstanceLock::unlock() {
@@ -25,8 +32,7 @@ bool InstanceLock::PrevInstance(const QString& program) {
     static std::unique_ptr<InstanceLock> held;
     if (held) return false;
     auto lock = std::make_unique<InstanceLock>(program);
-    if (!lock->m_lock) return false;  // no lock folder: nothing to tell, let the program run
-    if (!lock->tryLock()) return true;
+    if (!lock->tryLockOrTell()) return true;
     held = std::move(lock);
     return false;
 }

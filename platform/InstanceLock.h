@@ -12,11 +12,15 @@ public:
 
     // Takes the program's lock; false when another live process holds it (or no lock folder).
     bool tryLock();
+    // Takes the lock as tryLock() does; where no lock folder can be had, a box names the folder
+    // and its owner (the lock is never skipped) and the answer is false too.
+    bool tryLockOrTell();
     bool isLocked() const;
     void unlock();
 
-    // True when another copy of `program` runs. Otherwise this process takes the program's
-    // lock and keeps it until it ends.
+    // True when another copy of `program` runs, or when no lock can be had (a box has said
+    // why): the program is not to run. Otherwise this process takes the program's lock and
+    // keeps it until it ends.
     static bool PrevInstance(const QString& program);
 
 private:

@@ -2,19 +2,25 @@
 
 #include <QString>
 
-// Where the suite keeps its lock files: $XDG_RUNTIME_DIR, else a folder under the temp folder
-// that only this user may enter.
+// Where the suite keeps its lock files: $XDG_RUNTIME_DIR when it is this user's own private
+// folder, else a folder under the temp folder that only this user may enter. Such a folder is
+// a real folder (no link), owned by this user, mode 0700; a lock is never kept anywhere else.
 class RuntimeFolder {
 public:
-    // The folder, created when needed; "" when no safe folder can be had.
+    // The folder, created when needed; "" when no such folder can be had (refusal() says why).
     static QString path();
 
-    // Sets $XDG_RUNTIME_DIR to that folder when it names none (unset, or no folder), so that Qt
-    // uses it too instead of warning at every start (as root, under sudo) and the programs this
-    // one starts find the same locks. Call before the application object exists.
+    // Sets $XDG_RUNTIME_DIR to that folder when it names another (unset, or a folder that is
+    // not this user's own), so that Qt uses it too instead of warning at every start (as root,
+    // under sudo) and the programs this one starts find the same locks. Call before the
+    // application object exists.
     static void exportPath();
 
     // The lock file for `name` of the given kind ("program", "window"). The file name is a hash
-    // of the name, so no outside text ever becomes part of a path.
+    // of the name, so no outside text ever becomes part of a path. "" when there is no folder.
     static QString lockFile(const QString& kind, const QString& name);
+
+    // Why there is no folder, as a box's text naming the folder and its owner or the cause;
+    // "" when there is one.
+    static QString refusal();
 };

@@ -6,12 +6,16 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QStandardPaths>
 #include <QStringList>
 #include <cerrno>
 #include <csignal>
+#include <cstring>
 
 #include "platform/FilePlace.h"
+#include "platform/PortLock.h"
+#include "platform/SystemErrorText.h"
 
 namespace {
 
@@ -22,8 +26,15 @@ QString noPermission(const QString& device) {
     return port(device) + QStringLiteral("を使う権限がありません。");
 }
 
+// The holder as the box names it: its program where it can be read, and its number.
+QString holderName(qint64 pid) {
+    const QString program = PortLock::programOf(pid);
+    return program.isEmpty() ? QStringLiteral("（プロセス番号 %1）").arg(pid)
+                             : QStringLiteral("「%1」（プロセス番号 %2）").arg(program).arg(pid);
+}
+
 QString held(const QString& device, const QString& lock) {
-    const qint64 pid = SerialPortCause::lockHolder(lock);
+    const qint64 pid = PortLock::read(lock).pid;
     if (pid <= 0)
         return port(device) + QStringLiteral("は他のプログラムが使用中です（ロックファイル") +
                quoted(lock) + QStringLiteral("）。");
@@ -31,8 +42,15 @@ QString held(const QString& device, const QString& lock) {
     if (::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH)
         return port(device) + QStringLiteral("のロックファイル") + quoted(lock) +
                QStringLiteral("が残っています（プロセス番号 %1 は終了しています）。").arg(pid);
-    return port(device) + QStringLiteral("は他のプログラムが使用中です（ロックファイル") +
-           quoted(lock) + QStringLiteral("、プロセス番号 %1）。").arg(pid);
+    return port(device) + QStringLiteral("は他のプログラム") + holderName(pid) +
+           QStringLiteral("が使用中です（ロックファイル") + quoted(lock) + QStringLiteral("）。");
+}
+
+// The system error behind QSerialPort's text, which is the system's own; 0 when none is.
+int errorNumberOf(const QString& qtError) {
+    for (int error = 1; error < 256; ++error)
+        if (qtError == QString::fromLocal8Bit(std::strerror(error))) return error;
+    return 0;
 }
 
 bool exists(const QString& path, struct stat* st) {
@@ -40,6 +58,11 @@ bool exists(const QString& path, struct stat* st) {
 }
 
 }  // namespace
+
+QString SerialPortCause::realDevice(const QString& device) {
+    const QString real = QFileInfo(device).canonicalFilePath();
+    return real.isEmpty() ? device : real;
+}
 
 QString SerialPortCause::lockFilePath(const QString& device) {
     // The folders and their order are QSerialPort's own.
@@ -52,7 +75,8 @@ QString SerialPortCause::lockFilePath(const QString& device) {
                                  QStringLiteral("/var/lock/lockdev"),
                                  QStringLiteral("/run/lock"),
                                  QStandardPaths::writableLocation(QStandardPaths::TempLocation)};
-    QString name = device.startsWith(QLatin1String("/dev/")) ? device.mid(5) : device;
+    const QString real = realDevice(device);
+    QString name = real.startsWith(QLatin1String("/dev/")) ? real.mid(5) : real;
     name.replace(u'/', u'_');
     for (const QString& folder : folders) {
         const QString file = folder + QStringLiteral("/LCK..") + name;
@@ -61,21 +85,6 @@ QString SerialPortCause::lockFilePath(const QString& device) {
         if (QFile::exists(file) || ::access(dir.constData(), W_OK) == 0) return file;
     }
     return QString();
-}
-
-qint64 SerialPortCause::lockHolder(const QString& lockFile) {
-    const int fd = ::open(QFile::encodeName(lockFile).constData(),
-                          O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) return 0;
-    struct stat st {};
-    char text[64] = {};
-    ssize_t n = -1;
-    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) n = ::read(fd, text, sizeof text - 1);
-    ::close(fd);
-    if (n <= 0) return 0;
-    bool ok = false;
-    const qint64 pid = QByteArray(text, n).split('\n').value(0).trimmed().toLongLong(&ok);
-    return ok && pid > 0 ? pid : 0;
 }
 
 QString SerialPortCause::beforeOpen(const QString& device) {
@@ -93,6 +102,8 @@ QString SerialPortCause::beforeOpen(const QString& device) {
         return port(device) + QStringLiteral("のロックファイル") + quoted(lock) +
                QStringLiteral("が通常のファイルではありません（") +
                FilePlace::kindName(st.st_mode) + QStringLiteral("）。");
+    // QSerialPort takes a lock of the classic forms as stale, even one whose holder runs.
+    if (!lock.isEmpty() && PortLock::lives(PortLock::read(lock))) return held(device, lock);
     return QString();
 }
 
@@ -109,5 +120,10 @@ QString SerialPortCause::afterFailure(const QString& device, const QString& qtEr
             0 &&
         errno == EACCES)
         return noPermission(device);
-    return port(device) + QStringLiteral("を開けませんでした（") + qtError + QStringLiteral("）。");
+    const int error = errorNumberOf(qtError);
+    if (error == ENOTTY)
+        return quoted(device) + QStringLiteral("は通信ポートではありません（") +
+               systemErrorText(error) + QStringLiteral("）。");
+    return port(device) + QStringLiteral("を開けませんでした（") +
+           (error ? systemErrorText(error) : qtError) + QStringLiteral("）。");
 }

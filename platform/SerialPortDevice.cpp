@@ -1,5 +1,7 @@
 #include "platform/SerialPortDevice.h"
 
+#include <sys/ioctl.h>
+
 #include <QRegularExpression>
 #include <QStringList>
 
@@ -94,7 +96,8 @@ bool SerialPortDevice::setPortOpen(bool open) {
         m_errorString = m_openFailure;
         return false;
     }
-    m_port.setPortName(m_deviceName);
+    // The real device: its lock is the one every name of it shares.
+    m_port.setPortName(SerialPortCause::realDevice(m_deviceName));
     if (!m_port.open(QIODevice::ReadWrite)) {
         m_errorString = m_port.errorString();
         m_openFailure = SerialPortCause::afterFailure(m_deviceName, m_errorString);
@@ -110,6 +113,9 @@ bool SerialPortDevice::setPortOpen(bool open) {
         m_openFailure = SerialPortCause::afterFailure(m_deviceName, m_errorString);
         return false;
     }
+    // No later opener gets the port while it is open (root excepted: the system lets root
+    // through), whatever lock file it heeds or not.
+    ::ioctl(static_cast<int>(m_port.handle()), TIOCEXCL);
     // Readers powered from the control lines need them; a pty has none, which is no fault.
     m_port.setDataTerminalReady(true);
     m_port.setRequestToSend(true);

@@ -8,7 +8,9 @@
 
 // The serial-port control of a window. Port n opens the device given for it (the ini key
 // CommDevice<n>), or /dev/ttyS<n-1> when none is given; the name is not checked against the
-// known ports, so ptys work. Settings text as "9600,n,8,1". Input is read as UTF-8 text.
+// known ports, so ptys work. The device is opened at its real path, so a link to it and the device
+// itself share one lock, and held exclusively while open. Settings text as "9600,n,8,1". Input
+// is read as UTF-8 text.
 class SerialPortDevice : public QObject {
     Q_OBJECT
 public:

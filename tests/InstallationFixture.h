@@ -37,6 +37,9 @@ protected:
             QFile::setPermissions(to, QFile::ReadOwner | QFile::WriteOwner);
         }
         qputenv("ORV_WINDIR", root.filePath(QStringLiteral("win")).toUtf8());
+        // The locks' folder is taken only as the user's own private one.
+        QFile::setPermissions(root.filePath(QStringLiteral("run")),
+                              QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         qputenv("XDG_RUNTIME_DIR", root.filePath(QStringLiteral("run")).toUtf8());
         qputenv("ORV_MSGBOX_LOG", boxLog().toUtf8());
         answer({});

@@ -277,9 +277,10 @@ TEST_F(BarcodeTest, AnOpenIdleReaderCostsNoCpu) {
 
 }  // namespace
 
-// QSerialPort's lock file of a device outside /dev: its whole path with '/' as '_'.
+// The port's lock file: named after the device the name leads to (a pty's /dev/pts/N).
 QString lockFileOf(const QString& device) {
-    return QStringLiteral("/var/lock/LCK..") + QString(device).replace(u'/', u'_');
+    const QString real = QFileInfo(device).canonicalFilePath();
+    return QStringLiteral("/var/lock/LCK..") + real.mid(5).replace(u'/', u'_');
 }
 
 // A lock file as QSerialPort leaves it: process number, program, this machine.
@@ -320,6 +321,20 @@ public:
         ::chmod(QFile::encodeName(QFileInfo(pty.readerPath()).path()).constData(), 0755);
         ::chmod(QFile::encodeName(dev).constData(), mode);
         return pty.readerPath();
+    }
+    qint64 startHolder() {
+        holder = std::make_unique<QProcess>();
+        holder->start(QStringLiteral("sleep"), {QStringLiteral("60")});
+        holder->waitForStarted();
+        return holder->processId();
+    }
+    // The end of the line naming the holder.
+    QString heldBy(const QString& lock) const {
+        return QStringLiteral(
+                   "」は他のプログラム「sleep」（プロセス番号 %1）が使用中です（ロック"
+                   "ファイル「%2」）。")
+            .arg(holder->processId())
+            .arg(lock);
     }
     QString plant(const QString& path) {
         planted << path;
@@ -366,16 +381,23 @@ TEST_F(PortCauseTest, APortThatDoesNotOpenNamesItsDeviceAndTheCause) {
          }},
         {"held by a running program", false,
          [&](PortCauseTest& t) {
-             t.holder = std::make_unique<QProcess>();
-             t.holder->start(QStringLiteral("sleep"), {QStringLiteral("60")});
-             t.holder->waitForStarted();
              const QString lock = t.plant(lockFileOf(t.pty.readerPath()));
-             writeLock(lock, t.holder->processId(), QStringLiteral("sleep"));
-             return std::pair{
-                 t.pty.readerPath(),
-                 port(t.pty.readerPath()) +
-                     QStringLiteral("」は他のプログラムが使用中です（ロックファイル「") + lock +
-                     QStringLiteral("」、プロセス番号 %1）。").arg(t.holder->processId())};
+             writeLock(lock, t.startHolder(), QStringLiteral("sleep"));
+             return std::pair{t.pty.readerPath(), port(t.pty.readerPath()) + t.heldBy(lock)};
+         }},
+        {"held by a running terminal program through a classic lock", false,
+         [&](PortCauseTest& t) {
+             const QString lock = t.plant(lockFileOf(t.pty.readerPath()));
+             QFile f(lock);
+             f.open(QIODevice::WriteOnly);
+             f.write(QByteArray::number(t.startHolder()).rightJustified(10, ' ') + '\n');
+             return std::pair{t.pty.readerPath(), port(t.pty.readerPath()) + t.heldBy(lock)};
+         }},
+        {"no serial port", false,
+         [](PortCauseTest&) {
+             return std::pair{QStringLiteral("/dev/null"),
+                              QStringLiteral("「/dev/null」は通信ポートではありません（シリアル"
+                                             "通信の設定ができない装置です）。")};
          }},
         {"left locked by another user's program that has ended", true,
          [&](PortCauseTest& t) {
@@ -422,5 +444,10 @@ TEST_F(PortCauseTest, APortThatDoesNotOpenNamesItsDeviceAndTheCause) {
         reader.reset();
         for (const QString& path : planted) ::unlink(QFile::encodeName(path).constData());
         planted.clear();
+        if (holder) {
+            holder->kill();
+            holder->waitForFinished();
+            holder.reset();
+        }
     }
 }

@@ -19,6 +19,7 @@
 #include "platform/ScanSource.h"
 #include "settings/layoutcfg/c_ListIniFileIO.h"
 #include "settings/syscfg/c_IniFileIO.h"
+#include "tests/EnvVar.h"
 #include "tests/common/CommonTestSupport.h"
 #include "tests/common/DialogLeave.h"
 #include "tests/common/FormFontCheck.h"
@@ -36,25 +37,6 @@ public:
 
 private:
     QStringList m_waiting;
-};
-
-class EnvVar {
-public:
-    EnvVar(const char* name, const QByteArray& value)
-        : m_name(name), m_had(qEnvironmentVariableIsSet(name)), m_old(qgetenv(name)) {
-        qputenv(name, value);
-    }
-    ~EnvVar() {
-        if (m_had)
-            qputenv(m_name, m_old);
-        else
-            qunsetenv(m_name);
-    }
-
-private:
-    const char* m_name;
-    bool m_had;
-    QByteArray m_old;
 };
 
 const QString kRireki = QStringLiteral("履歴");

@@ -12,6 +12,7 @@ CR = "\r\n"
 NO_DB_TITLE = "データベースがありません"
 PORT_TITLE = "通信ポート(COM) 未設定"
 ROWS_TITLE = " 履歴を保存して下さい"
+NOBODY = 65534
 
 
 @unittest.skipUnless(orve2e.built_program("Main"), "Main is not built")
@@ -110,6 +111,8 @@ class MainStartupTest(unittest.TestCase):
         # A port that does not open adds the device and the cause; a bad setting adds nothing.
         cases = [
             ("missing device", {}, CR + "通信ポート「%s」がありません。"),
+            ("no serial port", {"CommDevice1": "/dev/null"},
+             CR + "「%s」は通信ポートではありません（シリアル通信の設定ができない装置です）。"),
             ("empty port number", {"CommPortNo": ""}, ""),
             ("refused settings", {"CommSpeed": "fast"}, ""),
         ]
@@ -127,6 +130,31 @@ class MainStartupTest(unittest.TestCase):
                 self.assertIsNone(main.poll(), "Main runs on without the reader")
                 self.assertEqual(len(inst.boxes()), 1)
                 inst.terminate(main)
+
+    def test_reader_held_by_a_terminal_program_is_left_to_it_and_named(self):
+        """A live program holds the reader with the classic lock file (its number alone, as
+        terminal programs write it): Main leaves both alone and its box names the holder."""
+        with orve2e.Installation() as inst:
+            inst.add_base_data()
+            device = inst.comm_keys["CommDevice1"]
+            lock = "/var/lock/LCK.." + os.path.realpath(device)[5:].replace("/", "_")
+            holder = subprocess.Popen(["sleep", "60"])
+            try:
+                with open(lock, "w") as f:
+                    f.write("%10d\n" % holder.pid)
+                main = inst.start_main()
+                box = inst.wait_box(PORT_TITLE)
+                self.assertTrue(box["text"].endswith(
+                    CR + "通信ポート「%s」は他のプログラム「sleep」（プロセス番号 %d）が使用中です"
+                    "（ロックファイル「%s」）。" % (device, holder.pid, lock)), box["text"])
+                self.assertFalse(inst.holds_reader(main))
+                with open(lock) as f:
+                    self.assertEqual(f.read(), "%10d\n" % holder.pid)
+                inst.terminate(main)
+            finally:
+                holder.kill()
+                holder.wait()
+                os.unlink(lock)
 
     def test_too_many_movement_rows_warn_receiving_first(self):
         with orve2e.Installation() as inst:
@@ -219,6 +247,63 @@ class MainStartupTest(unittest.TestCase):
             self.assertEqual(inst.quit_main(main), 0)
             self.assertNotIn("XDG_RUNTIME_DIR", inst.output(main))
             self.assertNotIn("runtime directory", inst.output(main))
+
+    def plant_lock_folders(self, tmp, count):
+        """Folders another user made first (mkdir -m 755) at the names of root's locks' folder."""
+        names = [os.path.join(tmp, "orvane-%d" % os.getuid())]
+        names += ["%s.%d" % (names[0], n) for n in range(1, count)]
+        for name in names:
+            os.mkdir(name)
+            os.chmod(name, 0o755)
+            os.chown(name, NOBODY, NOBODY)
+        return names
+
+    @unittest.skipUnless(os.getuid() == 0, "only root can plant as another user")
+    def test_a_locks_folder_planted_by_another_user_never_skips_a_lock(self):
+        """Root without XDG_RUNTIME_DIR, where another user made the locks' folder first: the
+        locks go to root's own folder beside it, a second Main is refused, Main's window keeps
+        Master out, and Qt prints nothing about the runtime folder."""
+        with orve2e.Installation() as inst:
+            inst.add_base_data()
+            tmp = os.path.join(inst.tmp, "tmp")
+            os.makedirs(tmp)
+            planted = self.plant_lock_folders(tmp, 1)[0]
+            env = {"XDG_RUNTIME_DIR": None, "TMPDIR": tmp}
+            main = inst.start_main(env)
+            inst.wait_reader_open(main)
+            own = planted + ".1"
+            self.assertEqual(os.stat(own).st_mode & 0o777, 0o700)
+            self.assertTrue(any(n.endswith(".lock") for n in os.listdir(own)))
+            self.assertEqual(os.listdir(planted), [])
+            second = inst.start_main(env)
+            self.assertEqual(inst.wait_exit(second, timeout=15), 0)
+            master = inst.start("Master", env)
+            self.assertEqual(inst.wait_exit(master, timeout=15), 0)
+            self.assertEqual([b["title"] for b in inst.boxes()], [" 【ミルカＱＺ】が起動中です"])
+            self.assertIsNone(main.poll(), "the first copy runs on")
+            self.assertEqual(inst.quit_main(main), 0)
+            for proc in (main, second, master):
+                self.assertNotIn("XDG_RUNTIME_DIR", inst.output(proc))
+                self.assertNotIn("runtime directory", inst.output(proc))
+
+    @unittest.skipUnless(os.getuid() == 0, "only root can plant as another user")
+    def test_with_every_name_of_the_locks_folder_taken_a_box_names_it_and_its_owner(self):
+        with orve2e.Installation() as inst:
+            inst.add_base_data()
+            tmp = os.path.join(inst.tmp, "tmp")
+            os.makedirs(tmp)
+            names = self.plant_lock_folders(tmp, 10)
+            main = inst.start_main({"XDG_RUNTIME_DIR": None, "TMPDIR": tmp})
+            self.assertEqual(inst.wait_exit(main), 0)
+            boxes = inst.boxes()
+            self.assertEqual([b["title"] for b in boxes], ["起動エラー"])
+            self.assertEqual(boxes[0]["text"],
+                             "プログラム の ロック を 置く フォルダ が ありません。" + CR +
+                             "「%s」 は ユーザー 「nobody」 の フォルダ（モード 0755）で、 "
+                             "このユーザー 専用 の フォルダ では ありません。" % names[0] + CR +
+                             "「%s」 から 「%s」 まで も 使えません。 取り除いてから もう一度 "
+                             "起動して 下さい。" % (names[1], names[9]))
+            self.assertFalse(inst.holds_reader(main))
 
     def test_idles_without_burning_a_core(self):
         with orve2e.Installation() as inst:

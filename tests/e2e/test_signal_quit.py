@@ -21,8 +21,8 @@ END_CAPTION = " システムを終了します"
 
 
 def serial_lock(device):
-    """QSerialPort's lock file for a device outside /dev."""
-    return "/var/lock/LCK.." + device.replace("/", "_")
+    """The reader's lock file: named after the device its name leads to (/dev/pts/N)."""
+    return "/var/lock/LCK.." + os.path.realpath(device)[5:].replace("/", "_")
 
 
 def runtime_locks(rundir):

@@ -62,6 +62,8 @@ public:
         sys.write(("[FileName]\r\nORVPATH=" + orv + "\r\n").toUtf8());
         sys.close();
         qputenv("ORV_WINDIR", root.filePath(QStringLiteral("win")).toUtf8());
+        QFile::setPermissions(root.filePath(QStringLiteral("run")),
+                              QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         qputenv("XDG_RUNTIME_DIR", root.filePath(QStringLiteral("run")).toUtf8());
         qputenv("ORV_MSGBOX_LOG", root.filePath(QStringLiteral("boxes.jsonl")).toUtf8());
         if (!benchdb::makeDatabase(orv + QStringLiteral("/DB/orvsys.mdb"))) return;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <QCoreApplication>
 #include <QDir>
@@ -10,11 +11,13 @@
 #include <QTemporaryDir>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <memory>
 
 #include "platform/InstanceLock.h"
 #include "platform/RuntimeFolder.h"
 #include "platform/WindowCaptionLock.h"
+#include "tests/EnvVar.h"
 #include "tests/QtPrinters.h"
 
 namespace {
@@ -85,23 +88,11 @@ const QString kMainCaption =
 
 class LockTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        ASSERT_FALSE(kHelperMode);
-        m_saved = qgetenv("XDG_RUNTIME_DIR");
-        m_hadRuntime = qEnvironmentVariableIsSet("XDG_RUNTIME_DIR");
-        qputenv("XDG_RUNTIME_DIR", m_runtime.path().toUtf8());
-    }
-    void TearDown() override {
-        if (m_hadRuntime)
-            qputenv("XDG_RUNTIME_DIR", m_saved);
-        else
-            qunsetenv("XDG_RUNTIME_DIR");
-    }
+    void SetUp() override { ASSERT_FALSE(kHelperMode); }
     QTemporaryDir m_runtime;
 
 private:
-    QByteArray m_saved;
-    bool m_hadRuntime = false;
+    EnvVar m_xdg{"XDG_RUNTIME_DIR", m_runtime.path().toUtf8()};
 };
 
 TEST_F(LockTest, LockFilesAreNamedByHashInTheRuntimeFolder) {
@@ -119,28 +110,153 @@ TEST_F(LockTest, LockFilesAreNamedByHashInTheRuntimeFolder) {
               RuntimeFolder::lockFile(QStringLiteral("program"), kMainCaption));
 }
 
-TEST_F(LockTest, WithoutXdgRuntimeDirAPrivateFolderUnderTempIsUsed) {
-    QTemporaryDir temp;
-    const QByteArray savedTmp = qgetenv("TMPDIR");
-    qunsetenv("XDG_RUNTIME_DIR");
-    qputenv("TMPDIR", temp.path().toUtf8());
-    const QString expected = QDir(temp.path()).filePath(QStringLiteral("orvane-%1").arg(getuid()));
+// No XDG_RUNTIME_DIR (as root under sudo) and a temp folder of the test's own, where another
+// user may have planted anything at the names the locks' folder would take.
+class TempFolderTest : public LockTest {
+protected:
+    void SetUp() override {
+        LockTest::SetUp();
+        qunsetenv("XDG_RUNTIME_DIR");
+    }
+    QString name(int n) const {
+        const QString base = QStringLiteral("orvane-%1").arg(::geteuid());
+        return QDir(m_temp.path()).filePath(n ? base + QStringLiteral(".%1").arg(n) : base);
+    }
+    static QByteArray native(const QString& path) { return QFile::encodeName(path); }
+    static bool isPrivateFolder(const QString& path) {
+        struct stat st {};
+        return ::lstat(native(path).constData(), &st) == 0 && S_ISDIR(st.st_mode) &&
+               st.st_uid == ::geteuid() && (st.st_mode & 0777) == 0700;
+    }
+    // A folder of another user (nobody), as `mkdir -m <mode>` leaves it.
+    static void plantFolder(const QString& path, mode_t mode, uid_t owner) {
+        ASSERT_EQ(::mkdir(native(path).constData(), mode), 0);
+        ASSERT_EQ(::chmod(native(path).constData(), mode), 0);
+        ASSERT_EQ(::lchown(native(path).constData(), owner, owner), 0);
+    }
+    QTemporaryDir m_temp;
 
-    ASSERT_EQ(::mkdir(QFile::encodeName(expected).constData(), 0777), 0);
-    ::chmod(QFile::encodeName(expected).constData(), 0777);  // too open: made private
-    EXPECT_EQ(RuntimeFolder::path(), expected);
-    struct stat st {};
-    ASSERT_EQ(::stat(QFile::encodeName(expected).constData(), &st), 0);
-    EXPECT_EQ(st.st_mode & 0777, 0700u);
+private:
+    EnvVar m_tmpdir{"TMPDIR", m_temp.path().toUtf8()};
+};
 
-    // A link planted in its place is not followed.
-    ASSERT_TRUE(QDir(expected).removeRecursively());
+constexpr uid_t kNobody = 65534;
+
+TEST_F(TempFolderTest, APrivateFolderIsMadeAndKept) {
+    EXPECT_EQ(RuntimeFolder::path(), name(0));
+    EXPECT_TRUE(isPrivateFolder(name(0)));
+    EXPECT_EQ(RuntimeFolder::path(), name(0));  // found again, not made anew
+    EXPECT_EQ(RuntimeFolder::refusal(), QString());
+    RuntimeFolder::exportPath();
+    EXPECT_EQ(qEnvironmentVariable("XDG_RUNTIME_DIR"), name(0));
+}
+
+TEST_F(TempFolderTest, ANameTakenByAnythingButAPrivateFolderOfOursIsSkipped) {
+    if (::geteuid() != 0) GTEST_SKIP() << "only root can plant as another user";
     QTemporaryDir elsewhere;
-    ASSERT_TRUE(QFile::link(elsewhere.path(), expected));
+    struct Case {
+        const char* what;
+        std::function<void(const QString&)> plant;
+    };
+    const Case cases[] = {
+        {"another user's folder open to all (mkdir -m 755)",
+         [](const QString& at) { plantFolder(at, 0755, kNobody); }},
+        {"another user's private folder",
+         [](const QString& at) { plantFolder(at, 0700, kNobody); }},
+        {"a folder of ours others may enter", [](const QString& at) { plantFolder(at, 0777, 0); }},
+        {"a link to a private folder",
+         [&](const QString& at) { ASSERT_TRUE(QFile::link(elsewhere.path(), at)); }},
+        {"a file", [](const QString& at) { ASSERT_TRUE(QFile(at).open(QIODevice::WriteOnly)); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.plant(name(0));
+        struct stat before {};
+        ASSERT_EQ(::lstat(native(name(0)).constData(), &before), 0);
+        EXPECT_EQ(RuntimeFolder::path(), name(1));
+        EXPECT_TRUE(isPrivateFolder(name(1)));
+        EXPECT_EQ(
+            QFileInfo(RuntimeFolder::lockFile(QStringLiteral("program"), QStringLiteral("Main")))
+                .absolutePath(),
+            name(1));
+        struct stat after {};  // what was planted is left as it was
+        ASSERT_EQ(::lstat(native(name(0)).constData(), &after), 0);
+        EXPECT_EQ(after.st_mode, before.st_mode);
+        EXPECT_EQ(after.st_uid, before.st_uid);
+        ::unlink(native(name(0)).constData());
+        ::rmdir(native(name(0)).constData());
+        ASSERT_EQ(::rmdir(native(name(1)).constData()), 0);
+    }
+}
+
+TEST_F(TempFolderTest, EveryProgramOfTheUserFindsTheSameFolder) {
+    if (::geteuid() != 0) GTEST_SKIP() << "only root can plant as another user";
+    // The plant came first; a later one at .1 (removed again) must not split the programs.
+    plantFolder(name(0), 0755, kNobody);
+    ASSERT_EQ(::mkdir(native(name(2)).constData(), 0700), 0);
+    EXPECT_EQ(RuntimeFolder::path(), name(2));
+    EXPECT_FALSE(QFileInfo::exists(name(1)));
+
+    // And one copy at a time there.
+    Holder first(QStringLiteral("prev:Main"));
+    EXPECT_EQ(first.answer(), QStringLiteral("first"));
+    Holder second(QStringLiteral("prev:Main"));
+    EXPECT_EQ(second.answer(), QStringLiteral("previous"));
+    EXPECT_FALSE(QDir(name(2)).entryList({QStringLiteral("*.lock")}, QDir::Files).isEmpty());
+}
+
+TEST_F(TempFolderTest, WithEveryNameTakenNoFolderIsUsedAndTheBoxNamesTheFolderAndItsOwner) {
+    if (::geteuid() != 0) GTEST_SKIP() << "only root can plant as another user";
+    for (int n = 0; n <= 9; ++n) plantFolder(name(n), 0755, kNobody);
     EXPECT_EQ(RuntimeFolder::path(), QString());
     EXPECT_EQ(RuntimeFolder::lockFile(QStringLiteral("program"), QStringLiteral("Main")),
               QString());
-    qputenv("TMPDIR", savedTmp);
+    EXPECT_EQ(RuntimeFolder::refusal(),
+              QStringLiteral("プログラム の ロック を 置く フォルダ が ありません。\r\n"
+                             "「%1」 は ユーザー 「nobody」 の フォルダ（モード 0755）で、 この"
+                             "ユーザー 専用 の フォルダ では ありません。\r\n"
+                             "「%2」 から 「%3」 まで も 使えません。 取り除いてから もう一度 "
+                             "起動して 下さい。")
+                  .arg(name(0), name(1), name(9)));
+    RuntimeFolder::exportPath();
+    EXPECT_FALSE(qEnvironmentVariableIsSet("XDG_RUNTIME_DIR"));
+    InstanceLock lock(QStringLiteral("Main"));
+    EXPECT_FALSE(lock.tryLock());
+}
+
+TEST_F(TempFolderTest, ATempFolderThatCannotTakeAFolderIsNamedWithTheCause) {
+    const QString missing = QDir(m_temp.path()).filePath(QStringLiteral("missing"));
+    qputenv("TMPDIR", missing.toUtf8());
+    EXPECT_EQ(RuntimeFolder::path(), QString());
+    EXPECT_EQ(RuntimeFolder::refusal(),
+              QStringLiteral("プログラム の ロック を 置く フォルダ が ありません。\r\n"
+                             "「%1/orvane-%2」 を 作れません（ありません）。")
+                  .arg(missing)
+                  .arg(::geteuid()));
+}
+
+TEST_F(TempFolderTest, AnXdgRuntimeDirNotPrivatelyOursGivesWayToOurOwn) {
+    QTemporaryDir xdg;
+    struct Case {
+        const char* what;
+        mode_t mode;
+        uid_t owner;
+    };
+    const Case cases[] = {{"open to others", 0755, ::geteuid()},
+                          {"another user's (sudo -E)", 0700, kNobody},
+                          {"ours and private", 0700, ::geteuid()}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.owner != ::geteuid() && ::geteuid() != 0) continue;
+        ASSERT_EQ(::chmod(native(xdg.path()).constData(), c.mode), 0);
+        ASSERT_EQ(::chown(native(xdg.path()).constData(), c.owner, c.owner), 0);
+        qputenv("XDG_RUNTIME_DIR", xdg.path().toUtf8());
+        const bool ours = c.owner == ::geteuid() && c.mode == 0700;
+        EXPECT_EQ(RuntimeFolder::path(), ours ? xdg.path() : name(0));
+        RuntimeFolder::exportPath();
+        EXPECT_EQ(qEnvironmentVariable("XDG_RUNTIME_DIR"), ours ? xdg.path() : name(0));
+    }
+    ::chown(native(xdg.path()).constData(), ::geteuid(), ::getegid());
 }
 
 TEST_F(LockTest, SecondInstanceIsRefusedWhileTheFirstRuns) {

@@ -1,12 +1,17 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <QEventLoop>
 #include <QTimer>
 #include <ctime>
+#include "platform/SerialPortCause.h"
 #include "platform/SerialPortDevice.h"
 
-#include "tests/platform/PtyPair.h"
 #include "tests/QtPrinters.h"
+#include "tests/platform/PtyPair.h"
 
 namespace {
 
@@ -113,6 +118,50 @@ TEST(SerialPortDeviceTest, OpensAPtyDiscardsWhatWaitedAndReadsText) {
 
     EXPECT_TRUE(port.setPortOpen(false));
     EXPECT_FALSE(port.PortOpen());
+}
+
+// Whether user nobody could open `device` now, opening it directly as a program that heeds no
+// lock file would.
+bool nobodyOpens(const QString& device) {
+    const pid_t child = ::fork();
+    if (child == 0) {
+        if (::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(2);
+        const int fd =
+            ::open(QFile::encodeName(device).constData(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+        ::_exit(fd >= 0 ? 0 : errno == EBUSY ? 1 : 3);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+TEST(SerialPortDeviceTest, ALinkToTheDeviceSharesItsLockAndTheOpenPortIsExclusive) {
+    PtyPair pty;
+    ASSERT_TRUE(pty.ok());
+    const QString real = QFileInfo(pty.readerPath()).canonicalFilePath();
+    ASSERT_TRUE(real.startsWith(QStringLiteral("/dev/pts/"))) << real.toStdString();
+    const QString lock = QStringLiteral("/var/lock/LCK..") + real.mid(5).replace(u'/', u'_');
+    EXPECT_EQ(SerialPortCause::lockFilePath(pty.readerPath()), lock);
+    EXPECT_EQ(SerialPortCause::lockFilePath(real), lock);
+
+    SerialPortDevice byLink;
+    byLink.setCommPort(1, pty.readerPath());
+    ASSERT_TRUE(byLink.setSettings(QStringLiteral("9600,n,8,1")));
+    ASSERT_TRUE(byLink.setPortOpen(true)) << byLink.errorString().toStdString();
+    EXPECT_TRUE(QFileInfo::exists(lock));
+    // Root passes the exclusive hold: the shared lock alone keeps the device's own name out.
+    SerialPortDevice byDevice;
+    byDevice.setCommPort(1, real);
+    ASSERT_TRUE(byDevice.setSettings(QStringLiteral("9600,n,8,1")));
+    EXPECT_FALSE(byDevice.setPortOpen(true));
+    EXPECT_TRUE(byDevice.openFailure().contains(lock)) << byDevice.openFailure().toStdString();
+
+    if (::geteuid() != 0) return;
+    ::chmod(QFile::encodeName(real).constData(), 0666);
+    EXPECT_FALSE(nobodyOpens(real));  // held exclusively while open
+    byLink.setPortOpen(false);
+    EXPECT_FALSE(QFileInfo::exists(lock));
+    EXPECT_TRUE(nobodyOpens(real));  // and free again once closed
 }
 
 TEST(SerialPortDeviceTest, DeviceGoneClosesThePortInsteadOfSpinning) {

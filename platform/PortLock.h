@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+// A serial port's lock file as the programs sharing a port leave it in the lock folder:
+// QLockFile's lines (process number, program, host, …) as QSerialPort writes them, the classic
+// text form (the process number alone, often right-aligned in ten columns, as terminal programs
+// write it) or the old binary form (the number as a 4-byte integer).
+class PortLock {
+public:
+    struct Holder {
+        qint64 pid = 0;      // 0 when the file names no process
+        QByteArray program;  // as QLockFile records it; empty in the classic forms
+    };
+
+    // The holder a lock file's content names.
+    static Holder parse(const QByteArray& content);
+    // The holder the lock file names; none when it cannot be read. Only a regular file is read,
+    // and never through a link.
+    static Holder read(const QString& lockFile);
+    // Whether the holder still runs, so its lock stands: its process lives (also one of another
+    // user), is not this one, and where the file names its program, the process is that program
+    // (a number handed to a new process after a crash is no holder, as QSerialPort judges).
+    static bool lives(const Holder& holder);
+    // The program name of a running process ("" when it cannot be read).
+    static QString programOf(qint64 pid);
+};
