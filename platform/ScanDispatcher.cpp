@@ -156,7 +156,8 @@ void ScanDispatcher::runEnd() {
 
 void ScanDispatcher::deliver() {
     m_pending = false;
-    if (finishing())
+    // Not while keys of a scan still go out: they may be meant for the menu or dialog.
+    if (finishing() && !KeysPending())
         QuitSignals::closeWaitingWindows(
             [](const QWidget* w) { return dynamic_cast<const ScanConsumer*>(w) != nullptr; });
     ScanConsumer* consumer = currentConsumer();
