@@ -129,29 +129,33 @@ class SignalQuitTest(unittest.TestCase):
         def box_shown(inst, main):
             self.display.wait_window(main, NOT_REGISTERED)
 
-        # signal, scans, what comes before the signal, environment
+        # signal, scans, what comes before the signal, environment, receipts and shipments
+        # stored, the boxes logged meanwhile (title, answer)
         cases = [
-            (signal.SIGTERM, ["P1", "P1", "X9", "P1", "P1"], first_stored, {}),
+            (signal.SIGTERM, ["P1", "P1", "X9", "P1", "P1"], first_stored, {}, (4, 0),
+             [(NOT_REGISTERED, "ok")]),  # refused by name, though nobody read the box
+            # the edit of the second receipt's quantity is not stored, and the page is left for
+            # the shipment all the same (a second after the first receipt at least)
+            (signal.SIGINT, ["P1", "P1", "{2}{TAB}", "[1]", "P1"], first_stored, {}, (2, 1),
+             [("ミルカＱＺ", "no")]),
             # a real box open, with scans behind it
             (signal.SIGHUP, ["X9", "P1", "P1"], box_shown,
-             dict(self.display.env, ORV_MSGBOX_LOG="")),
+             dict(self.display.env, ORV_MSGBOX_LOG=""), (2, 0), []),
         ]
-        for sig, scans, situation, env in cases:
+        for sig, scans, situation, env, stored, boxes in cases:
             with self.subTest(sig.name), orve2e.Installation(now=NOW) as inst:
                 inst.add_base_data()
-                inst.add_product("P1", "品一", NyuSuu="1")
+                inst.add_product("P1", "品一", NyuSuu="1", SyuSuu="1")
                 main = inst.start_main(env)
                 inst.wait_reader_open(main)
                 inst.reader.send("\r\n".join(scans))
                 situation(inst, main)
                 self.ends_by(inst, main, sig)
-                receipts = scans.count("P1")
-                self.assertEqual(inst.count("InpTB"), receipts)
+                self.assertEqual((inst.count("InpTB"), inst.count("OutTB")), stored)
+                self.assertEqual(set(inst.query("SELECT NyuSuu FROM InpTB")), {("0000001",)})
                 self.assertEqual(inst.query("SELECT ZaikoSuu FROM ZaikoTB WHERE Code = 'P1'"),
-                                 [(str(receipts),)])
-                if not env:  # refused by name, as nobody was there to read the box
-                    refused = [(b["title"], b["answer"]) for b in inst.boxes() if "X9" in b["text"]]
-                    self.assertEqual(refused, [(NOT_REGISTERED, "ok")])
+                                 [(str(stored[0] - stored[1]),)])
+                self.assertEqual([(b["title"], b["answer"]) for b in inst.boxes()], boxes)
 
     def test_master_stores_each_link_scanned_before_the_signal(self):
         """Codes scanned to be linked on the bill-of-materials page, behind the box of one that
