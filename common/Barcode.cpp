@@ -122,7 +122,7 @@ QString Barcode::TakeScan(QString& buffer) {
 
 QString Barcode::getBarcode() {
     if (g_CommRegister != True) return QString();
-    RecvBuff += CommRead();
+    if (!m_stopped) RecvBuff += CommRead();
     return TakeScan(RecvBuff);
 }
 
@@ -130,8 +130,19 @@ bool Barcode::hasScan() const {
     return g_CommRegister == True && RecvBuff.contains(QStringLiteral("\r\n"));
 }
 
+void Barcode::stopReading() {
+    if (m_stopped || g_CommRegister != True) return;
+    m_stopped = true;
+    if (cMsComm) {
+        disconnect(cMsComm, nullptr, this, nullptr);
+        RecvBuff += cMsComm->InputNow();
+    }
+    const qsizetype lastEnd = RecvBuff.lastIndexOf(QStringLiteral("\r\n"));
+    RecvBuff.truncate(lastEnd < 0 ? 0 : lastEnd + 2);  // a scan not yet whole is none
+}
+
 void Barcode::onReadyRead() {
-    if (g_CommRegister != True) return;
+    if (m_stopped || g_CommRegister != True) return;
     RecvBuff += CommRead();
     if (m_dispatcher) m_dispatcher->scheduleDelivery();
 }

@@ -43,6 +43,9 @@ public:
 
     bool hasScan() const override;
     QString takeScan() override { return getBarcode(); }
+    // Takes the whole scans the port holds now; a scan not yet whole and all later input are
+    // not read.
+    void stopReading() override;
 
     QPointer<SerialPortDevice> cMsComm;
     short g_CommRegister = 0;  // -1 while the reader may be used
@@ -61,5 +64,6 @@ private:
     c_IniFileIO* m_ini;
     QString RecvBuff;
     QString m_openFailure;  // the cause line of a port that did not open
+    bool m_stopped = false;
     QPointer<ScanDispatcher> m_dispatcher;
 };

@@ -29,9 +29,11 @@ void EndLoop(bool& endFlag) {
 }
 
 // The signal may come inside any handler (a box of the reader's own start among them): only
-// the loops are ended there, and the window's end runs once they have all been left.
+// the loops are ended there, and the window's end runs once they have all been left. What the
+// reader sent before it is handled first, as the quit scans would find it behind them.
 void EndOnSignals(bool& endFlag) {
     QuitSignals::onSignal([&endFlag] { EndLoop(endFlag); });
+    QuitSignals::settleFirst([] { ScanDispatcher::instance().finishThen(QuitSignals::end); });
 }
 
 void Run(const bool& endFlag) {

@@ -22,7 +22,8 @@ bool OtherWindowOpen(const QString& caption, const QString& text, const QString&
 // Ends the loop: the flag covers the time before the loop runs, when exit() does nothing.
 void EndLoop(bool& endFlag);
 
-// SIGTERM, SIGHUP and SIGINT end the program's loop, also before it runs.
+// SIGTERM, SIGHUP and SIGINT end the program's loop, also before it runs; every scan received
+// before the signal is handled first (ScanDispatcher::finishThen).
 void EndOnSignals(bool& endFlag);
 
 // Runs the polling loop unless the program has already been told to end. After a signal the

@@ -434,11 +434,11 @@ short frmMain::UpdateChk(int page) {
         m_InChk = false;
         return 0;
     }
-    short answer = static_cast<short>(
-        MsgBox(QStringLiteral("　　「 ") + g_ListIniFileIO->MainLabel(page) +
-                   QStringLiteral(" 」が変更されています。") + QStringLiteral("\r\n\r\n") +
-                   QStringLiteral("　　　更新を行いますか？　　　（ 戻る ： キャンセル ）　　"),
-               vbQuestion | vbYesNoCancel | vbDefaultButton1, QStringLiteral("ミルカＱＺ")));
+    short answer = static_cast<short>(MsgBoxStoreQuestion(
+        QStringLiteral("　　「 ") + g_ListIniFileIO->MainLabel(page) +
+            QStringLiteral(" 」が変更されています。") + QStringLiteral("\r\n\r\n") +
+            QStringLiteral("　　　更新を行いますか？　　　（ 戻る ： キャンセル ）　　"),
+        vbQuestion | vbYesNoCancel | vbDefaultButton1, QStringLiteral("ミルカＱＺ")));
     if (answer == vbYes) {
         const bool saved = p->cmdKousin_Click();
         Zai->Sprd_Zai->setMaxRows(0);

@@ -258,11 +258,11 @@ short frmMaster::UpdateChk(int pageNo) {
     short answer = 0;
     if (pageNo >= 0 && pageNo < Port && page(pageNo)->Changed()) {
         MasterPage* p = page(pageNo);
-        answer = static_cast<short>(
-            MsgBox(QStringLiteral("　　「 ") + g_ListIniFileIO->MasTab(pageNo) +
-                       QStringLiteral(" 」が変更されています。\r\n\r\n") +
-                       QStringLiteral("　　　更新を行いますか？　　　（ 戻る ： キャンセル ）　　"),
-                   vbYesNoCancel | vbQuestion | vbDefaultButton1, QStringLiteral("基本情報 登録")));
+        answer = static_cast<short>(MsgBoxStoreQuestion(
+            QStringLiteral("　　「 ") + g_ListIniFileIO->MasTab(pageNo) +
+                QStringLiteral(" 」が変更されています。\r\n\r\n") +
+                QStringLiteral("　　　更新を行いますか？　　　（ 戻る ： キャンセル ）　　"),
+            vbYesNoCancel | vbQuestion | vbDefaultButton1, QStringLiteral("基本情報 登録")));
         if (answer == vbYes) {
             p->RunUpdate();
             // An update that failed keeps its edits: the caller must not go on as if they were

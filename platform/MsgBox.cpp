@@ -316,7 +316,7 @@ private:
     std::function<void()> m_back;
 };
 
-int showBox(const QString& prompt, int buttons, const QString& title) {
+int showBox(const QString& prompt, int buttons, const QString& title, int ending) {
     const AsideWhileOpen aside;
     paintWindowsBehind();
     PlacedBox box(qtIcon(buttons), title, MsgBoxDisplayText(prompt));
@@ -333,7 +333,7 @@ int showBox(const QString& prompt, int buttons, const QString& title) {
     for (const auto& [button, answer] : map)
         if (answer == def) box.setDefaultButton(static_cast<QPushButton*>(button));
     box.exec();
-    if (QuitSignals::received()) return endingAnswer(buttons);  // closed by the program's end
+    if (QuitSignals::received()) return ending;  // closed by the program's end
     for (const auto& [button, answer] : map)
         if (box.clickedButton() == button) return answer;
     // Closed without a button: Cancel where there is one, else the default.
@@ -378,8 +378,21 @@ MsgBoxKeeper MsgBoxSetKeeper(MsgBoxKeeper keeper) {
     return std::exchange(keeperSlot(), std::move(keeper));
 }
 
-int MsgBox(const QString& prompt, int buttons, const QString& title) {
-    if (QuitSignals::received()) return endingAnswer(buttons);
+namespace {
+
+// Nobody reads a box on the way out: the log keeps it with its answer, else the error output
+// does, so a scan refused meanwhile stays named.
+int answeredAtTheEnd(const QString& prompt, int buttons, const QString& title, int answer) {
+    const QString log = qEnvironmentVariable("ORV_MSGBOX_LOG");
+    if (!log.isEmpty())
+        appendLog(log, title, prompt, buttons, answer);
+    else
+        std::fprintf(stderr, "%s: %s\n", qPrintable(title), qPrintable(prompt));
+    return answer;
+}
+
+int ask(const QString& prompt, int buttons, const QString& title, int ending) {
+    if (QuitSignals::received()) return answeredAtTheEnd(prompt, buttons, title, ending);
     // A copy: the keeper may set another one while it runs.
     if (const MsgBoxKeeper keeper = keeperSlot(); keeper && keeper(prompt, buttons, title))
         return defaultAnswer(buttons);
@@ -394,7 +407,17 @@ int MsgBox(const QString& prompt, int buttons, const QString& title) {
         std::fprintf(stderr, "%s: %s\n", qPrintable(title), qPrintable(prompt));
         return defaultAnswer(buttons);
     }
-    return showBox(prompt, buttons, title);
+    return showBox(prompt, buttons, title, ending);
+}
+
+}  // namespace
+
+int MsgBox(const QString& prompt, int buttons, const QString& title) {
+    return ask(prompt, buttons, title, endingAnswer(buttons));
+}
+
+int MsgBoxStoreQuestion(const QString& prompt, int buttons, const QString& title) {
+    return ask(prompt, buttons, title, vbNo);
 }
 
 QString MsgBoxDisplayText(const QString& prompt) {

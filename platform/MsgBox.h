@@ -35,9 +35,16 @@ enum MsgBoxResult : int {
 // Every box of the suite goes through here. When $ORV_MSGBOX_LOG names a file no box is
 // shown: the box is appended there as one JSON line and answered from $ORV_MSGBOX_ANSWERS
 // (a comma list of ok, cancel, yes, no, retry), or with its default button once that list
-// is used up. Once the program ends on a signal (QuitSignals) no box is shown or logged: it
-// answers Cancel, else No, else Abort, else OK, so nothing goes on as if the user had agreed.
+// is used up. Once the program ends on a signal (QuitSignals) no box is shown: it answers
+// Cancel, else No, else Abort, else OK, so nothing goes on as if the user had agreed, and goes
+// to the log with that answer (to the error output without a log); a box open at the signal
+// closes with it.
 int MsgBox(const QString& prompt, int buttons = vbOKOnly, const QString& title = QString());
+
+// The question whether to store a page's unsaved edits (Yes stores them, No discards them,
+// Cancel stays with them), asked as MsgBox asks. On the way out on a signal it answers No: the
+// end discards such edits all the same, and what the reader sent meanwhile goes on past it.
+int MsgBoxStoreQuestion(const QString& prompt, int buttons, const QString& title);
 
 // The text as a box shows it: CR LF and a lone CR each break the line. The log above keeps
 // the prompt exactly as given.

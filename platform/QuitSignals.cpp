@@ -16,7 +16,9 @@ namespace {
 
 int s_pipe[2] = {-1, -1};
 bool s_received = false;
+bool s_ended = false;
 std::function<void()> s_quit;
+std::function<void()> s_settle;
 QSocketNotifier* s_notifier = nullptr;
 
 constexpr int Caught[] = {SIGTERM, SIGHUP, SIGINT};
@@ -35,28 +37,14 @@ void drain() {
     }
 }
 
-// A menu or a modal dialog would keep its own loop, and the program's end behind it, waiting.
-void closeModalWindows() {
-    if (!qobject_cast<QApplication*>(QCoreApplication::instance())) return;
-    for (int i = 0; i < 16 && QApplication::activePopupWidget(); ++i)
-        QApplication::activePopupWidget()->close();
-    for (QWidget* w : QApplication::topLevelWidgets()) {
-        if (!w->isVisible() || !w->isModal()) continue;
-        if (auto* dialog = qobject_cast<QDialog*>(w))
-            dialog->reject();
-        else
-            w->close();
-    }
-}
-
 void takeSignal() {
     drain();
     if (s_received) return;
     s_received = true;
-    closeModalWindows();
-    if (s_quit) s_quit();
-    // Every running loop leaves, and one that starts later returns at once.
-    QCoreApplication::exit(0);
+    if (s_settle)
+        s_settle();
+    else
+        end();
 }
 
 }  // namespace
@@ -80,6 +68,31 @@ void onSignal(std::function<void()> quit) {
     QObject::connect(s_notifier, &QSocketNotifier::activated, s_notifier, [] { takeSignal(); });
 }
 
+void settleFirst(std::function<void()> settle) { s_settle = std::move(settle); }
+
+void end() {
+    if (s_ended) return;
+    s_ended = true;
+    // A menu or a modal dialog would keep its own loop, and the program's end behind it, waiting.
+    closeWaitingWindows();
+    if (s_quit) s_quit();
+    // Every running loop leaves, and one that starts later returns at once.
+    QCoreApplication::exit(0);
+}
+
 bool received() { return s_received; }
+
+void closeWaitingWindows(const std::function<bool(const QWidget*)>& keep) {
+    if (!qobject_cast<QApplication*>(QCoreApplication::instance())) return;
+    for (int i = 0; i < 16 && QApplication::activePopupWidget(); ++i)
+        QApplication::activePopupWidget()->close();
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (!w->isVisible() || !w->isModal() || (keep && keep(w))) continue;
+        if (auto* dialog = qobject_cast<QDialog*>(w))
+            dialog->reject();
+        else
+            w->close();
+    }
+}
 
 }  // namespace QuitSignals

@@ -4,8 +4,10 @@
 #include <QEvent>
 #include <QScopeGuard>
 #include <algorithm>
+#include <utility>
 
 #include "platform/KeyQueue.h"
+#include "platform/QuitSignals.h"
 #include "platform/ScanConsumer.h"
 #include "platform/ScanSource.h"
 #include "platform/SendKeys.h"
@@ -100,7 +102,8 @@ void ScanDispatcher::setMainWindow(QWidget* window, ScanConsumer* consumer) {
 
 void ScanDispatcher::scheduleDelivery() {
     watchApplication();
-    if (m_pending || !m_source || !m_source->hasScan()) return;
+    if (m_pending) return;
+    if (!finishing() && (!m_source || !m_source->hasScan())) return;
     m_pending = true;
     QMetaObject::invokeMethod(this, &ScanDispatcher::deliver, Qt::QueuedConnection);
 }
@@ -134,10 +137,34 @@ int ScanDispatcher::loopDepthOf(const ScanConsumer* consumer) const {
     return v.isValid() ? v.toInt() : 1;
 }
 
+void ScanDispatcher::finishThen(std::function<void()> end) {
+    if (finishing()) return;
+    m_end = std::move(end);
+    if (m_source) m_source->stopReading();
+    scheduleDelivery();
+}
+
+bool ScanDispatcher::nothingToWaitFor() const {
+    if (KeysPending() || QApplication::activeModalWidget()) return false;
+    return !m_mainWindow || !m_mainConsumer || !m_mainWindow->isVisible();
+}
+
+void ScanDispatcher::runEnd() {
+    const std::function<void()> end = std::exchange(m_end, [] {});
+    end();
+}
+
 void ScanDispatcher::deliver() {
     m_pending = false;
+    // Not while keys of a scan still go out: they may be meant for the menu or dialog.
+    if (finishing() && !KeysPending())
+        QuitSignals::closeWaitingWindows(
+            [](const QWidget* w) { return dynamic_cast<const ScanConsumer*>(w) != nullptr; });
     ScanConsumer* consumer = currentConsumer();
-    if (!consumer || !m_source) return;
+    if (!consumer) {
+        if (finishing() && nothingToWaitFor()) runEnd();
+        return;
+    }
     Depth& d = depth();
     if (d.counted) {
         const int allowed = loopDepthOf(consumer);
@@ -148,16 +175,19 @@ void ScanDispatcher::deliver() {
             return;
         }
     }
-    while (m_source && m_source->hasScan()) {
+    bool handed = false;
+    while (!handed && m_source && m_source->hasScan()) {
         const QString scan = m_source->takeScan();
         if (scan.isEmpty()) continue;  // an empty line is no scan
+        handed = true;
         m_busy.push_back(consumer);
         // Off the busy list however the handler ends, or the consumer would take no more.
         const auto done = qScopeGuard(
             [this, consumer] { m_busy.erase(std::find(m_busy.begin(), m_busy.end(), consumer)); });
         consumer->BarCodeChk(scan);
-        break;
     }
+    // The end comes where the next scan would have gone.
+    if (!handed && finishing()) return runEnd();
     scheduleDelivery();  // the next scan at the next turn
 }
 
@@ -166,7 +196,8 @@ bool ScanDispatcher::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::Show && watched->isWidgetType() &&
         static_cast<QWidget*>(watched)->isWindow())
         watched->setProperty(kLoopDepth, depth().current);
-    if (mayFreeConsumer(event->type()) && !m_pending && m_source && watched->isWidgetType())
+    if (mayFreeConsumer(event->type()) && !m_pending && (m_source || finishing()) &&
+        watched->isWidgetType())
         scheduleDelivery();
     return false;
 }

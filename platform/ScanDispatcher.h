@@ -3,6 +3,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QWidget>
+#include <functional>
 #include <vector>
 
 class ScanConsumer;
@@ -15,6 +16,10 @@ class ScanSource;
 // handling the previous one, nor while keystrokes of an earlier scan still wait to go out.
 // Driven by events only: new input, the main window being enabled, a window shown, hidden,
 // blocked or unblocked, a consumer scanning again, the last waiting keystroke gone out.
+//
+// At the program's end on a signal (finishThen) every scan already received still goes out as
+// before; a box, a menu or a dialog that takes no scans closes, as nobody is there to answer it;
+// the end runs where the next scan would have gone, once none waits.
 //
 // Where the application counts its event dispatch (EventScope, see OrvApplication), a scan
 // reaches the main window only from the base event loop and a modal dialog only from its own
@@ -43,6 +48,11 @@ public:
     // The consumer that would take a scan now, or nullptr.
     ScanConsumer* currentConsumer() const;
 
+    // The program ends: the source reads what its device holds now and then nothing more, every
+    // scan it holds goes out in turn, and `end` runs once none is left, none is being handled and
+    // no keystroke of one waits; from the consumer's own loop, as a next scan would.
+    void finishThen(std::function<void()> end);
+
     // One event being dispatched by the application: its notify() holds one of these for
     // the whole dispatch, so the dispatcher knows how deep in handlers it is called.
     class EventScope {
@@ -63,6 +73,10 @@ private:
     // (called straight from the loop), the depth of its own loop for a dialog.
     int loopDepthOf(const ScanConsumer* consumer) const;
     bool isBusy(const ScanConsumer* consumer) const;
+    bool finishing() const { return static_cast<bool>(m_end); }
+    // While finishing, with no consumer to take a scan: whether nothing will come to take one.
+    bool nothingToWaitFor() const;
+    void runEnd();
 
     ScanSource* m_source = nullptr;
     QPointer<QWidget> m_mainWindow;
@@ -70,4 +84,5 @@ private:
     std::vector<const ScanConsumer*> m_busy;  // consumers inside BarCodeChk, innermost last
     bool m_pending = false;
     bool m_watching = false;
+    std::function<void()> m_end;
 };

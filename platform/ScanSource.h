@@ -11,4 +11,7 @@ public:
     virtual bool hasScan() const = 0;
     // The next waiting scan, "" for an empty line or when none waits.
     virtual QString takeScan() = 0;
+    // The program is ending: what the device holds this moment comes in, whole scans only, and
+    // nothing more after it. What was taken in so far still goes out.
+    virtual void stopReading() {}
 };

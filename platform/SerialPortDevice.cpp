@@ -143,6 +143,16 @@ QString SerialPortDevice::Input() {
     return m_decoder.decode(m_port.readAll());
 }
 
+QString SerialPortDevice::InputNow() {
+    if (!PortOpen()) return QString();
+    // Qt takes the device's bytes only when its loop comes to them. A tty holds less than one
+    // take; the bound stops a reader that keeps sending.
+    for (int i = 0; i < 16 && m_port.waitForReadyRead(0); ++i) {
+    }
+    if (m_port.error() == QSerialPort::TimeoutError) m_port.clearError();  // nothing more came
+    return Input();
+}
+
 bool SerialPortDevice::setOutput(const QString& text) {
     if (!PortOpen()) return false;
     const QByteArray bytes = text.toUtf8();

@@ -45,6 +45,8 @@ public:
     void setInBufferCount(int count);
     // The waiting input as text ("" when none).
     QString Input();
+    // The same, with what the device holds this moment and Qt has not taken yet; never waits.
+    QString InputNow();
     // Sends text; false when it could not be written.
     bool setOutput(const QString& text);
 

@@ -167,6 +167,30 @@ TEST_F(BarcodeTest, InputWaitingBeforeTheOpenIsDiscarded) {
     EXPECT_EQ(main.scans, (QStringList{"new"}));
 }
 
+// At the program's end the scans taken in and the whole ones the device holds stay to be
+// handled; a scan not yet whole and whatever comes later are not read.
+TEST_F(BarcodeTest, StopReadingKeepsEveryWholeScanReceivedAndReadsNothingLater) {
+    ASSERT_TRUE(pty.watchReader());
+    writeComm(QStringLiteral("1"), pty.readerPath());
+    open();
+    main.setEnabled(false);  // a scan in hand: the others wait
+    ASSERT_TRUE(pty.send("A\r\n"));
+    ASSERT_TRUE(waitUntil([&] { return reader->hasScan(); }));
+    ASSERT_TRUE(pty.send("B\r\nC\r\nD"));
+    ASSERT_TRUE(pty.waitUnread(7));  // on the device, not yet taken in
+    reader->stopReading();
+    ASSERT_TRUE(pty.send("\r\nE\r\n"));
+    QEventLoop settle;
+    QTimer::singleShot(100, &settle, &QEventLoop::quit);
+    settle.exec();
+    EXPECT_TRUE(main.scans.isEmpty());
+    EXPECT_EQ(reader->getBarcode(), QStringLiteral("A"));
+    EXPECT_EQ(reader->getBarcode(), QStringLiteral("B"));
+    EXPECT_EQ(reader->getBarcode(), QStringLiteral("C"));
+    EXPECT_FALSE(reader->hasScan());
+    EXPECT_EQ(reader->getBarcode(), QString());
+}
+
 TEST_F(BarcodeTest, NotRegisteredReadsNothingAndLosesNothing) {
     writeComm(QStringLiteral("1"), pty.readerPath());
     open();

@@ -2,7 +2,9 @@
 as its quit does: it exits, unsaved grid edits are not stored, the reader's lock file in the
 system's lock folder and the program's locks in the runtime folder are gone, and another user's
 Main then opens the reader. Also while a modal dialog is open and during start-up, with a box
-open before the main loop runs."""
+open before the main loop runs. Every scan received before the signal is handled first, as
+behind the quit scans: queued behind others or behind a box a scan opened, in Main and in
+Master."""
 
 import glob
 import os
@@ -18,6 +20,7 @@ NOW = "20240501100000"
 NOBODY = 65534
 PORT_TITLE = "通信ポート(COM) 未設定"
 END_CAPTION = " システムを終了します"
+NOT_REGISTERED = "取扱商品 未登録エラー"
 
 
 def serial_lock(device):
@@ -116,6 +119,57 @@ class SignalQuitTest(unittest.TestCase):
                                      [(c, "1" if c == "P1" else s) for c, s in stock])
                 if reader:
                     self.another_user_opens_the_reader(inst)
+
+    def test_main_handles_every_scan_received_before_the_signal(self):
+        """The scans go to the reader in one piece, so all of them are in when the first one is
+        stored or its box shows; each takes a second of its own, so most still wait then."""
+        def first_stored(inst, main):
+            inst.wait_for(lambda: inst.count("InpTB") >= 1, what="the first receipt")
+
+        def box_shown(inst, main):
+            self.display.wait_window(main, NOT_REGISTERED)
+
+        # signal, scans, what comes before the signal, environment, receipts and shipments
+        # stored, the boxes logged meanwhile (title, answer)
+        cases = [
+            (signal.SIGTERM, ["P1", "P1", "X9", "P1", "P1"], first_stored, {}, (4, 0),
+             [(NOT_REGISTERED, "ok")]),  # refused by name, though nobody read the box
+            # the edit of the second receipt's quantity is not stored, and the page is left for
+            # the shipment all the same (a second after the first receipt at least)
+            (signal.SIGINT, ["P1", "P1", "{2}{TAB}", "[1]", "P1"], first_stored, {}, (2, 1),
+             [("ミルカＱＺ", "no")]),
+            # a real box open, with scans behind it
+            (signal.SIGHUP, ["X9", "P1", "P1"], box_shown,
+             dict(self.display.env, ORV_MSGBOX_LOG=""), (2, 0), []),
+        ]
+        for sig, scans, situation, env, stored, boxes in cases:
+            with self.subTest(sig.name), orve2e.Installation(now=NOW) as inst:
+                inst.add_base_data()
+                inst.add_product("P1", "品一", NyuSuu="1", SyuSuu="1")
+                main = inst.start_main(env)
+                inst.wait_reader_open(main)
+                inst.reader.send("\r\n".join(scans))
+                situation(inst, main)
+                self.ends_by(inst, main, sig)
+                self.assertEqual((inst.count("InpTB"), inst.count("OutTB")), stored)
+                self.assertEqual(set(inst.query("SELECT NyuSuu FROM InpTB")), {("0000001",)})
+                self.assertEqual(inst.query("SELECT ZaikoSuu FROM ZaikoTB WHERE Code = 'P1'"),
+                                 [(str(stored[0] - stored[1]),)])
+                self.assertEqual([(b["title"], b["answer"]) for b in inst.boxes()], boxes)
+
+    def test_master_stores_each_link_scanned_before_the_signal(self):
+        """Codes scanned to be linked on the bill-of-materials page, behind the box of one that
+        cannot be (the source itself)."""
+        with orve2e.Installation() as inst:
+            for code in ("A", "B", "C", "D"):
+                inst.add_product(code, "品" + code, SyuSuu="2", Unit="個")
+            master = inst.start("Master", dict(self.display.env, ORV_MSGBOX_LOG=""))
+            inst.wait_reader_open(master)
+            inst.reader.send("\r\n".join(["[1]", "A", "[H]", "A", "B", "C", "D"]))
+            self.display.wait_window(master, "関連付けエラー")
+            self.ends_by(inst, master, signal.SIGINT)
+            self.assertEqual(inst.query("SELECT HSeihinCD FROM HSeihinTB WHERE Code = 'A' "
+                                        "ORDER BY Renban"), [("B",), ("C",), ("D",)])
 
     def test_master_and_invoxa_end_on_a_signal(self):
         for name, sig in (("Master", signal.SIGTERM), ("Invoxa", signal.SIGHUP)):

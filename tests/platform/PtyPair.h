@@ -4,6 +4,7 @@
 // what the reader sends into the other end. Header only, shared by the platform and common
 // tests.
 #include <fcntl.h>
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <QCoreApplication>
@@ -28,6 +29,7 @@ public:
         m_hostFd = ::open(QFile::encodeName(m_host).constData(), O_RDWR | O_NOCTTY);
     }
     ~PtyPair() {
+        if (m_watchFd >= 0) ::close(m_watchFd);
         closeHost();
         m_socat.kill();
         m_socat.waitForFinished(2000);
@@ -45,6 +47,25 @@ public:
         if (m_hostFd >= 0) ::close(m_hostFd);
         m_hostFd = -1;
     }
+    // A look at the reader's device of the test's own, made before the program's port opens.
+    bool watchReader() {
+        m_watchFd =
+            ::open(QFile::encodeName(m_reader).constData(), O_RDONLY | O_NOCTTY | O_NONBLOCK);
+        return m_watchFd >= 0;
+    }
+    // Waits, without running the event loop (so the program takes nothing meanwhile), until the
+    // device holds `n` bytes that nobody has read.
+    bool waitUnread(int n, int ms = 3000) {
+        QElapsedTimer t;
+        t.start();
+        int unread = 0;
+        while (::ioctl(m_watchFd, FIONREAD, &unread) == 0 && unread < n) {
+            if (t.elapsed() > ms) return false;
+            QThread::msleep(1);
+        }
+        return unread >= n;
+    }
+
     // socat gone: the reader's device goes away.
     void stop() {
         closeHost();
@@ -58,6 +79,7 @@ private:
     QString m_host;
     QProcess m_socat;
     int m_hostFd = -1;
+    int m_watchFd = -1;
 };
 
 // Runs the event loop until `done` holds or `ms` have passed.

@@ -68,7 +68,18 @@ void endsInAModalDialog(int sig) {
           "Yes/No/Cancel answers Cancel");
     check(MsgBox(QStringLiteral("q"), vbRetryCancel) == vbCancel, "Retry/Cancel answers Cancel");
     check(MsgBox(QStringLiteral("e"), vbOKOnly | vbCritical) == vbOK, "OK answers OK");
-    check(!QFile::exists(log), "no box is shown or logged");
+    // Whether to store an unsaved edit: the end discards it all the same.
+    check(MsgBoxStoreQuestion(QStringLiteral("更新しますか？"),
+                              vbYesNoCancel | vbQuestion | vbDefaultButton1,
+                              QStringLiteral("t")) == vbNo,
+          "the question to store an edit answers No");
+    // Not shown, but kept with the answer it took, so a refusal meanwhile stays named.
+    QFile logged(log);
+    check(logged.open(QIODevice::ReadOnly), "the boxes are logged");
+    const QList<QByteArray> lines = logged.readAll().trimmed().split('\n');
+    check(lines.size() == 5 && lines[0].contains("\"answer\":\"no\"") &&
+              lines[3].contains("\"answer\":\"ok\"") && lines[4].contains("\"answer\":\"no\""),
+          "each box is logged with its answer");
 
     // A dialog opened later returns at once, before its own events run.
     QDialog later;
@@ -93,6 +104,35 @@ TEST(QuitSignalsTest, EachSignalClosesTheOpenDialogAndRunsTheQuitOnceWithoutQues
         SCOPED_TRACE(strsignal(sig));
         EXPECT_EXIT(endsInAModalDialog(sig), ::testing::ExitedWithCode(0), "");
     }
+}
+
+// A program that settles first handles what it has received: the signal leaves its loops and
+// dialogs running and answers boxes at once; its end comes when it calls for it, once.
+TEST(QuitSignalsTest, ASettlingProgramEndsWhenItHasSettled) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            int quits = 0;
+            int settles = 0;
+            QuitSignals::onSignal([&] { ++quits; });
+            QuitSignals::settleFirst([&] { ++settles; });
+            QDialog dialog;
+            dialog.setModal(true);
+            bool openAfterSignal = false;
+            QTimer::singleShot(0, &dialog, [&] { ::raise(SIGTERM); });
+            QTimer::singleShot(100, &dialog, [&] {
+                openAfterSignal = dialog.isVisible();
+                check(MsgBox(QStringLiteral("e"), vbOKOnly) == vbOK, "a box does not wait");
+                QuitSignals::end();
+            });
+            QTimer::singleShot(20000, &dialog, &QDialog::accept);
+            check(dialog.exec() == QDialog::Rejected, "the end closes the dialog");
+            check(settles == 1 && openAfterSignal && quits == 1, "settled, then ended once");
+            QuitSignals::end();
+            check(quits == 1, "a second end runs no second quit");
+            std::_Exit(0);  // no leak check of the libraries at exit
+        },
+        ::testing::ExitedWithCode(0), "");
 }
 
 // A signal during start-up, before the program knows its quit, waits for the event loop.

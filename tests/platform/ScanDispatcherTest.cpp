@@ -10,8 +10,8 @@
 #include "platform/ScanConsumer.h"
 #include "platform/ScanDispatcher.h"
 #include "platform/ScanSource.h"
-#include "tests/platform/PtyPair.h"
 #include "tests/QtPrinters.h"
+#include "tests/platform/PtyPair.h"
 
 namespace {
 
@@ -25,7 +25,9 @@ public:
     }
     bool hasScan() const override { return !m_waiting.isEmpty(); }
     QString takeScan() override { return m_waiting.isEmpty() ? QString() : m_waiting.takeFirst(); }
+    void stopReading() override { stopped = true; }
     qsizetype waiting() const { return m_waiting.size(); }
+    bool stopped = false;
 
 private:
     ScanDispatcher& m_dispatcher;
@@ -240,6 +242,83 @@ TEST_F(ScanDispatcherTest, NoMainWindowAndNoDialogMeansScansWait) {
     EXPECT_EQ(dispatcher.currentConsumer(), nullptr);
     dispatcher.setMainWindow(&main, &main);
     ASSERT_TRUE(waitUntil([&] { return source.waiting() == 0; }));
+}
+
+// ----- the end on a signal -------------------------------------------------------------------
+
+TEST_F(ScanDispatcherTest, AtTheEndEveryWaitingScanGoesOutThenTheEndRunsOnce) {
+    main.setEnabled(false);  // a scan's wait for the next second holds the window
+    source.arrive(QStringLiteral("1"));
+    source.arrive(QString());
+    source.arrive(QStringLiteral("2"));
+    int ends = 0;
+    dispatcher.finishThen([&] {
+        ++ends;
+        log.entries << QStringLiteral("end");
+    });
+    EXPECT_TRUE(source.stopped);
+    settle();
+    EXPECT_EQ(ends, 0);
+    EXPECT_TRUE(log.entries.isEmpty());
+    main.setEnabled(true);
+    ASSERT_TRUE(waitUntil([&] { return ends > 0; }));
+    settle();
+    EXPECT_EQ(ends, 1);
+    EXPECT_EQ(log.entries, (QStringList{"<main:1", ">main:1", "<main:2", ">main:2", "end"}));
+}
+
+// The box a scan opened (a code not registered, say) closes as nobody answers it, and the scans
+// behind it still go out before the end.
+TEST_F(ScanDispatcherTest, AtTheEndABoxThatTakesNoScansClosesAndTheScansBehindItGoOut) {
+    main.onScan = [&](const QString& scan) {
+        if (scan != u"unknown") return;
+        QDialog box(&main);
+        QTimer::singleShot(20, &box, [&] {
+            dispatcher.finishThen([&] { log.entries << QStringLiteral("end"); });
+        });
+        QTimer::singleShot(3000, &box, &QDialog::accept);  // only if nothing closes it
+        log.entries << (box.exec() == QDialog::Rejected ? QStringLiteral("closed")
+                                                        : QStringLiteral("waited"));
+    };
+    source.arrive(QStringLiteral("unknown"));
+    source.arrive(QStringLiteral("A"));
+    source.arrive(QStringLiteral("B"));
+    ASSERT_TRUE(waitUntil([&] { return log.entries.contains(QStringLiteral("end")); }, 5000));
+    EXPECT_EQ(log.entries, (QStringList{"<main:unknown", "closed", ">main:unknown", "<main:A",
+                                        ">main:A", "<main:B", ">main:B", "end"}));
+}
+
+// A dialog that takes scans gets what waits for it; the end then comes from its own loop, where
+// the next scan would have gone.
+TEST_F(ScanDispatcherTest, AtTheEndAnOpenConsumerDialogTakesWhatWaitsAndTheEndComesInIt) {
+    main.onScan = [&](const QString& scan) {
+        if (scan != u"[U]") return;
+        ConsumerDialog dialog(log, &main);
+        QTimer::singleShot(20, &dialog, [&] {
+            source.arrive(QStringLiteral("{TAB}"));
+            dispatcher.finishThen([&] {
+                log.entries << (dialog.isVisible() ? QStringLiteral("end in dialog")
+                                                   : QStringLiteral("end after it"));
+                dialog.reject();
+            });
+        });
+        QTimer::singleShot(3000, &dialog, &QDialog::accept);  // only if the end never came
+        dialog.exec();
+    };
+    source.arrive(QStringLiteral("[U]"));
+    ASSERT_TRUE(waitUntil([&] { return log.entries.size() == 4; }, 5000));
+    EXPECT_EQ(log.entries,
+              (QStringList{"<main:[U]", "dialog:{TAB}", "end in dialog", ">main:[U]"}));
+}
+
+// Before the program's window shows (a signal during start-up) nothing can take a scan.
+TEST_F(ScanDispatcherTest, AtTheEndWithNoWindowToTakeScansTheEndComesAtOnce) {
+    dispatcher.setMainWindow(nullptr, nullptr);
+    source.arrive(QStringLiteral("x"));
+    bool ended = false;
+    dispatcher.finishThen([&] { ended = true; });
+    ASSERT_TRUE(waitUntil([&] { return ended; }));
+    EXPECT_EQ(source.waiting(), 1);
 }
 
 }  // namespace

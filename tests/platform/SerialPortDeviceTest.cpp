@@ -164,6 +164,25 @@ TEST(SerialPortDeviceTest, ALinkToTheDeviceSharesItsLockAndTheOpenPortIsExclusiv
     EXPECT_TRUE(nobodyOpens(real));  // and free again once closed
 }
 
+// At the program's end the loop that would take the device's bytes runs no more: what the
+// device holds is read at once, never waited for.
+TEST(SerialPortDeviceTest, InputNowTakesWhatTheDeviceHoldsWithoutTheEventLoop) {
+    PtyPair pty;
+    ASSERT_TRUE(pty.ok());
+    ASSERT_TRUE(pty.watchReader());
+    SerialPortDevice port;
+    port.setCommPort(1, pty.readerPath());
+    ASSERT_TRUE(port.setSettings(QStringLiteral("9600,n,8,1")));
+    ASSERT_TRUE(port.setPortOpen(true));
+    const QByteArray sent = QStringLiteral("A1\r\nあ\r\nB").toUtf8();
+    ASSERT_TRUE(pty.send(sent));
+    ASSERT_TRUE(pty.waitUnread(static_cast<int>(sent.size())));
+    EXPECT_EQ(port.Input(), QString());  // Qt has taken nothing
+    EXPECT_EQ(port.InputNow(), QString::fromUtf8(sent));
+    EXPECT_EQ(port.InputNow(), QString());  // nothing more came, and it did not wait for it
+    EXPECT_TRUE(port.PortOpen());
+}
+
 TEST(SerialPortDeviceTest, DeviceGoneClosesThePortInsteadOfSpinning) {
     PtyPair pty;
     ASSERT_TRUE(pty.ok());
