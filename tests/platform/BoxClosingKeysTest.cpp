@@ -15,38 +15,9 @@
 
 #include "platform/BoxClosingKeys.h"
 #include "platform/MsgBox.h"
+#include "tests/TypedKeys.h"
 
 namespace {
-
-struct Typed {
-    Qt::Key key;
-    ulong time;  // ms of the window system's clock; 0 for a key the program sends itself
-};
-
-// Queues keys as the window system hands them over when they were all typed before the program
-// reads any: each goes to the widget that has the focus when its turn comes, in the open box or
-// else in `window` (which the window manager activates again once the box has gone).
-void typeAhead(QWidget* window, const std::vector<Typed>& keys) {
-    for (const Typed& k : keys)
-        QMetaObject::invokeMethod(
-            qApp,
-            [k, window] {
-                QWidget* modal = QApplication::activeModalWidget();
-                QWidget* focus = modal ? modal : window;
-                QWidget* target = focus->focusWidget() ? focus->focusWidget() : focus;
-                const QString text = k.key == Qt::Key_Return  ? QStringLiteral("\r")
-                                     : k.key == Qt::Key_Space ? QStringLiteral(" ")
-                                                              : QKeySequence(k.key).toString();
-                QKeyEvent press(QEvent::KeyPress, k.key, Qt::NoModifier, text);
-                press.setTimestamp(k.time);
-                QApplication::sendEvent(target, &press);
-                QKeyEvent release(QEvent::KeyRelease, k.key, Qt::NoModifier, text);
-                release.setTimestamp(k.time + 30);
-                if (QWidget* now = QApplication::focusWidget())
-                    QApplication::sendEvent(now, &release);
-            },
-            Qt::QueuedConnection);
-}
 
 class BoxClosingKeysTest : public ::testing::Test {
 protected:
@@ -67,7 +38,7 @@ protected:
     }
 
     // Opens a box with the keys already typed; what reached the window behind it.
-    QString afterBox(const std::vector<Typed>& keys, int buttons = vbOKOnly) {
+    QString afterBox(const std::vector<TypedKey>& keys, int buttons = vbOKOnly) {
         edit.clear();
         enters = 0;
         typeAhead(&window, shifted(keys));
@@ -78,8 +49,8 @@ protected:
     }
 
     // Each case's times after the last one's: the window system's clock only goes forward.
-    std::vector<Typed> shifted(std::vector<Typed> keys) {
-        for (Typed& k : keys)
+    std::vector<TypedKey> shifted(std::vector<TypedKey> keys) {
+        for (TypedKey& k : keys)
             if (k.time != 0) k.time += base;
         base += 100000;
         return keys;
@@ -99,7 +70,7 @@ TEST_F(BoxClosingKeysTest, QuickPressesOfTheClosingKeyGoWithTheBox) {
     ASSERT_EQ(QGuiApplication::styleHints()->keyboardInputInterval(), 400);
     struct Case {
         const char* what;
-        std::vector<Typed> keys;
+        std::vector<TypedKey> keys;
         QString behind;  // what the window behind got
     };
     const Qt::Key Enter = Qt::Key_Return;
