@@ -1,43 +1,12 @@
 // A scan whose box the user closes with quick further presses of Enter: the presses go with the
 // box, on every page, so the scan stores one movement and opens one box.
-#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QTabWidget>
-#include <QTimer>
 
 #include "MainWindowFixture.h"
 #include "main/ScanInterpreter.h"
 #include "platform/SpreadGrid.h"
 #include "tests/TypedKeys.h"
-
-namespace {
-
-// The titles of the boxes shown. The first gets `closing` typed as it opens; every later one
-// closes at once (a key that opened one more would otherwise wait for an answer).
-class BoxTitles {
-public:
-    BoxTitles(QWidget* window, TypedKey closing) {
-        m_outer =
-            MsgBoxSetKeeper([this, window, closing](const QString&, int, const QString& title) {
-                m_titles << title;
-                if (m_titles.size() == 1)
-                    typeAhead(window, {closing});
-                else
-                    QTimer::singleShot(0, qApp, [] {
-                        if (QWidget* box = QApplication::activeModalWidget()) box->close();
-                    });
-                return false;
-            });
-    }
-    ~BoxTitles() { MsgBoxSetKeeper(std::move(m_outer)); }
-    const QStringList& titles() const { return m_titles; }
-
-private:
-    QStringList m_titles;
-    MsgBoxKeeper m_outer;
-};
-
-}  // namespace
 
 class ScanBoxKeysTest : public MainWindowFixture {
 protected:
@@ -62,34 +31,11 @@ protected:
 
     frmMain& f() { return *m_form; }
 
-    // Runs until the window is enabled again and every queued key has gone out; the window is
-    // then the active one with its focus control, as the window manager makes it once a box has
-    // gone.
-    void settle() {
-        bool drained = false;
-        QMetaObject::invokeMethod(
-            qApp, [&drained] { drained = true; }, Qt::QueuedConnection);
-        QElapsedTimer spent;
-        spent.start();
-        while ((!drained || !f().isEnabled()) && spent.elapsed() < 10000)
-            QApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
-        ASSERT_TRUE(f().isEnabled());
-        QApplication::setActiveWindow(&f());
-        if (!QApplication::focusWidget() && f().focusWidget()) f().focusWidget()->setFocus();
-        ASSERT_NE(QApplication::focusWidget(), nullptr);
-    }
+    void settle() { settleWindow(f()); }
 
-    // The scan, its box closed by Enter, then two more presses 150 ms apart that land once the
-    // window takes keys again; the boxes shown.
     QStringList scanClosedByTriplePress(const QString& scan) {
         m_time += 100000;
-        BoxTitles boxes(m_form.get(), {Qt::Key_Return, m_time});
-        f().Interpreter().BarCodeSyori(scan);
-        settle();
-        typeAhead(m_form.get(), {{Qt::Key_Return, m_time + 150}, {Qt::Key_Return, m_time + 300}});
-        settle();
-        settle();  // a box the keys opened has closed
-        return boxes.titles();
+        return closedByTriplePress(f(), m_time, [&] { f().Interpreter().BarCodeSyori(scan); });
     }
 
     QString count(const char* table) {
