@@ -5,11 +5,11 @@
 #include <QWidget>
 
 // A box closed with a quick double press, or with a key held down, takes only the first press:
-// the presses after it reach whatever has the focus once the box has gone. After a stock warning
-// of a scan that is the grid, whose Enter moves on to the code box, still holding the code, whose
-// next Enter stores it once more. Such presses belong to the closing of the box: after a box that
-// a typed key closed, further presses of that key are dropped for as long as each follows the
-// one before within the desktop's interval that tells two separate presses apart
+// the presses after it reach whatever has the focus once the box has gone. After a scan's stock
+// warning that is the grid, whose Enter moves on to the code box, still holding the code, whose
+// next Enter stores the code once more. Such presses belong to the closing of the box: after a
+// box that a typed key closed, further presses of that key are dropped for as long as each
+// follows the one before within the desktop's interval that tells two separate presses apart
 // (keyboardInputInterval). The times are those of the key events, so a key that waited in the
 // queue while the program was busy counts by when it was typed. Another key, a click, or a press
 // after a pause ends this and is handled as usual; keys the program sends itself carry no time
