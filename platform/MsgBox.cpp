@@ -16,6 +16,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/BoxClosingKeys.h"
 #include "platform/QuitSignals.h"
 #include "platform/WindowPlace.h"
 
@@ -332,7 +333,10 @@ int showBox(const QString& prompt, int buttons, const QString& title, int ending
     const int def = defaultAnswer(buttons);
     for (const auto& [button, answer] : map)
         if (answer == def) box.setDefaultButton(static_cast<QPushButton*>(button));
-    box.exec();
+    {
+        const BoxClosingKeys::Open open(box);
+        box.exec();
+    }
     if (QuitSignals::received()) return ending;  // closed by the program's end
     for (const auto& [button, answer] : map)
         if (box.clickedButton() == button) return answer;

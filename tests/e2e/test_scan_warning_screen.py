@@ -1,6 +1,8 @@
 """A scan whose stock warning opens a real box on a real X display: while the box is open the
 new row already shows its stored figures (a price of 99.5 and a quantity of 1.5, not 100 and
-2), as the older row of the same product beside it does, and as the row does after OK."""
+2), as the older row of the same product beside it does, and as the row does after OK. A box
+closed with a quick triple press of Enter takes all three presses: each scan stores one
+shipment."""
 
 import unittest
 
@@ -74,6 +76,32 @@ class ScanWarningScreenTest(xscreen.ScreenTestCase):
         self.assert_same_ink(self.first_rows(after)[0], new,
                              "the new row after OK: " + self.display.keep(after, "after-ok"))
         self.assertEqual(inst.count("OutTB"), 2)
+        self.assertEqual(inst.quit_main(main), 0)
+
+    @unittest.skipUnless(orve2e.built_program("Main"), "Main is not built")
+    def test_a_quick_triple_press_closing_the_warning_stores_nothing_more(self):
+        inst = self.installation(now=NOW)
+        inst.add_base_data()
+        inst.add_product("Z001", "無在庫品", stock_row=False)
+        main, window = self.start_shown(inst, "Main", orve2e.MAIN_CAPTION,
+                                        {"ORV_MSGBOX_LOG": ""})
+        inst.scan("[1]")
+        self.display.settle(window)
+        scans = 3
+        for n in range(1, scans + 1):
+            inst.scan("Z001")
+            box = self.wait_box(TITLE)
+            orve2e.wait_until(lambda: inst.count("OutTB") == n, what="shipment %d" % n)
+            orve2e.wait_until(lambda: self.focused() in box, what="the focus in the box")
+            self.display.run("xdotool", "key", "--delay", "100", "Return", "Return", "Return")
+            orve2e.wait_until(lambda: not self.box_ids(TITLE), what=TITLE + " closed")
+            # Once the window shows no more change, the presses have been handled; a press
+            # that recorded the code again would have opened the box once more.
+            self.display.settle(window)
+            self.assertFalse(self.box_ids(TITLE), "a press after the first opened the box again")
+            self.assertEqual(inst.count("OutTB"), n)
+        self.assertEqual(inst.query("SELECT ZaikoSuu FROM ZaikoTB WHERE Code='Z001'"),
+                         [(str(-scans),)])
         self.assertEqual(inst.quit_main(main), 0)
 
 
