@@ -198,6 +198,9 @@ class InterruptedHandoffTest(mainrun.MainRunTest):
             "-e", "trace=" + calls, "-e", "inject=%s:signal=SIGKILL" % calls]))
         inst.wait_reader_open(self.main)
 
+    def leftovers(self):
+        return [n for n in os.listdir(os.path.dirname(self.ini)) if n.startswith(".OrvPrint.ini.")]
+
     def test_a_kill_before_the_customer_is_stored_leaves_nothing_to_print(self):
         inst = self.inst
         inst.scan("[4]")
@@ -206,11 +209,7 @@ class InterruptedHandoffTest(mainrun.MainRunTest):
         inst.scan("[G]")
         self.assertIn(inst.wait_exit(self.main), (-signal.SIGKILL, 128 + signal.SIGKILL))
         self.assertFalse(os.path.exists(self.started))
-        self.assertEqual(print_ini(inst, "Custom", "YouCompany"), "得意先一")
-        with open(self.csv, "rb") as f:
-            self.assertEqual(f.read(), b"")
-        self.assertTrue([n for n in os.listdir(os.path.dirname(self.ini))
-                         if n.startswith(".OrvPrint.ini.")], "killed before its rename")
+        self.assertEqual(len(self.leftovers()), 1, "killed before its rename")
 
         exe = os.path.join(inst.orvpath, "exe", "Invoxa")
         os.remove(exe)
@@ -227,6 +226,11 @@ class InterruptedHandoffTest(mainrun.MainRunTest):
         self.assertTrue(boxes[0]["text"].startswith("印刷する情報がありません。"), boxes)
         self.assertEqual(os.listdir(pdfs), [])
         self.assertEqual(print_ini(inst, "Rpt_Date", "DenpyouNum"), "7")
+        # The previous customer stays; the lines are gone (an empty file), the new ones never came.
+        self.assertEqual(print_ini(inst, "Custom", "YouCompany"), "得意先一")
+        with open(self.csv, "rb") as f:
+            self.assertEqual(f.read(), b"")
+        self.assertEqual(self.leftovers(), [], "Invoxa's rewrite of the file cleared it")
 
 
 if __name__ == "__main__":
