@@ -51,17 +51,33 @@ HandoffCsv::WriteResult HandoffCsv::encodeLines(const QList<QStringList>& lines,
 }
 
 HandoffCsv::WriteResult HandoffCsv::write(const QString& path, const QList<QStringList>& lines) {
+    KeptFileReplace replace;
+    const WriteResult staged = stage(replace, path, lines);
+    return staged.ok() ? commit(replace) : staged;
+}
+
+namespace {
+
+HandoffCsv::WriteResult failed(const KeptFileReplace::Failure& failure) {
+    return {HandoffCsv::WriteStatus::WriteFailed, 0, failure.text()};
+}
+
+}  // namespace
+
+HandoffCsv::WriteResult HandoffCsv::stage(KeptFileReplace& replace, const QString& path,
+                                          const QList<QStringList>& lines) {
     QByteArray bytes;
     WriteResult result = encodeLines(lines, &bytes);
     if (!result.ok()) return result;
     // Replaced as the ini files are: a hand-off by root leaves the file to the installation's
     // owner, whose own hand-off must still replace it.
     KeptFileReplace::Failure failure;
-    if (!KeptFileReplace::write(path, bytes, &failure)) {
-        result.status = WriteStatus::WriteFailed;
-        result.detail = failure.text();
-    }
-    return result;
+    return replace.stage(path, bytes, &failure) ? result : failed(failure);
+}
+
+HandoffCsv::WriteResult HandoffCsv::commit(KeptFileReplace& replace) {
+    KeptFileReplace::Failure failure;
+    return replace.commit(&failure) ? WriteResult() : failed(failure);
 }
 
 namespace {

@@ -6,6 +6,8 @@
 #include <QStringList>
 #include <optional>
 
+class KeptFileReplace;
+
 // The shipping-line file that Main hands to Invoxa: code page 932, CR LF after every line,
 // "," after every field. It is read as the ini files are: valid UTF-8 as UTF-8, any other file
 // as code page 932. Writer and reader live side by side so they agree on the quoting:
@@ -33,6 +35,11 @@ public:
     // owner, group and mode of the file it replaces (a new one takes its folder's); on any
     // failure the old file stays as it was.
     static WriteResult write(const QString& path, const QList<QStringList>& lines);
+    // As write, in two steps for a caller that changes another file in between: `replace` gets
+    // the lines in a new file beside `path`, and commit puts that file in its place.
+    static WriteResult stage(KeptFileReplace& replace, const QString& path,
+                             const QList<QStringList>& lines);
+    static WriteResult commit(KeptFileReplace& replace);
 
     struct Text {
         QStringList lines;

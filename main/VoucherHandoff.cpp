@@ -8,6 +8,7 @@
 #include "main/ListMessages.h"
 #include "platform/Cp932Text.h"
 #include "platform/FilePlace.h"
+#include "platform/KeptFileReplace.h"
 #include "platform/MsgBox.h"
 #include "platform/WinPaths.h"
 #include "settings/IniFile.h"
@@ -215,27 +216,47 @@ VoucherHandoff::Outcome VoucherHandoff::handOff(DBCtl& db, c_RptIniFileIO& ini,
         customerLineBreak(ini, handed, key);
         return Outcome::NotWritten;
     }
-    // The file goes first, so that a file that cannot be written leaves the print ini as it
-    // was. A customer the ini will not take travels in it.
-    bool stored = iniTakes(ini, handed);
-    if (!stored && !carry(ini, handed, fileLines)) return Outcome::NotWritten;
-    if (const auto w = HandoffCsv::write(path, fileLines); !w.ok()) {
-        notWritten(path, w);
-        return Outcome::NotWritten;
-    }
-    if (stored && !storeCustomer(ini, handed)) {
-        // Refused for a reason not seen beforehand: the file is written again with the
-        // customer, or Invoxa would show the previous one.
-        stored = false;
-        if (!carry(ini, handed, fileLines)) return Outcome::NotWritten;
-        if (const auto w = HandoffCsv::write(path, fileLines); !w.ok()) {
-            notWritten(path, w);
-            return Outcome::NotWritten;
-        }
-    }
+    bool stored = false;
+    if (!writePair(ini, handed, path, fileLines, &stored)) return Outcome::NotWritten;
     if (!stored) customerNotStored(ini, handed);
     return ProgramStart::Start(orvPath, QStringLiteral("Invoxa"), Title()) ? Outcome::Started
                                                                            : Outcome::NotStarted;
+}
+
+bool VoucherHandoff::writePair(c_RptIniFileIO& ini, const HandoffCustomer& handed,
+                               const QString& path, QList<QStringList>& fileLines, bool* stored) {
+    // A customer the ini will not take travels in the file.
+    *stored = iniTakes(ini, handed);
+    if (!*stored && !carry(ini, handed, fileLines)) return false;
+    // The new lines are written whole beside the file first: lines that cannot be written
+    // leave both files as they were.
+    KeptFileReplace newLines;
+    if (!stage(newLines, path, fileLines)) return false;
+    // Then one file at a time, so that a kill at any step never leaves one hand-off's lines
+    // beside another's customer: the old lines go (an empty file: nothing to print), then the
+    // customer, then the new lines.
+    if (const auto w = HandoffCsv::write(path, {}); !w.ok()) {
+        notWritten(path, w);
+        return false;
+    }
+    if (*stored && !storeCustomer(ini, handed)) {
+        // Refused for a reason not seen beforehand: the lines carry the customer, or Invoxa
+        // would show the previous one.
+        *stored = false;
+        if (!carry(ini, handed, fileLines) || !stage(newLines, path, fileLines)) return false;
+    }
+    if (const auto w = HandoffCsv::commit(newLines); !w.ok()) {
+        notWritten(path, w);
+        return false;
+    }
+    return true;
+}
+
+bool VoucherHandoff::stage(KeptFileReplace& replace, const QString& path,
+                           const QList<QStringList>& fileLines) {
+    const auto w = HandoffCsv::stage(replace, path, fileLines);
+    if (!w.ok()) notWritten(path, w);
+    return w.ok();
 }
 
 bool VoucherHandoff::iniTakes(const c_RptIniFileIO& ini, const HandoffCustomer& c) {

@@ -11,6 +11,7 @@
 #include "settings/printcfg/c_RptIniFileIO.h"
 
 class DBCtl;
+class KeptFileReplace;
 
 // What the shipping list hands to the voucher program: the lines of the hand-off file and the
 // customer block of the print settings.
@@ -24,13 +25,15 @@ public:
     // searched for all customers. `customerTitle` is the title of the customer column.
     static Outcome refusal(bool emptyList, const QString& customer, const QString& customerTitle);
 
-    // Writes <orvPath>/exe/FileCsv.csv from the rows, then the customer block, then starts
+    // Writes <orvPath>/exe/FileCsv.csv from the rows and the customer block, then starts
     // Invoxa detached. A line that cannot be written (a character without a code-page form)
     // or a file that may not be written is reported in a box naming the line or the file
     // before anything is stored; a file that cannot be written whole leaves the print ini
-    // untouched and Invoxa unstarted. A customer the print ini does not take travels in the
-    // file; one that neither can hold, or that holds a line break, is refused with a box before
-    // anything is written, and Invoxa is not started.
+    // untouched and Invoxa unstarted. The pair changes one file at a time: the old lines go
+    // (an empty file), then the customer block, then the new lines, so that a kill at any
+    // step leaves the old pair, no lines, or the new pair. A customer the print ini does not take
+    // travels in the file; one that neither can hold, or that holds a line break, is refused with a
+    // box before anything is written, and Invoxa is not started.
     static Outcome handOff(DBCtl& db, c_RptIniFileIO& ini, const QString& orvPath,
                            const std::vector<GridRowData>& rows, const QStringList& titles,
                            const QString& customer, const QString& staff);
@@ -75,5 +78,14 @@ private:
     // Where a line of the file stands in the list: its grid row, or the titles.
     static QString shownRow(int fileLine);
     static void notWritten(const QString& path, const HandoffCsv::WriteResult& w);
+    // Writes the lines and the customer block one file at a time (see handOff); `stored` tells
+    // whether the print ini took the block, else the lines carry it. False, with its box, when
+    // the hand-off stopped.
+    static bool writePair(c_RptIniFileIO& ini, const HandoffCustomer& handed, const QString& path,
+                          QList<QStringList>& fileLines, bool* stored);
+    // Writes the lines beside the hand-off file, not yet in its place; false, with its box,
+    // when they cannot be.
+    static bool stage(KeptFileReplace& replace, const QString& path,
+                      const QList<QStringList>& fileLines);
     static QString unwritable(const QString& path);
 };

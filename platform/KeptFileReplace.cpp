@@ -17,7 +17,7 @@
 
 #include "platform/FilePlace.h"
 #include "platform/FileSizeLimit.h"
-#include "platform/NewFile.h"
+#include "platform/ReplaceTemp.h"
 
 namespace {
 
@@ -47,21 +47,9 @@ int maskOfProcess() {
     return found;
 }
 
-// A new file in the place's folder, private until it is given its owner and mode, under a name no
-// one can plant beforehand.
-int createBeside(const FilePlace::Place& place, QByteArray* temp) {
-    for (int attempt = 0; attempt < 16; ++attempt) {
-        const QByteArray name = "." + place.name + "." + NewFile::randomPart().toLatin1() + ".tmp";
-        const int fd = ::openat(place.dirFd, name.constData(),
-                                O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-        if (fd >= 0) {
-            *temp = name;
-            return fd;
-        }
-        if (errno != EEXIST) return -1;
-    }
-    errno = EEXIST;
-    return -1;
+std::function<void(const QString&)>& beforeRenameHook() {
+    static std::function<void(const QString&)> hook;
+    return hook;
 }
 
 // Whether this user may write the file at the place: its owner's write bit (the read-only
@@ -188,19 +176,49 @@ mode_t KeptFileReplace::usualMode() {
 }
 
 bool KeptFileReplace::write(const QString& path, const QByteArray& content, Failure* failure) {
+    KeptFileReplace replace;
+    return replace.stage(path, content, failure) && replace.commit(failure);
+}
+
+KeptFileReplace::~KeptFileReplace() { drop(); }
+
+void KeptFileReplace::drop() {
+    if (m_fd < 0) return;
+    ::close(m_fd);
+    ::unlinkat(m_place.dirFd, m_temp.constData(), 0);
+    m_fd = -1;
+    m_temp.clear();
+    m_place = FilePlace::Place();
+}
+
+void KeptFileReplace::setBeforeRename(std::function<void(const QString&)> hook) {
+    beforeRenameHook() = std::move(hook);
+}
+
+namespace {
+
+bool stopped(KeptFileReplace::Failure& why, KeptFileReplace::Failure::Step step, int error,
+             const QString& at) {
+    why.step = step;
+    why.error = error;
+    why.path = at;
+    why.sizeLimit = FileSizeLimit::bytes();
+    return false;
+}
+
+}  // namespace
+
+bool KeptFileReplace::stage(const QString& path, const QByteArray& content, Failure* failure) {
+    drop();
     Failure local;
     Failure& why = failure ? *failure : local;
     why = Failure();
     const auto stop = [&why](Failure::Step step, int error, const QString& at) {
-        why.step = step;
-        why.error = error;
-        why.path = at;
-        why.sizeLimit = FileSizeLimit::bytes();
-        return false;
+        return stopped(why, step, error, at);
     };
     // Links are followed to the file at the end of their chain where they may be, so the link
     // stays and leads to the new file.
-    const FilePlace::Place place = FilePlace::resolve(path);
+    FilePlace::Place place = FilePlace::resolve(path);
     if (!place.ok()) {
         why.link = place.refusal;
         return stop(Failure::Step::Walk, place.error,
@@ -221,10 +239,11 @@ bool KeptFileReplace::write(const QString& path, const QByteArray& content, Fail
     if (place.exists && !mayReplace(place)) return stop(Failure::Step::ReadOnly, errno, place.path);
     if (place.exists && stickyStops(dir, place.st)) return stopSticky();
 
+    ReplaceTemp::clearUnheld(place.dirFd, place.name);
     QByteArray temp;
-    const int fd = createBeside(place, &temp);
+    const int fd = ReplaceTemp::create(place.dirFd, place.name, &temp);
     if (fd < 0) return stop(Failure::Step::Create, errno, folder);
-    const auto drop = [&](Failure::Step step, int error, const QString& at) {
+    const auto discard = [&](Failure::Step step, int error, const QString& at) {
         ::close(fd);
         ::unlinkat(place.dirFd, temp.constData(), 0);
         return stop(step, error, at);
@@ -232,31 +251,52 @@ bool KeptFileReplace::write(const QString& path, const QByteArray& content, Fail
     bool same = true;
     const bool shaped = place.exists ? keepOwner(fd, place.st) || takeOver(fd, place.st, &same)
                                      : giveAsFarAsMay(fd, dir.st_uid, dir.st_gid, newFileMode(dir));
-    if (!shaped) return drop(Failure::Step::Write, errno, place.path);
+    if (!shaped) return discard(Failure::Step::Write, errno, place.path);
     if (!same) {
         // Only the owner, who keeps owner and group, or root may make this one.
         if (inGroup(place.st.st_uid, place.st.st_gid) && place.st.st_uid != ::geteuid())
             why.owner = FilePlace::userName(place.st.st_uid);
-        return drop(Failure::Step::Owner, EPERM, place.path);
+        return discard(Failure::Step::Owner, EPERM, place.path);
     }
+    // Flushed here, so that what stands in place after the rename is whole; the file stays open
+    // until then, held.
     if (!writeAll(fd, content) || ::fsync(fd) != 0)
-        return drop(Failure::Step::Write, errno, place.path);
-    if (::close(fd) != 0) {
+        return discard(Failure::Step::Write, errno, place.path);
+    m_place = std::move(place);
+    m_temp = temp;
+    m_fd = fd;
+    return true;
+}
+
+bool KeptFileReplace::commit(Failure* failure) {
+    Failure local;
+    Failure& why = failure ? *failure : local;
+    why = Failure();
+    if (m_fd < 0) return stopped(why, Failure::Step::Write, EBADF, QString());
+    if (beforeRenameHook()) beforeRenameHook()(m_place.path);
+    if (::renameat(m_place.dirFd, m_temp.constData(), m_place.dirFd, m_place.name.constData()) !=
+        0) {
         const int cause = errno;
-        ::unlinkat(place.dirFd, temp.constData(), 0);
-        return stop(Failure::Step::Write, cause, place.path);
+        const QString at = m_place.path;
+        struct stat dir {};
+        const bool sticky = cause == EPERM && m_place.exists &&
+                            ::fstat(m_place.dirFd, &dir) == 0 && stickyStops(dir, m_place.st);
+        if (sticky) {
+            why.owner = FilePlace::userName(m_place.st.st_uid);
+            why.folderOwner = FilePlace::userName(dir.st_uid);
+        }
+        drop();
+        return stopped(why, sticky ? Failure::Step::Sticky : Failure::Step::Rename, cause, at);
     }
-    if (::renameat(place.dirFd, temp.constData(), place.dirFd, place.name.constData()) != 0) {
-        const int cause = errno;
-        ::unlinkat(place.dirFd, temp.constData(), 0);
-        if (cause == EPERM && place.exists && stickyStops(dir, place.st)) return stopSticky();
-        return stop(Failure::Step::Rename, cause, place.path);
-    }
-    const int dirFd = ::openat(place.dirFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ::close(m_fd);
+    m_fd = -1;
+    const int dirFd = ::openat(m_place.dirFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dirFd >= 0) {
         ::fsync(dirFd);
         ::close(dirFd);
     }
+    m_temp.clear();
+    m_place = FilePlace::Place();
     return true;
 }
 

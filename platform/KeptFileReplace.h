@@ -4,6 +4,9 @@
 
 #include <QByteArray>
 #include <QString>
+#include <functional>
+
+#include "platform/FilePlace.h"
 
 // Replaces a small file's whole content the safe way: written to a new file beside it (made with
 // O_EXCL|O_NOFOLLOW under a name no one can guess), flushed, renamed over it, and the folder
@@ -17,6 +20,9 @@
 // without giving someone a right the old file did not give (the owner's 0620 file, rewritten by a
 // member of its group), nothing is written and the failure names who may write it. Links on the way
 // are followed as FilePlace lets (see FilePlace::resolve).
+// What killed rewrites of the same file left beside it (see ReplaceTemp) goes at the next one.
+// A caller that must change another file between writing the new content and putting it in
+// place stages it first and commits it later; an object that goes uncommitted removes its file.
 class KeptFileReplace {
 public:
     // Why a write did not happen: the step it stopped at and the system's error.
@@ -49,6 +55,21 @@ public:
     // False, and the file as it was, when anything fails; `failure` then says why.
     static bool write(const QString& path, const QByteArray& content, Failure* failure = nullptr);
 
+    KeptFileReplace() = default;
+    ~KeptFileReplace();
+    KeptFileReplace(const KeptFileReplace&) = delete;
+    KeptFileReplace& operator=(const KeptFileReplace&) = delete;
+
+    // The first half of write: the content in a new file beside `path`, flushed, with the owner,
+    // group and mode it is to have; `path` itself is not touched. A file staged before is
+    // dropped. False, with nothing left beside it, when anything fails.
+    bool stage(const QString& path, const QByteArray& content, Failure* failure = nullptr);
+    // The second half: the staged file renamed over the old one and the folder flushed.
+    bool commit(Failure* failure = nullptr);
+
+    // Test seam: runs before each rename into place, with the path replaced; nullptr to remove.
+    static void setBeforeRename(std::function<void(const QString& path)> hook);
+
     // Gives the new file `fd`, which is to take the place of the file `old` describes, that
     // file's owner, group and permission bits. False, with errno set, when this user may not:
     // only root may give a file to another user, or to a group the user is not in.
@@ -71,4 +92,11 @@ public:
 
     // The mode a new file gets under the process's mask: 0666 less the mask.
     static mode_t usualMode();
+
+private:
+    void drop();
+
+    FilePlace::Place m_place;  // where the staged file goes
+    QByteArray m_temp;         // its name in that folder
+    int m_fd = -1;             // open until it is in place: the hold that marks it live
 };

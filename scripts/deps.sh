@@ -2,7 +2,8 @@
 # Installs the Debian 12 packages the suite needs (qt6-translations-l10n: Qt's own dialogs in
 # Japanese). "test" adds the tools the tests use; the screen tests run the programs on Xvfb
 # under openbox and use libX11 (screen grabs), xrefresh (x11-xserver-utils), xwininfo
-# (x11-utils) and xdotool. fonts-vlgothic draws what the IPA fonts lack (𠮷 and the like).
+# (x11-utils) and xdotool; strace kills a program at a chosen step. fonts-vlgothic draws what
+# the IPA fonts lack (𠮷 and the like).
 # Only real packages are listed (a virtual one is never reported installed), and nothing runs
 # the package manager, sudo or the network unless a package is really missing.
 set -euo pipefail
@@ -13,7 +14,7 @@ want=(cmake ninja-build g++ pkg-config qt6-base-dev qt6-serialport-dev
 if [ "${1:-}" = test ]; then
     want+=(libgtest-dev libgmock-dev googletest libbenchmark-dev socat zbar-tools poppler-utils
            xvfb sqlite3 python3
-           openbox libx11-6 x11-xserver-utils x11-utils xdotool)
+           openbox libx11-6 x11-xserver-utils x11-utils xdotool strace)
 fi
 
 # Installed as dpkg reports it: the package status "installed" (held packages included), for

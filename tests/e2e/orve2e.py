@@ -483,9 +483,10 @@ class Installation:
         env.update(extra or {})
         return {k: v for k, v in env.items() if v is not None}  # None: left unset
 
-    def start(self, name="Main", extra_env=None, uid=None, cwd=None):
+    def start(self, name="Main", extra_env=None, uid=None, cwd=None, wrap=None):
         """Starts exe/<name> of the installation; its output goes to <tmp>/<name>.N.log. With
-        `uid` it runs as that user and the group of the same number, with no other groups."""
+        `uid` it runs as that user and the group of the same number, with no other groups;
+        `wrap` is a command that runs the program (the process returned is that command's)."""
         exe = os.path.join(self.orvpath, "exe", name)
         if not os.path.exists(exe):
             raise FileNotFoundError("%s is not built (looked in %s)" % (name, BUILD_DIR))
@@ -494,6 +495,7 @@ class Installation:
         if uid is not None:
             self.programs_for_others()
             command = ["setpriv", "--reuid=%d" % uid, "--regid=%d" % uid, "--clear-groups", exe]
+        command = list(wrap or []) + command
         proc = subprocess.Popen(command, cwd=cwd or self.tmp, env=self.env(extra_env),
                                 stdout=log, stderr=subprocess.STDOUT)
         proc.log_file = log

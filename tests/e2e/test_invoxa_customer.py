@@ -2,12 +2,17 @@
 and why, and the voucher shows and prints the customer handed over, not the previous one."""
 
 import os
+import shutil
+import signal
 import unittest
 
 import mainrun
 import orve2e
 from test_handoff import TODAY, customer_installation, shipment
-from test_invoxa import pdf_text, print_voucher, set_print_ini
+from test_invoxa import (TITLES, pdf_text, print_ini, print_voucher, set_print_ini,
+                         write_handoff)
+
+STRACE = shutil.which("strace")
 
 
 @unittest.skipUnless(orve2e.built_program("Main") and orve2e.built_program("Invoxa"),
@@ -133,6 +138,99 @@ class InvoxaCustomerCodePageTest(mainrun.MainRunTest):
         with open(self.csv, "rb") as f:
             self.assertNotIn("得意先".encode("cp932"), f.read())
         inst.quit_main(self.main)
+
+
+class Traced:
+    """A program run under strace: strace's process, with the program's own pid."""
+
+    def __init__(self, proc):
+        self.proc = proc
+        self.log_file = proc.log_file
+        found = []
+
+        def child():
+            for entry in os.listdir("/proc"):
+                try:
+                    with open("/proc/%s/stat" % entry) as f:
+                        ppid = int(f.read().rsplit(")", 1)[1].split()[1])
+                except (OSError, ValueError, IndexError):
+                    continue
+                if ppid == proc.pid:
+                    found.append(int(entry))
+            return found or proc.poll() is not None
+
+        orve2e.wait_until(child, what="the program under strace")
+        self.pid = found[0] if found else -1
+
+    def poll(self):
+        return self.proc.poll()
+
+    def wait(self, timeout=None):
+        return self.proc.wait(timeout=timeout)
+
+
+@unittest.skipUnless(orve2e.built_program("Main") and orve2e.built_program("Invoxa") and STRACE,
+                     "Main, Invoxa or strace is missing")
+class InterruptedHandoffTest(mainrun.MainRunTest):
+    """A hand-off killed (a crash, a power cut) as it is about to store the new customer: the
+    previous customer's voucher has no lines left, and Invoxa prints nothing and uses no voucher
+    number, never the new lines under the previous customer."""
+
+    def setUp(self):
+        self.inst = customer_installation()
+        inst = self.inst
+        inst.add_partner("C002", "得意先二", customer=True)
+        inst.add_product("P003", "単品C")
+        inst.insert("OutTB", [shipment("P003", "単品C", "0000001", "0000500", "C002", "000001")])
+        # What the previous hand-off, to 得意先一, left.
+        set_print_ini(inst, {("Custom", "YouCode"): "C001", ("Custom", "YouCompany"): "得意先一",
+                             ("Rpt_Date", "DenpyouNum"): "7", ("Rpt_Tax", "ParTax"): "0",
+                             ("Rpt_Opt", "PrinterOpt"): "1", ("Rpt_Opt", "Sheet1Opt"): "1",
+                             ("Rpt_Opt", "OutLine"): "1"})
+        write_handoff(inst, [TITLES, ["P001", "ボルト", "100", "2", "個", "0", "200", ""]])
+        self.ini = os.path.join(inst.orvpath, "Ini", "OrvPrint.ini")
+        self.csv = os.path.join(inst.orvpath, "exe", "FileCsv.csv")
+        self.started = inst.add_stub("Invoxa")
+        # strace kills Main as it is about to rename a file into Ini/.
+        calls = "rename,renameat,renameat2"
+        self.main = Traced(inst.start("Main", wrap=[
+            STRACE, "-f", "-qq", "-o", "/dev/null", "-P", os.path.dirname(self.ini),
+            "-e", "trace=" + calls, "-e", "inject=%s:signal=SIGKILL" % calls]))
+        inst.wait_reader_open(self.main)
+
+    def leftovers(self):
+        return [n for n in os.listdir(os.path.dirname(self.ini)) if n.startswith(".OrvPrint.ini.")]
+
+    def test_a_kill_before_the_customer_is_stored_leaves_nothing_to_print(self):
+        inst = self.inst
+        inst.scan("[4]")
+        inst.scan("#C002#")
+        inst.scan("[E]")
+        inst.scan("[G]")
+        self.assertIn(inst.wait_exit(self.main), (-signal.SIGKILL, 128 + signal.SIGKILL))
+        self.assertFalse(os.path.exists(self.started))
+        self.assertEqual(len(self.leftovers()), 1, "killed before its rename")
+
+        exe = os.path.join(inst.orvpath, "exe", "Invoxa")
+        os.remove(exe)
+        os.symlink(orve2e.built_program("Invoxa"), exe)
+        script = os.path.join(inst.tmp, "print.txt")
+        with open(script, "w", encoding="utf-8") as f:
+            f.write("click cmdPrint\nclick CmdEnd\n")
+        pdfs = os.path.join(inst.tmp, "pdf")
+        os.makedirs(pdfs)
+        proc = inst.start("Invoxa", {"ORV_UI_SCRIPT": script, "ORV_PRINT_DIR": pdfs})
+        self.assertEqual(inst.wait_exit(proc), 0, inst.output(proc))
+        boxes = inst.boxes()
+        self.assertEqual([b["title"] for b in boxes], [" 「伝票」 印刷"], boxes)
+        self.assertTrue(boxes[0]["text"].startswith("印刷する情報がありません。"), boxes)
+        self.assertEqual(os.listdir(pdfs), [])
+        self.assertEqual(print_ini(inst, "Rpt_Date", "DenpyouNum"), "7")
+        # The previous customer stays; the lines are gone (an empty file), the new ones never came.
+        self.assertEqual(print_ini(inst, "Custom", "YouCompany"), "得意先一")
+        with open(self.csv, "rb") as f:
+            self.assertEqual(f.read(), b"")
+        self.assertEqual(self.leftovers(), [], "Invoxa's rewrite of the file cleared it")
 
 
 if __name__ == "__main__":

@@ -12,6 +12,7 @@
 #include "common/HandoffCustomer.h"
 #include "platform/Cp932Text.h"
 #include "platform/FilePlace.h"
+#include "tests/KilledAtRename.h"
 #include "tests/main/ListTestSupport.h"
 
 namespace {
@@ -258,6 +259,62 @@ TEST_F(VoucherHandOffRun, EveryLineWrittenIsWholeToTheVouchersReader) {
     EXPECT_EQ(coded, 3);    // titles and two items
     EXPECT_EQ(uncoded, 3);  // two subtotals and the total
     EXPECT_EQ(customers, 1);
+}
+
+// A hand-off killed at any of its steps never leaves one hand-off's lines beside another's
+// customer for the voucher to print: the old pair whole, no lines at all, or the new pair. What
+// the kills left beside the files goes with the next hand-off.
+TEST_F(VoucherHandOffRun, AKillAtAnyStepLeavesNoLinesBesideAnotherCustomer) {
+    raw().insert("KokyakuTB", {{"Code", "C0"}, {"Name", "前回商事"}});
+    raw().insert("KokyakuTB", {{"Code", "C1"}, {"Name", "得意先一"}});
+    shipment(
+        {"P1", "単品C", "20240401", "1", "100", "0", "0", "0", "C1", "客", "T1", "担当", "個"});
+    const auto rows = shippingDetail();
+    const QList<QStringList> oldLines = {
+        {"コード", "商品名", "単価", "数量", "単位", "値引き", "合計(税込)", "備考"},
+        {"P0", "前回の品", "50", "2", "個", "0", "100", ""}};
+    const auto asRead = [](const QList<QStringList>& lines) {
+        QStringList out;
+        for (const QStringList& fields : lines) out << HandoffCsv::joinLine(fields);
+        return out;
+    };
+    const auto pairLeft = [&]() -> std::string {
+        const QStringList lines = HandoffCsv::readLines(csv()).value_or(QStringList());
+        const QString code = m_ini.YouCode();
+        if (lines.isEmpty()) return "no lines";
+        if (lines == asRead(oldLines) && code == "C0") return "old pair";
+        if (lines == asRead(VoucherHandoff::lines(rows, kOutTitles)) && code == "C1")
+            return "new pair";
+        return "mixed: " + lines.join(" / ").toStdString() + " for " + code.toStdString();
+    };
+    const auto hiddenLeft = [&] {
+        QStringList left;
+        for (const QString& folder : {m_orv + "/exe", m_dir.path()})
+            left << QDir(folder).entryList({".*.tmp"}, QDir::Files | QDir::Hidden);
+        return left;
+    };
+
+    std::vector<std::string> seen;
+    for (int step = 1; step <= 3; ++step) {
+        SCOPED_TRACE(step);
+        ASSERT_TRUE(HandoffCsv::write(csv(), oldLines).ok());
+        ASSERT_TRUE(VoucherHandoff::writeCustomer(db(), m_ini, "C0", "担当一"));
+        ASSERT_EQ(pairLeft(), "old pair");
+        const qsizetype leftovers = hiddenLeft().size();
+        ASSERT_TRUE(killedAtRename(step, [&] { run(rows); }));
+        seen.push_back(pairLeft());
+        EXPECT_TRUE(seen.back() == "old pair" || seen.back() == "no lines") << seen.back();
+        EXPECT_GT(hiddenLeft().size(), leftovers) << "killed in the middle of a write";
+    }
+    // Every step of the hand-off was killed: the old lines go, then the customer is stored,
+    // then the new lines come.
+    EXPECT_EQ(seen, (std::vector<std::string>{"old pair", "no lines", "no lines"}));
+    EXPECT_TRUE(boxes().isEmpty()) << "no kill let the hand-off reach the start of Invoxa";
+
+    ASSERT_FALSE(hiddenLeft().isEmpty());
+    ASSERT_EQ(run(rows), VoucherHandoff::Outcome::NotStarted);  // no Invoxa in this folder
+    EXPECT_EQ(pairLeft(), "new pair");
+    EXPECT_EQ(hiddenLeft(), QStringList());
 }
 
 TEST_F(VoucherHandOffRun, RefusalsOfAnEmptyListAndOfAllCustomers) {

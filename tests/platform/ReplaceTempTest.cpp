@@ -1,0 +1,136 @@
+// What killed rewrites leave beside a file goes with the next write of that file by the same
+// user, and nothing else does: no live rewrite's file, no other user's, no link, nothing of
+// another name.
+#include "platform/ReplaceTemp.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+#include "platform/KeptFileReplace.h"
+#include "tests/KilledAtRename.h"
+
+namespace {
+
+QByteArray bytesOf(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<unreadable>");
+}
+
+bool writeFile(const QString& path, const QByteArray& bytes) {
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
+}
+
+QStringList hiddenEntries(const QString& folder) {
+    return QDir(folder)
+        .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)
+        .filter(QRegularExpression("^\\."));
+}
+
+TEST(ReplaceTempTest, NamesOfAFilesNewFiles) {
+    const QByteArray name = "OrvPrint.ini";
+    const struct {
+        const char* entry;
+        bool made;
+    } cases[] = {
+        {".OrvPrint.ini.a1b2c3d4e5f6.tmp", true},
+        {".OrvPrint.ini.a1b2c3d4e5f.tmp", false},    // one letter short
+        {".OrvPrint.ini.A1B2C3D4E5F6.tmp", false},   // capitals are never made
+        {".OrvPrint.ini.a1b2c3d4e5f6.tmp~", false},  // another name altogether
+        {".OrvPrint.ini.a1b2-3d4e5f6.tmp", false},
+        {"OrvPrint.ini.a1b2c3d4e5f6.tmp", false},
+        {".OrvList.ini.a1b2c3d4e5f6.tmp", false},  // another file's
+        {".OrvPrint.ini.x.a1b2c3d4e5f6.tmp", false},
+    };
+    for (const auto& c : cases) EXPECT_EQ(ReplaceTemp::isTempOf(c.entry, name), c.made) << c.entry;
+}
+
+TEST(ReplaceTempTest, TheNextWriteClearsOnlyWhatKilledRewritesOfThisUserLeft) {
+    QTemporaryDir dir;
+    const QString folder = dir.filePath("Ini");
+    ASSERT_TRUE(QDir().mkdir(folder));
+    const QString path = folder + "/OrvPrint.ini";
+    ASSERT_TRUE(writeFile(path, "old"));
+
+    // A live rewrite in the middle of its work.
+    KeptFileReplace live;
+    ASSERT_TRUE(live.stage(path, "live"));
+    const QStringList held = hiddenEntries(folder);
+    ASSERT_EQ(held.size(), 1);
+
+    // Each kill leaves its new file, flushed whole beside the old one; the next write, killed
+    // too, takes away the one before, never the live one.
+    QStringList killed;
+    for (int kill = 0; kill < 2; ++kill) {
+        ASSERT_TRUE(killedAtRename(1, [&] { KeptFileReplace::write(path, "killed"); }));
+        QStringList left = hiddenEntries(folder);
+        left.removeOne(held[0]);
+        ASSERT_EQ(left.size(), 1);
+        EXPECT_FALSE(killed.contains(left[0]));
+        EXPECT_EQ(bytesOf(folder + "/" + left[0]), "killed");
+        killed << left[0];
+    }
+    EXPECT_EQ(bytesOf(path), "old");
+
+    // Things at names like a leftover's that are none to remove.
+    QTemporaryDir outside;
+    const QString target = outside.filePath("keep");
+    ASSERT_TRUE(writeFile(target, "the user's"));
+    const QString link = folder + "/.OrvPrint.ini.link00000000.tmp";
+    ASSERT_TRUE(QFile::link(target, link));
+    ASSERT_TRUE(QDir().mkdir(folder + "/.OrvPrint.ini.folder000000.tmp"));
+    ASSERT_EQ(
+        ::mkfifo(QFile::encodeName(folder + "/.OrvPrint.ini.fifo00000000.tmp").constData(), 0600),
+        0);
+    ASSERT_TRUE(writeFile(folder + "/.OrvList.ini.other0000000.tmp", "another file's"));
+    ASSERT_TRUE(writeFile(folder + "/.OrvPrint.ini.short.tmp", "no name of ours"));
+    QStringList kept = {".OrvPrint.ini.link00000000.tmp", ".OrvPrint.ini.folder000000.tmp",
+                        ".OrvPrint.ini.fifo00000000.tmp", ".OrvList.ini.other0000000.tmp",
+                        ".OrvPrint.ini.short.tmp"};
+    if (::geteuid() == 0) {
+        const QString others = folder + "/.OrvPrint.ini.nobody000000.tmp";
+        ASSERT_TRUE(writeFile(others, "another user's"));
+        ASSERT_EQ(::chown(QFile::encodeName(others).constData(), 65534, 65534), 0);
+        kept << ".OrvPrint.ini.nobody000000.tmp";
+    }
+
+    ASSERT_TRUE(KeptFileReplace::write(path, "next"));
+    EXPECT_EQ(bytesOf(path), "next");
+    QStringList left = hiddenEntries(folder);
+    for (const QString& name : killed) EXPECT_FALSE(left.contains(name)) << name.toStdString();
+    for (const QString& name : kept) EXPECT_TRUE(left.contains(name)) << name.toStdString();
+    EXPECT_TRUE(QFileInfo(link).isSymLink());
+    EXPECT_EQ(bytesOf(target), "the user's");
+    ASSERT_EQ(left.size(), kept.size() + 1);  // and the live one
+
+    // The live rewrite ends as it would have.
+    ASSERT_TRUE(live.commit());
+    EXPECT_EQ(bytesOf(path), "live");
+    left = hiddenEntries(folder);
+    left.sort();
+    kept.sort();
+    EXPECT_EQ(left, kept);
+}
+
+// A rewrite that goes uncommitted takes its new file with it.
+TEST(ReplaceTempTest, AnUncommittedRewriteLeavesNothing) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("FileCsv.csv");
+    ASSERT_TRUE(writeFile(path, "old"));
+    {
+        KeptFileReplace replace;
+        ASSERT_TRUE(replace.stage(path, "first"));
+        ASSERT_TRUE(replace.stage(path, "second"));  // the first one goes
+        EXPECT_EQ(hiddenEntries(dir.path()).size(), 1);
+    }
+    EXPECT_EQ(hiddenEntries(dir.path()), QStringList());
+    EXPECT_EQ(bytesOf(path), "old");
+}
+
+}  // namespace
