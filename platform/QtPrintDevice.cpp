@@ -176,10 +176,11 @@ bool QtPrintDevice::endDoc() {
     if (!m_tempPath.isEmpty()) {
         if (ok && m_anyPage && !wholePdf(m_tempPath)) ok = fail(Failure::FileCut);
         if (ok && m_anyPage) {
-            const QString name =
-                PrintFileName::publish(m_privateFd, kPdfName, m_folderFd, m_printer->docName());
+            int error = 0;
+            const QString name = PrintFileName::publish(m_privateFd, kPdfName, m_folderFd,
+                                                        m_printer->docName(), &error);
             if (name.isEmpty())
-                ok = fail(Failure::FileNotNamed, printDir());
+                ok = fail(Failure::FileNotNamed, printDir(), {error, {}});
             else
                 m_lastFile = QDir(printDir()).filePath(name);
         }
@@ -205,25 +206,28 @@ bool QtPrintDevice::openPrivateFolder() {
     const QString dir = printDir();
     const FilePlace::Place place = FilePlace::resolve(dir);
     if (!place.ok() && !place.refusal.isEmpty())
-        return fail(Failure::FolderLocked, place.failedAt);  // a link not to be followed
+        return fail(Failure::FolderLocked, dir, {0, place.refusal});  // a link not to be followed
     if (!place.ok() || !place.exists || !S_ISDIR(place.st.st_mode))
         return fail(Failure::NoFolder, dir);
     m_folderFd = ::openat(place.dirFd, place.name.constData(),
                           O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     if (m_folderFd < 0) return fail(Failure::NoFolder, dir);
-    for (int attempt = 0; attempt < 16 && m_privateName.isEmpty(); ++attempt) {
+    int error = EEXIST;
+    for (int attempt = 0; attempt < 16 && m_privateName.isEmpty() && error == EEXIST; ++attempt) {
         const QByteArray name = ".print-" + NewFile::randomPart().toLatin1() + ".part";
         if (::mkdirat(m_folderFd, name.constData(), 0700) == 0)
             m_privateName = name;
-        else if (errno != EEXIST)
-            break;
+        else
+            error = errno;
     }
-    if (!m_privateName.isEmpty())
+    if (!m_privateName.isEmpty()) {
         m_privateFd = ::openat(m_folderFd, m_privateName.constData(),
                                O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (m_privateFd < 0) error = errno;
+    }
     if (m_privateFd < 0) {
         dropTemp();
-        return fail(Failure::FolderLocked, dir);
+        return fail(Failure::FolderLocked, dir, {error, {}});
     }
     m_tempPath = QStringLiteral("/proc/self/fd/%1/").arg(m_privateFd) + QLatin1String(kPdfName);
     m_printer->setOutputFileName(m_tempPath);
