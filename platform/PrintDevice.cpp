@@ -2,6 +2,8 @@
 
 #include <cerrno>
 
+#include "platform/FileSizeLimit.h"
+
 #include "platform/QtPrintDevice.h"
 
 namespace {
@@ -28,7 +30,8 @@ bool PrintDevice::fillRects(const QList<QRect>& rects) {
 
 namespace {
 
-// What kept the print folder from taking a file, as a sentence after the line that names it.
+// What kept the print folder from taking a file whole, as a sentence after the line that names
+// it.
 QString folderCause(const PrintDevice::FolderCause& why) {
     if (!why.link.isEmpty()) return why.link;
     switch (why.error) {
@@ -36,6 +39,11 @@ QString folderCause(const PrintDevice::FolderCause& why) {
             return QString();
         case ENOSPC:
             return QStringLiteral("ディスクの空き容量が不足しています。");
+        case EFBIG:
+            return QStringLiteral(
+                       "このプログラムが書けるファイルの大きさの制限 「%1」 "
+                       "（「ulimit -f」） に達しました。")
+                .arg(FileSizeLimit::kilobytes(FileSizeLimit::bytes(), false));
         case EDQUOT:
             return QStringLiteral("ディスクの使用量の制限（クォータ）を超えています。");
         case EROFS:
@@ -69,6 +77,9 @@ QString PrintDevice::failureLine(Failure cause, const QString& detail, const Fol
         case Failure::NotFinished:
             return QStringLiteral("プリンタが印刷を終了できませんでした。");
         case Failure::FileCut:
+            if (why.error != 0)
+                return withCause(QStringLiteral("印刷ファイルを最後まで書き込めませんでした。"),
+                                 why);
             return QStringLiteral(
                 "印刷ファイルを最後まで書き込めませんでした（ディスクの空きか "
                 "ファイルの大きさの制限）。");

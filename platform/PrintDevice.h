@@ -70,15 +70,15 @@ public:
         NoNewPage,       // the printer refused the next page
         DeviceError,     // the printer reported an error while printing
         NotFinished,     // the printer could not finish the document
-        FileCut,         // a printed file was cut short (a full disk, a file-size limit)
+        FileCut,         // a printed file was cut short (why: a full disk, a file-size limit)
         NoFolder,        // the folder for printed files is missing (detail: the folder)
         FolderLocked,    // no file can be written in that folder (detail: the folder; why)
         FileNotNamed,    // the printed file could not be given its name (detail, why: as above)
         AlreadyStarted,  // a document was begun inside another
         NotBegun,        // a page or drawing came without a document
     };
-    // Why the print folder could not take the file: the system's error, or the line naming a
-    // link on the way that is not to be followed (FilePlace::refusedLink).
+    // Why the print folder could not take the file whole: the system's error, or the line
+    // naming a link on the way that is not to be followed (FilePlace::refusedLink).
     struct FolderCause {
         int error;  // 0: none
         QString link;

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -9,12 +10,14 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QFontMetrics>
 #include <QPrintDialog>
 #include <QPrinterInfo>
 #include <algorithm>
 
 #include "platform/FilePlace.h"
+#include "platform/FileSizeLimit.h"
 #include "platform/NewFile.h"
 #include "platform/PrintFileName.h"
 
@@ -33,6 +36,17 @@ bool wholePdf(const QString& path) {
     if (!f.open(QIODevice::ReadOnly) || !f.seek(std::max<qint64>(f.size() - kTail, 0)))
         return false;
     return f.read(kTail).trimmed().endsWith("%%EOF");
+}
+
+// What cut the PDF at `path` short: the limit on the size of a file where the file reached it,
+// a disk with no room left; 0 where neither shows (a quota, a disk freed since).
+int cutShortBy(const QString& path) {
+    const qint64 limit = FileSizeLimit::bytes();
+    if (limit >= 0 && QFileInfo(path).size() >= limit) return EFBIG;
+    struct statvfs disk {};
+    if (::statvfs(QFile::encodeName(path).constData(), &disk) == 0 && disk.f_bavail == 0)
+        return ENOSPC;
+    return 0;
 }
 
 // Whether the document went to no printer at all: the machine had none to offer (no print
@@ -174,7 +188,8 @@ bool QtPrintDevice::endDoc() {
         if (!ok) fail(Failure::NotFinished);
     }
     if (!m_tempPath.isEmpty()) {
-        if (ok && m_anyPage && !wholePdf(m_tempPath)) ok = fail(Failure::FileCut);
+        if (ok && m_anyPage && !wholePdf(m_tempPath))
+            ok = fail(Failure::FileCut, QString(), {cutShortBy(m_tempPath), {}});
         if (ok && m_anyPage) {
             int error = 0;
             const QString name = PrintFileName::publish(m_privateFd, kPdfName, m_folderFd,

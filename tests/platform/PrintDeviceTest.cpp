@@ -196,7 +196,10 @@ TEST_F(PrintDeviceTest, ADocumentCutShortByAFileSizeLimitIsAFailure) {
     const bool ended = device.endDoc();
     setrlimit(RLIMIT_FSIZE, &saved);
     EXPECT_FALSE(ended);
-    EXPECT_EQ(device.errorText(), PrintDevice::failureLine(PrintDevice::Failure::FileCut));
+    // The limit in force when it stopped the document is the one named.
+    EXPECT_EQ(device.errorText(), QStringLiteral("印刷ファイルを最後まで書き込めませんでした。 "
+                                                 "このプログラムが書けるファイルの大きさの制限 "
+                                                 "「4 KB」 （「ulimit -f」） に達しました。"));
     EXPECT_TRUE(files().isEmpty()) << files().join(u',').toStdString();
 }
 
@@ -288,6 +291,27 @@ TEST(PrintFolderCauseTest, AFullDiskAtTheNameIsSaid) {
     EXPECT_EQ(drive.entries(), QStringList());
 }
 
+// A disk that fills while the document is written: the document fails naming the full disk,
+// and nothing is left.
+TEST(PrintFolderCauseTest, ADocumentCutShortByAFullDiskSaysSo) {
+    SmallDrive drive("size=8k");
+    if (!drive.ok()) GTEST_SKIP() << "this user may not mount a file system";
+    qputenv("ORV_PRINT_DIR", drive.path().toUtf8());
+    QtPrintDevice device;
+    device.setDocName(QStringLiteral("Bar"));
+    ASSERT_TRUE(device.beginDoc());
+    const QFont font(QStringLiteral("ＭＳ ゴシック"), 12);
+    for (int i = 0; i < 20; ++i)
+        ASSERT_TRUE(device.drawText(QPoint(100, 100 + 200 * i),
+                                    QStringLiteral("在庫一覧 %1").arg(i), font));
+    const bool ended = device.endDoc();
+    qunsetenv("ORV_PRINT_DIR");
+    EXPECT_FALSE(ended);
+    EXPECT_EQ(device.errorText(),
+              PrintDevice::failureLine(PrintDevice::Failure::FileCut, QString(), {ENOSPC, {}}));
+    EXPECT_EQ(drive.entries(), QStringList());
+}
+
 // Every cause the device reports reaches the user's box: one Japanese line each, a folder
 // named in 「」 as it is.
 TEST(PrintDeviceFailureTest, EachCauseIsOneJapaneseLine) {
@@ -316,6 +340,13 @@ TEST(PrintDeviceFailureTest, EachCauseIsOneJapaneseLine) {
             EXPECT_FALSE(line.contains(u'\n'));
             EXPECT_EQ(untranslatedLines(line), QStringList());
         }
+    for (const int error : {ENOSPC, EFBIG}) {
+        const QString line = PrintDevice::failureLine(F::FileCut, QString(), {error, {}});
+        SCOPED_TRACE(line.toStdString());
+        EXPECT_FALSE(line.contains(u'\n'));
+        EXPECT_EQ(untranslatedLines(line), QStringList());
+        EXPECT_NE(line, PrintDevice::failureLine(F::FileCut));
+    }
 }
 
 // A machine without a print system (or without a printer in it), printing without the PDF
