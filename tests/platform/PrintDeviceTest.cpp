@@ -26,6 +26,16 @@
 
 namespace {
 
+// A document of twenty lines of text, begun and drawn, not yet ended.
+void beginTextDocument(PrintDevice& device) {
+    device.setDocName(QStringLiteral("Bar"));
+    ASSERT_TRUE(device.beginDoc());
+    const QFont font(QStringLiteral("ＭＳ ゴシック"), 12);
+    for (int i = 0; i < 20; ++i)
+        ASSERT_TRUE(device.drawText(QPoint(100, 100 + 200 * i),
+                                    QStringLiteral("在庫一覧 %1").arg(i), font));
+}
+
 // Every test here prints into its own folder through the PDF seam.
 class PrintDeviceTest : public ::testing::Test {
 protected:
@@ -184,12 +194,8 @@ TEST_F(PrintDeviceTest, ADocumentCutShortByAFileSizeLimitIsAFailure) {
     rlimit saved{};
     ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
     QtPrintDevice device;
-    device.setDocName(QStringLiteral("Bar"));
-    ASSERT_TRUE(device.beginDoc());
-    const QFont font(QStringLiteral("ＭＳ ゴシック"), 12);
-    for (int i = 0; i < 20; ++i)
-        ASSERT_TRUE(device.drawText(QPoint(100, 100 + 200 * i),
-                                    QStringLiteral("在庫一覧 %1").arg(i), font));
+    beginTextDocument(device);
+    if (HasFatalFailure()) return;
     rlimit small = saved;
     small.rlim_cur = 4096;
     ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
@@ -298,12 +304,8 @@ TEST(PrintFolderCauseTest, ADocumentCutShortByAFullDiskSaysSo) {
     if (!drive.ok()) GTEST_SKIP() << "this user may not mount a file system";
     qputenv("ORV_PRINT_DIR", drive.path().toUtf8());
     QtPrintDevice device;
-    device.setDocName(QStringLiteral("Bar"));
-    ASSERT_TRUE(device.beginDoc());
-    const QFont font(QStringLiteral("ＭＳ ゴシック"), 12);
-    for (int i = 0; i < 20; ++i)
-        ASSERT_TRUE(device.drawText(QPoint(100, 100 + 200 * i),
-                                    QStringLiteral("在庫一覧 %1").arg(i), font));
+    beginTextDocument(device);
+    if (HasFatalFailure()) return;
     const bool ended = device.endDoc();
     qunsetenv("ORV_PRINT_DIR");
     EXPECT_FALSE(ended);
