@@ -34,6 +34,11 @@ class BackupScreenTest(xscreen.ScreenTestCase):
         inst.scan("{DOWN}")  # from save to load
         inst.scan("[P]")
         self.answer("保存の確認", "n")  # no save first
+        # Typed once the chooser has the keyboard: keys that come while no window is active go
+        # nowhere.
+        chooser = self.display.wait_window(master, CHOOSER)
+        orve2e.wait_until(lambda: self.focused() == str(chooser.wid).encode(),
+                          what="the chooser focused")
         inst.scan("{TAB}")
         inst.scan("{TAB}")  # into the file list: its only file is chosen
         inst.scan("[P]")
