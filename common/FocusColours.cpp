@@ -7,6 +7,7 @@
 #include <QFocusEvent>
 #include <QHash>
 #include <QLineEdit>
+#include <QListView>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QTextEdit>
@@ -70,7 +71,7 @@ public:
 
     void add(QWidget* control) {
         if (isTextBox(control)) PaintBack(control, QColor(255, 255, 255));
-        if (qobject_cast<QComboBox*>(control))
+        if (qobject_cast<QComboBox*>(control) || qobject_cast<QListView*>(control))
             m_frames.insert(control, new FocusFrame(control));
         else
             m_looks.insert(control, lookOf(control));

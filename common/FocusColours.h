@@ -32,7 +32,8 @@ void ShowCheckState(QAbstractButton* box, const QColor& reference);
 void ShowChoice(QAbstractButton* option, bool chosen);
 // Gives a form's controls the focus look of dialogs, where options and check boxes show only
 // the focus, not their state: while a control has the focus a text box, button, option button
-// or check box is cyan and a list shows a focus frame around it (its own colours are kept); on
+// or check box is cyan and a list (drop-down or not) shows a focus frame around it, empty or not
+// (its own colours are kept); on
 // leaving, a text box turns white and the others show the form's background again, as they
 // did before they had the focus.
 // With `selectText` a box selects its whole text when the focus moves into it (by Enter, Tab,

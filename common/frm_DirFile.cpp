@@ -187,7 +187,8 @@ void frm_DirFile::buildControls() {
     setTabOrder(cmdMyDoc, cmdDeskTop);
     setTabOrder(cmdDeskTop, CmdOK);
     setTabOrder(CmdOK, CmdEnd);
-    FocusColours::Follow(this, {txtFileName, cmdMyDoc, cmdDeskTop, CmdOK, CmdEnd});
+    FocusColours::Follow(
+        this, {DrvList, DirList, FileList, txtFileName, cmdMyDoc, cmdDeskTop, CmdOK, CmdEnd});
 
     connect(DrvList, &QComboBox::activated, this, [this] { DrvList_Change(); });
     connect(DirList, &QListWidget::itemActivated, this,

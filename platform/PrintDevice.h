@@ -70,15 +70,23 @@ public:
         NoNewPage,       // the printer refused the next page
         DeviceError,     // the printer reported an error while printing
         NotFinished,     // the printer could not finish the document
-        FileCut,         // a printed file was cut short (a full disk, a file-size limit)
+        FileCut,         // a printed file was cut short (why: a full disk, a file-size limit)
         NoFolder,        // the folder for printed files is missing (detail: the folder)
-        FolderLocked,    // no file can be written in that folder (detail: the folder)
-        FileNotNamed,    // the printed file could not be given its name (detail: the folder)
+        FolderLocked,    // no file can be written in that folder (detail: the folder; why)
+        FileNotNamed,    // the printed file could not be given its name (detail, why: as above)
         AlreadyStarted,  // a document was begun inside another
         NotBegun,        // a page or drawing came without a document
     };
-    // The line for `cause`; `detail` (a folder) is shown in 「」 where the line names one.
-    static QString failureLine(Failure cause, const QString& detail = QString());
+    // Why the print folder could not take the file whole: the system's error, or the line
+    // naming a link on the way that is not to be followed (FilePlace::refusedLink).
+    struct FolderCause {
+        int error;  // 0: none
+        QString link;
+    };
+    // The line for `cause`; `detail` (a folder) is shown in 「」 where the line names one, and
+    // `why` is said after it: a link not followed, a full disk, a read-only drive, no right.
+    static QString failureLine(Failure cause, const QString& detail = QString(),
+                               const FolderCause& why = {});
 
     // Colour of the fills and texts that follow (black until set).
     void setColor(const QColor& color) { m_color = color; }
@@ -90,7 +98,7 @@ public:
     static void setFactory(Factory factory);  // empty: back to the printer
 
 protected:
-    bool fail(Failure cause, const QString& detail = QString());
+    bool fail(Failure cause, const QString& detail = QString(), const FolderCause& why = {});
     void clearError() { m_error.clear(); }
 
 private:

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -9,12 +10,14 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QFontMetrics>
 #include <QPrintDialog>
 #include <QPrinterInfo>
 #include <algorithm>
 
 #include "platform/FilePlace.h"
+#include "platform/FileSizeLimit.h"
 #include "platform/NewFile.h"
 #include "platform/PrintFileName.h"
 
@@ -33,6 +36,17 @@ bool wholePdf(const QString& path) {
     if (!f.open(QIODevice::ReadOnly) || !f.seek(std::max<qint64>(f.size() - kTail, 0)))
         return false;
     return f.read(kTail).trimmed().endsWith("%%EOF");
+}
+
+// What cut the PDF at `path` short: the limit on the size of a file where the file reached it,
+// a disk with no room left; 0 where neither shows (a quota, a disk freed since).
+int cutShortBy(const QString& path) {
+    const qint64 limit = FileSizeLimit::bytes();
+    if (limit >= 0 && QFileInfo(path).size() >= limit) return EFBIG;
+    struct statvfs disk {};
+    if (::statvfs(QFile::encodeName(path).constData(), &disk) == 0 && disk.f_bavail == 0)
+        return ENOSPC;
+    return 0;
 }
 
 // Whether the document went to no printer at all: the machine had none to offer (no print
@@ -174,12 +188,14 @@ bool QtPrintDevice::endDoc() {
         if (!ok) fail(Failure::NotFinished);
     }
     if (!m_tempPath.isEmpty()) {
-        if (ok && m_anyPage && !wholePdf(m_tempPath)) ok = fail(Failure::FileCut);
+        if (ok && m_anyPage && !wholePdf(m_tempPath))
+            ok = fail(Failure::FileCut, QString(), {cutShortBy(m_tempPath), {}});
         if (ok && m_anyPage) {
-            const QString name =
-                PrintFileName::publish(m_privateFd, kPdfName, m_folderFd, m_printer->docName());
+            int error = 0;
+            const QString name = PrintFileName::publish(m_privateFd, kPdfName, m_folderFd,
+                                                        m_printer->docName(), &error);
             if (name.isEmpty())
-                ok = fail(Failure::FileNotNamed, printDir());
+                ok = fail(Failure::FileNotNamed, printDir(), {error, {}});
             else
                 m_lastFile = QDir(printDir()).filePath(name);
         }
@@ -205,25 +221,28 @@ bool QtPrintDevice::openPrivateFolder() {
     const QString dir = printDir();
     const FilePlace::Place place = FilePlace::resolve(dir);
     if (!place.ok() && !place.refusal.isEmpty())
-        return fail(Failure::FolderLocked, place.failedAt);  // a link not to be followed
+        return fail(Failure::FolderLocked, dir, {0, place.refusal});  // a link not to be followed
     if (!place.ok() || !place.exists || !S_ISDIR(place.st.st_mode))
         return fail(Failure::NoFolder, dir);
     m_folderFd = ::openat(place.dirFd, place.name.constData(),
                           O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     if (m_folderFd < 0) return fail(Failure::NoFolder, dir);
-    for (int attempt = 0; attempt < 16 && m_privateName.isEmpty(); ++attempt) {
+    int error = EEXIST;
+    for (int attempt = 0; attempt < 16 && m_privateName.isEmpty() && error == EEXIST; ++attempt) {
         const QByteArray name = ".print-" + NewFile::randomPart().toLatin1() + ".part";
         if (::mkdirat(m_folderFd, name.constData(), 0700) == 0)
             m_privateName = name;
-        else if (errno != EEXIST)
-            break;
+        else
+            error = errno;
     }
-    if (!m_privateName.isEmpty())
+    if (!m_privateName.isEmpty()) {
         m_privateFd = ::openat(m_folderFd, m_privateName.constData(),
                                O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (m_privateFd < 0) error = errno;
+    }
     if (m_privateFd < 0) {
         dropTemp();
-        return fail(Failure::FolderLocked, dir);
+        return fail(Failure::FolderLocked, dir, {error, {}});
     }
     m_tempPath = QStringLiteral("/proc/self/fd/%1/").arg(m_privateFd) + QLatin1String(kPdfName);
     m_printer->setOutputFileName(m_tempPath);

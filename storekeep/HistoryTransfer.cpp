@@ -17,6 +17,7 @@
 #include "platform/FilePlace.h"
 #include "platform/KeptFileReplace.h"
 #include "platform/NewFile.h"
+#include "platform/NoReplaceRename.h"
 #include "storekeep/DBCtl.h"
 #include "storekeep/DbFileLock.h"
 #include "storekeep/HistorySaveMark.h"
@@ -146,23 +147,6 @@ bool syncPath(const QString& path, int flags, const HistoryTransfer::Pump& pump 
     const bool ok = ::fsync(fd) == 0;
     ::close(fd);
     return ok;
-}
-
-// Renames without replacing anything at `to`: EEXIST when something is there.
-int renameNoReplace(const QByteArray& from, const QByteArray& to) {
-    if (::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE) == 0)
-        return 0;
-    if (errno != EINVAL && errno != ENOSYS) return errno;
-    // A file system without that flag: a hard link is exclusive too.
-    if (::link(from.constData(), to.constData()) == 0) {
-        ::unlink(from.constData());
-        return 0;
-    }
-    if (errno == EEXIST) return EEXIST;
-    // No hard links either (FAT media): check, then rename.
-    struct stat st {};
-    if (::lstat(to.constData(), &st) == 0) return EEXIST;
-    return ::rename(from.constData(), to.constData()) == 0 ? 0 : errno;
 }
 
 }  // namespace
@@ -493,7 +477,8 @@ bool HistoryTransfer::writeFile(const QString& finalPath) {
         m_failRename = false;
         return fail(fileFailure(ENOSPC, QStringLiteral("Cannot rename"), finalPath));
     }
-    if (const int err = renameNoReplace(temp, finalName))
+    if (const int err =
+            NoReplaceRename::move(AT_FDCWD, temp.constData(), AT_FDCWD, finalName.constData()))
         return fail(fileFailure(err, QStringLiteral("Cannot create"), finalPath));
     ::close(fd);
     syncPath(target.absolutePath(), O_RDONLY | O_DIRECTORY);

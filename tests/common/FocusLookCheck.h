@@ -1,8 +1,9 @@
 #pragma once
 
 // What a dialog's own painting shows of the focus, and whether the focused control can be seen.
-// A control shows the focus when it is painted cyan; a list, which keeps its colours, when a
-// frame is drawn on the ring just around it. Dialogs are walked along their Enter chains.
+// A control shows the focus when it is painted cyan; a list (drop-down or not), which keeps its
+// colours, when a frame is drawn on the ring just around it. Dialogs are walked along their Enter
+// chains.
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
@@ -13,6 +14,7 @@
 #include <QImage>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QListView>
 #include <QPlainTextEdit>
 #include <QScreen>
 #include <QStringList>
@@ -52,7 +54,7 @@ inline ::testing::AssertionResult ShowsFocus(QWidget* dialog, QWidget* control, 
     const QRect r = RectIn(dialog, control);
     const double cyan = Share(shot, r, QRect(), IsCyan);
     const QString name = control->objectName();
-    if (qobject_cast<QComboBox*>(control)) {
+    if (qobject_cast<QComboBox*>(control) || qobject_cast<QListView*>(control)) {
         // The ring where the frame lies: two pixels, one pixel off the list.
         const double frame =
             Share(shot, r.adjusted(-3, -3, 3, 3), r.adjusted(-1, -1, 1, 1), IsFrame);
@@ -107,7 +109,7 @@ inline QList<QWidget*> LitControls(QWidget* window) {
     for (QWidget* w : window->findChildren<QWidget*>()) {
         if (!w->isVisible() || w->window() != window || ControlOf(w) != w) continue;
         const QRect r = RectIn(window, w);
-        if (qobject_cast<QComboBox*>(w)) {
+        if (qobject_cast<QComboBox*>(w) || qobject_cast<QListView*>(w)) {
             if (Share(shot, r.adjusted(-3, -3, 3, 3), r.adjusted(-1, -1, 1, 1), IsFrame) >= 0.9)
                 lit << w;
         } else if (qobject_cast<QAbstractItemView*>(w)) {

@@ -22,6 +22,7 @@
 #include "tests/EnvVar.h"
 #include "tests/common/CommonTestSupport.h"
 #include "tests/common/DialogLeave.h"
+#include "tests/common/FocusLookCheck.h"
 #include "tests/common/FormFontCheck.h"
 
 namespace {
@@ -534,6 +535,34 @@ TEST_F(frm_DirFileTest, EscCloseBoxAndBackCancelWithEmptyResultsWhateverWasPrese
         EXPECT_EQ(frm_DirFile::g_FullFileName, QString());
     }
     EXPECT_TRUE(env.boxes().isEmpty());
+}
+
+// Tab takes the focus round every control of the chooser, and each shows it alone where it
+// stands: the drive and folder lists and the file list (empty here) with a frame around them,
+// the text box and the buttons cyan.
+TEST_F(frm_DirFileTest, EveryControlTheFocusReachesShowsIt) {
+    frm_DirFile::g_Syori = kBackUp;
+    frm_DirFile::g_Write = true;  // every control enabled
+    auto dialog = make();
+    dialog->setDirPath(path("empty"));
+    QStringList visited;
+    run(*dialog, [&] {
+        ASSERT_EQ(dialog->FileList->count(), 0);
+        dialog->DrvList->setFocus(Qt::TabFocusReason);
+        for (int step = 0; step < 12; ++step) {
+            QWidget* now = QApplication::focusWidget();
+            ASSERT_TRUE(now);
+            if (now == dialog->DrvList && !visited.isEmpty()) break;
+            visited << now->objectName();
+            EXPECT_TRUE(focuslook::OneControlShowsTheFocus(dialog.get()))
+                << visited.join(u',').toStdString();
+            QKeyEvent tab(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier);
+            QApplication::sendEvent(now, &tab);
+        }
+        dialog->reject();
+    });
+    EXPECT_EQ(visited, (QStringList{"DrvList", "DirList", "FileList", "txtFileName", "cmdMyDoc",
+                                    "cmdDeskTop", "CmdOK", "CmdEnd"}));
 }
 
 TEST_F(frm_DirFileTest, EveryControlDrawsInTheFormsFont) {

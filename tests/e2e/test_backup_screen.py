@@ -1,8 +1,9 @@
 """Master's file management on a real X display, its boxes really shown: loading a backup that
 is a link to /dev/zero is refused at once with the error box, which stands whole on the screen
 and shows what a full repaint of it shows; after its OK the dialog is back, ready for another
-try. The save's chooser left by Esc gives 決定 the focus back, so Space presses it again; and
-back in Master the window has the keyboard."""
+try. The save's chooser left by Esc gives 決定 the focus back, so Space presses it again; in the
+chooser Tab frames the folder list, then the file list; and back in Master the window has the
+keyboard."""
 
 import os
 import unittest
@@ -33,6 +34,11 @@ class BackupScreenTest(xscreen.ScreenTestCase):
         inst.scan("{DOWN}")  # from save to load
         inst.scan("[P]")
         self.answer("保存の確認", "n")  # no save first
+        # Typed once the chooser has the keyboard: keys that come while no window is active go
+        # nowhere.
+        chooser = self.display.wait_window(master, CHOOSER)
+        orve2e.wait_until(lambda: self.focused() == str(chooser.wid).encode(),
+                          what="the chooser focused")
         inst.scan("{TAB}")
         inst.scan("{TAB}")  # into the file list: its only file is chosen
         inst.scan("[P]")
@@ -61,7 +67,9 @@ class BackupScreenTest(xscreen.ScreenTestCase):
         self.key("Escape", [str(self.display.wait_window(master, CHOOSER).wid).encode()])
         self.display.wait_gone(master, CHOOSER)
         self.key("space", [str(dialog.wid).encode()])
-        self.key("Escape", [str(self.display.wait_window(master, CHOOSER).wid).encode()])
+        chooser = self.display.wait_window(master, CHOOSER)
+        self.assert_tab_frames_the_lists(chooser)
+        self.key("Escape", [str(chooser.wid).encode()])
         self.display.wait_gone(master, CHOOSER)
 
         inst.scan("[T]")
@@ -69,6 +77,36 @@ class BackupScreenTest(xscreen.ScreenTestCase):
         # The database was closed by the refused load: opened again, the window has the keys.
         orve2e.wait_until(lambda: self.focused() == str(window.wid).encode(),
                           what="Master focused")
+
+    def assert_tab_frames_the_lists(self, chooser):
+        """Tab from the drive list to the folder list, then to the file list: each list shows
+        the focus frame while it has the focus, alone, as a full repaint shows it too."""
+        orve2e.wait_until(lambda: self.focused() == str(chooser.wid).encode(),
+                          what="the chooser focused")
+        shot = self.display.settle(chooser, what="the chooser")
+        for focused, other in ((DIR_LIST, FILE_LIST), (FILE_LIST, DIR_LIST)):
+            self.display.key("Tab")
+            shot = self.display.assert_repainted(self, chooser, shot, "Tab to %s" % (focused,))
+            self.assertGreater(framed(shot, focused), 0.9,
+                               "no focus frame around %s: %s"
+                               % (focused, self.display.keep(shot, "no-frame")))
+            self.assertLess(framed(shot, other), 0.5,
+                            "a frame stays around %s: %s"
+                            % (other, self.display.keep(shot, "stale-frame")))
+
+
+# The chooser's lists where its fixed layout puts them: (x, y, width, height) in the window.
+DIR_LIST = (12, 128, 240, 230)
+FILE_LIST = (268, 74, 240, 200)
+
+
+def framed(shot, rect):
+    """The share of the two-pixel ring one pixel outside `rect` that is (near) black."""
+    x, y, w, h = rect
+    ring = [(xx, yy) for yy in range(y - 3, y + h + 3) for xx in range(x - 3, x + w + 3)
+            if not (x - 1 <= xx < x + w + 1 and y - 1 <= yy < y + h + 1)]
+    dark = sum(1 for p in ring if max(shot.pixel(*p)) < 40)
+    return dark / len(ring)
 
 
 if __name__ == "__main__":

@@ -4,6 +4,7 @@ an unwritable print folder that ends in the print-error box with no file."""
 
 import glob
 import os
+import pwd
 import re
 import subprocess
 import unittest
@@ -162,17 +163,26 @@ class ListPrintTest(mainrun.MainRunTest):
                                       "　　印刷を中止します。" % cause)
 
     def test_unwritable_print_folder(self):
+        """A read-only print folder; for root, who writes anywhere, one reached through another
+        user's link, which is not followed. The box names the cause after the folder."""
         inst = self.start()
-        folder = self.print_dir
-        os.chmod(folder, 0o555)
-        if os.access(folder, os.W_OK):  # root writes anywhere: take a folder nobody can
-            folder = self.print_dir = "/proc/self"
+        target = folder = self.print_dir
+        if os.geteuid() == 0:
+            folder = self.print_dir = os.path.join(inst.tmp, "pdf-link")
+            os.symlink(target, folder)
+            nobody = pwd.getpwnam("nobody")
+            os.lchown(folder, nobody.pw_uid, nobody.pw_gid)
+            cause = ("「%s」 は ユーザー 「nobody」 の リンク で、 ユーザー 「root」 の 「%s」 を "
+                     "指しています。 持ち主 の 違う リンク は たどりません。"
+                     % (folder, os.path.realpath(target)))
+        else:
+            os.chmod(folder, 0o555)
+            cause = "このユーザーには、そのフォルダに書き込む権限がありません。"
         self.run_printing_main()
         self.open_stock_list_print()
         inst.scan("[P]")
-        self.assert_print_error("印刷先のフォルダ「%s」に書き込めません。" % folder)
-        self.assertEqual(pdfs(folder), [])
-        self.assertEqual(glob.glob(os.path.join(folder, ".print-*")), [])
+        self.assert_print_error("印刷先のフォルダ「%s」に書き込めません。 %s" % (folder, cause))
+        self.assertEqual(os.listdir(target), [])
 #The dialog has closed : the main window takes scans again.
         inst.scan("[F]")
         inst.scan("[P]")

@@ -244,7 +244,10 @@ TEST_F(LinkRuleTest, APrintFolderBehindAnotherUsersLinkIsRefused) {
     EXPECT_FALSE(device.beginDoc());
     qunsetenv("ORV_PRINT_DIR");
     EXPECT_EQ(device.errorText(),
-              PrintDevice::failureLine(PrintDevice::Failure::FolderLocked, s.at("inst/print")));
+              PrintDevice::failureLine(PrintDevice::Failure::FolderLocked, s.at("inst/print"),
+                                       {0, FilePlace::refusedLink(s.at("inst/print"))}));
+    EXPECT_TRUE(device.errorText().contains(QStringLiteral("リンク")))
+        << device.errorText().toStdString();
     EXPECT_EQ(QDir(s.at("secret"))
                   .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
               QStringList{"root.txt"});

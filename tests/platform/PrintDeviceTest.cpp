@@ -1,6 +1,11 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <csignal>
 
@@ -12,6 +17,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include "platform/NoReplaceRename.h"
 #include "platform/PrintFileName.h"
 #include "platform/QtPrintDevice.h"
 #include "platform/RecordingPrintDevice.h"
@@ -19,6 +25,16 @@
 #include "tests/QtPrinters.h"
 
 namespace {
+
+// A document of twenty lines of text, begun and drawn, not yet ended.
+void beginTextDocument(PrintDevice& device) {
+    device.setDocName(QStringLiteral("Bar"));
+    ASSERT_TRUE(device.beginDoc());
+    const QFont font(QStringLiteral("ＭＳ ゴシック"), 12);
+    for (int i = 0; i < 20; ++i)
+        ASSERT_TRUE(device.drawText(QPoint(100, 100 + 200 * i),
+                                    QStringLiteral("在庫一覧 %1").arg(i), font));
+}
 
 // Every test here prints into its own folder through the PDF seam.
 class PrintDeviceTest : public ::testing::Test {
@@ -55,6 +71,8 @@ protected:
         }
     }
 
+    void passesOverPlants(const QString& folder);
+
     QTemporaryDir dir;
 };
 
@@ -86,8 +104,20 @@ TEST_F(PrintDeviceTest, DocumentsBecomeNumberedPdfsWithoutEmptyPages) {
 
 // Whatever stands at a numbered name (a link to another file, a dangling link, a FIFO, a folder)
 // is passed over, never followed, truncated or waited on; the document takes the first free
-// number, and the folder it was drawn in goes.
+// number, and the folder it was drawn in goes. The same on a file system with neither a rename
+// that refuses to replace nor hard links (FAT through FUSE).
 TEST_F(PrintDeviceTest, ANamePlantedInThePrintFolderIsPassedOver) {
+    for (const bool neither : {false, true}) {
+        SCOPED_TRACE(neither ? "neither" : "the system's own");
+        NoReplaceRename::pretendNeitherForTest(neither);
+        QTemporaryDir folder;
+        qputenv("ORV_PRINT_DIR", folder.path().toUtf8());
+        passesOverPlants(folder.path());
+        NoReplaceRename::pretendNeitherForTest(false);
+    }
+}
+
+void PrintDeviceTest::passesOverPlants(const QString& folder) {
     QTemporaryDir other;
     const QString victim = other.filePath(QStringLiteral("victim"));
     {
@@ -96,9 +126,7 @@ TEST_F(PrintDeviceTest, ANamePlantedInThePrintFolderIsPassedOver) {
         f.write("keep");
     }
     const QString nowhere = other.filePath(QStringLiteral("nowhere"));
-    const auto at = [&](const char* name) {
-        return QDir(dir.path()).filePath(QLatin1String(name));
-    };
+    const auto at = [&](const char* name) { return QDir(folder).filePath(QLatin1String(name)); };
     ASSERT_TRUE(QFile::link(victim, at("Bar-0001.pdf")));
     ASSERT_TRUE(QFile::link(nowhere, at("Bar-0002.pdf")));
     ASSERT_EQ(::mkfifo(QFile::encodeName(at("Bar-0003.pdf")).constData(), 0666), 0);
@@ -111,15 +139,17 @@ TEST_F(PrintDeviceTest, ANamePlantedInThePrintFolderIsPassedOver) {
     ASSERT_TRUE(device.endDoc()) << device.errorText().toStdString();
 
     EXPECT_EQ(device.lastFile(), at("Bar-0005.pdf"));
-    EXPECT_EQ(pageCount(QStringLiteral("Bar-0005.pdf")), 1);
+    EXPECT_EQ(pageCount(at("Bar-0005.pdf")), 1);
     QFile kept(victim);
     ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
     EXPECT_EQ(kept.readAll(), QByteArray("keep"));
     EXPECT_FALSE(QFileInfo::exists(nowhere));
     EXPECT_TRUE(QFileInfo(at("Bar-0004.pdf")).isDir());
-    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot),
+    EXPECT_EQ(QDir(folder).entryList(QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot),
               QStringList{"Bar-0004.pdf"})
         << "the private folder is gone";
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System),
+              (QStringList{"Bar-0001.pdf", "Bar-0002.pdf", "Bar-0003.pdf", "Bar-0005.pdf"}));
 }
 
 TEST_F(PrintDeviceTest, AbortedOrEmptyDocumentsLeaveNoFile) {
@@ -164,20 +194,124 @@ TEST_F(PrintDeviceTest, ADocumentCutShortByAFileSizeLimitIsAFailure) {
     rlimit saved{};
     ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
     QtPrintDevice device;
-    device.setDocName(QStringLiteral("Bar"));
-    ASSERT_TRUE(device.beginDoc());
-    const QFont font(QStringLiteral("ＭＳ ゴシック"), 12);
-    for (int i = 0; i < 20; ++i)
-        ASSERT_TRUE(device.drawText(QPoint(100, 100 + 200 * i),
-                                    QStringLiteral("在庫一覧 %1").arg(i), font));
+    beginTextDocument(device);
+    if (HasFatalFailure()) return;
     rlimit small = saved;
     small.rlim_cur = 4096;
     ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
     const bool ended = device.endDoc();
     setrlimit(RLIMIT_FSIZE, &saved);
     EXPECT_FALSE(ended);
-    EXPECT_EQ(device.errorText(), PrintDevice::failureLine(PrintDevice::Failure::FileCut));
+    // The limit in force when it stopped the document is the one named.
+    EXPECT_EQ(device.errorText(), QStringLiteral("印刷ファイルを最後まで書き込めませんでした。 "
+                                                 "このプログラムが書けるファイルの大きさの制限 "
+                                                 "「4 KB」 （「ulimit -f」） に達しました。"));
     EXPECT_TRUE(files().isEmpty()) << files().join(u',').toStdString();
+}
+
+// A small file system of a test's own: a tmpfs mounted on a new folder, given up at the end.
+// Only a user who may mount (root in most containers) has one.
+class SmallDrive {
+public:
+    SmallDrive(const char* options, unsigned long flags = 0) {
+        m_ok = m_dir.isValid() && ::mount("none", QFile::encodeName(m_dir.path()).constData(),
+                                          "tmpfs", flags, options) == 0;
+    }
+    ~SmallDrive() {
+        if (m_ok) ::umount2(QFile::encodeName(m_dir.path()).constData(), MNT_DETACH);
+    }
+    bool ok() const { return m_ok; }
+    QString path() const { return m_dir.path(); }
+    QStringList entries() const {
+        return QDir(path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System |
+                                      QDir::NoDotAndDotDot);
+    }
+
+private:
+    QTemporaryDir m_dir;
+    bool m_ok = false;
+};
+
+// Makes the folder's entries unchangeable, even for root (chattr +i).
+bool makeImmutable(const QString& folder) {
+    const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY);
+    int flags = 0;
+    const bool ok = fd >= 0 && ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0 &&
+                    (flags |= FS_IMMUTABLE_FL, ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0);
+    if (fd >= 0) ::close(fd);
+    return ok;
+}
+
+// A print folder that cannot take the document says why: a full disk, a read-only drive, a
+// folder no one may write. Nothing is left in it. (A link not followed: LinkRuleTest.)
+TEST(PrintFolderCauseTest, ARefusedFolderNamesItsCause) {
+    const struct {
+        const char* what;
+        const char* options;
+        unsigned long flags;
+        bool immutable;
+        int error;
+        const char* said;
+    } cases[] = {
+        {"a full disk (no inode left)", "size=1m,nr_inodes=1", 0, false, ENOSPC, "ディスクの空き"},
+        {"a read-only drive", "size=1m", MS_RDONLY, false, EROFS, "読み取り専用"},
+        {"a folder no one may change", "size=1m", 0, true, EPERM, "権限"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        SmallDrive drive(c.options, c.flags);
+        if (!drive.ok()) GTEST_SKIP() << "this user may not mount a file system";
+        if (c.immutable) {
+            ASSERT_TRUE(makeImmutable(drive.path()));
+        }
+        qputenv("ORV_PRINT_DIR", drive.path().toUtf8());
+        QtPrintDevice device;
+        device.setDocName(QStringLiteral("Bar"));
+        EXPECT_FALSE(device.beginDoc());
+        qunsetenv("ORV_PRINT_DIR");
+        const QString text = device.errorText();
+        EXPECT_EQ(text, PrintDevice::failureLine(PrintDevice::Failure::FolderLocked, drive.path(),
+                                                 {c.error, {}}));
+        EXPECT_TRUE(text.contains(QString::fromUtf8(c.said))) << text.toStdString();
+        EXPECT_EQ(drive.entries(), QStringList());
+    }
+}
+
+// The name is taken on a file system with neither kind of exclusive rename when the disk is
+// full: the document is not named, the box says why, and neither it nor a placeholder is left.
+TEST(PrintFolderCauseTest, AFullDiskAtTheNameIsSaid) {
+    SmallDrive drive("size=4m,nr_inodes=3");  // the root, the private folder and the PDF
+    if (!drive.ok()) GTEST_SKIP() << "this user may not mount a file system";
+    NoReplaceRename::pretendNeitherForTest(true);
+    qputenv("ORV_PRINT_DIR", drive.path().toUtf8());
+    QtPrintDevice device;
+    device.setDocName(QStringLiteral("Bar"));
+    ASSERT_TRUE(device.beginDoc());
+    ASSERT_TRUE(device.fillRect(QRect(100, 100, 50, 300)));
+    const bool ended = device.endDoc();
+    qunsetenv("ORV_PRINT_DIR");
+    NoReplaceRename::pretendNeitherForTest(false);
+    EXPECT_FALSE(ended);
+    EXPECT_EQ(device.errorText(), PrintDevice::failureLine(PrintDevice::Failure::FileNotNamed,
+                                                           drive.path(), {ENOSPC, {}}));
+    EXPECT_EQ(drive.entries(), QStringList());
+}
+
+// A disk that fills while the document is written: the document fails naming the full disk,
+// and nothing is left.
+TEST(PrintFolderCauseTest, ADocumentCutShortByAFullDiskSaysSo) {
+    SmallDrive drive("size=8k");
+    if (!drive.ok()) GTEST_SKIP() << "this user may not mount a file system";
+    qputenv("ORV_PRINT_DIR", drive.path().toUtf8());
+    QtPrintDevice device;
+    beginTextDocument(device);
+    if (HasFatalFailure()) return;
+    const bool ended = device.endDoc();
+    qunsetenv("ORV_PRINT_DIR");
+    EXPECT_FALSE(ended);
+    EXPECT_EQ(device.errorText(),
+              PrintDevice::failureLine(PrintDevice::Failure::FileCut, QString(), {ENOSPC, {}}));
+    EXPECT_EQ(drive.entries(), QStringList());
 }
 
 // Every cause the device reports reaches the user's box: one Japanese line each, a folder
@@ -199,6 +333,22 @@ TEST(PrintDeviceFailureTest, EachCauseIsOneJapaneseLine) {
     }
     EXPECT_TRUE(PrintDevice::failureLine(F::NoFolder, folder)
                     .contains(QStringLiteral("「%1」").arg(folder)));
+    // With its cause, a folder's line is still one Japanese line, the cause after the folder.
+    for (const F cause : {F::FolderLocked, F::FileNotNamed})
+        for (const int error : {ENOSPC, EDQUOT, EROFS, EACCES, EPERM, EIO}) {
+            const QString line = PrintDevice::failureLine(cause, folder, {error, {}});
+            SCOPED_TRACE(line.toStdString());
+            EXPECT_TRUE(line.startsWith(PrintDevice::failureLine(cause, folder) + u' '));
+            EXPECT_FALSE(line.contains(u'\n'));
+            EXPECT_EQ(untranslatedLines(line), QStringList());
+        }
+    for (const int error : {ENOSPC, EFBIG}) {
+        const QString line = PrintDevice::failureLine(F::FileCut, QString(), {error, {}});
+        SCOPED_TRACE(line.toStdString());
+        EXPECT_FALSE(line.contains(u'\n'));
+        EXPECT_EQ(untranslatedLines(line), QStringList());
+        EXPECT_NE(line, PrintDevice::failureLine(F::FileCut));
+    }
 }
 
 // A machine without a print system (or without a printer in it), printing without the PDF

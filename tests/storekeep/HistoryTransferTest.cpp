@@ -1,10 +1,12 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <algorithm>
 
 #include "AnotherProgram.h"
 #include "HistoryTestSupport.h"
+#include "platform/NoReplaceRename.h"
 #include "storekeep/HistoryTransfer.h"
 
 namespace {
@@ -84,6 +86,21 @@ TEST_F(HistoryTransferTest, AFileAlreadyThereIsNeverReplaced) {
     EXPECT_EQ(t.error().number, 58);
     EXPECT_EQ(fileBytes(file), QByteArray("keep me"));
     EXPECT_EQ(folderEntries(), QStringList{"RRK20250101-20250131.rrk"});
+}
+
+// A folder whose file system has neither a rename that refuses to replace nor hard links (FAT
+// through FUSE): the file still gets its name, whole, and nothing else is left.
+TEST_F(HistoryTransferTest, AFolderWithoutExclusiveRenamesStillTakesTheFile) {
+    NoReplaceRename::pretendNeitherForTest(true);
+    const auto back = qScopeGuard([] { NoReplaceRename::pretendNeitherForTest(false); });
+    const QString file = folder + "/RRK20250101-20250131.rrk";
+    HistoryTransfer t(*live);
+    ASSERT_TRUE(t.create(ORV_TEMPLATE_DB));
+    EXPECT_EQ(t.copyOut(Table::Inp, "20250101", "20250131"), 2);
+    ASSERT_TRUE(t.writeFile(file)) << t.error().description.toStdString();
+    EXPECT_EQ(folderEntries(), QStringList{"RRK20250101-20250131.rrk"});
+    EXPECT_EQ(t.fileSize(), QFileInfo(file).size());
+    EXPECT_EQ(dumpFile(file, kReceipts).size(), 2);
 }
 
 TEST_F(HistoryTransferTest, FileFailuresCarryTheClassicNumbersAndLeaveNothing) {
