@@ -11,6 +11,10 @@ namespace AccessRight {
 
 enum Right { Read = 1, Write = 2 };
 
+// A user's or group's name, or its number where the system knows no name.
+QString userName(uid_t uid);
+QString groupName(gid_t gid);
+
 // A line for the user when the running user lacks any of `rights` on what `st` describes at
 // `path` (a folder's write means making files in it); empty when it has them. Root has every
 // right.

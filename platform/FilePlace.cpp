@@ -1,7 +1,6 @@
 #include "platform/FilePlace.h"
 
 #include <fcntl.h>
-#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -13,6 +12,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include "platform/AccessRight.h"
+
 namespace FilePlace {
 
 namespace {
@@ -21,15 +22,6 @@ namespace {
 constexpr int kMaxLinks = 40;
 
 constexpr int kFolderFlags = O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
-
-QString userName(uid_t uid) {
-    struct passwd entry {};
-    struct passwd* found = nullptr;
-    char buffer[1024];
-    if (::getpwuid_r(uid, &entry, buffer, sizeof buffer, &found) == 0 && found)
-        return QString::fromLocal8Bit(found->pw_name);
-    return QString::number(uid);
-}
 
 QString joined(const QString& folder, const QByteArray& name) {
     if (name == ".") return folder;
@@ -100,7 +92,8 @@ bool Walk::follow(int dir, const QString& shown, const QByteArray& name, bool la
                                   "の 「%4」 を 指しています。")
                  : QStringLiteral("「%1」 は ユーザー 「%2」 の リンク で、 ユーザー 「%3」 "
                                   "の フォルダ に ない 「%4」 を 指しています。"))
-                .arg(linkPath, userName(st.st_uid), userName(namedOwner), named.path) +
+                .arg(linkPath, AccessRight::userName(st.st_uid), AccessRight::userName(namedOwner),
+                     named.path) +
             QStringLiteral(" 持ち主 の 違う リンク は たどりません。");
         return fail(out, EPERM, linkPath);
     }

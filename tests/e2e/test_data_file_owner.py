@@ -22,6 +22,15 @@ def stat_of(path):
     return st.st_uid, st.st_gid, st.st_mode & 0o7777
 
 
+def give_installation(inst):
+    """Makes OWNER the owner of the installation's folders and ini files (not the data file)."""
+    os.chmod(inst.tmp, 0o755)
+    for sub in ("", "DB", "Ini", "exe"):
+        os.chown(os.path.join(inst.orvpath, sub), OWNER, OWNER)
+    for name in os.listdir(os.path.join(inst.orvpath, "Ini")):
+        os.chown(os.path.join(inst.orvpath, "Ini", name), OWNER, OWNER)
+
+
 @unittest.skipUnless(orve2e.built_program("Main"), "Main is not built")
 class DataFileOwnerTest(unittest.TestCase):
 
@@ -51,11 +60,7 @@ class DataFileOwnerTest(unittest.TestCase):
     def test_a_start_as_root_leaves_the_file_to_its_owner(self):
         with orve2e.Installation() as inst:
             inst.add_base_data()
-            os.chmod(inst.tmp, 0o755)
-            for sub in ("", "DB", "Ini", "exe"):
-                os.chown(os.path.join(inst.orvpath, sub), OWNER, OWNER)
-            for name in os.listdir(os.path.join(inst.orvpath, "Ini")):
-                os.chown(os.path.join(inst.orvpath, "Ini", name), OWNER, OWNER)
+            give_installation(inst)
             os.chown(inst.db_path, OWNER, OWNER)
             os.chmod(inst.db_path, 0o640)
             ino = os.stat(inst.db_path).st_ino
@@ -89,11 +94,7 @@ class DataFileOwnerTest(unittest.TestCase):
         one box naming the right it lacks, not the engine's words at the first scan."""
         with orve2e.Installation() as inst:
             inst.add_base_data()
-            os.chmod(inst.tmp, 0o755)
-            for sub in ("", "DB", "Ini", "exe"):
-                os.chown(os.path.join(inst.orvpath, sub), OWNER, OWNER)
-            for name in os.listdir(os.path.join(inst.orvpath, "Ini")):
-                os.chown(os.path.join(inst.orvpath, "Ini", name), OWNER, OWNER)
+            give_installation(inst)
             os.chmod(inst.db_path, 0o644)
             with open(inst.db_path, "rb") as f:
                 before = f.read()
