@@ -435,7 +435,7 @@ DBResult DBCtl::DBOpen() {
         !db->exec(QStringLiteral("BEGIN"), &err)) {
         db.reset();
         m_shareLock.release();
-        if (m_openFault == OpenFault::None) {
+        if (m_openFault != OpenFault::FileReadOnly) {  // else openWritable has said why
             reportError(err);
             noteFault(err);
         }
