@@ -39,6 +39,12 @@ QString realFolder(const QString& orvPath, const DBCtl& db) {
     return QFileInfo(target).absolutePath();
 }
 
+// A right is given by the file's owner or root: starting again without it changes nothing.
+QString grantFirst() {
+    return QStringLiteral(
+        "持ち主 か root に 権利 を 与えて もらってから、もう一度起動して下さい。");
+}
+
 // A size as the user reads it: whole megabytes, rounded up, or kilobytes below one.
 QString roomText(qint64 bytes) {
     constexpr qint64 kb = 1024, mb = 1024 * 1024;
@@ -142,6 +148,15 @@ Message OpenFailure(const QString& orvPath, const DBCtl& db) {
                     QStringLiteral("データフォルダ｢") + realFolder(orvPath, db) +
                         QStringLiteral("｣に書き込めません（読み取り専用です）。\r\n\r\n") +
                         QStringLiteral("書き込みできるようにしてから、もう一度起動して下さい。")};
+        case DBCtl::OpenFault::FolderNoRight:
+            return {QStringLiteral("データフォルダに書き込めません"),
+                    QStringLiteral("データフォルダ｢") + realFolder(orvPath, db) +
+                        QStringLiteral("｣に書き込めません。\r\n\r\n") + db.DBErrorText() +
+                        QStringLiteral("\r\n\r\n") + grantFirst()};
+        case DBCtl::OpenFault::FileReadOnly:
+            return {QStringLiteral("データファイルに書き込めません"),
+                    file + QStringLiteral("に書き込めません。記録も登録もできません。\r\n\r\n") +
+                        db.DBErrorText() + QStringLiteral("\r\n\r\n") + grantFirst()};
         case DBCtl::OpenFault::NotADatabase:
             return {QStringLiteral("データベースが壊れています"),
                     file + QStringLiteral("はデータベースではないか、壊れています。\r\n\r\n") +
@@ -163,6 +178,7 @@ Message OpenFailure(const QString& orvPath, const DBCtl& db) {
         case DBCtl::OpenFault::FileSizeLimit:
             return sizeLimit(db, file);
         case DBCtl::OpenFault::NotAFile:
+        case DBCtl::OpenFault::NoAccess:
             return {QStringLiteral("データベースを開けません"),
                     file + QStringLiteral("を開けませんでした。\r\n\r\n") + db.DBErrorText() +
                         QStringLiteral("\r\n\r\n") +

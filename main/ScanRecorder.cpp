@@ -308,7 +308,7 @@ qint32 ScanRecorder::writeShipment(const Movement& m) {
 // leaves nothing of the scan behind.
 bool ScanRecorder::commit() {
     const EngineError err = WriteTurn::commit(m_db);
-    if (err.isSet()) m_db.setDBErrorNo(QString::number(err.number));
+    if (err.isSet()) m_db.noteError(err);
     return !err.isSet();
 }
 
@@ -379,7 +379,7 @@ void ScanRecorder::showClockBehind(bool receipt, const QString& code, const QDat
 // The last box of a scan that was not stored: it names the code, which the boxes before it
 // (the store's number, the table's insertion error, a posting's own) may not, and says what
 // stopped it where that is known: the limit on the size of a file, which the engine reports as
-// a full disk or a failed write, or a full disk.
+// a full disk or a failed write, a full disk, or the file or right the store named.
 void ScanRecorder::showRefused(bool receipt, const QString& code) {
     const int err = m_db.DBErrorNo().toInt();
     if (HeldWrite::causeOf(m_db, err) == HeldWrite::Cause::SizeLimit) {
@@ -388,6 +388,9 @@ void ScanRecorder::showRefused(bool receipt, const QString& code) {
     } else if (err == EngineErr::DiskFull) {
         showNotRecorded(receipt, code, QStringLiteral("ディスクの空き容量が 不足しているため、"),
                         QStringLiteral("空き容量を 増やしてから、"), vbCritical);
+    } else if (err == EngineErr::NotAFile || err == EngineErr::NoPermission) {
+        // The store's words name the file, or the right, that stopped the write.
+        showNotRecorded(receipt, code, m_db.DBErrorText(), QString(), vbCritical);
     } else {
         showNotRecorded(receipt, code, QString(), QString(), vbCritical);
     }

@@ -1,7 +1,6 @@
 #include "platform/FilePlace.h"
 
 #include <fcntl.h>
-#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -12,6 +11,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+
+#include "platform/AccessRight.h"
 
 namespace FilePlace {
 
@@ -91,7 +92,8 @@ bool Walk::follow(int dir, const QString& shown, const QByteArray& name, bool la
                                   "の 「%4」 を 指しています。")
                  : QStringLiteral("「%1」 は ユーザー 「%2」 の リンク で、 ユーザー 「%3」 "
                                   "の フォルダ に ない 「%4」 を 指しています。"))
-                .arg(linkPath, userName(st.st_uid), userName(namedOwner), named.path) +
+                .arg(linkPath, AccessRight::userName(st.st_uid), AccessRight::userName(namedOwner),
+                     named.path) +
             QStringLiteral(" 持ち主 の 違う リンク は たどりません。");
         return fail(out, EPERM, linkPath);
     }

@@ -14,6 +14,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "platform/AccessRight.h"
 #include "platform/FilePlace.h"
 #include "platform/FileSizeLimit.h"
 #include "platform/HeldFolder.h"
@@ -411,7 +412,7 @@ DBResult DBCtl::DBOpen() {
     // is lost, as on any close), so the file is never compacted under an open connection.
     DBClose();
     m_openFault = OpenFault::None;
-    if (!linkTrusted() || !folderWritable()) return -1;
+    if (!placeChecked()) return -1;
     // What a check killed on its copy of the file left beside it (up to a whole copy).
     JournalledCopy::clearLeftovers(m_dbName);
     if (!fileIsOurs()) {
@@ -424,17 +425,35 @@ DBResult DBCtl::DBOpen() {
         return -1;
     }
     EngineError err = m_shareLock.take(m_dbName, DbFileLock::Mode::Shared, kShareWaitMs);
+    // The compaction put a new file at the name: the engine opens the very file walked to now.
+    if (!err.isSet() && !placeChecked()) {
+        m_shareLock.release();
+        return -1;
+    }
     auto db = std::make_unique<SqliteDb>();
-    if (err.isSet() || !db->open(m_dbName, &err) || !db->exec(QStringLiteral("BEGIN"), &err)) {
+    if (err.isSet() || !db->open(m_dbName, &err, m_walked) || !openWritable(*db, &err) ||
+        !db->exec(QStringLiteral("BEGIN"), &err)) {
         db.reset();
         m_shareLock.release();
-        reportError(err);
-        noteFault(err);
+        if (m_openFault != OpenFault::FileReadOnly) {  // else openWritable has said why
+            reportError(err);
+            noteFault(err);
+        }
         m_status = -100;
         return -1;
     }
     m_db = std::move(db);
     return 0;
+}
+
+// The engine opens a file this user may not write for reading only: no scan could be stored.
+bool DBCtl::openWritable(SqliteDb& db, EngineError* err) {
+    if (!db.readOnly()) return true;
+    QString why = AccessRight::toWrite(FilePlace::target(m_dbName));
+    if (why.isEmpty())
+        why = QStringLiteral("「%1」 に 書き込めません。").arg(FilePlace::target(m_dbName));
+    *err = EngineError{EngineErr::NoPermission, why};
+    return refuse(OpenFault::FileReadOnly, *err);
 }
 
 // The file's schema, checked before the compaction rewrites its bytes. A file that cannot be
@@ -474,28 +493,58 @@ DbSchemaCheck::Fault DBCtl::checkSchema() {
 }
 
 // A data file reached through a link another user could have pointed at someone else's file is
-// never opened: the engine would follow it, and the compaction would write there.
-bool DBCtl::linkTrusted() {
-    const QString refusal = FilePlace::refusedLink(m_dbName);
-    if (m_dbName.isEmpty() || refusal.isEmpty()) return true;
-    reportError(EngineError{EngineErr::NotAFile, refusal});
-    m_openFault = OpenFault::NotAFile;
+// never opened: the engine would follow it, and the compaction would write there. A file or
+// folder this user lacks a right on is named with the right, before anything is tried there; the
+// file the walk reached is the one the engine is to open.
+bool DBCtl::placeChecked() {
+    m_walked = {};
+    if (m_dbName.isEmpty()) return true;
+    const FilePlace::Place place = FilePlace::resolve(m_dbName);
+    if (!place.refusal.isEmpty())
+        return refuse(OpenFault::NotAFile, EngineError{EngineErr::NotAFile, place.refusal});
+    if (place.error == ELOOP)
+        return refuse(OpenFault::NoAccess,
+                      EngineError{EngineErr::NotAFile,
+                                  QStringLiteral("リンク 「%1」 を たどると 元に 戻ります"
+                                                 "（リンク の 輪）。")
+                                      .arg(place.failedAt)});
+    if (!folderWritable()) return false;
+    if (!place.ok() || !place.exists || !S_ISREG(place.st.st_mode)) return true;  // the open says
+    using AccessRight::Read, AccessRight::Write;
+    if (!AccessRight::missing(place.path, place.st, Read).isEmpty())
+        return refuse(OpenFault::NoAccess,
+                      EngineError{EngineErr::NoPermission,
+                                  AccessRight::missing(place.path, place.st, Read | Write)});
+    if (const QString why = AccessRight::missing(place.path, place.st, Write); !why.isEmpty())
+        return refuse(OpenFault::FileReadOnly, EngineError{EngineErr::NoPermission, why});
+    m_walked = {place.st.st_dev, place.st.st_ino};
+    return true;
+}
+
+bool DBCtl::refuse(OpenFault fault, const EngineError& err) {
+    reportError(err);
+    m_openFault = fault;
     m_status = -1;
     return false;
 }
 
 // The compaction and the engine's journal write beside the file: a folder that may not be
-// written is said at once, before anything is tried there.
+// written is said at once, before anything is tried there. Its owner's write bit off makes it
+// read-only for every user; a folder its owner may write names the right this user lacks.
 bool DBCtl::folderWritable() {
     const QString file = FilePlace::target(m_dbName);
     if (m_dbName.isEmpty() || !QFileInfo::exists(file)) return true;  // the open says what
     const QString folder = QFileInfo(file).absolutePath();
+    struct stat st {};
+    if (::stat(QFile::encodeName(folder).constData(), &st) == 0 && (st.st_mode & S_IWUSR)) {
+        const QString why = AccessRight::missing(folder, st, AccessRight::Write);
+        if (!why.isEmpty())
+            return refuse(OpenFault::FolderNoRight, EngineError{EngineErr::NoPermission, why});
+    }
     if (FilePlace::mayWrite(folder)) return true;
-    reportError(EngineError{EngineErr::NoPermission,
-                            QStringLiteral("The folder '%1' is read-only.").arg(folder)});
-    m_openFault = OpenFault::FolderReadOnly;
-    m_status = -1;
-    return false;
+    return refuse(OpenFault::FolderReadOnly,
+                  EngineError{EngineErr::NoPermission,
+                              QStringLiteral("The folder '%1' is read-only.").arg(folder)});
 }
 
 void DBCtl::DBBeginTran() {

@@ -9,6 +9,7 @@
 #include "storekeep/DbFileLock.h"
 #include "storekeep/DbSchemaCheck.h"
 #include "storekeep/EngineError.h"
+#include "storekeep/SideFileGuard.h"
 #include "storekeep/SqlText.h"
 #include "storekeep/StoreTypes.h"
 #include "storekeep/TBHSeihin.h"
@@ -84,6 +85,11 @@ public:
     // The text of the last error reported, with DBErrorNo.
     QString DBErrorText() const { return m_errorText; }
     void setDBErrorNo(const QString& v) { m_errorNo = v; }
+    // Notes `error` as the last one, number and text, without a box.
+    void noteError(const EngineError& error) {
+        m_errorNo = QString::number(error.number);
+        m_errorText = error.description;
+    }
     bool DBErrorMsgFlg() const { return m_errorMsgFlg; }
     void setDBErrorMsgFlg(bool v) { m_errorMsgFlg = v; }
     c_IniFileIO& cIni();  // made at first use
@@ -109,12 +115,15 @@ public:
         Missing,
         InUse,
         FolderReadOnly,
+        FolderNoRight,  // this user may not make files in the folder: DBErrorText names the right
         NotADatabase,
         NotOurs,
         WorkFileTaken,
         DiskFull,
         FileSizeLimit,
-        NotAFile,  // the file or one the engine opens beside it: DBErrorText names it
+        NotAFile,      // the file or one the engine opens beside it: DBErrorText names it
+        NoAccess,      // this user may not read the file, or its links go round: DBErrorText says
+        FileReadOnly,  // this user may read the file but not write it: DBErrorText names why
         Other
     };
     OpenFault openFault() const { return m_openFault; }
@@ -182,8 +191,10 @@ private:
     bool copyBack(const CompactionWork& work, EngineError* err);
     EngineError notOwner(const SafeFileCopy::Failure& fail) const;
     bool clearCompactionFile(const QString& tmp);
-    bool linkTrusted();
+    bool placeChecked();
+    bool refuse(OpenFault fault, const EngineError& err);
     bool folderWritable();
+    bool openWritable(SqliteDb& db, EngineError* err);
     void noteFault(const EngineError& err);
     void noteNoRoom();
     void releaseReadWhenIdle();
@@ -191,7 +202,8 @@ private:
     void releaseObjects();
 
     std::unique_ptr<SqliteDb> m_db;
-    DbFileLock m_shareLock;  // held while m_db is open
+    DbFileLock m_shareLock;          // held while m_db is open
+    SideFileGuard::FileId m_walked;  // the data file the last walk to it checked
     OpenFault m_openFault = OpenFault::None;
     qint64 m_roomNeeded = 0;
     EngineError m_ownerRefusal;

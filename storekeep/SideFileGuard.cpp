@@ -19,6 +19,10 @@ namespace {
 const char* const kSides[] = {"-journal", "-wal", "-shm"};
 
 thread_local EngineError t_refusal;
+thread_local FileId t_expected;
+// Set while the engine opens the expected database file; the system call then saw it.
+thread_local bool t_checking = false;
+thread_local bool t_seen = false;
 
 sqlite3_vfs* g_below = nullptr;
 sqlite3_vfs g_layer{};
@@ -56,6 +60,18 @@ EngineError lookBeside(const QByteArray& file) {
     return err;
 }
 
+EngineError swapped(const QByteArray& name) {
+    return EngineError{
+        EngineErr::NotAFile,
+        QStringLiteral("「%1」 は 確かめた 後 に 別の ファイル と 入れ替えられました。")
+                .arg(QFile::decodeName(name)) +
+            QStringLiteral("確かめていない ファイル は 開きません。")};
+}
+
+bool isExpected(const struct stat& st) {
+    return st.st_dev == t_expected.dev && st.st_ino == t_expected.ino;
+}
+
 bool note(const EngineError& err) {
     if (err.isSet()) t_refusal = err;
     return err.isSet();
@@ -75,6 +91,15 @@ int openCall(const char* path, int flags, int mode) {
     }
     struct stat st {};
     if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
+        if (t_checking) {
+            t_seen = true;
+            if (!isExpected(st)) {
+                note(swapped(QByteArray(path)));
+                ::close(fd);
+                errno = ENXIO;
+                return -1;
+            }
+        }
         if (!(flags & O_NONBLOCK)) ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
         return fd;
     }
@@ -82,6 +107,23 @@ int openCall(const char* path, int flags, int mode) {
     ::close(fd);
     errno = ENXIO;
     return -1;
+}
+
+// The expected database file: the system call checks the descriptor it opens. The engine may
+// instead take a descriptor it kept open for the same file (found by the name's identity):
+// then the name must still hold the expected file.
+int openExpected(sqlite3_filename name, sqlite3_file* f, int flags, int* outFlags) {
+    t_checking = true;
+    t_seen = false;
+    const int rc = g_below->xOpen(g_below, name, f, flags, outFlags);
+    t_checking = false;
+    if (rc != SQLITE_OK || t_seen) return rc;
+    struct stat st {};
+    if (::stat(name, &st) == 0 && isExpected(st)) return rc;
+    if (f->pMethods) f->pMethods->xClose(f);
+    f->pMethods = nullptr;
+    note(swapped(QByteArray(name)));
+    return SQLITE_CANTOPEN;
 }
 
 int layerOpen(sqlite3_vfs*, sqlite3_filename name, sqlite3_file* f, int flags, int* outFlags) {
@@ -97,7 +139,9 @@ int layerOpen(sqlite3_vfs*, sqlite3_filename name, sqlite3_file* f, int flags, i
             return SQLITE_CANTOPEN;
         }
     }
-    return g_below->xOpen(g_below, name, f, flags, outFlags);
+    if (!name || !(flags & SQLITE_OPEN_MAIN_DB) || !t_expected.isSet())
+        return g_below->xOpen(g_below, name, f, flags, outFlags);
+    return openExpected(name, f, flags, outFlags);
 }
 
 // What is there and is no regular file is there: a journal or log that the engine took for
@@ -142,5 +186,9 @@ EngineError take() {
 }
 
 void clear() { t_refusal = {}; }
+
+Expect::Expect(FileId id) { t_expected = id; }
+
+Expect::~Expect() { t_expected = {}; }
 
 }  // namespace SideFileGuard

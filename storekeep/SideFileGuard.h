@@ -1,5 +1,7 @@
 #pragma once
 
+#include <sys/types.h>
+
 #include <QString>
 
 #include "storekeep/EngineError.h"
@@ -20,6 +22,23 @@ void install();
 // may open beside it is there and is no regular file, or is a link; nothing is set when all are
 // absent or regular.
 EngineError check(const QString& file);
+
+// A file as the walk to it found it.
+struct FileId {
+    dev_t dev = 0;
+    ino_t ino = 0;
+    bool isSet() const { return ino != 0; }
+};
+
+// While one lives, the next open of a database file in this thread must find the file `id`:
+// another file swapped in at its name since the walk checked it is refused, naming the name.
+class Expect {
+public:
+    explicit Expect(FileId id);
+    ~Expect();
+    Expect(const Expect&) = delete;
+    Expect& operator=(const Expect&) = delete;
+};
 
 // The refusal the layer noted in this thread since the last clear or take; forgets it.
 EngineError take();

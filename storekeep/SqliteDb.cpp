@@ -12,8 +12,8 @@
 #include <cmath>
 #include <cstring>
 
+#include "platform/AccessRight.h"
 #include "storekeep/DBCursor.h"
-#include "storekeep/SideFileGuard.h"
 #include "storekeep/SizeLimitWatch.h"
 #include "storekeep/SqlText.h"
 
@@ -95,6 +95,22 @@ bool checkDatabaseFile(const QString& path, EngineError* err) {
     return true;
 }
 
+// A write the engine refused because this user may not write the file or its folder (the
+// journal is made there): the cause named, in place of the engine's own words.
+bool noWriteRight(sqlite3* db, int primary, EngineError* err) {
+    const int sys = db ? sqlite3_system_errno(db) : 0;
+    const bool refused =
+        primary == SQLITE_READONLY ||
+        ((primary == SQLITE_CANTOPEN || primary == SQLITE_PERM) && (sys == EACCES || sys == EPERM));
+    if (!refused || !db) return false;
+    const char* file = sqlite3_db_filename(db, "main");
+    if (!file || !*file) return false;
+    const QString why = AccessRight::toWrite(QString::fromUtf8(file));
+    if (why.isEmpty()) return false;
+    *err = EngineError{EngineErr::NoPermission, why};
+    return true;
+}
+
 }  // namespace
 
 SqliteDb::~SqliteDb() { close(); }
@@ -110,6 +126,10 @@ EngineError SqliteDb::errorFor(sqlite3* db, int rc, bool* sizeLimit) {
         (primary == SQLITE_CANTOPEN || primary == SQLITE_READONLY || primary == SQLITE_IOERR)) {
         if (sizeLimit) *sizeLimit = false;
         return refused;
+    }
+    if (EngineError noRight; noWriteRight(db, primary, &noRight)) {
+        if (sizeLimit) *sizeLimit = false;
+        return noRight;
     }
     const int ext = db ? sqlite3_extended_errcode(db) : rc;
     const QString msg =
@@ -176,7 +196,7 @@ bool SqliteDb::isTransient(const EngineError& err) {
            err.number == EngineErr::PathFileAccess;
 }
 
-bool SqliteDb::open(const QString& path, EngineError* err) {
+bool SqliteDb::open(const QString& path, EngineError* err, SideFileGuard::FileId expected) {
     close();
     SizeLimitWatch::install();
     // A stop noted before this open is no cause of its failure.
@@ -187,7 +207,11 @@ bool SqliteDb::open(const QString& path, EngineError* err) {
     if (!checkDatabaseFile(path, err)) return false;
     const QByteArray name = path.toUtf8();
     sqlite3* db = nullptr;
-    const int rc = sqlite3_open_v2(name.constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
+    int rc;
+    {
+        const SideFileGuard::Expect only(expected);
+        rc = sqlite3_open_v2(name.constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
+    }
     if (rc != SQLITE_OK) {
         *err = errorFor(db, rc);
         sqlite3_close_v2(db);
@@ -216,6 +240,8 @@ void SqliteDb::close() {
     sqlite3_close_v2(m_db);
     m_db = nullptr;
 }
+
+bool SqliteDb::readOnly() const { return m_db && sqlite3_db_readonly(m_db, "main") == 1; }
 
 bool SqliteDb::inTransaction() const { return m_db && sqlite3_get_autocommit(m_db) == 0; }
 

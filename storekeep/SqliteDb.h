@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "storekeep/EngineError.h"
+#include "storekeep/SideFileGuard.h"
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -26,10 +27,14 @@ public:
 
     // Opens an existing database for reading and writing (never creates one), with a rollback
     // journal, full syncs, the busy wait and the CDbl function. A missing, empty or foreign file is
-    // refused.
-    bool open(const QString& path, EngineError* err);
+    // refused. A file this user may not write is opened for reading (see readOnly). With
+    // `expected` set, the file opened must be that one (see SideFileGuard::Expect).
+    bool open(const QString& path, EngineError* err, SideFileGuard::FileId expected = {});
     void close();
     bool isOpen() const { return m_db != nullptr; }
+    // Whether the engine opened the file for reading only, as it does one this user may not
+    // write: every write would fail.
+    bool readOnly() const;
     // The engine's handle, for bound bulk work inside storekeep/ (HistoryTransfer).
     sqlite3* handle() const { return m_db; }
 

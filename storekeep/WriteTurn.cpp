@@ -31,7 +31,12 @@ EngineError take(DBCtl& db) {
     if (!quietly(db, QStringLiteral("ROLLBACK")))
         return lastError(db, QStringLiteral("The open transaction could not be ended."));
     if (quietly(db, QStringLiteral("BEGIN IMMEDIATE"))) return {};
-    EngineError err = lastError(db, QStringLiteral("The database is in use by another program."));
+    // Only a lock another program held is told as such: any other refusal keeps the store's
+    // own words, which name the file or the right behind it.
+    EngineError err =
+        db.DBErrorNo().toInt() == EngineErr::Locked
+            ? lastError(db, QStringLiteral("The database is in use by another program."))
+            : lastError(db, db.DBErrorText());
     // The connection always stays inside a transaction.
     try {
         db.DBBeginTran();

@@ -22,6 +22,15 @@ def stat_of(path):
     return st.st_uid, st.st_gid, st.st_mode & 0o7777
 
 
+def give_installation(inst):
+    """Makes OWNER the owner of the installation's folders and ini files (not the data file)."""
+    os.chmod(inst.tmp, 0o755)
+    for sub in ("", "DB", "Ini", "exe"):
+        os.chown(os.path.join(inst.orvpath, sub), OWNER, OWNER)
+    for name in os.listdir(os.path.join(inst.orvpath, "Ini")):
+        os.chown(os.path.join(inst.orvpath, "Ini", name), OWNER, OWNER)
+
+
 @unittest.skipUnless(orve2e.built_program("Main"), "Main is not built")
 class DataFileOwnerTest(unittest.TestCase):
 
@@ -51,11 +60,7 @@ class DataFileOwnerTest(unittest.TestCase):
     def test_a_start_as_root_leaves_the_file_to_its_owner(self):
         with orve2e.Installation() as inst:
             inst.add_base_data()
-            os.chmod(inst.tmp, 0o755)
-            for sub in ("", "DB", "Ini", "exe"):
-                os.chown(os.path.join(inst.orvpath, sub), OWNER, OWNER)
-            for name in os.listdir(os.path.join(inst.orvpath, "Ini")):
-                os.chown(os.path.join(inst.orvpath, "Ini", name), OWNER, OWNER)
+            give_installation(inst)
             os.chown(inst.db_path, OWNER, OWNER)
             os.chmod(inst.db_path, 0o640)
             ino = os.stat(inst.db_path).st_ino
@@ -83,6 +88,32 @@ class DataFileOwnerTest(unittest.TestCase):
             inst.terminate(owner_main)
             self.assertEqual(stat_of(inst.db_path), (OWNER, OWNER, 0o640))
             self.assertEqual(inst.count("InpTB"), 1)
+
+    def test_a_data_file_the_user_may_read_but_not_write_is_named_at_the_start(self):
+        """Root's 0644 data file in a folder its user may write: that user's start stops with
+        one box naming the right it lacks, not the engine's words at the first scan."""
+        with orve2e.Installation() as inst:
+            inst.add_base_data()
+            give_installation(inst)
+            os.chmod(inst.db_path, 0o644)
+            with open(inst.db_path, "rb") as f:
+                before = f.read()
+
+            owner_main, log = self.start_as_owner(inst)
+            inst.wait_exit(owner_main)
+            with open(log, encoding="utf-8") as f:
+                boxes = [json.loads(line) for line in f if line.endswith("\n")]
+            self.assertEqual([b["title"] for b in boxes], ["データファイルに書き込めません"],
+                             inst.output(owner_main))
+            self.assertEqual(boxes[0]["text"],
+                             "データファイル｢%s｣に書き込めません。記録も登録もできません。\r\n\r\n"
+                             "「%s」 を 書き込む 権利 が ユーザー 「%d」 に ありません（持ち主 "
+                             "「root」、 グループ 「root」、 モード 0644）。\r\n\r\n"
+                             "持ち主 か root に 権利 を 与えて もらってから、もう一度起動して下さい。"
+                             % (inst.db_path, inst.db_path, OWNER))
+            with open(inst.db_path, "rb") as f:
+                self.assertEqual(f.read(), before)
+            self.assertEqual(stat_of(inst.db_path), (0, 0, 0o644))
 
     def test_a_link_planted_at_the_copys_old_name_is_left_alone(self):
         """The installation's owner links DB/.orvsys.mdb.new to a root-only file: root's start

@@ -173,6 +173,32 @@ class ForeignDataFileTest(unittest.TestCase):
             self.assertEqual(digest(inst.db_path), before)
             self.assertFalse(inst.holds_reader(proc))
 
+    def test_a_journal_planted_while_main_runs_is_named_by_the_scan(self):
+        with orve2e.Installation() as inst:
+            inst.add_base_data()
+            journal = inst.db_path + "-journal"
+            main = inst.start_main()
+            inst.wait_reader_open(main)
+            os.mkfifo(journal)
+            inst.scan("P001")
+            box = inst.wait_box("入荷の記録エラー")
+            cause = ("「" + journal + "」 は 通常の ファイル では ありません（名前付きパイプ）。"
+                     "\r\nこの 名前 は データベース が 使います。"
+                     "取り除いてから、もう一度 実行して下さい。")
+            self.assertTrue(box["text"].startswith(cause + "\r\nコード 「 P001 」 の入荷を"),
+                            box["text"])
+            boxes = inst.boxes()
+            self.assertEqual(boxes[0]["title"], "Storekeep")
+            self.assertEqual(boxes[0]["text"], "Error number: 3055\r" + cause)
+            os.remove(journal)  # before a look at the file: its reader would wait in the FIFO
+            self.assertEqual(inst.count("InpTB"), 0)
+            os.remove(inst.msgbox_log)
+            inst.scan("P001")
+            inst.wait_for(lambda: inst.count("InpTB") == 1 or inst.boxes(),
+                          what="the receipt once the FIFO is gone")
+            self.assertEqual(inst.boxes(), [])
+            self.assertEqual(inst.quit_main(main), 0)
+
     def test_a_linked_data_file_keeps_working(self):
         with orve2e.Installation() as inst:
             inst.add_base_data()

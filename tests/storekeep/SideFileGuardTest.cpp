@@ -17,6 +17,7 @@
 #include "storekeep/DbFileReplace.h"
 #include "storekeep/HistoryTransfer.h"
 #include "storekeep/SideFileGuard.h"
+#include "storekeep/WriteTurn.h"
 
 namespace {
 
@@ -232,27 +233,36 @@ TEST_F(SideFileGuardTest, AnythingButARegularFileBesideADatabaseIsRefusedByNameA
 // journal or a log at each read: what is planted once the data file is open holds no scan and
 // is named, even a link that leads nowhere.
 TEST_F(SideFileGuardTest, WhatIsPlantedOnceTheFileIsOpenStopsTheNextScanByName) {
+    enum class Work { Write, Read, Turn };
     const struct {
         const char* side;
         Kind kind;
-        bool write;
+        Work work;
     } cases[] = {
-        {"-journal", kKinds[0], true},   // FIFO, a scan's insert and commit
-        {"-journal", kKinds[3], true},   // dangling link
-        {"-journal", kKinds[0], false},  // FIFO, a read
-        {"-wal", kKinds[3], false},      // dangling link, a read
+        {"-journal", kKinds[0], Work::Write},  // FIFO, a scan's insert and commit
+        {"-journal", kKinds[3], Work::Write},  // dangling link
+        {"-journal", kKinds[0], Work::Read},   // FIFO, a read
+        {"-wal", kKinds[3], Work::Read},       // dangling link, a read
+        {"-journal", kKinds[0], Work::Turn},   // FIFO, the write turn a scan takes first
+        {"-wal", kKinds[1], Work::Turn},       // folder
     };
     for (const auto& c : cases) {
         const QString planted = dbPath + c.side;
-        SCOPED_TRACE(std::string(c.side) + " as a " + c.kind.name +
-                     (c.write ? ", write" : ", read"));
+        SCOPED_TRACE(std::string(c.side) + " as a " + c.kind.name + ", work " +
+                     std::to_string(int(c.work)));
         const Result r = runWatched([&]() -> EngineError {
             DBCtl db;
             db.setDBErrorMsgFlg(false);
             if (db.DBInit() != 0) return EngineError{-1, QStringLiteral("did not open")};
             plant(planted, c.kind.planted);
             const QByteArray before = digest(dbPath);
-            if (c.write) {
+            if (c.work == Work::Turn) {
+                // Told by name, not as a lock another program holds.
+                const EngineError turn = WriteTurn::take(db);
+                if (digest(dbPath) != before) return EngineError{-1, QStringLiteral("changed")};
+                return turn;
+            }
+            if (c.work == Work::Write) {
                 db.SQLData(
                     QStringLiteral("INSERT INTO OutTB (Code, SyuSuu, SyuDate, InpDate, UpdDate) "
                                    "VALUES ('A', '0000001', '20240106', '20240106100000', "

@@ -1,0 +1,107 @@
+#include "platform/AccessRight.h"
+
+#include <grp.h>
+#include <pwd.h>
+#include <unistd.h>
+
+#include <QFile>
+#include <QFileInfo>
+#include <vector>
+
+namespace AccessRight {
+
+namespace {
+
+bool inGroup(gid_t gid) {
+    if (::getegid() == gid) return true;
+    const int n = ::getgroups(0, nullptr);
+    if (n <= 0) return false;
+    std::vector<gid_t> groups(static_cast<size_t>(n));
+    const int got = ::getgroups(n, groups.data());
+    for (int i = 0; i < got; ++i)
+        if (groups[static_cast<size_t>(i)] == gid) return true;
+    return false;
+}
+
+// The permission bits a class of users needs for `rights`: a folder is written through its
+// search right as well.
+mode_t needed(int rights, bool folder) {
+    mode_t bits = 0;
+    if (rights & Read) bits |= 4;
+    if (rights & Write) bits |= folder ? 3 : 2;
+    return bits;
+}
+
+QString verb(int rights) {
+    if ((rights & Read) && (rights & Write)) return QStringLiteral("読み書きする");
+    return (rights & Read) ? QStringLiteral("読む") : QStringLiteral("書き込む");
+}
+
+// The rights among `rights` that the bits `have` (of one class of users) do not give.
+int lacking(int rights, mode_t have, bool folder) {
+    int out = 0;
+    if ((rights & Read) && (have & needed(Read, folder)) != needed(Read, folder)) out |= Read;
+    if ((rights & Write) && (have & needed(Write, folder)) != needed(Write, folder)) out |= Write;
+    return out;
+}
+
+}  // namespace
+
+QString userName(uid_t uid) {
+    struct passwd entry {};
+    struct passwd* found = nullptr;
+    char buffer[1024];
+    if (::getpwuid_r(uid, &entry, buffer, sizeof buffer, &found) == 0 && found)
+        return QString::fromLocal8Bit(found->pw_name);
+    return QString::number(uid);
+}
+
+QString groupName(gid_t gid) {
+    struct group entry {};
+    struct group* found = nullptr;
+    char buffer[4096];
+    if (::getgrgid_r(gid, &entry, buffer, sizeof buffer, &found) == 0 && found)
+        return QString::fromLocal8Bit(found->gr_name);
+    return QString::number(gid);
+}
+
+QString missing(const QString& path, const struct stat& st, int rights) {
+    const uid_t me = ::geteuid();
+    if (me == 0) return QString();
+    const bool folder = S_ISDIR(st.st_mode);
+    const bool owner = st.st_uid == me;
+    const bool member = !owner && inGroup(st.st_gid);
+    const mode_t have = owner    ? (st.st_mode >> 6) & 7
+                        : member ? (st.st_mode >> 3) & 7
+                                 : st.st_mode & 7;
+    const int lack = lacking(rights, have, folder);
+    if (!lack) return QString();
+    const QString shape = QStringLiteral("（持ち主 「%1」、 グループ 「%2」、 モード %3）")
+                              .arg(userName(st.st_uid), groupName(st.st_gid))
+                              .arg(uint(st.st_mode & 07777), 4, 8, QLatin1Char('0'));
+    const QString name = (folder ? QStringLiteral("フォルダ 「") : QStringLiteral("「")) + path +
+                         QStringLiteral("」");
+    // The owner's own write bit off is the read-only attribute, which no other right lifts.
+    if (owner && lack == Write)
+        return name + QStringLiteral(" は 読み取り専用 です") + shape + QStringLiteral("。");
+    QString line = name + QStringLiteral(" を ") + verb(lack) +
+                   QStringLiteral(" 権利 が ユーザー 「") + userName(me) +
+                   QStringLiteral("」 に ありません") + shape + QStringLiteral("。");
+    if (!owner && !member && !lacking(lack, (st.st_mode >> 3) & 7, folder))
+        line += QStringLiteral(" ユーザー 「%1」 は グループ 「%2」 に 入っていません。")
+                    .arg(userName(me), groupName(st.st_gid));
+    return line;
+}
+
+QString toWrite(const QString& path) {
+    struct stat st {};
+    if (::stat(QFile::encodeName(path).constData(), &st) == 0) {
+        const QString line = missing(path, st, Write);
+        if (!line.isEmpty()) return line;
+    }
+    const QString folder = QFileInfo(path).absolutePath();
+    if (::stat(QFile::encodeName(folder).constData(), &st) != 0) return QString();
+    return missing(folder, st, Write);
+}
+
+}  // namespace AccessRight

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <sys/stat.h>
+
+#include <QString>
+
+// Which right the running user lacks on a file or folder, said with the file's owner, group and
+// mode, so that a box names the true cause: a file another user keeps to themselves, a folder of
+// a group the user is not in, or a file that is read-only for everyone.
+namespace AccessRight {
+
+enum Right { Read = 1, Write = 2 };
+
+// A user's or group's name, or its number where the system knows no name.
+QString userName(uid_t uid);
+QString groupName(gid_t gid);
+
+// A line for the user when the running user lacks any of `rights` on what `st` describes at
+// `path` (a folder's write means making files in it); empty when it has them. Root has every
+// right.
+QString missing(const QString& path, const struct stat& st, int rights);
+
+// Why the running user may not write the file `path` (links followed): the file itself, else
+// its folder, which the engine's journal needs. Empty when neither says why.
+QString toWrite(const QString& path);
+
+}  // namespace AccessRight
