@@ -319,15 +319,6 @@ std::optional<QByteArray> readPlace(const Place& place) {
     return readOpen(fd, -1);
 }
 
-QString userName(uid_t uid) {
-    struct passwd entry {};
-    struct passwd* found = nullptr;
-    char buffer[1024];
-    if (::getpwuid_r(uid, &entry, buffer, sizeof buffer, &found) == 0 && found)
-        return QString::fromLocal8Bit(found->pw_name);
-    return QString::number(uid);
-}
-
 QString kindName(mode_t mode) {
     if (S_ISREG(mode)) return QStringLiteral("通常のファイル");
     if (S_ISFIFO(mode)) return QStringLiteral("名前付きパイプ");

@@ -98,9 +98,6 @@ std::optional<QByteArray> readRegular(const QString& path, Kind* kind = nullptr,
 // so nothing swapped in since the walk is read.
 std::optional<QByteArray> readPlace(const Place& place);
 
-// The name of the user `uid`, or its number where this machine knows no such user.
-QString userName(uid_t uid);
-
 // The regular file a walk reached, opened for reading at that very name (never a link or a FIFO
 // put there since); -1 with errno set otherwise (EINVAL for what is no regular file).
 int openPlace(const Place& place);

@@ -15,6 +15,7 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/AccessRight.h"
 #include "platform/FilePlace.h"
 #include "platform/FileSizeLimit.h"
 #include "platform/ReplaceTemp.h"
@@ -228,8 +229,8 @@ bool KeptFileReplace::stage(const QString& path, const QByteArray& content, Fail
     struct stat dir {};
     if (::fstat(place.dirFd, &dir) != 0) return stop(Failure::Step::Walk, errno, folder);
     const auto stopSticky = [&] {
-        why.owner = FilePlace::userName(place.st.st_uid);
-        why.folderOwner = FilePlace::userName(dir.st_uid);
+        why.owner = AccessRight::userName(place.st.st_uid);
+        why.folderOwner = AccessRight::userName(dir.st_uid);
         return stop(Failure::Step::Sticky, EPERM, place.path);
     };
     // The owner's write bit is the read-only attribute, whoever runs.
@@ -255,7 +256,7 @@ bool KeptFileReplace::stage(const QString& path, const QByteArray& content, Fail
     if (!same) {
         // Only the owner, who keeps owner and group, or root may make this one.
         if (inGroup(place.st.st_uid, place.st.st_gid) && place.st.st_uid != ::geteuid())
-            why.owner = FilePlace::userName(place.st.st_uid);
+            why.owner = AccessRight::userName(place.st.st_uid);
         return discard(Failure::Step::Owner, EPERM, place.path);
     }
     // Flushed here, so that what stands in place after the rename is whole; the file stays open
@@ -279,11 +280,11 @@ bool KeptFileReplace::commit(Failure* failure) {
         const int cause = errno;
         const QString at = m_place.path;
         struct stat dir {};
-        const bool sticky = cause == EPERM && m_place.exists &&
-                            ::fstat(m_place.dirFd, &dir) == 0 && stickyStops(dir, m_place.st);
+        const bool sticky = cause == EPERM && m_place.exists && ::fstat(m_place.dirFd, &dir) == 0 &&
+                            stickyStops(dir, m_place.st);
         if (sticky) {
-            why.owner = FilePlace::userName(m_place.st.st_uid);
-            why.folderOwner = FilePlace::userName(dir.st_uid);
+            why.owner = AccessRight::userName(m_place.st.st_uid);
+            why.folderOwner = AccessRight::userName(dir.st_uid);
         }
         drop();
         return stopped(why, sticky ? Failure::Step::Sticky : Failure::Step::Rename, cause, at);

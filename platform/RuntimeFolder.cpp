@@ -10,6 +10,7 @@
 #include <QRegularExpression>
 #include <cerrno>
 
+#include "platform/AccessRight.h"
 #include "platform/FilePlace.h"
 #include "platform/SystemErrorText.h"
 
@@ -42,7 +43,7 @@ QString takenBy(const QString& path, const struct stat& st) {
     return QStringLiteral(
                "「%1」 は ユーザー 「%2」 の %3（モード %4）で、 このユーザー 専用 の "
                "フォルダ では ありません。")
-        .arg(path, FilePlace::userName(st.st_uid), FilePlace::kindName(st.st_mode))
+        .arg(path, AccessRight::userName(st.st_uid), FilePlace::kindName(st.st_mode))
         .arg(st.st_mode & 07777, 4, 8, QLatin1Char('0'));
 }
 
