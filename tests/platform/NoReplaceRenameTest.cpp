@@ -13,18 +13,9 @@
 #include <QTemporaryDir>
 #include <functional>
 
+#include "tests/FileBytes.h"
+
 namespace {
-
-QByteArray bytesOf(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<unreadable>");
-}
-
-void write(const QString& path, const QByteArray& bytes) {
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(bytes);
-}
 
 struct Neither {
     explicit Neither(bool on) { NoReplaceRename::pretendNeitherForTest(on); }
@@ -43,7 +34,7 @@ TEST(NoReplaceRenameTest, AFreeNameIsTakenWithTheFileAsItWas) {
         QTemporaryDir dir;
         const QString from = dir.filePath(QStringLiteral(".work"));
         const QString to = dir.filePath(QStringLiteral("final"));
-        write(from, "done");
+        ASSERT_TRUE(writeFile(from, "done"));
         ASSERT_EQ(::chmod(QFile::encodeName(from).constData(), 0640), 0);
         EXPECT_EQ(move(from, to), 0);
         EXPECT_EQ(bytesOf(to), QByteArray("done"));
@@ -63,13 +54,13 @@ TEST(NoReplaceRenameTest, AFreeNameIsTakenWithTheFileAsItWas) {
 TEST(NoReplaceRenameTest, WhatStandsAtTheNameIsNeverReplaced) {
     QTemporaryDir other;
     const QString victim = other.filePath(QStringLiteral("victim"));
-    write(victim, "keep");
+    ASSERT_TRUE(writeFile(victim, "keep"));
     const QString nowhere = other.filePath(QStringLiteral("nowhere"));
     const struct {
         const char* name;
         std::function<void(const QString&)> plant;
     } cases[] = {
-        {"file", [](const QString& at) { write(at, "old"); }},
+        {"file", [](const QString& at) { ASSERT_TRUE(writeFile(at, "old")); }},
         {"link to a file", [&](const QString& at) { QFile::link(victim, at); }},
         {"dangling link", [&](const QString& at) { QFile::link(nowhere, at); }},
         {"fifo", [](const QString& at) { ::mkfifo(QFile::encodeName(at).constData(), 0600); }},
@@ -82,7 +73,7 @@ TEST(NoReplaceRenameTest, WhatStandsAtTheNameIsNeverReplaced) {
             QTemporaryDir dir;
             const QString from = dir.filePath(QStringLiteral(".work"));
             const QString to = dir.filePath(QStringLiteral("final"));
-            write(from, "done");
+            ASSERT_TRUE(writeFile(from, "done"));
             c.plant(to);
             struct stat before {};
             ASSERT_EQ(::lstat(QFile::encodeName(to).constData(), &before), 0);

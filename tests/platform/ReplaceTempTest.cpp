@@ -13,19 +13,10 @@
 #include <QTemporaryDir>
 
 #include "platform/KeptFileReplace.h"
+#include "tests/FileBytes.h"
 #include "tests/KilledAtRename.h"
 
 namespace {
-
-QByteArray bytesOf(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<unreadable>");
-}
-
-bool writeFile(const QString& path, const QByteArray& bytes) {
-    QFile f(path);
-    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
-}
 
 QStringList hiddenEntries(const QString& folder) {
     return QDir(folder)
