@@ -190,6 +190,27 @@ class NormalUserRunTest(unittest.TestCase):
         self.window_shown(main)
         self.inst.terminate(main)
 
+    def test_a_kept_system_ini_is_named_with_the_installation_main_opens(self):
+        windir = os.path.join(self.home, ".config", "orvane")
+        os.makedirs(windir)
+        ini = os.path.join(windir, "Orvsys.ini")
+        with open(ini, "w") as f:
+            f.write("[DATE]\r\nORVPATH=/not/this\r\n[FileName]\r\nORVPATH=%s\r\n"
+                    % self.inst.orvpath)
+        give_to_user(os.path.join(self.home, ".config"))
+        elsewhere = os.path.join(self.home, "OrvSys")
+        run = subprocess.run(as_user(["bash", os.path.join(self.source, "scripts", "run.sh")]),
+                             cwd=self.home, capture_output=True, text=True,
+                             env=self.user_env({"ORV_PATH": elsewhere,
+                                                "ORV_RUN_BUILD": os.path.join(self.home, "b")}),
+                             timeout=orve2e.DEFAULT_TIMEOUT)
+        self.assertIn("Kept %s: Main opens the installation ORVPATH names there: %s."
+                      % (ini, self.inst.orvpath), run.stdout)
+        self.assertIn("set ORVPATH=%s in section [FileName] of %s" % (elsewhere, ini),
+                      " ".join(run.stdout.split()))
+        # The kept file is left as it was.
+        self.assertEqual(self.inst.read_ini(ini, "FileName", "ORVPATH"), self.inst.orvpath)
+
 
 if __name__ == "__main__":
     unittest.main()
