@@ -1,6 +1,7 @@
 #include "platform/PortLock.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -15,6 +16,8 @@ namespace {
 
 // A lock file is a line or a few; anything longer is not one.
 constexpr ssize_t kMaxLockBytes = 512;
+// The system keeps this much of a process's name.
+constexpr qsizetype kCommandNameBytes = 15;
 
 qint64 decimal(const QByteArray& line) {
     const QByteArray digits = line.trimmed();
@@ -45,6 +48,42 @@ QString executableName(qint64 pid) {
     return QFileInfo(QFile::decodeName(target)).fileName();
 }
 
+QByteArray baseName(const QByteArray& path) { return path.mid(path.lastIndexOf('/') + 1); }
+
+// The name the system keeps for a process: its program's file name, cut to 15 bytes. Any user
+// may read it; "" when it cannot be read.
+QByteArray commandName(qint64 pid) {
+    QFile comm(QStringLiteral("/proc/%1/comm").arg(pid));
+    if (!comm.open(QIODevice::ReadOnly)) return QByteArray();
+    QByteArray name = comm.readLine(64);
+    if (name.endsWith('\n')) name.chop(1);
+    return name;
+}
+
+// Whether the running process `pid` is the program a lock file names.
+bool runs(qint64 pid, const QByteArray& program) {
+    const QByteArray named = baseName(program);
+    const QString file = executableName(pid);
+    if (!file.isEmpty()) return file == QString::fromUtf8(named);
+    // Another user's process: its file cannot be read, its name can.
+    const QByteArray name = commandName(pid);
+    return name.isEmpty() || name == named.left(kCommandNameBytes);
+}
+
+int openLock(const QString& lockFile, int mode) {
+    return ::open(QFile::encodeName(lockFile).constData(),
+                  mode | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+}
+
+PortLock::Holder readOpen(int fd) {
+    struct stat st {};
+    char text[kMaxLockBytes];
+    ssize_t n = -1;
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) n = ::pread(fd, text, sizeof text, 0);
+    if (n <= 0 || n == kMaxLockBytes) return {};
+    return PortLock::parse(QByteArray(text, n));
+}
+
 }  // namespace
 
 PortLock::Holder PortLock::parse(const QByteArray& content) {
@@ -62,28 +101,46 @@ PortLock::Holder PortLock::parse(const QByteArray& content) {
 }
 
 PortLock::Holder PortLock::read(const QString& lockFile) {
-    const int fd = ::open(QFile::encodeName(lockFile).constData(),
-                          O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    const int fd = openLock(lockFile, O_RDONLY);
     if (fd < 0) return {};
-    struct stat st {};
-    char text[kMaxLockBytes];
-    ssize_t n = -1;
-    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) n = ::read(fd, text, sizeof text);
+    const Holder holder = readOpen(fd);
     ::close(fd);
-    if (n <= 0 || n == kMaxLockBytes) return {};
-    return parse(QByteArray(text, n));
+    return holder;
 }
 
 bool PortLock::lives(const Holder& holder) {
     if (holder.pid <= 0 || holder.pid == ::getpid()) return false;
     if (::kill(static_cast<pid_t>(holder.pid), 0) != 0 && errno != EPERM) return false;
-    if (holder.program.isEmpty()) return true;
-    const QString running = executableName(holder.pid);
-    return running.isEmpty() || running == QFileInfo(QString::fromUtf8(holder.program)).fileName();
+    // The classic forms name no program: the number alone tells.
+    return holder.program.isEmpty() || runs(holder.pid, holder.program);
 }
 
-QString PortLock::programOf(qint64 pid) {
-    QFile comm(QStringLiteral("/proc/%1/comm").arg(pid));
-    if (!comm.open(QIODevice::ReadOnly)) return QString();
-    return QString::fromUtf8(comm.readLine(64)).trimmed();
+bool PortLock::stands(const QString& lockFile) {
+    const int fd = openLock(lockFile, O_RDONLY);
+    if (fd < 0) return false;
+    const Holder holder = readOpen(fd);
+    const bool heldOpen = ::flock(fd, LOCK_SH | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+    ::close(fd);
+    return heldOpen || lives(holder);
 }
+
+bool PortLock::removeStale(const QString& lockFile) {
+    const QByteArray path = QFile::encodeName(lockFile);
+    const int fd = openLock(lockFile, O_RDWR);
+    if (fd < 0) return errno == ENOENT;
+    bool removed = false;
+    struct stat opened {
+    }, named{};
+    // A file naming no process is left to QLockFile's own rule.
+    if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
+        const Holder holder = readOpen(fd);
+        if (holder.pid > 0 && !lives(holder) && ::fstat(fd, &opened) == 0 &&
+            ::lstat(path.constData(), &named) == 0 && opened.st_dev == named.st_dev &&
+            opened.st_ino == named.st_ino)
+            removed = ::unlink(path.constData()) == 0;
+    }
+    ::close(fd);
+    return removed;
+}
+
+QString PortLock::programOf(qint64 pid) { return QString::fromUtf8(commandName(pid)).trimmed(); }

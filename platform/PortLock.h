@@ -21,8 +21,17 @@ public:
     static Holder read(const QString& lockFile);
     // Whether the holder still runs, so its lock stands: its process lives (also one of another
     // user), is not this one, and where the file names its program, the process is that program
-    // (a number handed to a new process after a crash is no holder, as QSerialPort judges).
+    // (a number handed to a new process after a crash is no holder). The program is judged by
+    // the process's file where it can be read, else by its name, which any user can read (the
+    // system keeps 15 bytes of it).
     static bool lives(const Holder& holder);
+    // Whether the lock file stands: its holder lives, or its writer still holds it open with a
+    // lock of its own (QLockFile does, for as long as it keeps the port).
+    static bool stands(const QString& lockFile);
+    // Removes a lock file that no longer stands, where this user may remove it; true when the
+    // file is gone. The file is judged again under the same lock QLockFile takes to remove a
+    // stale file, so a holder taking it meanwhile keeps it.
+    static bool removeStale(const QString& lockFile);
     // The program name of a running process ("" when it cannot be read).
     static QString programOf(qint64 pid);
 };

@@ -10,7 +10,6 @@
 #include <QStandardPaths>
 #include <QStringList>
 #include <cerrno>
-#include <csignal>
 #include <cstring>
 
 #include "platform/FilePlace.h"
@@ -33,16 +32,26 @@ QString holderName(qint64 pid) {
                              : QStringLiteral("「%1」（プロセス番号 %2）").arg(program).arg(pid);
 }
 
+// What a holder that has ended is called: by its program where the file names it.
+QString ended(const PortLock::Holder& holder) {
+    if (holder.program.isEmpty())
+        return QStringLiteral("プロセス番号 %1 は終了しています").arg(holder.pid);
+    return QStringLiteral("「%1」（プロセス番号 %2）は終了しています")
+        .arg(QString::fromUtf8(holder.program).section(u'/', -1))
+        .arg(holder.pid);
+}
+
 QString held(const QString& device, const QString& lock) {
-    const qint64 pid = PortLock::read(lock).pid;
-    if (pid <= 0)
+    const PortLock::Holder holder = PortLock::read(lock);
+    if (holder.pid <= 0)
         return port(device) + QStringLiteral("は他のプログラムが使用中です（ロックファイル") +
                quoted(lock) + QStringLiteral("）。");
-    // A holder that has ended left its lock where this user may not remove it.
-    if (::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH)
+    // A holder that has ended (or whose number now runs another program) left its lock where
+    // this user may not remove it.
+    if (!PortLock::stands(lock))
         return port(device) + QStringLiteral("のロックファイル") + quoted(lock) +
-               QStringLiteral("が残っています（プロセス番号 %1 は終了しています）。").arg(pid);
-    return port(device) + QStringLiteral("は他のプログラム") + holderName(pid) +
+               QStringLiteral("が残っています（") + ended(holder) + QStringLiteral("）。");
+    return port(device) + QStringLiteral("は他のプログラム") + holderName(holder.pid) +
            QStringLiteral("が使用中です（ロックファイル") + quoted(lock) + QStringLiteral("）。");
 }
 
@@ -103,7 +112,7 @@ QString SerialPortCause::beforeOpen(const QString& device) {
                QStringLiteral("が通常のファイルではありません（") +
                FilePlace::kindName(st.st_mode) + QStringLiteral("）。");
     // QSerialPort takes a lock of the classic forms as stale, even one whose holder runs.
-    if (!lock.isEmpty() && PortLock::lives(PortLock::read(lock))) return held(device, lock);
+    if (!lock.isEmpty() && PortLock::stands(lock)) return held(device, lock);
     return QString();
 }
 
@@ -121,6 +130,12 @@ QString SerialPortCause::afterFailure(const QString& device, const QString& qtEr
         errno == EACCES)
         return noPermission(device);
     const int error = errorNumberOf(qtError);
+    // The system's exclusive mode, taken by a program that leaves no lock file: who holds the
+    // device cannot be told.
+    if (error == EBUSY)
+        return port(device) + QStringLiteral(
+                                  "は他のプログラムが使用中です（ロックファイルがなく、使用中の"
+                                  "プログラムは分かりません）。");
     if (error == ENOTTY)
         return quoted(device) + QStringLiteral("は通信ポートではありません（") +
                systemErrorText(error) + QStringLiteral("）。");

@@ -5,6 +5,7 @@
 #include <QRegularExpression>
 #include <QStringList>
 
+#include "platform/PortLock.h"
 #include "platform/SerialPortCause.h"
 
 SerialPortDevice::SerialPortDevice(QObject* parent)
@@ -96,6 +97,10 @@ bool SerialPortDevice::setPortOpen(bool open) {
         m_errorString = m_openFailure;
         return false;
     }
+    // A lock its holder left behind is taken over. QLockFile alone keeps one whose number now
+    // runs another user's program, as it cannot read which program that is.
+    const QString lock = SerialPortCause::lockFilePath(m_deviceName);
+    if (!lock.isEmpty()) PortLock::removeStale(lock);
     // The real device: its lock is the one every name of it shares.
     m_port.setPortName(SerialPortCause::realDevice(m_deviceName));
     if (!m_port.open(QIODevice::ReadWrite)) {

@@ -1,5 +1,7 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <pwd.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -19,6 +21,7 @@
 #include "common/Barcode.h"
 #include "common/DummyBarcode.h"
 #include "common/frm_ShortWait.h"
+#include "platform/PortLock.h"
 #include "platform/ScanConsumer.h"
 #include "platform/ScanDispatcher.h"
 #include "platform/SerialPortDevice.h"
@@ -307,12 +310,18 @@ QString lockFileOf(const QString& device) {
     return QStringLiteral("/var/lock/LCK..") + real.mid(5).replace(u'/', u'_');
 }
 
-// A lock file as QSerialPort leaves it: process number, program, this machine.
+// A lock file's content as QSerialPort leaves it: process number, program, this machine.
+QByteArray qtLock(qint64 pid, const QString& program) {
+    return QStringLiteral("%1\n%2\n%3\n")
+        .arg(pid)
+        .arg(program, QSysInfo::machineHostName())
+        .toUtf8();
+}
+
 void writeLock(const QString& path, qint64 pid, const QString& program) {
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate)) << path.toStdString();
-    f.write(
-        QStringLiteral("%1\n%2\n%3\n").arg(pid).arg(program, QSysInfo::machineHostName()).toUtf8());
+    f.write(qtLock(pid, program));
 }
 
 qint64 endedPid() {
@@ -329,11 +338,7 @@ public:
 
 protected:
     void TearDown() override {
-        for (const QString& path : planted) ::unlink(QFile::encodeName(path).constData());
-        if (holder) {
-            holder->kill();
-            holder->waitForFinished();
-        }
+        clear();
         BarcodeTest::TearDown();
     }
 
@@ -364,9 +369,22 @@ public:
         planted << path;
         return path;
     }
+    // Undoes a case's set-up.
+    void clear() {
+        for (const QString& path : planted) ::unlink(QFile::encodeName(path).constData());
+        planted.clear();
+        if (holder) {
+            holder->kill();
+            holder->waitForFinished();
+            holder.reset();
+        }
+        if (exclusive >= 0) ::close(exclusive);
+        exclusive = -1;
+    }
 
     QStringList planted;
     std::unique_ptr<QProcess> holder;
+    int exclusive = -1;  // the device held in the system's exclusive mode
 };
 
 struct CauseCase {
@@ -431,8 +449,30 @@ TEST_F(PortCauseTest, APortThatDoesNotOpenNamesItsDeviceAndTheCause) {
              writeLock(lock, pid, QStringLiteral("Main"));
              return std::pair{
                  dev, port(dev) + QStringLiteral("」のロックファイル「") + lock +
-                          QStringLiteral("」が残っています（プロセス番号 %1 は終了しています）。")
+                          QStringLiteral("」が残っています（「Main」（プロセス番号 %1）は終了"
+                                         "しています）。")
                               .arg(pid)};
+         }},
+        {"left locked by another user's Main, its number now a program of a third", true,
+         [&](PortCauseTest& t) {
+             const QString dev = t.ptyWithMode(0666);
+             const QString lock = t.plant(lockFileOf(dev));
+             const qint64 pid = t.startHolder();
+             writeLock(lock, pid, QStringLiteral("Main"));
+             return std::pair{
+                 dev, port(dev) + QStringLiteral("」のロックファイル「") + lock +
+                          QStringLiteral("」が残っています（「Main」（プロセス番号 %1）は終了"
+                                         "しています）。")
+                              .arg(pid)};
+         }},
+        {"held in the system's exclusive mode with no lock file", true,
+         [&](PortCauseTest& t) {
+             const QString dev = t.ptyWithMode(0666);
+             t.exclusive = ::open(QFile::encodeName(dev).constData(), O_RDWR | O_NOCTTY);
+             ::ioctl(t.exclusive, TIOCEXCL);
+             return std::pair{dev, port(dev) + QStringLiteral("」は他のプログラムが使用中です（"
+                                                              "ロックファイルがなく、使用中の"
+                                                              "プログラムは分かりません）。")};
          }},
         {"no permission", true,
          [&](PortCauseTest& t) {
@@ -466,12 +506,49 @@ TEST_F(PortCauseTest, APortThatDoesNotOpenNamesItsDeviceAndTheCause) {
         EXPECT_EQ(boxes[0]["title"].toString(), QStringLiteral("通信ポート(COM) 未設定"));
         EXPECT_EQ(boxes[0]["text"].toString(), PortBoxText + QStringLiteral("\r\n") + line);
         reader.reset();
-        for (const QString& path : planted) ::unlink(QFile::encodeName(path).constData());
-        planted.clear();
-        if (holder) {
-            holder->kill();
-            holder->waitForFinished();
-            holder.reset();
+        clear();
+    }
+}
+
+// A lock the user's own program left behind is taken over, also where its number now runs
+// another user's program, whose file this user cannot read.
+TEST_F(PortCauseTest, AStaleLockOfTheUsersOwnIsTakenOver) {
+    ASSERT_TRUE(pty.ok());
+    const passwd* nobody = ::getpwnam("nobody");
+    ASSERT_NE(nobody, nullptr);
+    struct Case {
+        const char* what;
+        std::function<QByteArray(PortCauseTest&)> content;
+    };
+    const Case cases[] = {
+        {"its holder ended", [](PortCauseTest&) { return qtLock(endedPid(), "Main"); }},
+        {"its number now another user's program",
+         [](PortCauseTest& t) { return qtLock(t.startHolder(), "Main"); }},
+        {"classic, its holder ended",
+         [](PortCauseTest&) { return QByteArray::number(endedPid()).rightJustified(10) + '\n'; }},
+    };
+    ::chmod(QFile::encodeName(env.path()).constData(), 0777);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QFile::remove(env.logPath());
+        const QString dev = ptyWithMode(0666);
+        const QString lock = plant(lockFileOf(dev));
+        {
+            QFile f(lock);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            f.write(c.content(*this));
         }
+        ASSERT_TRUE(FileOwnership::give(lock, nobody->pw_uid, nobody->pw_gid, 0644));
+        writeComm(QStringLiteral("1"), dev);
+        {
+            FileOwnership::AsUser as(nobody->pw_uid, nobody->pw_gid);
+            open();
+        }
+        EXPECT_EQ(reader->g_CommRegister, -1);
+        EXPECT_EQ(env.boxes().size(), 0);
+        EXPECT_EQ(PortLock::read(lock).pid, ::getpid());
+        reader.reset();
+        EXPECT_FALSE(QFileInfo::exists(lock));
+        clear();
     }
 }

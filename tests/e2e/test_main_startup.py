@@ -1,6 +1,7 @@
 """Start-up, exit and hand-over of Main, as a user sees them: boxes, files and the database."""
 
 import os
+import socket
 import subprocess
 import sys
 import time
@@ -155,6 +156,42 @@ class MainStartupTest(unittest.TestCase):
                 holder.kill()
                 holder.wait()
                 os.unlink(lock)
+
+    def test_a_lock_of_mains_whose_number_now_runs_another_users_program_is_taken_over(self):
+        """A killed Main of this user left its lock, and its process number now runs root's
+        `sleep`, whose program file this user cannot read: the lock is stale, so Main takes it
+        over, opens the reader, stores a scan, and no box names `sleep`."""
+        with orve2e.Installation() as inst:
+            inst.add_base_data()
+            device = inst.comm_keys["CommDevice1"]
+            lock = "/var/lock/LCK.." + os.path.realpath(device)[5:].replace("/", "_")
+            home = os.path.join(inst.tmp, "home")
+            os.makedirs(home)
+            for root, dirs, files in os.walk(inst.tmp):
+                for name in dirs + files:
+                    os.lchown(os.path.join(root, name), NOBODY, NOBODY)
+            os.chown(inst.tmp, NOBODY, NOBODY)
+            os.chown(os.path.realpath(device), NOBODY, NOBODY)
+            holder = subprocess.Popen(["sleep", "60"])
+            try:
+                with open(lock, "w") as f:
+                    f.write("%d\nMain\n%s\n" % (holder.pid, socket.gethostname()))
+                os.chown(lock, NOBODY, NOBODY)
+                main = inst.start("Main", {"HOME": home}, uid=NOBODY)
+                inst.wait_reader_open(main)
+                inst.scan("P001")
+                inst.wait_for(lambda: inst.count("InpTB") == 1, what="the receipt")
+                self.assertEqual([b for b in inst.boxes() if "sleep" in b["text"] or
+                                  b["title"] == PORT_TITLE], [])
+                with open(lock) as f:
+                    self.assertEqual(f.readline().strip(), str(main.pid))
+                self.assertEqual(inst.quit_main(main), 0)
+                self.assertFalse(os.path.lexists(lock))
+            finally:
+                holder.kill()
+                holder.wait()
+                if os.path.lexists(lock):
+                    os.unlink(lock)
 
     def test_too_many_movement_rows_warn_receiving_first(self):
         with orve2e.Installation() as inst:

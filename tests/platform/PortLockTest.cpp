@@ -1,4 +1,6 @@
 #include <gtest/gtest.h>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -6,9 +8,13 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <cstdint>
+#include <memory>
+#include <optional>
 
 #include "platform/PortLock.h"
+#include "tests/FileOwnership.h"
 #include "tests/QtPrinters.h"
+#include "tests/platform/PtyPair.h"
 
 namespace {
 
@@ -81,6 +87,141 @@ TEST(PortLockTest, TheHolderIsReadInEveryFormAndStandsOnlyWhileItRuns) {
     EXPECT_EQ(PortLock::read(link).pid, 0);
     sleeper.kill();
     sleeper.waitForFinished();
+}
+
+constexpr uid_t kNobody = 65534;
+
+// A running `sleep`, or a copy of it under another name, started as `uid` (root: the test's own).
+class Sleeper {
+public:
+    explicit Sleeper(uid_t uid, const QString& program = QStringLiteral("sleep")) {
+        if (uid == 0)
+            m_process.start(program, {QStringLiteral("60")});
+        else
+            m_process.start(
+                QStringLiteral("setpriv"),
+                {QStringLiteral("--reuid=%1").arg(uid), QStringLiteral("--regid=%1").arg(uid),
+                 QStringLiteral("--clear-groups"), program, QStringLiteral("60")});
+        // setpriv becomes the program under its own number.
+        const QString name = program.section(u'/', -1).left(15);
+        m_ok = m_process.waitForStarted() &&
+               waitUntil([&] { return PortLock::programOf(pid()) == name; });
+    }
+    ~Sleeper() {
+        m_process.kill();
+        m_process.waitForFinished();
+    }
+    bool ok() const { return m_ok; }
+    qint64 pid() const { return m_process.processId(); }
+
+private:
+    QProcess m_process;
+    bool m_ok = false;
+};
+
+void writeFile(const QString& path, const QByteArray& content) {
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(content);
+}
+
+// What a user other than root can read of another user's process is its name alone: a lock
+// naming `Main` whose number now runs another user's `sleep` is no holder's.
+TEST(PortLockTest, TheProgramALockNamesIsJudgedAlsoForAnotherUsersProcess) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root to act as two users";
+    QTemporaryDir dir;
+    ::chmod(QFile::encodeName(dir.path()).constData(), 0755);
+    // A program whose name the system cuts to 15 bytes.
+    const QString longName = dir.filePath(QStringLiteral("orvane-reader-service"));
+    ASSERT_TRUE(QFile::copy(QStringLiteral("/usr/bin/sleep"), longName));
+    Sleeper roots(0), nobodys(kNobody), rootsLong(0, longName);
+    ASSERT_TRUE(roots.ok() && nobodys.ok() && rootsLong.ok());
+    const qint64 dead = endedPid();
+    struct Case {
+        const char* what;
+        uid_t judge;  // the user judging the lock
+        QByteArray content;
+        bool lives;
+    };
+    const Case cases[] = {
+        {"another user's process, the program named", kNobody, qtLines(roots.pid(), "sleep"), true},
+        {"another user's process, another program", kNobody, qtLines(roots.pid(), "Main"), false},
+        {"another user's process, a name it only begins with", kNobody,
+         qtLines(roots.pid(), "sleepy"), false},
+        {"another user's process with a name cut short", kNobody,
+         qtLines(rootsLong.pid(), "orvane-reader-service"), true},
+        {"another user's process, classic text", kNobody, classic(roots.pid()), true},
+        {"another user's process, binary", kNobody, binary(roots.pid()), true},
+        {"another user's ended process", kNobody, qtLines(dead, "Main"), false},
+        {"root judging another user's process, the program named", 0,
+         qtLines(nobodys.pid(), "sleep"), true},
+        {"root judging another user's process, another program", 0, qtLines(nobodys.pid(), "Main"),
+         false},
+        {"root judging a name cut short, by the program's file", 0,
+         qtLines(rootsLong.pid(), "orvane-reader-serv"), false},
+    };
+    const QString file = dir.filePath(QStringLiteral("LCK..pts_9"));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        writeFile(file, c.content);
+        std::optional<FileOwnership::AsUser> as;
+        if (c.judge != 0) as.emplace(c.judge, c.judge);
+        const PortLock::Holder holder = PortLock::read(file);
+        EXPECT_EQ(PortLock::lives(holder), c.lives);
+        EXPECT_EQ(PortLock::stands(file), c.lives);
+    }
+}
+
+// A stale lock is removed where the user may remove it; a lock that stands, one naming no
+// process, another user's and one its writer holds open with its own lock stay.
+TEST(PortLockTest, OnlyAStaleLockTheUserMayRemoveIsRemoved) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root to act as two users";
+    QTemporaryDir dir;
+    ::chmod(QFile::encodeName(dir.path()).constData(), 01777);  // as the lock folder
+    Sleeper roots(0);
+    ASSERT_TRUE(roots.ok());
+    const qint64 dead = endedPid();
+    struct Case {
+        const char* what;
+        uid_t owner;  // of the file; the user removing it is nobody
+        QByteArray content;
+        bool heldOpen;
+        bool removed;
+    };
+    const Case cases[] = {
+        {"the user's own, its number now another user's program", kNobody,
+         qtLines(roots.pid(), "Main"), false, true},
+        {"the user's own, its holder ended", kNobody, qtLines(dead, "Main"), false, true},
+        {"the user's own classic lock, its holder ended", kNobody, classic(dead), false, true},
+        {"the user's own, its holder running", kNobody, qtLines(roots.pid(), "sleep"), false,
+         false},
+        {"the user's own classic lock, its holder running", kNobody, classic(roots.pid()), false,
+         false},
+        {"naming no process", kNobody, QByteArrayLiteral("x1234\n"), false, false},
+        {"held open with its writer's lock", kNobody, qtLines(dead, "Main"), true, false},
+        {"another user's, its holder ended", 0, qtLines(dead, "Main"), false, false},
+    };
+    const QString file = dir.filePath(QStringLiteral("LCK..pts_9"));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QFile::remove(file);
+        writeFile(file, c.content);
+        ASSERT_TRUE(FileOwnership::give(file, c.owner, c.owner, 0644));
+        std::optional<QFile> writer;
+        if (c.heldOpen) {
+            writer.emplace(file);
+            ASSERT_TRUE(writer->open(QIODevice::ReadOnly));
+            ASSERT_EQ(::flock(writer->handle(), LOCK_EX | LOCK_NB), 0);
+        }
+        {
+            FileOwnership::AsUser as(kNobody, kNobody);
+            ASSERT_TRUE(as.ok());
+            EXPECT_EQ(PortLock::removeStale(file), c.removed);
+        }
+        EXPECT_EQ(QFile::exists(file), !c.removed);
+    }
+    QFile::remove(file);
+    EXPECT_TRUE(PortLock::removeStale(file));  // nothing to remove
 }
 
 }  // namespace

@@ -7,6 +7,8 @@
 #include <QEventLoop>
 #include <QTimer>
 #include <ctime>
+
+#include "platform/PortLock.h"
 #include "platform/SerialPortCause.h"
 #include "platform/SerialPortDevice.h"
 
@@ -149,6 +151,9 @@ TEST(SerialPortDeviceTest, ALinkToTheDeviceSharesItsLockAndTheOpenPortIsExclusiv
     ASSERT_TRUE(byLink.setSettings(QStringLiteral("9600,n,8,1")));
     ASSERT_TRUE(byLink.setPortOpen(true)) << byLink.errorString().toStdString();
     EXPECT_TRUE(QFileInfo::exists(lock));
+    // A lock naming this very process is not counted by its number (an earlier process may
+    // have had it); Qt's own lock on the open file shows it stands all the same.
+    EXPECT_TRUE(PortLock::stands(lock));
     // Root passes the exclusive hold: the shared lock alone keeps the device's own name out.
     SerialPortDevice byDevice;
     byDevice.setCommPort(1, real);
