@@ -59,8 +59,11 @@ bool BoxClosingKeys::dropped(const QKeyEvent& key) {
     // Times wrap around with the window system's 32-bit clock.
     const auto since = static_cast<qint32>(static_cast<quint32>(key.timestamp() - m_run.time));
     if (since <= 0) return false;  // the same press on its way to the parents
+    // A repeat comes as a release and a press of one time; the window system's queue may part
+    // them before the press is marked as a repeat.
+    const bool repeat = (key.isAutoRepeat() && m_run.down) || key.timestamp() == m_run.released;
     const auto interval = QGuiApplication::styleHints()->keyboardInputInterval();
-    if (!(key.isAutoRepeat() && m_run.down) && since >= interval) return false;
+    if (!repeat && since >= interval) return false;
     m_run.time = key.timestamp();
     m_run.down = true;
     return true;
@@ -80,9 +83,15 @@ bool BoxClosingKeys::keyPress(QObject* watched, const QKeyEvent& key) {
 // The releases of the dropped presses, and of the one that closed the box, go with it.
 bool BoxClosingKeys::keyRelease(const QKeyEvent& key) {
     const bool real = !key.isAutoRepeat();
-    if (real && key.key() == m_closing.key) m_closing.down = false;
+    if (real && key.key() == m_closing.key) {
+        m_closing.down = false;
+        m_closing.released = key.timestamp();
+    }
     if (m_run.key == 0 || key.key() != m_run.key) return false;
-    if (real) m_run.down = false;
+    if (real) {
+        m_run.down = false;
+        m_run.released = key.timestamp();
+    }
     return true;
 }
 

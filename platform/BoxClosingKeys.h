@@ -40,8 +40,9 @@ protected:
 private:
     struct Press {
         int key = 0;
-        ulong time = 0;     // 0: none
-        bool down = false;  // not released yet
+        ulong time = 0;      // 0: none
+        bool down = false;   // not released yet
+        ulong released = 0;  // the time of its latest release
     };
 
     explicit BoxClosingKeys(QObject* parent);
