@@ -18,7 +18,7 @@ class QKeyEvent;
 // - a new press while it follows the one before within the desktop's interval that tells two
 //   separate presses apart (keyboardInputInterval).
 // The times are those of the key events, so a key that waited in the queue while the program
-// was busy counts by when it was typed. Another key, a click, or a press after a pause ends
+// was busy counts by when it was typed. Another key, a click, or a new press after a pause ends
 // this and is handled as usual; keys the program sends itself carry no time and are never
 // dropped.
 class BoxClosingKeys : public QObject {
