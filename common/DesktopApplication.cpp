@@ -6,14 +6,17 @@
 
 #include "common/DesktopKeys.h"
 #include "common/FormFonts.h"
+#include "platform/BoxClosingKeys.h"
 
 DesktopApplication::DesktopApplication(int& argc, char** argv) : QApplication(argc, argv) {
     m_keys = new DesktopKeys(this);
+    BoxClosingKeys::routeThroughApplication();
     loadQtTranslation();
     setFont(FormFonts::Default());
 }
 
 bool DesktopApplication::notify(QObject* receiver, QEvent* event) {
+    if (BoxClosingKeys::drops(receiver, event)) return true;
     if (!m_keys) return QApplication::notify(receiver, event);
     return m_keys->notify(receiver, event);
 }

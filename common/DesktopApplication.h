@@ -7,7 +7,8 @@ class DesktopKeys;
 // The application object of every program of the suite: it looks and answers like the
 // Japanese desktop the forms were drawn for. Qt's own dialogs (print, file, font) speak
 // Japanese; a control that sets no font draws in the forms' default font (FormFonts::Default);
-// Enter presses the focused button and text boxes select their text on entry (DesktopKeys).
+// Enter presses the focused button and text boxes select their text on entry (DesktopKeys);
+// the key that closes a dialog closes only it (BoxClosingKeys).
 class DesktopApplication : public QApplication {
 public:
     DesktopApplication(int& argc, char** argv);

@@ -4,30 +4,35 @@
 #include <QPointer>
 #include <QWidget>
 
+class QKeyEvent;
+
 // A box closed with a quick double press, or with a key held down, takes only the first press:
 // the presses after it reach whatever has the focus once the box has gone. After a scan's stock
 // warning that is the grid, whose Enter moves on to the code box, still holding the code, whose
-// next Enter stores the code once more. Such presses belong to the closing of the box: after a
-// box that a typed key closed, further presses of that key are dropped for as long as each
-// follows the one before within the desktop's interval that tells two separate presses apart
-// (keyboardInputInterval). The times are those of the key events, so a key that waited in the
-// queue while the program was busy counts by when it was typed. Another key, a click, or a press
-// after a pause ends this and is handled as usual; keys the program sends itself carry no time
-// and are never dropped.
+// next Enter stores the code once more; after Qt's print dialog it is the label dialog behind,
+// which a second Esc would close with all that was chosen in it.
+//
+// So after any modal window (a message box, a question, a chooser, Qt's print dialog, a form's
+// dialog) that hides once a typed key reached it, further presses of that key are dropped:
+// - while the key is held down, its repeats, however long it is held (until it is released);
+// - a new press while it follows the one before within the desktop's interval that tells two
+//   separate presses apart (keyboardInputInterval).
+// The times are those of the key events, so a key that waited in the queue while the program
+// was busy counts by when it was typed. Another key, a click, or a new press after a pause ends
+// this and is handled as usual; keys the program sends itself carry no time and are never
+// dropped.
 class BoxClosingKeys : public QObject {
 public:
-    // Watches one box for as long as it is open, typically around its exec().
-    class Open {
-    public:
-        explicit Open(QWidget& box);
-        ~Open();
-        Open(const Open&) = delete;
-        Open& operator=(const Open&) = delete;
+    // For an application that hands every event to drops() before anything else sees it (the
+    // programs' own): from now on the windows are watched that way.
+    static void routeThroughApplication();
+    // Whether `event`, on its way to `receiver`, goes with a closed box; such an event is not
+    // delivered.
+    static bool drops(QObject* receiver, QEvent* event);
 
-    private:
-        QPointer<QWidget> m_box;
-        QPointer<QWidget> m_outer;
-    };
+    // For any other application: watches through an application event filter, put ahead of
+    // the filters installed before this call. A message box calls it as it opens.
+    static void install();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -35,19 +40,21 @@ protected:
 private:
     struct Press {
         int key = 0;
-        ulong time = 0;  // 0: none
+        ulong time = 0;      // 0: none
+        bool down = false;   // not released yet
+        ulong released = 0;  // the time of its latest release
     };
 
     explicit BoxClosingKeys(QObject* parent);
     static BoxClosingKeys& instance();
-    void watch(QWidget* box);
+    bool keyPress(QObject* watched, const QKeyEvent& key);
+    bool keyRelease(const QKeyEvent& key);
+    bool dropped(const QKeyEvent& key);
     void closed();
-    void listen(bool on);
-    bool continuesRun(const Press& press) const;
-    bool inBox(QObject* watched) const;
 
-    QPointer<QWidget> m_box;  // the box open now, whose closing key is noted
-    Press m_closing;          // the last key typed in m_box
-    Press m_run;              // the key of the closed box and its latest press; key 0: none
-    bool m_listening = false;
+    bool m_routed = false;  // the application hands events to drops()
+
+    QPointer<QWidget> m_box;  // the modal window the last typed key went to
+    Press m_closing;          // that key
+    Press m_run;              // the key that closed a box and its latest press; key 0: none
 };

@@ -333,10 +333,8 @@ int showBox(const QString& prompt, int buttons, const QString& title, int ending
     const int def = defaultAnswer(buttons);
     for (const auto& [button, answer] : map)
         if (answer == def) box.setDefaultButton(static_cast<QPushButton*>(button));
-    {
-        const BoxClosingKeys::Open open(box);
-        box.exec();
-    }
+    BoxClosingKeys::install();
+    box.exec();
     if (QuitSignals::received()) return ending;  // closed by the program's end
     for (const auto& [button, answer] : map)
         if (box.clickedButton() == button) return answer;

@@ -16,9 +16,18 @@
 
 #include "platform/MsgBox.h"
 
+// How a key moves: pressed and released at once, or held down, repeating, and let go.
+enum class KeyMove {
+    Tap,     // press, and release 30 ms later
+    Down,    // press only
+    Repeat,  // a repeat of the key held down: a release and a press marked as repeats
+    Up,      // release only
+};
+
 struct TypedKey {
     Qt::Key key;
     ulong time;  // ms of the window system's clock; 0 for a key the program sends itself
+    KeyMove move = KeyMove::Tap;
 };
 
 // Keys as the window system hands them over when they were typed quicker than the program reads
@@ -41,12 +50,16 @@ inline void typeAhead(QWidget* window, const std::vector<TypedKey>& keys) {
                                      : k.key == Qt::Key_Space ? QStringLiteral(" ")
                                      : k.key == Qt::Key_Tab   ? QStringLiteral("\t")
                                                               : QKeySequence(k.key).toString();
-                QKeyEvent press(QEvent::KeyPress, k.key, Qt::NoModifier, text);
-                press.setTimestamp(k.time);
-                QApplication::sendEvent(target(), &press);
-                QKeyEvent release(QEvent::KeyRelease, k.key, Qt::NoModifier, text);
-                release.setTimestamp(k.time ? k.time + 30 : 0);
-                QApplication::sendEvent(target(), &release);
+                const bool repeat = k.move == KeyMove::Repeat;
+                const auto send = [&](QEvent::Type type, ulong time) {
+                    QKeyEvent key(type, k.key, Qt::NoModifier, text, repeat);
+                    key.setTimestamp(time);
+                    QApplication::sendEvent(target(), &key);
+                };
+                if (repeat) send(QEvent::KeyRelease, k.time);
+                if (k.move != KeyMove::Up) send(QEvent::KeyPress, k.time);
+                if (k.move == KeyMove::Tap) send(QEvent::KeyRelease, k.time ? k.time + 30 : 0);
+                if (k.move == KeyMove::Up) send(QEvent::KeyRelease, k.time);
             },
             Qt::QueuedConnection);
 }

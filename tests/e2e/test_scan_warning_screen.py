@@ -1,8 +1,8 @@
 """A scan whose stock warning opens a real box on a real X display: while the box is open the
 new row already shows its stored figures (a price of 99.5 and a quantity of 1.5, not 100 and
 2), as the older row of the same product beside it does, and as the row does after OK. A box
-closed with a quick triple press of Enter takes all three presses: each scan stores one
-shipment."""
+closed with a quick triple press of Enter takes all three presses, and one closed with Enter
+held down takes all its repeats, however long it is held: each scan stores one shipment."""
 
 import unittest
 
@@ -99,6 +99,36 @@ class ScanWarningScreenTest(xscreen.ScreenTestCase):
             # that recorded the code again would have opened the box once more.
             self.display.settle(window)
             self.assertFalse(self.box_ids(TITLE), "a press after the first opened the box again")
+            self.assertEqual(inst.count("OutTB"), n)
+        self.assertEqual(inst.query("SELECT ZaikoSuu FROM ZaikoTB WHERE Code='Z001'"),
+                         [(str(-scans),)])
+        self.assertEqual(inst.quit_main(main), 0)
+
+    @unittest.skipUnless(orve2e.built_program("Main"), "Main is not built")
+    def test_enter_held_on_the_warning_stores_nothing_more(self):
+        inst = self.installation(now=NOW)
+        inst.add_base_data()
+        inst.add_product("Z001", "無在庫品", stock_row=False)
+        # A desktop's key repeat: the first repeat half a second after the press, past the
+        # interval that tells two presses apart, then 30 a second.
+        self.display.run("xset", "r", "on")
+        self.display.run("xset", "r", "rate", "500", "30")
+        main, window = self.start_shown(inst, "Main", orve2e.MAIN_CAPTION,
+                                        {"ORV_MSGBOX_LOG": ""})
+        inst.scan("[1]")
+        self.display.settle(window)
+        scans = 3
+        for n in range(1, scans + 1):
+            inst.scan("Z001")
+            box = self.wait_box(TITLE)
+            orve2e.wait_until(lambda: inst.count("OutTB") == n, what="shipment %d" % n)
+            orve2e.wait_until(lambda: self.focused() in box, what="the focus in the box")
+            # Held for 1.5 s: about 30 repeats after the press that closes the box.
+            self.display.run("xdotool", "keydown", "Return", "sleep", "1.5", "keyup", "Return")
+            orve2e.wait_until(lambda: not self.box_ids(TITLE), what=TITLE + " closed")
+            # Each repeat that got through would store the code again and open the box.
+            self.display.settle(window)
+            self.assertFalse(self.box_ids(TITLE), "a repeat of the held key opened the box again")
             self.assertEqual(inst.count("OutTB"), n)
         self.assertEqual(inst.query("SELECT ZaikoSuu FROM ZaikoTB WHERE Code='Z001'"),
                          [(str(-scans),)])

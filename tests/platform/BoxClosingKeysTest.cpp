@@ -1,9 +1,11 @@
 // Presses that go on after the one that closed a box: typed ones quicker than the desktop's
-// interval between separate presses are dropped, the rest reach the window behind.
+// interval between separate presses, and the repeats of a key held down, are dropped; the rest
+// reach the window behind.
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QDialog>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -19,10 +21,24 @@
 
 namespace {
 
+// A key held down from `down` to `up`, repeating every 33 ms from 500 ms on, as a desktop does.
+std::vector<TypedKey> held(Qt::Key key, ulong down, ulong up) {
+    std::vector<TypedKey> keys = {{key, down, KeyMove::Down}};
+    for (ulong t = down + 500; t < up; t += 33) keys.push_back({key, t, KeyMove::Repeat});
+    keys.push_back({key, up, KeyMove::Up});
+    return keys;
+}
+
+std::vector<TypedKey> joined(std::vector<TypedKey> a, const std::vector<TypedKey>& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
 class BoxClosingKeysTest : public ::testing::Test {
 protected:
     void SetUp() override {
         qunsetenv("ORV_MSGBOX_LOG");
+        BoxClosingKeys::install();  // as the programs do when they start
         auto* lay = new QVBoxLayout(&window);
         lay->addWidget(&edit);
         QObject::connect(&edit, &QLineEdit::returnPressed, [this] { ++enters; });
@@ -78,6 +94,20 @@ TEST_F(BoxClosingKeysTest, QuickPressesOfTheClosingKeyGoWithTheBox) {
         {"a triple press 150 ms apart", {{Enter, 1000}, {Enter, 1150}, {Enter, 1300}}, ""},
         {"a triple press 50 ms apart", {{Enter, 1000}, {Enter, 1050}, {Enter, 1100}}, ""},
         {"a held key's repeats", {{Enter, 1000}, {Enter, 1030}, {Enter, 1060}, {Enter, 1090}}, ""},
+        {"a key held 1.5 s, repeating past the interval", held(Enter, 1000, 2500), ""},
+        {"a repeat not marked as one: a release and a press of one time",
+         {{Enter, 1000, KeyMove::Down},
+          {Enter, 1500, KeyMove::Up},
+          {Enter, 1500, KeyMove::Down},
+          {Enter, 1520, KeyMove::Up}},
+         ""},
+        {"a key held, let go, pressed again after a pause",
+         joined(held(Enter, 1000, 1600), {{Enter, 2100}}), "⏎"},
+        {"a key held, let go, pressed again at once",
+         joined(held(Enter, 1000, 1600), {{Enter, 1750}}), ""},
+        {"a double press whose second press is held",
+         joined({{Enter, 1000}}, held(Enter, 1150, 2300)), ""},
+        {"another key after a held one", joined(held(Enter, 1000, 1600), {{Qt::Key_A, 1610}}), "A"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(afterBox(c.keys), c.behind) << c.what;
@@ -103,4 +133,51 @@ TEST_F(BoxClosingKeysTest, AClickClosingTheBoxDropsNothing) {
     MsgBox(QStringLiteral("一"), vbOKOnly, QStringLiteral("一"));
     QApplication::processEvents();
     EXPECT_EQ(enters, 1);
+}
+
+TEST_F(BoxClosingKeysTest, AHeldKeyNeverAnswersTheNextBox) {
+    // Enter held on a scan's warning while the next scan's question opens: its repeats leave the
+    // question to the keys typed after it is let go (Tab to No, then Enter).
+    typeAhead(&window, {{Qt::Key_Return, 1100000, KeyMove::Down}});
+    MsgBox(QStringLiteral("一"), vbOKOnly, QStringLiteral("一"));
+    std::vector<TypedKey> keys = held(Qt::Key_Return, 1100000, 1101500);
+    keys.erase(keys.begin());  // already down
+    keys.push_back({Qt::Key_Tab, 1102000});
+    keys.push_back({Qt::Key_Return, 1102100});
+    typeAhead(&window, keys);
+    EXPECT_EQ(MsgBox(QStringLiteral("二"), vbYesNo, QStringLiteral("二")), vbNo);
+    QApplication::processEvents();
+    EXPECT_EQ(enters, 0);
+}
+
+TEST_F(BoxClosingKeysTest, EscTwiceOnADialogOverAFormsDialogClosesTheTopOneOnly) {
+    // A form's dialog holding what the user chose opens another dialog (Qt's print dialog);
+    // Esc, Esc 100 ms apart closes that one and leaves the form's dialog as it was.
+    QDialog form(&window);
+    auto* rows = new QLineEdit(QStringLiteral("3"), &form);
+    rows->setFocusPolicy(Qt::NoFocus);  // the keys go to the dialog itself, as Esc does
+    QDialog print(&form);
+    new QLineEdit(&print);
+    bool formOpen = false;
+    QMetaObject::invokeMethod(
+        &form,
+        [&] {
+            typeAhead(&window, {{Qt::Key_Escape, 1200000}, {Qt::Key_Escape, 1200100}});
+            EXPECT_EQ(print.exec(), QDialog::Rejected);
+            // Runs once the second Esc has been handled.
+            QMetaObject::invokeMethod(
+                &form,
+                [&] {
+                    formOpen = form.isVisible();
+                    form.accept();
+                },
+                Qt::QueuedConnection);
+        },
+        Qt::QueuedConnection);
+    EXPECT_EQ(form.exec(), QDialog::Accepted);
+    EXPECT_TRUE(formOpen);
+    EXPECT_EQ(rows->text(), QStringLiteral("3"));
+    // A press after a pause closes it as usual.
+    typeAhead(&window, {{Qt::Key_Escape, 1201000}});
+    EXPECT_EQ(form.exec(), QDialog::Rejected);
 }
