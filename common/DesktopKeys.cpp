@@ -115,10 +115,9 @@ bool DesktopKeys::eventFilter(QObject* watched, QEvent* event) {
     return true;
 }
 
-// Whoever moved the focus while the box was open or as it closed (the window gets the keyboard
-// back only after the box has gone, so a control focused then is reached by the activation),
-// the control that has it when the window is active again has been entered: the box has
-// named what to correct there.
+// A window that takes the keyboard back from a message box enters the control it gives the
+// focus: the box named what to correct there. The window is active again only once the box
+// has gone, so the control that its caller focused meanwhile gets the focus by this activation.
 void DesktopKeys::noteActivation(QObject* receiver) {
     auto* window = qobject_cast<QWidget*>(receiver);
     if (!window || !window->isWindow()) return;
