@@ -6,6 +6,8 @@
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMessageBox>
+#include <QTimer>
 
 namespace {
 
@@ -69,6 +71,9 @@ bool DesktopKeys::notify(QObject* receiver, QEvent* event) {
                 return deliverEnter(button, key);
             break;
         }
+        case QEvent::WindowActivate:
+            noteActivation(receiver);
+            break;
         case QEvent::FocusIn:
             if (auto* box = formBox(receiver)) return deliverFocusIn(box, event);
             break;
@@ -110,13 +115,40 @@ bool DesktopKeys::eventFilter(QObject* watched, QEvent* event) {
     return true;
 }
 
+// A window that takes the keyboard back from a message box enters the control it gives the
+// focus: the box named what to correct there. The window is active again only once the box
+// has gone, so the control that its caller focused meanwhile gets the focus by this activation.
+void DesktopKeys::noteActivation(QObject* receiver) {
+    auto* window = qobject_cast<QWidget*>(receiver);
+    if (!window || !window->isWindow()) return;
+    if (qobject_cast<QMessageBox*>(window)) {
+        m_boxWasActive = true;
+        return;
+    }
+    if (!m_boxWasActive) return;
+    m_boxWasActive = false;
+    m_backFromBox = true;
+    // The focus follows the activation within the same dispatch; later focus changes are the
+    // user's or the program's own.
+    QTimer::singleShot(0, this, [this] { m_backFromBox = false; });
+}
+
 bool DesktopKeys::deliverFocusIn(QLineEdit* box, QEvent* event) {
     QPointer<QLineEdit> guard = box;
-    const bool handled = deliver(box, event);
+    Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+    bool handled = false;
+    if (reason == Qt::ActiveWindowFocusReason && m_backFromBox) {
+        // Every form's own focus rules take it as the entry it is.
+        QFocusEvent entry(QEvent::FocusIn, Qt::OtherFocusReason);
+        handled = deliver(box, &entry);
+        event->setAccepted(entry.isAccepted());
+        reason = Qt::OtherFocusReason;
+    } else {
+        handled = deliver(box, event);
+    }
     if (!guard) return handled;
     // Coming back from a menu or another window is no entry: the user's selection stays, so a
     // context menu's cut or delete acts on what was selected.
-    const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
     if (reason == Qt::PopupFocusReason || reason == Qt::ActiveWindowFocusReason) return handled;
     box->selectAll();
     if (reason == Qt::MouseFocusReason) m_clickedBox = box;

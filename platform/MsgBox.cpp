@@ -204,11 +204,14 @@ void paintWindowsBehind() {
         if (w->isVisible() && !w->isMinimized()) w->repaint();
 }
 
-// The window a box belongs to: the active one, else a shown window of the program; none
-// before the program's first window shows.
+// The window a box belongs to: the active one, else the dialog the program waits on (between
+// two boxes no window is active), else a shown window of the program; none before the
+// program's first window shows.
 const QWidget* ownerWindow() {
     if (const QWidget* active = QApplication::activeWindow(); active && active->isVisible())
         return active;
+    if (const QWidget* modal = QApplication::activeModalWidget(); modal && modal->isVisible())
+        return modal;
     const QWidget* shown = nullptr;
     for (const QWidget* w : QApplication::topLevelWidgets())
         if (w->isVisible() && !w->isMinimized() &&

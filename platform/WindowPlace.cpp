@@ -40,9 +40,14 @@ void place(QWidget* window, const QMargins& frame, const QWidget* over) {
     if (!screen) return;
     const QRect area = screen->availableGeometry();
     const QSize outer = window->size().grownBy(frame);
-    // A window's position is that of its frame.
-    window->move(
-        WindowPlace::CentredOver(outer, over ? over->frameGeometry() : area, area).topLeft());
+    // A window's position is that of its frame, but only where Qt knows the frame: a window
+    // made already and not yet framed (a box placed as it shows) is moved by its contents,
+    // which the window manager then frames where they stand.
+    QPoint at =
+        WindowPlace::CentredOver(outer, over ? over->frameGeometry() : area, area).topLeft();
+    if (window->testAttribute(Qt::WA_WState_Created) && marginsOf(window).isNull())
+        at += QPoint(frame.left(), frame.top());
+    window->move(at);
 }
 
 // Places its window again when the frame the window manager gave it differs from the one it

@@ -6,6 +6,8 @@ chooser Tab frames the folder list, then the file list; and back in Master the w
 keyboard."""
 
 import os
+import shutil
+import sqlite3
 import unittest
 
 import orve2e
@@ -13,6 +15,7 @@ import xscreen
 from test_backup import file_bytes
 
 ERROR_BOX = " ファイル管理 （ 情報の保存・読込 ） エラー"
+LOADED_BOX = "読込の完了"
 DIALOG = " ファイル管理　（情報の保存・読込）"
 CHOOSER = " ファイルの保存場所"
 
@@ -77,6 +80,55 @@ class BackupScreenTest(xscreen.ScreenTestCase):
         # The database was closed by the refused load: opened again, the window has the keys.
         orve2e.wait_until(lambda: self.focused() == str(window.wid).encode(),
                           what="Master focused")
+
+    def test_the_box_after_loading_a_log_mode_backup_opens_centred_over_the_window(self):
+        inst = self.installation()
+        inst.add_base_data()
+        bk = inst.remember_backup("wal")
+        # A copy of a data file kept in write-ahead-log mode: its header says so.
+        backup = os.path.join(bk, "wal.orv")
+        shutil.copyfile(inst.db_path, backup)
+        con = sqlite3.connect(backup)
+        self.assertEqual(con.execute("PRAGMA journal_mode=WAL").fetchone()[0], "wal")
+        con.close()
+        master, window = self.start_shown(inst, "Master", orve2e.MASTER_CAPTION,
+                                           {"ORV_MSGBOX_LOG": ""})
+
+        inst.scan("[S]")
+        dialog = self.display.wait_window(master, DIALOG)
+        inst.scan("{DOWN}")  # from save to load
+        inst.scan("[P]")
+        self.answer("保存の確認", "n")
+        chooser = self.display.wait_window(master, CHOOSER)
+        orve2e.wait_until(lambda: self.focused() == str(chooser.wid).encode(),
+                          what="the chooser focused")
+        inst.scan("{TAB}")
+        inst.scan("{TAB}")  # into the file list: its only file is chosen
+        inst.scan("[P]")
+        self.answer("決定の確認", "y")
+
+        box = int(self.wait_box(LOADED_BOX)[0])
+        over = self.display.frame(window.wid)
+        placed = {}
+
+        def centred():
+            # The window manager frames the box shortly after it shows.
+            x, y, w, h = placed["box"] = self.display.frame(box)
+            ox, oy, ow, oh = over
+            return abs(2 * x + w - (2 * ox + ow)) <= 2 and abs(2 * y + h - (2 * oy + oh)) <= 2
+
+        try:
+            orve2e.wait_until(centred, what="the box centred")
+        except TimeoutError:
+            pass  # reported below with the place it has
+        self.assertTrue(centred(), "%r framed at %s over Master's window at %s: %s"
+                        % (LOADED_BOX, placed["box"], over,
+                           self.display.keep(
+                            xscreen.Shot(self.display.grab(), (0, 0, self.display.width,
+                                                               self.display.height)),
+                            "loaded-box")))
+        self.answer(LOADED_BOX, "Return")
+        self.display.wait_gone(master, DIALOG)
 
     def assert_tab_frames_the_lists(self, chooser):
         """Tab from the drive list to the folder list, then to the file list: each list shows
