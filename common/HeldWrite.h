@@ -15,6 +15,7 @@ enum class Cause {
     None,       // any other failure: the caller tells it as before
     InUse,      // another program held the data file past the wait
     SizeLimit,  // a write went past the limit on the size of a file (`ulimit -f`)
+    DiskFull,   // the disk holding the data file has no room left
 };
 
 // The cause behind the data store's error `number` on the data file of `db`.
@@ -28,11 +29,16 @@ QString inUseLine();
 QString sizeLimitLine();
 // What such a box asks first, before it says what to do again.
 QString liftLimitFirst();
+// How a box opens that says the disk holding `folder` is full.
+QString diskFullLine(const QString& folder);
+// The folder of the data file of `db` (of its target, behind links): the one the disk holds.
+QString dataFolder(const DBCtl& db);
 
 // The box of a unit that stored nothing for `cause` (not None), titled `work` + "エラー":
 // `subject` names what was not stored ("入荷商品"), `work` the work ("更新"), `again` what to do
-// once the cause is gone ("再度 「更新」 を押して下さい。").
-void tell(Cause cause, const QString& subject, const QString& work, const QString& again);
+// once the cause is gone ("再度 「更新」 を押して下さい。"); `folder` is the full disk's folder.
+void tell(Cause cause, const QString& subject, const QString& work, const QString& again,
+          const QString& folder = QString());
 
 // `again` for a unit started by a button: 再度 「button」 を押して下さい。
 QString pressAgain(const QString& button);

@@ -192,6 +192,18 @@ TEST_F(frmBackUpTest, SaveWritesTheBackupReleasesTheConnectionAndRemembersTheFil
     EXPECT_EQ(again.lblNowFileName->text(), "data1.orv");
 }
 
+// A name typed with the extension gets it once more: the box names the file written.
+TEST_F(frmBackUpTest, TheCompletionBoxNamesTheFileReallyWritten) {
+    frmBackUp dialog(db, sysIni.get(), listIni.get());
+    chooseToSave("mid.orv");
+    run(dialog, [&] { dialog.BarEtc("P"); });
+    EXPECT_EQ(titles(), QStringList{"保存の完了"});
+    EXPECT_EQ(QDir(bk).entryList(QDir::Files | QDir::Hidden), QStringList{"mid.orv.orv"});
+    EXPECT_EQ(lastBox()["text"].toString(),
+              "現在使用している情報を ファイルに保存しました。　　　\r\n\r\n「 " + bk +
+                  "/mid.orv.orv 」　　　");
+}
+
 TEST_F(frmBackUpTest, SavingOverAnExistingFileAnsweredNoWritesNothingAndKeepsTheDatabaseOpen) {
     writeOlderBackup();
     frmBackUp dialog(db, sysIni.get(), listIni.get());
