@@ -6,7 +6,8 @@ class DBCtl;
 
 // A unit of work that writes the data file (an update, a deletion, a registration, a link) and
 // stored nothing for a cause that is not the user's: another program held the file past the
-// wait, or the limit on the size of the files this program may write stopped a write. Nothing
+// wait, the limit on the size of the files this program may write stopped a write, or the disk
+// holding the data file is full (the engine then rolled the whole unit back). Nothing
 // of the unit is kept, what the user typed stays as it was, and the box says why and what to
 // press once the cause is gone.
 namespace HeldWrite {
