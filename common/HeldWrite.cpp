@@ -1,5 +1,8 @@
 #include "common/HeldWrite.h"
 
+#include <QFileInfo>
+
+#include "platform/FilePlace.h"
 #include "platform/FileSizeLimit.h"
 #include "platform/MsgBox.h"
 #include "storekeep/DBCtl.h"
@@ -17,7 +20,8 @@ Cause causeOf(const DBCtl& db, int number) {
     if (number == EngineErr::Locked) return Cause::InUse;
     // The engine reports a write that the limit stopped as a full disk; the store knows from
     // the failed write itself whether the limit stopped it.
-    if (number == EngineErr::DiskFull && db.sizeLimitStopsGrowth()) return Cause::SizeLimit;
+    if (number == EngineErr::DiskFull)
+        return db.sizeLimitStopsGrowth() ? Cause::SizeLimit : Cause::DiskFull;
     return Cause::None;
 }
 
@@ -33,11 +37,21 @@ QString sizeLimitLine() {
 
 QString liftLimitFirst() { return QStringLiteral("制限を 解除するか広げてから、"); }
 
+QString diskFullLine(const QString& folder) {
+    return QStringLiteral("フォルダ 「") + folder +
+           QStringLiteral("」 の ディスクの空き容量が 不足しているため、");
+}
+
+QString dataFolder(const DBCtl& db) {
+    return QFileInfo(FilePlace::target(db.dbName())).absolutePath();
+}
+
 QString pressAgain(const QString& button) {
     return QStringLiteral("再度 「") + button + QStringLiteral("」 を押して下さい。");
 }
 
-void tell(Cause cause, const QString& subject, const QString& work, const QString& again) {
+void tell(Cause cause, const QString& subject, const QString& work, const QString& again,
+          const QString& folder) {
     const QString notDone = QStringLiteral("「 ") + subject + QStringLiteral(" 」 の") + work +
                             QStringLiteral("ができませんでした。");
     const QString title = work + QStringLiteral("エラー");
@@ -48,6 +62,10 @@ void tell(Cause cause, const QString& subject, const QString& work, const QStrin
     } else if (cause == Cause::SizeLimit) {
         MsgBox(sizeLimitLine() + CrLf + notDone + CrLf + CrLf + QStringLiteral("　") +
                    liftLimitFirst() + again + QStringLiteral("　　"),
+               vbCritical | vbOKOnly, title);
+    } else if (cause == Cause::DiskFull) {
+        MsgBox(diskFullLine(folder) + CrLf + notDone + CrLf + CrLf +
+                   QStringLiteral("　空き容量を 増やしてから、") + again + QStringLiteral("　　"),
                vbCritical | vbOKOnly, title);
     }
 }

@@ -6,7 +6,8 @@ class DBCtl;
 
 // A unit of work that writes the data file (an update, a deletion, a registration, a link) and
 // stored nothing for a cause that is not the user's: another program held the file past the
-// wait, or the limit on the size of the files this program may write stopped a write. Nothing
+// wait, the limit on the size of the files this program may write stopped a write, or the disk
+// holding the data file is full (the engine then rolled the whole unit back). Nothing
 // of the unit is kept, what the user typed stays as it was, and the box says why and what to
 // press once the cause is gone.
 namespace HeldWrite {
@@ -15,6 +16,7 @@ enum class Cause {
     None,       // any other failure: the caller tells it as before
     InUse,      // another program held the data file past the wait
     SizeLimit,  // a write went past the limit on the size of a file (`ulimit -f`)
+    DiskFull,   // the disk holding the data file has no room left
 };
 
 // The cause behind the data store's error `number` on the data file of `db`.
@@ -28,11 +30,16 @@ QString inUseLine();
 QString sizeLimitLine();
 // What such a box asks first, before it says what to do again.
 QString liftLimitFirst();
+// How a box opens that says the disk holding `folder` is full.
+QString diskFullLine(const QString& folder);
+// The folder of the data file of `db` (of its target, behind links): the one the disk holds.
+QString dataFolder(const DBCtl& db);
 
 // The box of a unit that stored nothing for `cause` (not None), titled `work` + "エラー":
 // `subject` names what was not stored ("入荷商品"), `work` the work ("更新"), `again` what to do
-// once the cause is gone ("再度 「更新」 を押して下さい。").
-void tell(Cause cause, const QString& subject, const QString& work, const QString& again);
+// once the cause is gone ("再度 「更新」 を押して下さい。"); `folder` is the full disk's folder.
+void tell(Cause cause, const QString& subject, const QString& work, const QString& again,
+          const QString& folder = QString());
 
 // `again` for a unit started by a button: 再度 「button」 を押して下さい。
 QString pressAgain(const QString& button);

@@ -34,6 +34,7 @@
 #include "platform/FilePlace.h"
 #include "platform/MsgBox.h"
 #include "platform/SpreadGrid.h"
+#include "settings/IniFile.h"
 #include "settings/printcfg/c_RptIniFileIO.h"
 #include "settings/syscfg/c_IniFileIO.h"
 
@@ -528,11 +529,25 @@ void frmVoucher::closeEvent(QCloseEvent* event) {
 
 bool frmVoucher::isBig() const { return cmbFont->currentText() == kBig; }
 
+// The date of this start could not be kept in the print ini: the cause is told, and the
+// voucher is made all the same.
+void frmVoucher::tellDateNotStored(const QString& today) {
+    const QString printIni = PrintIniFile();
+    QString why = FilePlace::whyNotWritable(printIni);
+    if (why.isEmpty()) why = IniFile::whyNotWritten(printIni);
+    if (why.isEmpty())
+        why = QStringLiteral("「") + printIni + QStringLiteral("」 に 書き込めませんでした。");
+    MsgBox(QStringLiteral("起動日 「 ") + today +
+               QStringLiteral(" 」 （RptDate） を 保存できませんでした。\r\n\r\n　") + why,
+           vbOKOnly | vbExclamation, QStringLiteral(" 伝票印刷"));
+}
+
 bool frmVoucher::Form_Load() {
     m_loading = true;
     c_RptIniFileIO& rpt = g_RptIniFileIO();
     const QString today = Clock::today();
     rpt.setRptDate(today);
+    if (rpt.RptDate() != today) tellDateNotStored(today);
     txtYYYY->setText(today.left(4));
     txtMM->setText(today.mid(4, 2));
     txtDD->setText(today.right(2));

@@ -81,6 +81,7 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    static void tellDateNotStored(const QString& today);
     void buildControls();
     void setTabChain();
     bool focusCheckedOption(QWidget* w, Qt::FocusReason reason);

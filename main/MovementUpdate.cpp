@@ -325,6 +325,7 @@ Outcome heldOr(const DBCtl& db, Outcome otherwise) {
             return Outcome::InUse;
         case HeldWrite::Cause::SizeLimit:
             return Outcome::SizeLimit;
+        case HeldWrite::Cause::DiskFull:
         case HeldWrite::Cause::None:
             break;
     }

@@ -454,7 +454,8 @@ void HanPage::tellHeld(const QString& subject, const QString& work, const QStrin
     const HeldWrite::Cause cause = links().held();
     if (cause == HeldWrite::Cause::None) return;
     FormUnlock();
-    HeldWrite::tell(cause, subject, work, HeldWrite::pressAgain(button));
+    HeldWrite::tell(cause, subject, work, HeldWrite::pressAgain(button),
+                    HeldWrite::dataFolder(*g_DBCtl));
 }
 
 void HanPage::fill() {

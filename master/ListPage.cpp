@@ -561,7 +561,7 @@ bool ListPage::tellHeld(RunBoxes& boxes, const QString& work, const QString& aga
     const HeldWrite::Cause cause = HeldWrite::lastCause(*g_DBCtl);
     if (cause == HeldWrite::Cause::None) return false;
     boxes.rolledBackUntold();
-    HeldWrite::tell(cause, PageName(), work, again);
+    HeldWrite::tell(cause, PageName(), work, again, HeldWrite::dataFolder(*g_DBCtl));
     return true;
 }
 

@@ -13,6 +13,7 @@
 
 #include "common/FormFonts.h"
 #include "common/FormStyle.h"
+#include "common/HeldWrite.h"
 #include "common/ScreenPlace.h"
 #include "common/frm_DirFile.h"
 #include "platform/FilePlace.h"
@@ -268,9 +269,14 @@ frmBackUp::Step frmBackUp::saveStep() {
     closeDatabase();
     // One committed state, checked before it is called complete: other programs may go on
     // committing meanwhile.
-    const EngineError err = DbBackup::save(liveFile(), target);
+    bool sizeLimited = false;
+    const EngineError err = DbBackup::save(liveFile(), target, &sizeLimited);
     if (err.isSet()) {
-        errorPath(err, inUseReason(err, FilePlace::target(liveFile())));
+        // The limit, not the disk: the disk may have all the room there is.
+        if (sizeLimited)
+            errorPath(err, sizeLimitReason(target), false);
+        else
+            errorPath(err, inUseReason(err, FilePlace::target(liveFile())));
         return Step::Stopped;
     }
     const QString kept = rememberFile(dir, frm_DirFile::g_FileName);
@@ -390,6 +396,11 @@ QString frmBackUp::inUseReason(const EngineError& error, const QString& source) 
     return QStringLiteral("　　　「") + file + QStringLiteral("」は 他のプログラムが 使用中です。");
 }
 
+QString frmBackUp::sizeLimitReason(const QString& target) {
+    return QStringLiteral("　　　") + HeldWrite::sizeLimitLine() + QStringLiteral("\r\n　　　「") +
+           target + QStringLiteral("」 を 書き込めませんでした。");
+}
+
 QString frmBackUp::notAFileReason(const QString& source) {
     return QStringLiteral("　　　「") + source +
            QStringLiteral("」は 通常のファイルではありません。\r\n") +
@@ -422,10 +433,10 @@ QString frmBackUp::groupReason(const QFileInfo& live) {
            QStringLiteral("」の メンバー か 管理者（root） で 実行して下さい。");
 }
 
-void frmBackUp::errorPath(const EngineError& error, const QString& reason) {
+void frmBackUp::errorPath(const EngineError& error, const QString& reason, bool withHint) {
     QString text = QStringLiteral("ファイル管理 （情報の保存・読込） に失敗しました。　(Err=") +
                    QString::number(error.number) + QStringLiteral(")　　　\r\n\r\n");
-    const QString hint = ErrorHint(error.number);
+    const QString hint = withHint ? ErrorHint(error.number) : QString();
     if (!hint.isEmpty()) text += hint + QStringLiteral("\r\n\r\n");
     if (!reason.isEmpty()) text += reason + QStringLiteral("\r\n\r\n");
     text += QStringLiteral("　　　準備 ・ 確認した後に、再度、実行して下さい。");

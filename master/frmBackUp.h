@@ -62,11 +62,14 @@ private:
     QString rememberFile(const QString& dir, const QString& name);
     void closeDatabase();
     // The error box; `reason`, when given, says more than the error number's hint.
-    void errorPath(const EngineError& error, const QString& reason = QString());
+    // `withHint` false leaves out the number's hint, which the reason contradicts.
+    void errorPath(const EngineError& error, const QString& reason = QString(),
+                   bool withHint = true);
     QString ownerReason() const;
     QString inUseReason(const EngineError& error, const QString& source) const;
     static QString groupReason(const QFileInfo& live);
     static QString notAFileReason(const QString& source);
+    static QString sizeLimitReason(const QString& target);
     // Both buttons enabled again, 決定 with the focus, scans taken again.
     void backToIdle();
     QString liveFile() const;

@@ -56,14 +56,15 @@ bool sameFile(const struct stat& a, const struct stat& b) {
     return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
-// Clears the entry `name` of the folder `parentFd` when it is a folder this user made and no
-// program holds: held while it is emptied, so that no maker takes it meanwhile.
-void clearIfUnheld(int parentFd, const char* name) {
+// Clears the entry `name` of the folder `parentFd` when it is a folder of `owner` or of this user
+// and no program holds it: held while it is emptied, so that no maker takes it meanwhile.
+void clearIfUnheld(int parentFd, const char* name, uid_t owner) {
     const int fd = ::openat(parentFd, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0) return;  // a link, no folder, or none this user may look into
     struct stat st {};
     struct stat named {};
-    if (::fstat(fd, &st) == 0 && st.st_uid == ::geteuid() && ::flock(fd, LOCK_EX | LOCK_NB) == 0 &&
+    if (::fstat(fd, &st) == 0 && (st.st_uid == ::geteuid() || st.st_uid == owner) &&
+        ::flock(fd, LOCK_EX | LOCK_NB) == 0 &&
         ::fstatat(parentFd, name, &named, AT_SYMLINK_NOFOLLOW) == 0 && sameFile(st, named)) {
         removeFiles(fd);
         ::unlinkat(parentFd, name, AT_REMOVEDIR);
@@ -111,7 +112,13 @@ bool HeldFolder::create(const QString& stem) {
     return false;
 }
 
-void HeldFolder::clearUnheld(const QString& stem) {
+void HeldFolder::giveTo(uid_t uid, gid_t gid) {
+    if (m_fd >= 0 && ::geteuid() == 0) (void)::fchown(m_fd, uid, gid);
+}
+
+void HeldFolder::clearUnheld(const QString& stem, uid_t alsoOwner) {
+    // Only root may clear another user's folder: an employee never removes the owner's.
+    const uid_t owner = ::geteuid() == 0 ? alsoOwner : ::geteuid();
     const QFileInfo info(stem);
     const QString prefix = info.fileName();
     const int parentFd = ::open(QFile::encodeName(info.absolutePath()).constData(),
@@ -128,6 +135,6 @@ void HeldFolder::clearUnheld(const QString& stem) {
     while (const dirent* entry = ::readdir(list))
         if (madeFrom(QFile::decodeName(entry->d_name), prefix)) names.append(entry->d_name);
     ::closedir(list);
-    for (const QByteArray& name : names) clearIfUnheld(parentFd, name.constData());
+    for (const QByteArray& name : names) clearIfUnheld(parentFd, name.constData(), owner);
     ::close(parentFd);
 }

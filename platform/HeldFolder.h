@@ -1,5 +1,7 @@
 #pragma once
 
+#include <sys/types.h>
+
 #include <QString>
 
 // A private work folder that its maker holds (an flock on the folder itself) for as long as it
@@ -16,13 +18,17 @@ public:
     // and holds it. False, with errno set, when it cannot be made.
     bool create(const QString& stem);
     QString path() const { return m_path; }
+    // Gives the folder to `uid` and `gid` (root only): a folder root's program leaves behind
+    // stays clearable by them.
+    void giveTo(uid_t uid, gid_t gid);
     // The folder itself, for work relative to it that nobody can turn elsewhere by renaming.
     int fd() const { return m_fd; }
 
     // Removes the folders named `stem` and six letters or digits that no running program holds:
-    // real folders of this user only (never a link, never another user's), with the files in
-    // them; one that holds a folder of its own stays.
-    static void clearUnheld(const QString& stem);
+    // real folders of this user only (never a link, never another user's), and run as root
+    // also those of `alsoOwner`, with the files in them; one that holds a folder of its own
+    // stays.
+    static void clearUnheld(const QString& stem, uid_t alsoOwner = uid_t(-1));
 
 private:
     int m_fd = -1;

@@ -134,8 +134,13 @@ public:
     static QString stem(const QString& tmp) {
         return SafeFileCopy::besideName(tmp, QStringLiteral("compact-"));
     }
-    // False with errno set when the folder cannot be made.
-    bool begin() { return m_folder.create(stem(m_tmp)); }
+    // False with errno set when the folder cannot be made. Root gives it to the data file's
+    // owner and group (`data`): killed midway, root leaves a folder that they can clear.
+    bool begin(const struct stat& data) {
+        if (!m_folder.create(stem(m_tmp))) return false;
+        m_folder.giveTo(data.st_uid, data.st_gid);
+        return true;
+    }
     QString path() const { return m_folder.path() + QLatin1Char('/') + m_name; }
     int fd() const { return m_fd; }
 
@@ -263,10 +268,16 @@ DBCtl::Compaction DBCtl::compactFile() {
         return Compaction::NotOwner;
     }
     if (!clearCompactionFile(tmp)) return Compaction::Failed;
-    // What compactions killed midway left; never a folder another one still works in.
-    HeldFolder::clearUnheld(CompactionWork::stem(tmp));
+    struct stat data {};
+    if (::stat(QFile::encodeName(FilePlace::target(m_dbName)).constData(), &data) != 0) {
+        data.st_uid = ::geteuid();
+        data.st_gid = ::getegid();
+    }
+    // What compactions killed midway left, this user's or, run as root, the data file owner's;
+    // never a folder another one still works in.
+    HeldFolder::clearUnheld(CompactionWork::stem(tmp), data.st_uid);
     CompactionWork work(tmp);
-    if (!work.begin()) {
+    if (!work.begin(data)) {
         const EngineError err{
             EngineErr::PathFileAccess,
             QStringLiteral("Path/File access error: cannot create a folder beside '%1': %2")
@@ -562,6 +573,13 @@ void DBCtl::DBCommite() {
         throw OrvError(e.number, e.description);
     }
     EngineError err;
+    if (m_unitLost.isSet()) {
+        // The engine rolled the unit back when a write failed (a full disk): what ran after it
+        // is no part of a whole unit and is dropped, and the caller hears the first failure.
+        const EngineError lost = m_unitLost;
+        DBRollback();
+        throw OrvError(lost.number, lost.description);
+    }
     if (!m_db->exec(QStringLiteral("COMMIT"), &err)) {
         // A commit that the engine gave up on has ended the transaction: begin the next, so
         // the connection stays inside one, and tell the caller.
@@ -574,6 +592,7 @@ void DBCtl::DBCommite() {
 void DBCtl::DBRollback() {
     if (!isOpen()) return;
     CurClose();
+    m_unitLost = {};
     EngineError err;
     if (m_db->inTransaction() && !m_db->exec(QStringLiteral("ROLLBACK"), &err))
         throw OrvError(err.number, err.description);
@@ -582,6 +601,7 @@ void DBCtl::DBRollback() {
 
 void DBCtl::DBClose() {
     CurClose();
+    m_unitLost = {};
     if (m_db) {
         m_db->close();
         m_db.reset();
@@ -651,14 +671,26 @@ void DBCtl::SQLData(const QString& value) {
     if (m_trace) m_trace(value);
     EngineError err;
     int changes = 0;
+    const bool inUnit = isOpen() && m_db->inTransaction();
     if (!isOpen()) {
         err = notOpen();
     } else if (m_db->exec(JetDialect::toSqlite(value), &err, &changes)) {
         m_affect = QString::number(changes);
+        if (!m_db->inTransaction()) m_unitLost = {};  // the unit was ended on purpose
         return;
     }
     m_status = -101;
+    if (inUnit && isOpen() && !m_db->inTransaction()) keepUnitLost(err);
     reportError(err);
+}
+
+// A failed write (a full disk, an I/O error) made the engine roll the whole unit back. The unit
+// must not be committed later as if whole, nor may its remaining statements each commit on their
+// own: the connection goes on inside a new transaction, and the next commit is refused.
+void DBCtl::keepUnitLost(const EngineError& err) {
+    if (!m_unitLost.isSet()) m_unitLost = err;
+    EngineError begun;
+    m_db->exec(QStringLiteral("BEGIN"), &begun);
 }
 
 void DBCtl::releaseObjects() {

@@ -104,7 +104,8 @@ public:
     // file's shared lock (DbFileLock), so that nobody replaces it under this connection.
     DBResult DBInit(const QString& dbfname = QStringLiteral("orvsys.mdb"));
     // Commits the open transaction and begins the next. Raises OrvError when no database is
-    // open or the commit fails.
+    // open or the commit fails, and with the first failure's number and text, committing
+    // nothing, when a failed write made the engine roll the transaction back already.
     void DBCommite();
     // Rolls the open transaction back and begins the next; nothing when no database is open.
     void DBRollback();
@@ -200,6 +201,7 @@ private:
     void releaseReadWhenIdle();
     void endIdleRead();
     void releaseObjects();
+    void keepUnitLost(const EngineError& err);
 
     std::unique_ptr<SqliteDb> m_db;
     DbFileLock m_shareLock;          // held while m_db is open
@@ -207,6 +209,7 @@ private:
     OpenFault m_openFault = OpenFault::None;
     qint64 m_roomNeeded = 0;
     EngineError m_ownerRefusal;
+    EngineError m_unitLost;  // why the engine rolled the open unit back, till it ends
     DbSchemaCheck::Fault m_schemaFault;
     std::shared_ptr<DBCursor> m_cursor;
     std::unique_ptr<c_IniFileIO> m_cIni;

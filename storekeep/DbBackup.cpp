@@ -261,13 +261,18 @@ void DbBackup::clearLeftovers(const QString& folder) {
     ::close(dirFd);
 }
 
-EngineError DbBackup::save(const QString& live, const QString& target) {
-    // The save tells a stop of its own by the system's error; none is left for a later
-    // operation to take as its cause, nor one noted before taken as the save's.
+EngineError DbBackup::save(const QString& live, const QString& target, bool* sizeLimited) {
+    if (sizeLimited) *sizeLimited = false;
+    const EngineError err = saveCopy(live, target);
+    // Taken before the stop is forgotten: the engine told it only as a failed write.
+    if (err.isSet() && sizeLimited) *sizeLimited = SizeLimitWatch::take();
     SizeLimitWatch::clear();
-    const struct ForgetStops {
-        ~ForgetStops() { SizeLimitWatch::clear(); }
-    } forget;
+    return err;
+}
+
+EngineError DbBackup::saveCopy(const QString& live, const QString& target) {
+    // A stop noted before is no cause of the save's failure; the caller forgets the save's own.
+    SizeLimitWatch::clear();
     // A live file behind a link another user could have aimed elsewhere is copied nowhere.
     if (const QString refusal = FilePlace::refusedLink(live); !refusal.isEmpty())
         return EngineError{EngineErr::NotAFile, refusal};

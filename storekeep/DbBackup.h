@@ -18,7 +18,10 @@
 // fails the check, 3218 when another program holds the file past the busy wait.
 class DbBackup {
 public:
-    static EngineError save(const QString& live, const QString& target);
+    // `sizeLimited`, when given, tells whether the limit on the size of a file this program may
+    // write (`ulimit -f`) stopped the copy: its error (61) then says nothing of the disk's room.
+    static EngineError save(const QString& live, const QString& target,
+                            bool* sizeLimited = nullptr);
 
     // Removes the staged copies and markers that interrupted saves into `folder` left.
     static void clearLeftovers(const QString& folder);
@@ -26,4 +29,7 @@ public:
     // Test seam: runs with the staged copy's path once it is complete and checked, just before
     // it is renamed; nullptr to remove.
     static void setBeforeRename(std::function<void(const QString& staged)> hook);
+
+private:
+    static EngineError saveCopy(const QString& live, const QString& target);
 };

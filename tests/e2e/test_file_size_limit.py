@@ -174,6 +174,39 @@ class FileSizeLimitTest(unittest.TestCase):
             for code in parts:
                 self.assertEqual(float(stock[code]), 1000 - used[code], code)
 
+    @unittest.skipUnless(orve2e.built_program("Master"), "Master is not built")
+    def test_a_backup_the_limit_stops_names_it_not_the_disk(self):
+        """Master started under a limit that its start-up compaction fits in; the data then
+        grows past it (another program's writes): the save names the limit and the file it could
+        not write, says nothing of free room, and leaves no part of a copy."""
+        # Save: the chooser's confirm, then the error box.
+        with orve2e.Installation(answers=["yes", "ok"]) as inst:
+            inst.add_base_data()
+            bk = inst.remember_backup("data1")
+            con = inst.connect()
+            con.execute("VACUUM")
+            con.close()
+            limit = os.path.getsize(inst.db_path) + 64 * 1024
+            with file_size_limit(limit):
+                master = inst.start("Master")
+            inst.wait_reader_open(master)
+            inst.insert("Master", ({"Code": "G%05d" % i, "Name": "x" * 400} for i in range(2000)))
+            self.assertGreater(os.path.getsize(inst.db_path), 2 * limit)
+            inst.scan("[S]")
+            inst.scan("[P]")  # save
+            inst.scan("[P]")  # the chooser proposes data1 in the remembered folder
+            box = inst.wait_box(" ファイル管理 （ 情報の保存・読込 ） エラー")
+            target = os.path.join(bk, "data1.orv")
+            self.assertEqual(box["icon"], "critical")
+            self.assertEqual(
+                box["text"],
+                "ファイル管理 （情報の保存・読込） に失敗しました。　(Err=61)　　　\r\n\r\n"
+                "　　　このプログラムが書けるファイルの大きさが %s KB までに 制限されているため"
+                "（ulimit -f）、\r\n　　　「%s」 を 書き込めませんでした。\r\n\r\n"
+                "　　　準備 ・ 確認した後に、再度、実行して下さい。" % (grouped(limit // 1024), target))
+            self.assertEqual(os.listdir(bk), [], "no backup and no part of one")
+            inst.terminate(master)
+
     @unittest.skipUnless(orve2e.built_program("Invoxa"), "Invoxa is not built")
     def test_invoxa_tells_a_printout_the_limit_stops(self):
         with orve2e.Installation(reader=False, with_db=False) as inst:

@@ -197,6 +197,36 @@ class InvoxaTest(unittest.TestCase):
                                    "　　 「伝票」 印刷を中止します。")])
                 self.assertNotIn("UI script", inst.output(proc), "no window was shown")
 
+    def test_a_start_that_cannot_store_its_date_names_the_cause(self):
+        """The date of the start goes into OrvPrint.ini; where the file or its folder may not be
+        written (for root too: their owner may not write them), a box says why, and the voucher
+        is shown all the same."""
+        cases = {
+            "read-only file": lambda ini: (os.chmod(ini, 0o444),
+                                           "「%s」 が 読み取り専用 です。" % ini),
+            "read-only folder": lambda ini: (os.chmod(os.path.dirname(ini), 0o555),
+                                             "「%s」 フォルダ が 読み取り専用 です。"
+                                             % os.path.dirname(ini)),
+        }
+        for what, make in cases.items():
+            with self.subTest(what), self.installation() as inst:
+                write_handoff(inst, [TITLES] + LINES)
+                ini = os.path.join(inst.orvpath, "Ini", "OrvPrint.ini")
+                set_print_ini(inst, {("Rpt_Date", "RptDate"): "20251231"})
+                _, cause = make(ini)
+                try:
+                    proc = self.start(inst, ["click CmdEnd"], os.path.join(inst.tmp, "pdf"))
+                    self.assertEqual(inst.wait_exit(proc), 0, inst.output(proc))
+                finally:
+                    os.chmod(os.path.dirname(ini), 0o755)
+                boxes = inst.boxes()
+                self.assertEqual([(b["title"], b["icon"]) for b in boxes],
+                                 [(" 伝票印刷", "exclamation")], boxes)
+                self.assertEqual(boxes[0]["text"],
+                                 "起動日 「 20260105 」 （RptDate） を 保存できませんでした。"
+                                 "\r\n\r\n　" + cause)
+                self.assertEqual(print_ini(inst, "Rpt_Date", "RptDate"), "20251231")
+
     def test_unwritable_print_folder_is_a_print_error(self):
         with self.installation() as inst:
             write_handoff(inst, [TITLES] + LINES)

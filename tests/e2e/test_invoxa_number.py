@@ -44,7 +44,9 @@ class VoucherNumberTest(unittest.TestCase):
                 self.assertEqual(inst.wait_exit(proc), 0, inst.output(proc))
                 self.assertEqual(os.listdir(pdfs), [], "run %d printed" % run)
                 boxes = inst.boxes()
-                self.assertEqual([b["title"] for b in boxes], [" 印刷エラー"] * run, boxes)
+                # The start says the date was not stored; the run, why nothing printed.
+                self.assertEqual([b["title"] for b in boxes], [" 伝票印刷", " 印刷エラー"] * run,
+                                 boxes)
                 self.assertEqual(boxes[-1]["icon"], "critical")
                 self.assertEqual(boxes[-1]["text"],
                                  "印刷中に エラーが発生しました。　　　\r\n\r\n"

@@ -4,12 +4,14 @@
 // the data, and a limit on the size of a file the box that names it, also a limit that leaves
 // room for a page when the step needs several. Either leaves the data as it was and the page as
 // the user left it (its rows, its current row and the focus), and the same step, pressed again
-// without choosing anew, stores it once the file is free.
+// without choosing anew, stores it once the file is free. A full disk is named with its folder,
+// and the unit the engine rolled back is never committed after it.
 #include <sqlite3.h>
 
 #include <QFileInfo>
 #include <QLocale>
 #include <functional>
+#include <memory>
 #include <string>
 #include <tuple>
 #include <utility>
@@ -19,6 +21,7 @@
 #include "storekeep/SqliteDb.h"
 #include "tests/LimitForThisProcess.h"
 #include "tests/ReadLockHolder.h"
+#include "tests/SmallDisk.h"
 #include "tests/master/MasterFixture.h"
 #include "tests/storekeep/LockHolder.h"
 
@@ -28,7 +31,7 @@ constexpr int kLongHoldMs = SqliteDb::BusyWaitMs + 2500;
 
 // How the data file is held while the page writes.
 struct Hold {
-    enum Kind { Writer, Reader, SizeLimit, SizeLimitAtTheEdge } kind;
+    enum Kind { Writer, Reader, SizeLimit, SizeLimitAtTheEdge, DiskFull } kind;
     int ms = 0;  // how long a writer holds its lock
 
     bool waitedOut() const { return kind == Writer && ms < SqliteDb::BusyWaitMs; }
@@ -42,6 +45,8 @@ struct Hold {
                 return "SizeLimit";
             case SizeLimitAtTheEdge:
                 return "SizeLimitAtTheEdge";
+            case DiskFull:
+                return "DiskFull";
         }
         return {};
     }
@@ -86,6 +91,10 @@ protected:
             return;
         }
         exec(statement);
+        if (hold.kind == Hold::DiskFull) {
+            ASSERT_NO_FATAL_FAILURE(fullDisk(work));
+            return;
+        }
         if (hold.kind == Hold::SizeLimitAtTheEdge) {
             ASSERT_NO_FATAL_FAILURE(fillThePage());
         }
@@ -102,6 +111,28 @@ protected:
             work();
         }
         QCoreApplication::processEvents();
+    }
+
+    // The data folder on a disk of its own, the same connection open on it again, and every free
+    // byte taken while the work runs; the room is given back after it, for the retry.
+    void fullDisk(const std::function<void()>& work) {
+        const QString folder = QFileInfo(dbPath()).absolutePath();
+        QCoreApplication::processEvents();
+        g_DBCtl->DBClose();
+        m_disk = std::make_unique<SmallDisk>(folder, 2 * 1024 * 1024);
+        const QString notMounted = m_disk->ok() ? QString() : m_disk->why();
+        if (!m_disk->ok()) m_disk.reset();
+        ASSERT_EQ(g_DBCtl->DBInit(QStringLiteral("orvsys.mdb")), 0);
+        ASSERT_TRUE(notMounted.isEmpty()) << "no disk of its own: " << notMounted.toStdString();
+        m_disk->fill();
+        QFile::remove(boxLog());
+        work();
+        QCoreApplication::processEvents();
+        m_disk->empty();
+    }
+    void TearDown() override {
+        MasterFixture::TearDown();  // the data file is closed before its disk goes
+        m_disk.reset();
     }
 
     // The row the other program stored (`m_fill`) grows
@@ -155,7 +186,15 @@ protected:
         const QJsonObject box = boxes().back();
         EXPECT_EQ(box["title"].toString(), work + QStringLiteral("エラー"));
         const QString text = box["text"].toString();
-        if (hold.kind == Hold::SizeLimit || hold.kind == Hold::SizeLimitAtTheEdge) {
+        if (hold.kind == Hold::DiskFull) {
+            EXPECT_TRUE(text.startsWith(
+                QStringLiteral("フォルダ 「") + QFileInfo(dbPath()).absolutePath() +
+                QStringLiteral("」 の ディスクの空き容量が 不足しているため、\r\n")))
+                << text.toStdString();
+            EXPECT_TRUE(text.contains(QStringLiteral("空き容量を 増やしてから、")))
+                << text.toStdString();
+            EXPECT_EQ(box["icon"].toString(), QStringLiteral("critical"));
+        } else if (hold.kind == Hold::SizeLimit || hold.kind == Hold::SizeLimitAtTheEdge) {
             EXPECT_TRUE(text.startsWith(
                 QStringLiteral("このプログラムが書けるファイルの大きさが ") +
                 QLocale(QLocale::Japanese, QLocale::Japan).toString(m_limitBytes / 1024) +
@@ -180,6 +219,7 @@ protected:
         QString table, column, where;
     } m_fill;
     qint64 m_limitBytes = 0;
+    std::unique_ptr<SmallDisk> m_disk;
 };
 
 // ----- the list pages -----------------------------------------------------------------------
@@ -222,6 +262,8 @@ protected:
 
     // R1 and R2 listed on the page; on the products page R2 is made of R1.
     void SetUp() override {
+        if (c().hold.kind == Hold::DiskFull && ::geteuid() != 0)
+            GTEST_SKIP() << "only root can mount a disk of its own";
         LockedWrite::SetUp();
         if (HasFatalFailure()) return;
         for (const auto& [code, name] : {std::pair{"R1", "元"}, std::pair{"R2", "二"}}) {
@@ -374,17 +416,15 @@ std::string listCaseName(const ::testing::TestParamInfo<ListCase>& info) {
 
 std::vector<ListCase> listCases() {
     std::vector<ListCase> out;
-    const Hold holds[] = {{Hold::Writer, 300},
-                          {Hold::Writer, 2000},
-                          {Hold::Writer, kLongHoldMs},
-                          {Hold::Reader},
-                          {Hold::SizeLimit}};
+    const Hold holds[] = {{Hold::Writer, 300}, {Hold::Writer, 2000}, {Hold::Writer, kLongHoldMs},
+                          {Hold::Reader},      {Hold::SizeLimit},    {Hold::DiskFull}};
     for (Op op : {Op::Register, Op::Update, Op::Delete}) {
         // The products page writes two and three tables in one unit: every kind of hold.
         for (const Hold& hold : holds) out.push_back({frmMaster::Products, op, hold});
         for (int page : {frmMaster::Partners, frmMaster::Staff}) {
             out.push_back({page, op, {Hold::Writer, 300}});
             out.push_back({page, op, {Hold::Reader}});
+            out.push_back({page, op, {Hold::DiskFull}});
         }
         // A deletion never makes the file grow.
         if (op != Op::Delete)
@@ -409,6 +449,8 @@ protected:
 
     // A is made of B and C, and is the chosen source.
     void SetUp() override {
+        if (hold().kind == Hold::DiskFull && ::geteuid() != 0)
+            GTEST_SKIP() << "only root can mount a disk of its own";
         LockedWrite::SetUp();
         if (HasFatalFailure()) return;
         for (const char* code : {"A", "B", "C", "D"}) addProduct(code, code);
@@ -554,7 +596,8 @@ INSTANTIATE_TEST_SUITE_P(
     Links, HanPageWaitTest,
     ::testing::Combine(::testing::Values(HanOp::Link, HanOp::Update, HanOp::Remove),
                        ::testing::Values(Hold{Hold::Writer, 300}, Hold{Hold::Writer, kLongHoldMs},
-                                         Hold{Hold::Reader}, Hold{Hold::SizeLimit})),
+                                         Hold{Hold::Reader}, Hold{Hold::SizeLimit},
+                                         Hold{Hold::DiskFull})),
     hanCaseName);
 
 // A new link needs a new row; an update of a quantity and a removal do not make the file grow.

@@ -26,6 +26,7 @@
 #include "storekeep/DBCtl.h"
 #include "storekeep/SqlText.h"
 #include "tests/QtPrinters.h"
+#include "tests/SmallDisk.h"
 #include "tests/common/CommonTestSupport.h"
 #include "tests/common/DialogLeave.h"
 #include "tests/common/FocusLookCheck.h"
@@ -190,6 +191,18 @@ TEST_F(frmBackUpTest, SaveWritesTheBackupReleasesTheConnectionAndRemembersTheFil
     EXPECT_EQ(listIni->BackFileName(), "data1");
     frmBackUp again(db, sysIni.get(), listIni.get());
     EXPECT_EQ(again.lblNowFileName->text(), "data1.orv");
+}
+
+// A name typed with the extension gets it once more: the box names the file written.
+TEST_F(frmBackUpTest, TheCompletionBoxNamesTheFileReallyWritten) {
+    frmBackUp dialog(db, sysIni.get(), listIni.get());
+    chooseToSave("mid.orv");
+    run(dialog, [&] { dialog.BarEtc("P"); });
+    EXPECT_EQ(titles(), QStringList{"保存の完了"});
+    EXPECT_EQ(QDir(bk).entryList(QDir::Files | QDir::Hidden), QStringList{"mid.orv.orv"});
+    EXPECT_EQ(lastBox()["text"].toString(),
+              "現在使用している情報を ファイルに保存しました。　　　\r\n\r\n「 " + bk +
+                  "/mid.orv.orv 」　　　");
 }
 
 TEST_F(frmBackUpTest, SavingOverAnExistingFileAnsweredNoWritesNothingAndKeepsTheDatabaseOpen) {
@@ -455,6 +468,32 @@ TEST_F(frmBackUpTest, CancelAndNoChangeNothing) {
 }
 
 TEST_F(frmBackUpTest, AFullDiskKeepsTheOlderBackupAndShowsItsHint) {
+    if (::geteuid() != 0) GTEST_SKIP() << "only root can mount a disk of its own";
+    writeOlderBackup();
+    SmallDisk disk(bk, 1024 * 1024);
+    ASSERT_TRUE(disk.ok()) << disk.why().toStdString();
+    disk.fill();
+    frmBackUp dialog(db, sysIni.get(), listIni.get());
+    chooseToSave("data1");
+    answers("yes,yes");
+    run(dialog, [&] {
+        dialog.CmdOK->click();
+        dialog.CmdEnd->click();
+    });
+    EXPECT_EQ(titles(),
+              (QStringList{"上書きの確認", " ファイル管理 （ 情報の保存・読込 ） エラー"}));
+    EXPECT_EQ(lastBox()["text"].toString(),
+              "ファイル管理 （情報の保存・読込） に失敗しました。　(Err=61)　　　\r\n\r\n"
+              "　　　空き容量が不足しています。\r\n\r\n"
+              "　　　準備 ・ 確認した後に、再度、実行して下さい。");
+    EXPECT_EQ(bytes(bk + "/data1.orv"), "older");
+    EXPECT_EQ(QDir(bk).entryList(QDir::Files | QDir::Hidden), (QStringList{"data1.orv", "filler"}));
+    EXPECT_EQ(listIni->BackFileName(), "");
+}
+
+// The limit on the size of a file this program may write stops the copy on a disk with room:
+// the box names the limit and the file, never a full disk.
+TEST_F(frmBackUpTest, AFileSizeLimitIsNamedNotTheDisk) {
     writeOlderBackup();
     frmBackUp dialog(db, sysIni.get(), listIni.get());
     chooseToSave("data1");
@@ -464,7 +503,7 @@ TEST_F(frmBackUpTest, AFullDiskKeepsTheOlderBackupAndShowsItsHint) {
     getrlimit(RLIMIT_FSIZE, &saved);
     run(dialog, [&] {
         rlimit small = saved;
-        small.rlim_cur = 4096;  // the disk fills up after one page
+        small.rlim_cur = 4096;
         setrlimit(RLIMIT_FSIZE, &small);
         dialog.CmdOK->click();
         setrlimit(RLIMIT_FSIZE, &saved);
@@ -475,9 +514,13 @@ TEST_F(frmBackUpTest, AFullDiskKeepsTheOlderBackupAndShowsItsHint) {
               (QStringList{"上書きの確認", " ファイル管理 （ 情報の保存・読込 ） エラー"}));
     EXPECT_EQ(lastBox()["text"].toString(),
               "ファイル管理 （情報の保存・読込） に失敗しました。　(Err=61)　　　\r\n\r\n"
-              "　　　空き容量が不足しています。\r\n\r\n"
-              "　　　準備 ・ 確認した後に、再度、実行して下さい。");
+              "　　　このプログラムが書けるファイルの大きさが 4 KB までに 制限されているため"
+              "（ulimit -f）、\r\n　　　「" +
+                  bk +
+                  "/data1.orv」 を 書き込めませんでした。\r\n\r\n"
+                  "　　　準備 ・ 確認した後に、再度、実行して下さい。");
     EXPECT_EQ(bytes(bk + "/data1.orv"), "older");
+    EXPECT_EQ(QDir(bk).entryList(QDir::Files | QDir::Hidden), QStringList{"data1.orv"});
     EXPECT_EQ(listIni->BackFileName(), "");
 }
 

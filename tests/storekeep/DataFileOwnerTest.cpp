@@ -1,7 +1,15 @@
 // Every replacement of the data file (the compaction at open, a restore, a reset) leaves it with
 // its owner, group and mode; a user who cannot give a new file that owner replaces nothing.
+#include <fcntl.h>
+#include <signal.h>
+#include <sqlite3.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <cstring>
+#include <vector>
 
 #include <QFileInfo>
 #include <functional>
@@ -9,6 +17,8 @@
 #include "StoreFixture.h"
 #include "storekeep/DbBackup.h"
 #include "storekeep/DbFileReplace.h"
+#include "storekeep/SideFileGuard.h"
+#include "storekeep/SizeLimitWatch.h"
 #include "tests/FileOwnership.h"
 
 namespace {
@@ -210,6 +220,134 @@ TEST_F(DataFileOwnerTest, ADataFileLinkedToAnotherUsersFileIsNeverOpened) {
         EXPECT_TRUE(QFileInfo(dbPath).isSymLink());
         db.Class_Terminate();
     }
+}
+
+}  // namespace
+
+namespace {
+
+// A child process's compaction, stopped when the engine opens its work file in the private
+// folder: what a kill there leaves.
+sqlite3_vfs* g_under = nullptr;
+sqlite3_vfs g_stopAtWork{};
+int g_reportFd = -1;
+
+int openOrStop(sqlite3_vfs*, const char* name, sqlite3_file* file, int flags, int* outFlags) {
+    if (name && std::strstr(name, "/.orvtmp.mdb.compact-") && (flags & SQLITE_OPEN_MAIN_DB)) {
+        if (::write(g_reportFd, "k", 1) == 1) ::pause();
+        ::_exit(1);
+    }
+    return g_under->xOpen(g_under, name, file, flags, outFlags);
+}
+
+// Runs the open (and so the compaction) of `path` in a child killed as its work file is made.
+bool killedInCompaction(const QString& path) {
+    int report[2];
+    if (::pipe(report) != 0) return false;
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::close(report[0]);
+        g_reportFd = report[1];
+        SizeLimitWatch::install();
+        SideFileGuard::install();
+        g_under = sqlite3_vfs_find(nullptr);
+        g_stopAtWork = *g_under;
+        g_stopAtWork.zName = "stop-at-work";
+        g_stopAtWork.pNext = nullptr;
+        g_stopAtWork.xOpen = openOrStop;
+        sqlite3_vfs_register(&g_stopAtWork, 1);
+        DBCtl db;
+        db.setDBErrorMsgFlg(false);
+        db.DBInit(path);
+        ::_exit(0);
+    }
+    ::close(report[1]);
+    char mark = 0;
+    const bool reached = child > 0 && ::read(report[0], &mark, 1) == 1;
+    ::close(report[0]);
+    if (child > 0) {
+        if (reached) ::kill(child, SIGKILL);
+        ::waitpid(child, nullptr, 0);
+    }
+    return reached;
+}
+
+QStringList compactionLeftovers(const QString& folder) {
+    return QDir(folder).entryList({".orvtmp.mdb.compact-*"},
+                                  QDir::AllEntries | QDir::Hidden | QDir::System);
+}
+
+// Root's start killed in its compaction leaves the private folder to the data file's owner and
+// group, and the owner's next compaction clears it; so does root's own next one.
+TEST_F(DataFileOwnerTest, ACompactionOfRootKilledMidwayLeavesWhatTheOwnerClears) {
+    const QString db = orvPath + "/DB";
+    ASSERT_EQ(::chown(QFile::encodeName(db).constData(), kOwner, kGroup), 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(db).constData(), 02775), 0);
+    openFolders();
+    ASSERT_EQ(::chmod(QFile::encodeName(db).constData(), 02775), 0);
+    for (const bool ownerClears : {true, false}) {
+        SCOPED_TRACE(ownerClears ? "the owner's compaction" : "root's compaction");
+        giveAway(0660);
+        ASSERT_TRUE(killedInCompaction(dbPath));
+        const QStringList left = compactionLeftovers(db);
+        ASSERT_EQ(left.size(), 1);
+        const struct stat st = statOf(db + "/" + left[0]);
+        EXPECT_EQ(st.st_uid, kOwner);
+        EXPECT_EQ(st.st_gid, kGroup);
+        EXPECT_EQ(st.st_mode & 0777, 0700u) << "private all the same";
+        DBResult opened = -1;
+        if (ownerClears) {
+            AsUser owner(kOwner, kGroup);
+            ASSERT_TRUE(owner.ok());
+            DBCtl later;
+            opened = later.DBInit();
+            later.Class_Terminate();
+        } else {
+            DBCtl later;
+            opened = later.DBInit();
+            later.Class_Terminate();
+        }
+        EXPECT_EQ(opened, 0);
+        EXPECT_EQ(compactionLeftovers(db), QStringList());
+        EXPECT_EQ(products(), "P1");
+        EXPECT_EQ(statOf(dbPath).st_uid, kOwner);
+    }
+}
+
+// Root clears the data file owner's leftovers and its own, never a third user's, nor one a
+// running compaction holds.
+TEST_F(DataFileOwnerTest, RootsCompactionClearsOnlyTheOwnersUnheldLeftovers) {
+    const QString db = orvPath + "/DB";
+    giveAway(0660);
+    const struct {
+        const char* name;
+        uid_t owner;
+        bool held;
+        bool cleared;
+    } cases[] = {{".orvtmp.mdb.compact-Own123", kOwner, false, true},
+                 {".orvtmp.mdb.compact-Roo123", 0, false, true},
+                 {".orvtmp.mdb.compact-Oth123", kNobody, false, false},
+                 {".orvtmp.mdb.compact-Hld123", kOwner, true, false}};
+    std::vector<int> holds;
+    for (const auto& c : cases) {
+        const QString path = db + "/" + c.name;
+        ASSERT_TRUE(QDir().mkdir(path));
+        ASSERT_TRUE(FileOwnership::give(path, c.owner, kGroup, 0700));
+        QFile f(path + "/orvtmp.mdb");
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.close();
+        if (c.held) {
+            const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_DIRECTORY);
+            ASSERT_EQ(::flock(fd, LOCK_EX), 0);
+            holds.push_back(fd);
+        }
+    }
+    DBCtl later;
+    EXPECT_EQ(later.DBInit(), 0);
+    later.Class_Terminate();
+    for (const auto& c : cases)
+        EXPECT_EQ(QFileInfo::exists(db + "/" + c.name), !c.cleared) << c.name;
+    for (int fd : holds) ::close(fd);
 }
 
 }  // namespace
