@@ -89,7 +89,7 @@ class InvoxaCustomerCodePageTest(mainrun.MainRunTest):
             text = f.read()
         with open(self.ini, "wb") as f:
             f.write(text.encode("cp932"))
-        self.csv = os.path.join(inst.orvpath, "exe", "FileCsv.csv")
+        self.csv = os.path.join(inst.orvpath, "Ini", "FileCsv.csv")
         self.started = inst.add_stub("Invoxa")
         self.run_main()
 
@@ -189,7 +189,7 @@ class InterruptedHandoffTest(mainrun.MainRunTest):
                              ("Rpt_Opt", "OutLine"): "1"})
         write_handoff(inst, [TITLES, ["P001", "ボルト", "100", "2", "個", "0", "200", ""]])
         self.ini = os.path.join(inst.orvpath, "Ini", "OrvPrint.ini")
-        self.csv = os.path.join(inst.orvpath, "exe", "FileCsv.csv")
+        self.csv = os.path.join(inst.orvpath, "Ini", "FileCsv.csv")
         self.started = inst.add_stub("Invoxa")
         # strace kills Main as it is about to rename a file into Ini/.
         calls = "rename,renameat,renameat2"
