@@ -140,5 +140,40 @@ class HandoffStationsTest(unittest.TestCase):
             self.assertEqual(total + sum(told.values()), 2 * TRIALS)
 
 
+@unittest.skipUnless(orve2e.built_program("Main") and orve2e.built_program("Invoxa"),
+                     "Main or Invoxa is not built")
+class HandoffBesideAnOpenVoucherTest(unittest.TestCase):
+    """The user's own Invoxa is already open: the copy a hand-off starts ends, as one copy runs
+    at a time, but tells its user that the open voucher keeps the earlier lines."""
+
+    def test_a_hand_off_the_open_voucher_will_not_show_is_said(self):
+        with orve2e.Installation(now=TODAY + "120000") as inst:
+            inst.add_partner("S001", "仕入先一", supplier=True)
+            inst.add_partner("C001", "得意先一", customer=True)
+            inst.add_staff("T001", "担当一")
+            inst.add_product("P001", "ボルト")
+            inst.insert("OutTB", [shipment("P001", "ボルト", "0000001", "0000100", "C001",
+                                           "000001")])
+            with open(os.path.join(inst.orvpath, "Ini", "FileCsv.csv"), "wb") as f:
+                f.write("コード,商品名,単価,数量,単位,値引き,合計(税込),備考,\r\n".encode("cp932"))
+            opened = inst.start("Invoxa")
+            inst.wait_for(lambda: running_invoxas(inst.msgbox_log), what="the open voucher")
+            main = inst.start_main()
+            try:
+                inst.wait_reader_open(main)
+                for text in ("[4]", "#C001#", "[E]", "[G]"):
+                    inst.scan(text)
+                box = inst.wait_box(TITLE)
+                self.assertEqual(box["icon"], "exclamation")
+                self.assertTrue(box["text"].startswith("「伝票」 は 既に 開いています。"), box)
+                self.assertIn("前回 の 出荷情報 の ままです。", box["text"])
+                self.assertIn("閉じてから、 再度、 「伝票」 印刷 を して下さい。", box["text"])
+                inst.wait_for(lambda: running_invoxas(inst.msgbox_log) == [opened.pid],
+                              what="the copy started to end, the open one to stay")
+                self.assertEqual(len(inst.boxes()), 1, inst.boxes())
+            finally:
+                self.assertEqual(inst.quit_main(main), 0)
+                inst.terminate(opened)
+
 if __name__ == "__main__":
     unittest.main()
