@@ -274,7 +274,9 @@ VoucherHandoff::Outcome VoucherHandoff::writeAndStart(c_RptIniFileIO& ini, const
     const bool started = ProgramStart::StartWithDescriptor(
         orvPath, QStringLiteral("Invoxa"), Title(), FolderLock::environmentName(), inherited);
     ::close(inherited);
-    return started ? Outcome::Started : Outcome::NotStarted;
+    if (!started) return Outcome::NotStarted;  // the hold ends here
+    lock.leave();
+    return Outcome::Started;
 }
 
 bool VoucherHandoff::writePair(c_RptIniFileIO& ini, const HandoffCustomer& handed,

@@ -93,7 +93,14 @@ FolderLock::~FolderLock() { release(); }
 
 void FolderLock::release() {
     if (m_fd < 0) return;
-    ::close(m_fd);  // the lock goes with the last copy of the descriptor
+    // Unlocked first: a copy of the descriptor elsewhere would keep it locked.
+    ::flock(m_fd, LOCK_UN);
+    leave();
+}
+
+void FolderLock::leave() {
+    if (m_fd < 0) return;
+    ::close(m_fd);
     m_fd = -1;
 }
 

@@ -8,8 +8,8 @@
 // being rewritten between one program's write and another's read.
 //
 // A hold can be passed to a program this one starts: the child inherits a copy of the
-// descriptor, named in an environment variable, and the lock lasts until every copy is closed,
-// so it goes with the child's end however it ends.
+// descriptor, named in an environment variable, and the lock lasts until the child lets it go
+// or every copy is closed, so it goes with the child's end however it ends.
 class FolderLock {
 public:
     enum class Mode { Shared, Exclusive };
@@ -28,7 +28,12 @@ public:
     // Takes the lock on `folder`, waiting up to `waitMs` for another holder to let go. While it
     // waits the event loop runs without user input, so windows keep painting and no click acts.
     Result take(const QString& folder, Mode mode, int waitMs);
+    // Ends the hold, also for every copy of its descriptor (a program started with one, or a
+    // shell that started this program and still has the copy it passed on).
     void release();
+    // Closes this process's descriptor without ending the hold: the program that inherited a
+    // copy (see inheritable) keeps it.
+    void leave();
     bool held() const { return m_fd >= 0; }
     // Why take() failed, as a line for the user.
     const QString& errorText() const { return m_error; }

@@ -108,19 +108,28 @@ TEST(FolderLockTest, AnInheritedHoldIsTakenOverOnlyWhereItIsTheFolders) {
     }
 }
 
-// A copy made for a started program keeps the hold after this one lets go of its own.
-TEST(FolderLockTest, AnInheritableCopyKeepsTheHold) {
+// A copy made for a started program keeps the hold after this one leaves its own; a release
+// ends it, whatever copies are left (a shell that started the program keeps one).
+TEST(FolderLockTest, AnInheritableCopyKeepsTheHoldUntilReleased) {
     QTemporaryDir dir;
-    FolderLock lock;
-    ASSERT_EQ(lock.take(dir.path(), Mode::Exclusive, 0), Result::Taken);
-    const int copy = lock.inheritable();
-    ASSERT_GE(copy, 0);
-    EXPECT_FALSE(::fcntl(copy, F_GETFD) & FD_CLOEXEC);
-    lock.release();
     FolderLock probe;
-    EXPECT_EQ(probe.take(dir.path(), Mode::Shared, 0), Result::Busy);
-    ::close(copy);
-    EXPECT_EQ(probe.take(dir.path(), Mode::Shared, 0), Result::Taken);
+    for (const bool leave : {true, false}) {
+        SCOPED_TRACE(leave ? "left" : "released");
+        FolderLock lock;
+        ASSERT_EQ(lock.take(dir.path(), Mode::Exclusive, 0), Result::Taken);
+        const int copy = lock.inheritable();
+        ASSERT_GE(copy, 0);
+        EXPECT_FALSE(::fcntl(copy, F_GETFD) & FD_CLOEXEC);
+        if (leave)
+            lock.leave();
+        else
+            lock.release();
+        EXPECT_EQ(probe.take(dir.path(), Mode::Shared, 0), leave ? Result::Busy : Result::Taken);
+        probe.release();
+        ::close(copy);
+        EXPECT_EQ(probe.take(dir.path(), Mode::Shared, 0), Result::Taken);
+        probe.release();
+    }
 }
 
 }  // namespace
