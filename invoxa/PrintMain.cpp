@@ -9,6 +9,7 @@
 #include "common/FormLock.h"
 #include "common/SettingsLinks.h"
 #include "invoxa/frmVoucher.h"
+#include "platform/FolderLock.h"
 #include "platform/InstanceLock.h"
 #include "platform/MsgBox.h"
 #include "platform/QuitSignals.h"
@@ -56,17 +57,40 @@ QString PrintIniFile() {
     return WinPaths::nativePath(g_IniFileIO().OrvPath() + QStringLiteral("\\Ini\\OrvPrint.ini"));
 }
 
-QString HandoffFile() {
-    return WinPaths::nativePath(g_IniFileIO().OrvPath() + QStringLiteral("\\exe\\FileCsv.csv"));
+QString HandoffFolder() {
+    return WinPaths::nativePath(g_IniFileIO().OrvPath() + QStringLiteral("\\Ini"));
 }
+
+QString HandoffFile() {
+    return WinPaths::nativePath(g_IniFileIO().OrvPath() + QStringLiteral("\\Ini\\FileCsv.csv"));
+}
+
+namespace {
+
+void alreadyOpen() {
+    const QString crlf = QStringLiteral("\r\n");
+    MsgBox(QStringLiteral("「伝票」 は 既に 開いています。　　　") + crlf + crlf +
+               QStringLiteral("　開いている 「伝票」 は 前回 の 出荷情報 の ままです。") + crlf +
+               QStringLiteral("　今回 の 出荷情報 を 印刷するには、 開いている 「伝票」 を") +
+               crlf + QStringLiteral("　閉じてから、 再度、 「伝票」 印刷 を して下さい。"),
+           vbOKOnly | vbExclamation, QStringLiteral(" 「伝票」 印刷"));
+}
+
+}  // namespace
 
 int PrintMain::Main() {
     // A fault that several start-up steps come upon is told once.
     std::optional<MsgBoxOnce> startUp(std::in_place);
     // Nothing is kept on the way out: a signal just leaves the loop.
     QuitSignals::onSignal({});
-    if (InstanceLock::PrevInstance(QStringLiteral("Invoxa")))
-        return 0;  // silently, unless no lock can be had
+    if (InstanceLock::PrevInstance(QStringLiteral("Invoxa"))) {
+        // Silently, unless no lock can be had, or Main handed over a voucher that the open copy
+        // will not show: that user is told, once the hand-off's lock is let go.
+        const bool handed = FolderLock::wasHandedOne();
+        FolderLock::dropInherited();
+        if (handed) alreadyOpen();
+        return 0;
+    }
 
     const QString orvPath = g_IniFileIO().OrvPath();
     QDir::setCurrent(WinPaths::nativePath(orvPath));

@@ -17,7 +17,12 @@ void ReleaseSettings();
 
 // <OrvPath>/Ini/OrvPrint.ini, read and written directly by the print run.
 QString PrintIniFile();
-// <OrvPath>/exe/FileCsv.csv.
+// How long Invoxa waits for another station's hand-off to be read before it tells its user.
+constexpr int kHandoffLockWaitMs = 10000;
+
+// <OrvPath>/Ini, the folder of the hand-off pair (the lines and OrvPrint.ini) and of its lock.
+QString HandoffFolder();
+// <OrvPath>/Ini/FileCsv.csv.
 QString HandoffFile();
 
 namespace PrintMain {

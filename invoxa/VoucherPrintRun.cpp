@@ -1,5 +1,6 @@
 #include "invoxa/VoucherPrintRun.h"
 
+#include <QFileInfo>
 #include <QPointF>
 #include <memory>
 #include <stdexcept>
@@ -9,6 +10,7 @@
 #include "common/Printer_Properties.h"
 #include "invoxa/VoucherLayout.h"
 #include "platform/FilePlace.h"
+#include "platform/FolderLock.h"
 #include "platform/MsgBox.h"
 #include "platform/OrvError.h"
 #include "platform/PrintDevice.h"
@@ -44,7 +46,60 @@ QString numberNotStored(const QString& printIni) {
     return QStringLiteral("伝票番号 を 「%1」 に 保存できませんでした。").arg(printIni);
 }
 
+// Another station's hand-off held the print ini's folder past the wait.
+QString folderBusy() {
+    return QStringLiteral("他の 端末 の 「伝票」 の 受け渡し が 終わっていません。");
+}
+
+int s_lockWaitMs = 10000;
+
+// Takes the lock of the print ini's folder, which keeps a hand-off's lines and customer together
+// and every rewrite of the ini whole: empty when taken (or there is no folder, whose write then
+// says why), else why not.
+QString lockIniFolder(FolderLock& lock, const QString& printIni) {
+    switch (
+        lock.take(QFileInfo(printIni).absolutePath(), FolderLock::Mode::Exclusive, s_lockWaitMs)) {
+        case FolderLock::Result::Taken:
+        case FolderLock::Result::NoFolder:
+            return QString();
+        case FolderLock::Result::Busy:
+            return folderBusy();
+        case FolderLock::Result::Failed:
+            break;
+    }
+    return lock.errorText();
+}
+
 }  // namespace
+
+int VoucherPrintRun::lockWaitMs() { return s_lockWaitMs; }
+
+void VoucherPrintRun::setLockWaitMs(int ms) { s_lockWaitMs = ms < 0 ? 10000 : ms; }
+
+std::optional<QString> VoucherPrintRun::takeVoucherNumber(c_RptIniFileIO& rpt,
+                                                          const QString& printIni, QString* error) {
+    // Read and stored in one turn of the folder's lock: two stations printing at once never
+    // take the same number.
+    FolderLock lock;
+    if (const QString busy = lockIniFolder(lock, printIni); !busy.isEmpty()) {
+        *error = QStringLiteral("伝票番号 を 取れません。 ") + busy +
+                 QStringLiteral(" 再度、 印刷して下さい。");
+        return std::nullopt;
+    }
+    const QString stored = rpt.DenpyouNum();
+    const auto next = nextVoucherNumber(stored);
+    if (!next) {
+        *error =
+            QStringLiteral("印刷設定 の 伝票番号 「%1」 を 番号 として 読めません。").arg(stored);
+        return std::nullopt;
+    }
+    rpt.setDenpyouNum(*next);
+    if (rpt.DenpyouNum() != *next) {
+        *error = numberNotStored(printIni);
+        return std::nullopt;
+    }
+    return next;
+}
 
 int VoucherPrintRun::pageCount(int rows, bool continuous) {
     return PrintRun::pageCount(rows, continuous ? 5 : 7);
@@ -78,19 +133,13 @@ VoucherPrintRun::Outcome VoucherPrintRun::run(QWidget* owner, const Choice& choi
     // The number is stored and read back before anything is printed: a number that cannot
     // be kept would be printed again by the next run. Once stored it is used up, even when
     // the run fails later.
-    const QString stored = rpt.DenpyouNum();
-    const auto next = nextVoucherNumber(stored);
-    if (!next) {
-        PrintRun::showPrintError(
-            QStringLiteral("印刷設定 の 伝票番号 「%1」 を 番号 として 読めません。").arg(stored));
+    QString error;
+    const auto number = takeVoucherNumber(rpt, printIni, &error);
+    if (!number) {
+        PrintRun::showPrintError(error);  // once the lock is let go
         return Outcome::Failed;
     }
-    snapshot.denpyouNum = *next;
-    rpt.setDenpyouNum(snapshot.denpyouNum);
-    if (rpt.DenpyouNum() != snapshot.denpyouNum) {
-        PrintRun::showPrintError(numberNotStored(printIni));
-        return Outcome::Failed;
-    }
+    snapshot.denpyouNum = *number;
     const bool correct =
         IniFile(printIni).getIniString(QStringLiteral("FileName"), QStringLiteral("OffSetFlg"),
                                        QString()) == QLatin1String("ZERO");
@@ -133,10 +182,17 @@ VoucherPrintRun::Outcome VoucherPrintRun::run(QWidget* owner, const Choice& choi
         PrintRun::showPrintError(PrintRun::failureCause(e));
         return Outcome::Failed;
     }
-    if (!values.write(printIni)) {
-        // The vouchers are printed; only the entry values for the next start are lost.
-        QString why = FilePlace::whyNotWritable(printIni);
+    // In the lock's turn: a rewrite of the ini beside another's would lose one of them.
+    FolderLock lock;
+    QString why = lockIniFolder(lock, printIni);
+    bool written = why.isEmpty() && values.write(printIni);
+    if (why.isEmpty() && !written) {
+        why = FilePlace::whyNotWritable(printIni);
         if (why.isEmpty()) why = IniFile::whyNotWritten(printIni);
+    }
+    lock.release();
+    if (!written) {
+        // The vouchers are printed; only the entry values for the next start are lost.
         MsgBox(QStringLiteral("印刷条件を 保存できませんでした。") +
                    (why.isEmpty() ? QString() : QStringLiteral("\r\n\r\n　") + why),
                vbOKOnly | vbExclamation, QStringLiteral(" 伝票印刷"));

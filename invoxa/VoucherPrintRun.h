@@ -33,6 +33,15 @@ public:
     // counts as "0000". Anything but digits, or more than a 32-bit number, is no voucher
     // number: nullopt, and the run fails rather than start again from 0001.
     static std::optional<QString> nextVoucherNumber(const QString& stored);
+    // Takes the next voucher number: read, stored and read back in one turn of the print ini
+    // folder's lock, so no two runs (on any station) take the same one. nullopt, and `error`
+    // the cause for the box, when it is not stored; no box is shown.
+    static std::optional<QString> takeVoucherNumber(c_RptIniFileIO& rpt, const QString& printIni,
+                                                    QString* error);
+    // How long a run waits for another station's hand-off to be read; a test seam sets it (a
+    // negative value restores 10 s).
+    static int lockWaitMs();
+    static void setLockWaitMs(int ms);
 
     // Runs the job. `owner` parents the printer dialog; `rpt` keeps the voucher number;
     // `printIni` is the print ini file that gets `values` after a completed run.

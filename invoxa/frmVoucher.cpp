@@ -32,6 +32,7 @@
 #include "invoxa/frmPriCheck_Voucher.h"
 #include "platform/Clock.h"
 #include "platform/FilePlace.h"
+#include "platform/FolderLock.h"
 #include "platform/MsgBox.h"
 #include "platform/SpreadGrid.h"
 #include "settings/IniFile.h"
@@ -544,10 +545,13 @@ void frmVoucher::tellDateNotStored(const QString& today) {
 
 bool frmVoucher::Form_Load() {
     m_loading = true;
-    c_RptIniFileIO& rpt = g_RptIniFileIO();
     const QString today = Clock::today();
-    rpt.setRptDate(today);
-    if (rpt.RptDate() != today) tellDateNotStored(today);
+    if (!readAtStart(today)) {
+        m_loading = false;
+        return false;
+    }
+    // Told only now that the hold on the pair is let go.
+    if (!m_read.dateStored) tellDateNotStored(today);
     txtYYYY->setText(today.left(4));
     txtMM->setText(today.mid(4, 2));
     txtDD->setText(today.right(2));
@@ -556,23 +560,23 @@ bool frmVoucher::Form_Load() {
 
     // A stored rate the box cannot hold is not turned into 0 % behind the user's back: the
     // box stays empty for the user to fill, and nothing is stored until they do.
-    const QString rate = rpt.ParTax();
+    const QString rate = m_read.parTax;
     const bool rateRefused = !rate.isEmpty() && !VoucherTax::isRate(rate);
     txtTax_Rate->setText(rateRefused ? QString() : rate);
     m_rateAwaited = rateRefused;
-    const QString math = rpt.MathTax();
+    const QString math = m_read.mathTax;
     const int rule = math == QLatin1String("1") ? 1 : math == QLatin1String("2") ? 2 : 0;
     optTax_Cal[rule]->setChecked(true);
-    const int paper = rpt.PrinterOpt() == QLatin1String("1") ? 1 : 0;
+    const int paper = m_read.printerOpt == QLatin1String("1") ? 1 : 0;
     optPrint[paper]->setChecked(true);
 
     chkPriCheck[0]->setText(QStringLiteral(" 請求書 /\r\n 納品書控え"));
     chkPriCheck[1]->setText(QStringLiteral(" 納品書 /\r\n 物品受領書"));
-    chkPriCheck[0]->setChecked(rpt.Sheet1Opt() == QLatin1String("1"));
-    chkPriCheck[1]->setChecked(rpt.Sheet2Opt() == QLatin1String("1"));
-    chkPriCheck[2]->setChecked(rpt.OutLine() == QLatin1String("1"));
+    chkPriCheck[0]->setChecked(m_read.sheet1Opt == QLatin1String("1"));
+    chkPriCheck[1]->setChecked(m_read.sheet2Opt == QLatin1String("1"));
+    chkPriCheck[2]->setChecked(m_read.outLine == QLatin1String("1"));
     for (QCheckBox* c : chkPriCheck) c->setEnabled(paper == 1);
-    cmbFont->setCurrentText(rpt.FontPich() == QStringLiteral("小") ? QStringLiteral("小") : kBig);
+    cmbFont->setCurrentText(m_read.fontPich == QStringLiteral("小") ? QStringLiteral("小") : kBig);
     lblFontComment->setText(
         QStringLiteral("文字の大きさ を「小」に 設定すると\r\n伝票に印刷できる文字数が増えます。"));
 
@@ -694,19 +698,73 @@ QString frmVoucher::unreadCause() {
     return link.isEmpty() ? QString() : QStringLiteral("　　 ") + link;
 }
 
-std::optional<VoucherHandoff> frmVoucher::readHandoff() {
-    const auto handoff = VoucherHandoff::read(HandoffFile());
-    if (!handoff) {
-        handoffError(unreadCause());
-        return std::nullopt;
+void frmVoucher::lockBusy() {
+    const QString crlf = QStringLiteral("\r\n");
+    MsgBox(QStringLiteral("他の 端末 の 「伝票」 の 受け渡し が 終わっていないため、　　　") +
+               crlf + QStringLiteral("出荷情報 を 読めませんでした。") + crlf + crlf +
+               QStringLiteral("　しばらくしてから、 再度、 「伝票」 印刷 を して下さい。"),
+           vbOKOnly | vbExclamation, QStringLiteral(" 「伝票」 印刷"));
+}
+
+bool frmVoucher::readAtStart(const QString& today) {
+    FolderLock lock;
+    if (!lock.adoptInherited(HandoffFolder())) {
+        // Started by hand, or with a hold that is not to be trusted: a hold of its own. It is
+        // exclusive, as the issue date is written in the same turn.
+        switch (lock.take(HandoffFolder(), FolderLock::Mode::Exclusive, kHandoffLockWaitMs)) {
+            case FolderLock::Result::Taken:
+            case FolderLock::Result::NoFolder:  // the read finds no file and says so
+                break;
+            case FolderLock::Result::Busy:
+                lockBusy();
+                return false;
+            case FolderLock::Result::Failed:
+                handoffError(QStringLiteral("　　 ") + lock.errorText());
+                return false;
+        }
     }
-    // What the grid cannot take as it stands refuses the whole file: half a voucher, or one
-    // billing other figures than were handed over, is worse than none.
-    if (handoff->bad) {
-        handoffError(faultText(*handoff));
-        return std::nullopt;
-    }
-    return handoff;
+    c_RptIniFileIO& rpt = g_RptIniFileIO();
+    rpt.setRptDate(today);
+    m_read.dateStored = rpt.RptDate() == today;
+    m_read.parTax = rpt.ParTax();
+    m_read.mathTax = rpt.MathTax();
+    m_read.printerOpt = rpt.PrinterOpt();
+    m_read.sheet1Opt = rpt.Sheet1Opt();
+    m_read.sheet2Opt = rpt.Sheet2Opt();
+    m_read.outLine = rpt.OutLine();
+    m_read.fontPich = rpt.FontPich();
+    readPair();
+    return true;  // the hold goes here, before any box
+}
+
+// The hand-off file and the saved entry values, the customer as this hand-off gave it.
+void frmVoucher::readPair() {
+    m_read.handoff = VoucherHandoff::read(HandoffFile());
+    m_read.unreadCause = m_read.handoff ? QString() : unreadCause();
+    const std::optional<HandoffCustomer> handed =
+        m_read.handoff ? m_read.handoff->customer : std::nullopt;
+    c_RptIniFileIO& rpt = g_RptIniFileIO();
+    const QString youCode = handed ? handed->code : rpt.YouCode();
+    const bool otherCustomer = handed && handed->code != rpt.YouCode();
+    m_read.saved = {
+        rpt.MyCompany(),
+        handed ? handed->staff : rpt.MyTan(),
+        rpt.MyTel(),
+        rpt.MyFax(),
+        rpt.MyPos(),
+        rpt.MyAddress(),
+        rpt.Furisaki1(),
+        rpt.Furisaki2(),
+        handed ? handed->company : rpt.YouCompany(),
+        otherCustomer ? QString() : rpt.YouTan(),
+        rpt.YouKeisyou(),
+        handed ? handed->tel : rpt.YouTel(),
+        handed ? handed->fax : rpt.YouFax(),
+        handed ? handed->zip : rpt.YouPos(),
+        handed ? handed->address : rpt.YouAddress(),
+        rpt.Tekiyou(),
+    };
+    m_read.youCode = youCode;
 }
 
 // A figure exactly as handed over or computed: a number cell with as many decimals as the
@@ -761,47 +819,43 @@ void frmVoucher::addDiscountRow(const DecimalQty& discountSum) {
     }
 }
 
-// The sender, customer and remarks boxes from the print ini, or the customer the file
-// carries when Main could not store it there.
-void frmVoucher::fillSavedValues(const std::optional<HandoffCustomer>& handed) {
-    c_RptIniFileIO& rpt = g_RptIniFileIO();
-    const QString youCode = handed ? handed->code : rpt.YouCode();
-    const bool otherCustomer = handed && handed->code != rpt.YouCode();
-    const QList<std::pair<QLineEdit*, QString>> saved = {
-        {txtOnes_Name, rpt.MyCompany()},
-        {txtOnes_Usr, handed ? handed->staff : rpt.MyTan()},
-        {txtOnes_Tel, rpt.MyTel()},
-        {txtOnes_Fax, rpt.MyFax()},
-        {txtOnes_Zip, rpt.MyPos()},
-        {txtOnes_Address, rpt.MyAddress()},
-        {txtOnes_Account1, rpt.Furisaki1()},
-        {txtOnes_Account2, rpt.Furisaki2()},
-        {txtKyk_Name, handed ? handed->company : rpt.YouCompany()},
-        {txtKyk_Usr, otherCustomer ? QString() : rpt.YouTan()},
-        {txtKyk_Title, rpt.YouKeisyou()},
-        {txtKyk_Tel, handed ? handed->tel : rpt.YouTel()},
-        {txtKyk_Fax, handed ? handed->fax : rpt.YouFax()},
-        {txtKyk_Zip, handed ? handed->zip : rpt.YouPos()},
-        {txtKyk_Address, handed ? handed->address : rpt.YouAddress()},
-        {txtRemarks, rpt.Tekiyou()},
+// The sender, customer and remarks boxes as the start read them from the print ini, or the
+// customer the file carried when Main could not store it there.
+void frmVoucher::fillSavedValues() {
+    const QList<QLineEdit*> boxes = {
+        txtOnes_Name, txtOnes_Usr,     txtOnes_Tel,      txtOnes_Fax,
+        txtOnes_Zip,  txtOnes_Address, txtOnes_Account1, txtOnes_Account2,
+        txtKyk_Name,  txtKyk_Usr,      txtKyk_Title,     txtKyk_Tel,
+        txtKyk_Fax,   txtKyk_Zip,      txtKyk_Address,   txtRemarks,
     };
-    for (const auto& [box, value] : saved) {
+    for (int k = 0; k < boxes.size(); ++k) {
+        QLineEdit* box = boxes[k];
+        const QString value = m_read.saved.value(k);
         // Half-width text handed over from the partner record is widened, not dropped.
         const QString text = m_fullWidth.contains(box) ? FullWidthOnly(value) : value;
         box->setText(text.left(box->maxLength()));
     }
     // The customer of this hand-off; a later hand-off must not change this voucher's code.
-    m_youCode = youCode;
+    m_youCode = m_read.youCode;
 }
 
 bool frmVoucher::Set_CsvData() {
-    const auto handoff = readHandoff();
-    if (!handoff) return false;
+    const std::optional<VoucherHandoff>& handoff = m_read.handoff;
+    if (!handoff) {
+        handoffError(m_read.unreadCause);
+        return false;
+    }
+    // What the grid cannot take as it stands refuses the whole file: half a voucher, or one
+    // billing other figures than were handed over, is worse than none.
+    if (handoff->bad) {
+        handoffError(faultText(*handoff));
+        return false;
+    }
     Spr_Print->setReDraw(false);
     if (handoff->hasTitles) fillGrid(*handoff);
     if (!handoff->discountSum.isZero()) addDiscountRow(handoff->discountSum);
     Spr_Print->setReDraw(true);
-    fillSavedValues(handoff->customer);
+    fillSavedValues();
     return true;
 }
 

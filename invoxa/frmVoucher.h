@@ -30,7 +30,9 @@ public:
     // The load event; false when the hand-off file is missing (the box has been shown and
     // the program ends without showing the window).
     bool Form_Load();
-    // Reads the hand-off file and the saved entry values; false when the file is missing.
+    // Fills the grid and the saved entry values from what the start read of the hand-off pair
+    // (never from a later state of the files, which may be another station's); false, with
+    // its box, when the file was missing or refused.
     bool Set_CsvData();
     void Set_MaxLength();
     void Cal_TaxGoukei();
@@ -97,10 +99,15 @@ private:
     void handoffError(const QString& detail);
     QString faultText(const VoucherHandoff& handoff) const;
     static QString unreadCause();
-    std::optional<VoucherHandoff> readHandoff();
+    // Reads the hand-off pair and the print options, and stamps the issue date, holding the
+    // Ini folder's lock (the one Main handed over, or one of its own). False, with its box
+    // once the lock is let go, when the lock could not be had.
+    bool readAtStart(const QString& today);
+    void readPair();
+    static void lockBusy();
     void fillGrid(const VoucherHandoff& handoff);
     void addDiscountRow(const DecimalQty& discountSum);
-    void fillSavedValues(const std::optional<HandoffCustomer>& handed);
+    void fillSavedValues();
     void setNumberCell(int col, int row, const QString& value);
     void setAmountCell(int row, const QString& text);
     void showTotal(const VoucherTax::Total& total);
@@ -109,6 +116,17 @@ private:
     QMap<QWidget*, std::function<QWidget*()>> m_enterNext;
     QList<QWidget*> m_boxes;    // white / cyan
     QList<QWidget*> m_buttons;  // window colour / cyan
+    // What the start read, under the lock: the screen is filled from it at the load and at
+    // a reload.
+    struct StartRead {
+        std::optional<VoucherHandoff> handoff;  // nullopt: the file could not be read
+        QString unreadCause;
+        QString parTax, mathTax, printerOpt, sheet1Opt, sheet2Opt, outLine, fontPich;
+        QList<QString> saved;  // the sender, customer and remarks boxes, in fillSavedValues' order
+        QString youCode;
+        bool dateStored = true;  // the print ini took this start's date
+    };
+    StartRead m_read;
     QString m_youCode;
     bool m_loading = false;
     bool m_rateAwaited = false;  // a refused stored rate: the box waits for the user's rate

@@ -2,12 +2,15 @@
 #include "common/DesktopApplication.h"
 #include "invoxa/PrintMain.h"
 #include "platform/FileSizeLimit.h"
+#include "platform/FolderLock.h"
 #include "platform/InstalledFonts.h"
 #include "platform/QuitSignals.h"
 #include "platform/RuntimeFolder.h"
 #include "settings/syscfg/c_IniFileIO.h"
 
 int main(int argc, char** argv) {
+    // A hand-off's lock from Main: kept aside before anything could start a program with it.
+    FolderLock::takeInheritedDescriptor();
     // From the first moment a log-out or kill ends the program as its quit does.
     QuitSignals::catchSignals();
     // A file-size limit then fails a write, which is told, instead of ending the program.

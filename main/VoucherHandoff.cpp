@@ -1,13 +1,17 @@
 #include "main/VoucherHandoff.h"
 
+#include <unistd.h>
+
 #include <QFileInfo>
 #include <QMap>
 
 #include "common/HandoffCsv.h"
 #include "common/ProgramStart.h"
+#include "common/RunBoxes.h"
 #include "main/ListMessages.h"
 #include "platform/Cp932Text.h"
 #include "platform/FilePlace.h"
+#include "platform/FolderLock.h"
 #include "platform/KeptFileReplace.h"
 #include "platform/MsgBox.h"
 #include "platform/WinPaths.h"
@@ -19,6 +23,8 @@
 namespace {
 
 // Shipping-list columns of the eight fields.
+int s_lockWaitMs = VoucherHandoff::kLockWaitMs;
+
 constexpr int CodeCol = 8, NameCol = 2, PriceCol = 4, QtyCol = 5, UnitCol = 12, DiscountCol = 6,
               AmountCol = 7, RemarksCol = 13, GoodReturnCol = 10, BadReturnCol = 11;
 
@@ -198,7 +204,7 @@ VoucherHandoff::Outcome VoucherHandoff::handOff(DBCtl& db, c_RptIniFileIO& ini,
                                                 const std::vector<GridRowData>& rows,
                                                 const QStringList& titles, const QString& customer,
                                                 const QString& staff) {
-    const QString path = WinPaths::nativePath(orvPath + QStringLiteral("\\exe\\FileCsv.csv"));
+    const QString path = WinPaths::nativePath(orvPath + QStringLiteral("\\Ini\\FileCsv.csv"));
     QList<QStringList> fileLines = lines(rows, titles);
     // Every line must reach the voucher as it is, or nothing is stored at all.
     if (const auto w = HandoffCsv::encodeLines(fileLines); !w.ok()) {
@@ -216,11 +222,61 @@ VoucherHandoff::Outcome VoucherHandoff::handOff(DBCtl& db, c_RptIniFileIO& ini,
         customerLineBreak(ini, handed, key);
         return Outcome::NotWritten;
     }
+    // No box may wait for the user while the lock is held: another station's hand-off would
+    // wait for it. They show once it is let go.
+    RunBoxes boxes;
+    const Outcome outcome = writeAndStart(ini, orvPath, handed, path, fileLines);
+    boxes.committed();
+    return outcome;
+}
+
+void VoucherHandoff::setLockWaitMs(int ms) { s_lockWaitMs = ms < 0 ? kLockWaitMs : ms; }
+
+void VoucherHandoff::inUse() {
+    const QString crlf = QStringLiteral("\r\n");
+    MsgBox(QStringLiteral("他の 端末 の 「伝票」 の 受け渡し が 終わっていないため、　　　") +
+               crlf + QStringLiteral("伝票 に 渡せませんでした。") + crlf + crlf +
+               QStringLiteral("　何も 書き込んでいません。 しばらくしてから、") + crlf +
+               QStringLiteral("　再度、印刷して下さい。"),
+           vbOKOnly | vbExclamation, Title());
+}
+
+VoucherHandoff::Outcome VoucherHandoff::writeAndStart(c_RptIniFileIO& ini, const QString& orvPath,
+                                                      const HandoffCustomer& handed,
+                                                      const QString& path,
+                                                      QList<QStringList>& fileLines) {
+    const QString folder = QFileInfo(path).absolutePath();
+    FolderLock lock;
+    switch (lock.take(folder, FolderLock::Mode::Exclusive, s_lockWaitMs)) {
+        case FolderLock::Result::Taken:
+            break;
+        case FolderLock::Result::Busy:
+            inUse();
+            return Outcome::InUse;
+        case FolderLock::Result::NoFolder:
+            notWritten(path, {HandoffCsv::WriteStatus::WriteFailed, 0, unwritable(path)});
+            return Outcome::NotWritten;
+        case FolderLock::Result::Failed:
+            notWritten(path, {HandoffCsv::WriteStatus::WriteFailed, 0, lock.errorText()});
+            return Outcome::NotWritten;
+    }
     bool stored = false;
     if (!writePair(ini, handed, path, fileLines, &stored)) return Outcome::NotWritten;
     if (!stored) customerNotStored(ini, handed);
-    return ProgramStart::Start(orvPath, QStringLiteral("Invoxa"), Title()) ? Outcome::Started
-                                                                           : Outcome::NotStarted;
+    // The started Invoxa inherits the hold and lets it go once it has read the pair; one that
+    // fails to start, or ends before reading, lets it go with its end.
+    const int inherited = lock.inheritable();
+    if (inherited < 0) {
+        notWritten(path, {HandoffCsv::WriteStatus::WriteFailed, 0,
+                          QStringLiteral("「%1」 フォルダ の ロック を 渡せません。").arg(folder)});
+        return Outcome::NotStarted;
+    }
+    const bool started = ProgramStart::StartWithDescriptor(
+        orvPath, QStringLiteral("Invoxa"), Title(), FolderLock::environmentName(), inherited);
+    ::close(inherited);
+    if (!started) return Outcome::NotStarted;  // the hold ends here
+    lock.leave();
+    return Outcome::Started;
 }
 
 bool VoucherHandoff::writePair(c_RptIniFileIO& ini, const HandoffCustomer& handed,

@@ -19,19 +19,28 @@ class VoucherHandoff {
 public:
     static const QString& Title();  // " 「伝票」 印刷", the title of its boxes
 
-    enum class Outcome { Started, EmptyList, NoCustomer, NotWritten, NotStarted };
+    // InUse: another station's hand-off held the pair past the wait; nothing was written.
+    enum class Outcome { Started, EmptyList, NoCustomer, NotWritten, NotStarted, InUse };
+
+    // How long a hand-off waits for another station's to be read by its Invoxa.
+    static constexpr int kLockWaitMs = 10000;
+    // Test seam: the wait in milliseconds; a negative value restores kLockWaitMs.
+    static void setLockWaitMs(int ms);
 
     // The refusals before anything is written, each with its box: an empty list, and a list
     // searched for all customers. `customerTitle` is the title of the customer column.
     static Outcome refusal(bool emptyList, const QString& customer, const QString& customerTitle);
 
-    // Writes <orvPath>/exe/FileCsv.csv from the rows and the customer block, then starts
-    // Invoxa detached. A line that cannot be written (a character without a code-page form)
-    // or a file that may not be written is reported in a box naming the line or the file
-    // before anything is stored; a file that cannot be written whole leaves the print ini
-    // untouched and Invoxa unstarted. The pair changes one file at a time: the old lines go
-    // (an empty file), then the customer block, then the new lines, so that a kill at any
-    // step leaves the old pair, no lines, or the new pair. A customer the print ini does not take
+    // Writes <orvPath>/Ini/FileCsv.csv from the rows and the customer block, then starts
+    // Invoxa detached. The pair is written holding the Ini folder's lock, which the started
+    // Invoxa takes over and keeps until it has read the pair, so another station's hand-off
+    // cannot replace it in between; one that holds the lock past the wait refuses this
+    // hand-off with a box (InUse), nothing written. A line that cannot be written (a character
+    // without a code-page form) or a file that may not be written is reported in a box naming the
+    // line or the file before anything is stored; a file that cannot be written whole leaves the
+    // print ini untouched and Invoxa unstarted. The pair changes one file at a time: the old lines
+    // go (an empty file), then the customer block, then the new lines, so that a kill at any step
+    // leaves the old pair, no lines, or the new pair. A customer the print ini does not take
     // travels in the file; one that neither can hold, or that holds a line break, is refused with a
     // box before anything is written, and Invoxa is not started.
     static Outcome handOff(DBCtl& db, c_RptIniFileIO& ini, const QString& orvPath,
@@ -88,4 +97,10 @@ private:
     static bool stage(KeptFileReplace& replace, const QString& path,
                       const QList<QStringList>& fileLines);
     static QString unwritable(const QString& path);
+    // Writes the pair holding the folder's lock and starts Invoxa with the lock. Its boxes are
+    // shown by the caller once the lock is let go.
+    static Outcome writeAndStart(c_RptIniFileIO& ini, const QString& orvPath,
+                                 const HandoffCustomer& handed, const QString& path,
+                                 QList<QStringList>& fileLines);
+    static void inUse();
 };

@@ -240,7 +240,8 @@ bool KeptFileReplace::stage(const QString& path, const QByteArray& content, Fail
     if (place.exists && !mayReplace(place)) return stop(Failure::Step::ReadOnly, errno, place.path);
     if (place.exists && stickyStops(dir, place.st)) return stopSticky();
 
-    ReplaceTemp::clearUnheld(place.dirFd, place.name);
+    // Root's killed rewrites left their files to the user this one gives its file to.
+    ReplaceTemp::clearUnheld(place.dirFd, place.name, place.exists ? place.st.st_uid : dir.st_uid);
     QByteArray temp;
     const int fd = ReplaceTemp::create(place.dirFd, place.name, &temp);
     if (fd < 0) return stop(Failure::Step::Create, errno, folder);

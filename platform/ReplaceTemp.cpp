@@ -16,7 +16,14 @@ namespace {
 constexpr int kRandomLetters = 12;
 constexpr char kSuffix[] = ".tmp";
 
-bool isMine(const struct stat& st) { return S_ISREG(st.st_mode) && st.st_uid == ::geteuid(); }
+// A regular file this user's rewrites may have left: its own, or for root also one given to
+// `givenTo`.
+bool isMine(const struct stat& st, uid_t givenTo) {
+    const uid_t me = ::geteuid();
+    const bool leftByMe =
+        st.st_uid == me || (me == 0 && givenTo != uid_t(-1) && st.st_uid == givenTo);
+    return S_ISREG(st.st_mode) && leftByMe;
+}
 
 // Holds the new file open as `fd`. False when a clearing took it before it was held: it is gone
 // then. A file system that takes no locks lets no clearing take it either.
@@ -30,15 +37,16 @@ bool hold(int fd) {
 // Removes the entry `name` when it is a regular file of this user that nobody holds; held while
 // it is removed, so that no rewrite takes it meanwhile. Looked at before it is opened: opening
 // a FIFO or a device may wait or act.
-void removeIfUnheld(int dirFd, const QByteArray& name) {
+void removeIfUnheld(int dirFd, const QByteArray& name, uid_t givenTo) {
     struct stat named {};
-    if (::fstatat(dirFd, name.constData(), &named, AT_SYMLINK_NOFOLLOW) != 0 || !isMine(named))
+    if (::fstatat(dirFd, name.constData(), &named, AT_SYMLINK_NOFOLLOW) != 0 ||
+        !isMine(named, givenTo))
         return;
     const int fd = ::openat(dirFd, name.constData(),
                             O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0) return;
     struct stat st {};
-    if (::fstat(fd, &st) == 0 && isMine(st) && ::flock(fd, LOCK_EX | LOCK_NB) == 0 &&
+    if (::fstat(fd, &st) == 0 && isMine(st, givenTo) && ::flock(fd, LOCK_EX | LOCK_NB) == 0 &&
         NewFile::stillNamed(fd, dirFd, name))
         ::unlinkat(dirFd, name.constData(), 0);
     ::close(fd);
@@ -65,7 +73,7 @@ int ReplaceTemp::create(int dirFd, const QByteArray& name, QByteArray* temp) {
     return -1;
 }
 
-void ReplaceTemp::clearUnheld(int dirFd, const QByteArray& name) {
+void ReplaceTemp::clearUnheld(int dirFd, const QByteArray& name, uid_t givenTo) {
     const int listFd = ::openat(dirFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (listFd < 0) return;  // a folder this user may not list keeps what it holds
     DIR* list = ::fdopendir(listFd);
@@ -77,7 +85,7 @@ void ReplaceTemp::clearUnheld(int dirFd, const QByteArray& name) {
     while (const dirent* entry = ::readdir(list))
         if (isTempOf(QByteArray(entry->d_name), name)) names.append(QByteArray(entry->d_name));
     ::closedir(list);
-    for (const QByteArray& entry : names) removeIfUnheld(dirFd, entry);
+    for (const QByteArray& entry : names) removeIfUnheld(dirFd, entry, givenTo);
 }
 
 bool ReplaceTemp::isTempOf(const QByteArray& entry, const QByteArray& name) {

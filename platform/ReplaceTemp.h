@@ -1,5 +1,7 @@
 #pragma once
 
+#include <sys/types.h>
+
 #include <QByteArray>
 
 // The new file a rewrite writes beside the file it replaces: `.<name>.<random>.tmp` in the same
@@ -14,8 +16,11 @@ public:
     static int create(int dirFd, const QByteArray& name, QByteArray* temp);
 
     // Removes the ones for `name` in the folder `dirFd` that nobody holds: regular files of this
-    // user only, never followed through a link, never another user's, never a live rewrite's.
-    static void clearUnheld(int dirFd, const QByteArray& name);
+    // user, never followed through a link, never a live rewrite's. Root's also those of
+    // `givenTo`, the user its rewrites give the new file to (the file's owner, or the folder's
+    // for a new file): a killed rewrite by root leaves its file to that user. Never another
+    // user's.
+    static void clearUnheld(int dirFd, const QByteArray& name, uid_t givenTo = uid_t(-1));
 
     // Whether `entry` is a name create() gives for `name`.
     static bool isTempOf(const QByteArray& entry, const QByteArray& name);

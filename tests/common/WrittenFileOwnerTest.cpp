@@ -60,7 +60,7 @@ protected:
         ::umask(m_mask);
     }
 
-    QString csv() const { return dir.filePath("exe/FileCsv.csv"); }
+    QString csv() const { return dir.filePath("Ini/FileCsv.csv"); }
 
     QTemporaryDir dir;
 

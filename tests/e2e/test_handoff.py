@@ -52,7 +52,7 @@ class HandoffTest(mainrun.MainRunTest):
             shipment("P002", "ナット", "0000009", "0000100", "C002", "000003"),
         ])
         self.started = inst.add_stub("Invoxa")
-        self.csv = os.path.join(inst.orvpath, "exe", "FileCsv.csv")
+        self.csv = os.path.join(inst.orvpath, "Ini", "FileCsv.csv")
         self.print_ini = os.path.join(inst.orvpath, "Ini", "OrvPrint.ini")
         self.run_main()
 

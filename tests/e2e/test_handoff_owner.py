@@ -90,7 +90,7 @@ class HandoffOwnerTest(unittest.TestCase):
             with open(started, "w"):
                 pass
             os.chmod(started, 0o666)  # the owner's start of the stub writes here too
-            csv = os.path.join(inst.orvpath, "exe", "FileCsv.csv")
+            csv = os.path.join(inst.orvpath, "Ini", "FileCsv.csv")
             work = os.path.join(inst.orvpath, "DB", "orvtmp.mdb")
             self.give_installation(inst)
             # The owner's earlier hand-off.
@@ -158,7 +158,7 @@ class HandoffOwnerTest(unittest.TestCase):
             with open(root_file, "wb") as f:
                 f.write(b"root's own\n")
             os.chmod(root_file, 0o600)
-            csv = os.path.join(inst.orvpath, "exe", "FileCsv.csv")
+            csv = os.path.join(inst.orvpath, "Ini", "FileCsv.csv")
             os.symlink(root_file, csv)
             os.lchown(csv, OWNER, OWNER)
 
@@ -192,7 +192,7 @@ class HandoffOwnerTest(unittest.TestCase):
                 with open(root_file, "wb") as f:
                     f.write(content)
                 os.chmod(root_file, 0o600)
-                csv = os.path.join(inst.orvpath, "exe", "FileCsv.csv")
+                csv = os.path.join(inst.orvpath, "Ini", "FileCsv.csv")
                 os.symlink(root_file, csv)
                 os.lchown(csv, OWNER, OWNER)
                 script = os.path.join(inst.tmp, "script.txt")

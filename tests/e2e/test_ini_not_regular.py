@@ -54,7 +54,7 @@ class IniNotRegularTest(unittest.TestCase):
         # Fontconfig is left to the installation's own fonts.conf, as on a user's machine.
         env = {"FONTCONFIG_FILE": None}
         if program == "Invoxa":
-            with open(os.path.join(inst.orvpath, "exe", "FileCsv.csv"), "wb") as f:
+            with open(os.path.join(inst.orvpath, "Ini", "FileCsv.csv"), "wb") as f:
                 f.write(HANDOFF.encode("cp932"))
             script = os.path.join(inst.tmp, "script.txt")
             with open(script, "w", encoding="utf-8") as f:

@@ -24,7 +24,7 @@ def field(text):
 
 
 def write_handoff(inst, lines):
-    path = os.path.join(inst.orvpath, "exe", "FileCsv.csv")
+    path = os.path.join(inst.orvpath, "Ini", "FileCsv.csv")
     body = "".join("".join(field(f) + "," for f in line) + "\r\n" for line in lines)
     with open(path, "wb") as f:
         f.write(body.encode("cp932"))
@@ -187,7 +187,7 @@ class InvoxaTest(unittest.TestCase):
         }
         for what, make in kinds.items():
             with self.subTest(what), self.installation() as inst:
-                make(os.path.join(inst.orvpath, "exe", "FileCsv.csv"), inst.tmp)
+                make(os.path.join(inst.orvpath, "Ini", "FileCsv.csv"), inst.tmp)
                 proc = self.start(inst, ["click CmdEnd"], os.path.join(inst.tmp, "pdf"))
                 self.assertEqual(inst.wait_exit(proc), 0)
                 boxes = inst.boxes()

@@ -89,7 +89,7 @@ class InvoxaCustomerCodePageTest(mainrun.MainRunTest):
             text = f.read()
         with open(self.ini, "wb") as f:
             f.write(text.encode("cp932"))
-        self.csv = os.path.join(inst.orvpath, "exe", "FileCsv.csv")
+        self.csv = os.path.join(inst.orvpath, "Ini", "FileCsv.csv")
         self.started = inst.add_stub("Invoxa")
         self.run_main()
 
@@ -189,13 +189,14 @@ class InterruptedHandoffTest(mainrun.MainRunTest):
                              ("Rpt_Opt", "OutLine"): "1"})
         write_handoff(inst, [TITLES, ["P001", "ボルト", "100", "2", "個", "0", "200", ""]])
         self.ini = os.path.join(inst.orvpath, "Ini", "OrvPrint.ini")
-        self.csv = os.path.join(inst.orvpath, "exe", "FileCsv.csv")
+        self.csv = os.path.join(inst.orvpath, "Ini", "FileCsv.csv")
         self.started = inst.add_stub("Invoxa")
-        # strace kills Main as it is about to rename a file into Ini/.
+        # strace kills Main as it is about to rename its second file into Ini/: the emptied
+        # lines are in place, the customer comes next.
         calls = "rename,renameat,renameat2"
         self.main = Traced(inst.start("Main", wrap=[
             STRACE, "-f", "-qq", "-o", "/dev/null", "-P", os.path.dirname(self.ini),
-            "-e", "trace=" + calls, "-e", "inject=%s:signal=SIGKILL" % calls]))
+            "-e", "trace=" + calls, "-e", "inject=%s:signal=SIGKILL:when=2" % calls]))
         inst.wait_reader_open(self.main)
 
     def leftovers(self):

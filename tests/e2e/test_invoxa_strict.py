@@ -83,7 +83,7 @@ class InvoxaStrictTest(unittest.TestCase):
         ]
         for body, said in cases:
             with self.subTest(said=said), self.installation({}) as inst:
-                with open(os.path.join(inst.orvpath, "exe", "FileCsv.csv"), "wb") as f:
+                with open(os.path.join(inst.orvpath, "Ini", "FileCsv.csv"), "wb") as f:
                     f.write(body)
                 self.assert_refused(inst, said)
 
@@ -91,7 +91,7 @@ class InvoxaStrictTest(unittest.TestCase):
         with self.installation({}) as inst:
             lines = [TITLES, ["A001", "ボルト長", "100", "1", "個", "0", "0", "急ぎ"]]
             body = "".join(",".join(line) + ",\r\n" for line in lines)
-            with open(os.path.join(inst.orvpath, "exe", "FileCsv.csv"), "wb") as f:
+            with open(os.path.join(inst.orvpath, "Ini", "FileCsv.csv"), "wb") as f:
                 f.write(body.encode("utf-8"))
             pdfs, _ = self.run_invoxa(inst, ["click cmdPrint", "click CmdOK", "click CmdEnd"])
             self.assertEqual(inst.boxes(), [])

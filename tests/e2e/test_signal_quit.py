@@ -175,7 +175,7 @@ class SignalQuitTest(unittest.TestCase):
         for name, sig in (("Master", signal.SIGTERM), ("Invoxa", signal.SIGHUP)):
             with self.subTest(name), orve2e.Installation(reader=name == "Master") as inst:
                 inst.add_base_data()
-                with open(os.path.join(inst.orvpath, "exe", "FileCsv.csv"), "wb") as f:
+                with open(os.path.join(inst.orvpath, "Ini", "FileCsv.csv"), "wb") as f:
                     f.write("品番,商品名,出荷単価,個数,単位,値引,合計(税込),備考,\r\n"
                             "P001,商品一,150,1,個,0,0,,\r\n".encode("cp932"))
                 proc = inst.start(name)

@@ -128,7 +128,7 @@ class HandedOverUnitTest(mainrun.MainRunTest):
         inst.wait_for(lambda: orve2e.read_lines(self.exit), timeout=60, what="the voucher")
         self.assertEqual(orve2e.read_lines(self.exit), ["0"])
         self.assertEqual(inst.boxes(), [])
-        with open(os.path.join(inst.orvpath, "exe", "FileCsv.csv"), "rb") as f:
+        with open(os.path.join(inst.orvpath, "Ini", "FileCsv.csv"), "rb") as f:
             self.assertIn(",ケース入り大箱箱,".encode("cp932"), f.read())
         pdf = os.path.join(self.pdfs, "Invoxa-0001.pdf")
         words = unit_words(pdf)

@@ -41,7 +41,7 @@ protected:
         for (const auto& k : keys) ini.putIniString(k[0], k[1], k[2]);
     }
     void writeHandoff(const QList<QStringList>& lines) {
-        ASSERT_TRUE(HandoffCsv::write(orv + "/exe/FileCsv.csv", lines).ok());
+        ASSERT_TRUE(HandoffCsv::write(orv + "/Ini/FileCsv.csv", lines).ok());
     }
     void answers(const char* list) {
         qputenv("ORV_MSGBOX_ANSWERS", list);

@@ -3,9 +3,11 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QTimer>
 
 #include "common/Printer_Properties.h"
 #include "invoxa/VoucherPrintRun.h"
+#include "platform/FolderLock.h"
 #include "platform/RecordingPrintDevice.h"
 #include "settings/IniFile.h"
 #include "settings/printcfg/c_RptIniFileIO.h"
@@ -215,6 +217,30 @@ TEST_F(VoucherPrintRunTest, StoredNumberThatIsNoWholeNumberPrintsNothing) {
                   printerror::boxText(QStringLiteral("印刷設定 の 伝票番号 「") + stored +
                                       QStringLiteral("」 を 番号 として 読めません。")));
     }
+}
+
+// The number is taken in a turn of the print ini folder's lock, which a station's hand-off
+// holds until its Invoxa has read the pair: a run waits for it, and past the wait prints
+// nothing and keeps the number, so two stations printing at once never share one.
+TEST_F(VoucherPrintRunTest, TheNumberWaitsForAnotherStationsHandOff) {
+    FolderLock handOff;
+    ASSERT_EQ(handOff.take(env.path(), FolderLock::Mode::Exclusive, 0), FolderLock::Result::Taken);
+    VoucherPrintRun::setLockWaitMs(100);
+    EXPECT_EQ(run(), Outcome::Failed);
+    EXPECT_TRUE(dev().documents.isEmpty());
+    EXPECT_EQ(key("Rpt_Date", "DenpyouNum"), "41");
+    EXPECT_EQ(key("Company", "MyCompany"), "old");
+    const auto boxes = env.boxes();
+    ASSERT_EQ(boxes.size(), 1);
+    EXPECT_EQ(boxes[0]["title"].toString(), " 印刷エラー");
+    EXPECT_TRUE(boxes[0]["text"].toString().contains(
+        "伝票番号 を 取れません。 他の 端末 の 「伝票」 の 受け渡し が 終わっていません。"));
+
+    VoucherPrintRun::setLockWaitMs(-1);
+    QTimer::singleShot(50, [&] { handOff.release(); });
+    EXPECT_EQ(run(), Outcome::Done);
+    EXPECT_EQ(key("Rpt_Date", "DenpyouNum"), "42");
+    EXPECT_EQ(key("Company", "MyCompany"), "new");
 }
 
 // Each failure on a run of its own, so no earlier run's documents or values are left over.

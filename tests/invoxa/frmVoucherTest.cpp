@@ -160,7 +160,7 @@ TEST_F(frmVoucherTest, AStoredRateTheBoxCannotHoldIsBoxedAndNotStoredBack) {
 }
 
 TEST_F(frmVoucherTest, MissingHandoffFileRefusesTheStart) {
-    QFile::remove(orv + "/exe/FileCsv.csv");
+    QFile::remove(orv + "/Ini/FileCsv.csv");
     EXPECT_FALSE(load());
     const auto boxes = env.boxes();
     ASSERT_EQ(boxes.size(), 1);
@@ -182,7 +182,8 @@ TEST_F(frmVoucherTest, HandedOverNumberBeyondItsCellRefusesTheFile) {
               "　　 3 行目の 「 値引 」 9000000000000000000 は 範囲外の値です。\r\n\r\n"
               "　　 「伝票」 印刷を中止します。");
 
-    // At a reload the screen keeps what it had until the program ends.
+    // A reload fills the screen again with what the start read: a file written since (another
+    // hand-off's, here one the screen would refuse) is not read.
     QFile::remove(env.logPath());
     setIni({{"Rpt_Opt", "FontPich", "大"}});
     writeHandoff({kTitles, {"A001", "ボルト", "1005", "2", "個", "0", "0", ""}});
@@ -193,11 +194,35 @@ TEST_F(frmVoucherTest, HandedOverNumberBeyondItsCellRefusesTheFile) {
     answers("yes");
     form->cmbFont_Click();
     boxes = env.boxes();
-    ASSERT_EQ(boxes.size(), 2);
-    EXPECT_TRUE(boxes[1]["text"].toString().contains("2 行目の 「 出荷単価 」 10000000000000"));
-    EXPECT_FALSE(form->isVisible());
+    ASSERT_EQ(boxes.size(), 1);
+    EXPECT_EQ(boxes[0]["title"].toString(), "再設定の確認");
+    EXPECT_TRUE(form->isVisible());
     EXPECT_EQ(form->Spr_Print->MaxRows(), 1);
     EXPECT_EQ(cell(1, 1), "A001");
+}
+
+// A hand-off made after this voucher started (another station's) changes nothing of it: a
+// reload shows the lines and the customer this Invoxa read, and a print takes them.
+TEST_F(frmVoucherTest, AReloadShowsThePairThisInvoxaRead) {
+    setIni({{"Custom", "YouCode", "C1"}, {"Custom", "YouCompany", "甲商事"}});
+    writeHandoff({kTitles, {"A001", "ボルト", "100", "1", "個", "0", "0", ""}});
+    ASSERT_TRUE(load());
+    form->show();
+    setIni({{"Custom", "YouCode", "C2"}, {"Custom", "YouCompany", "乙商事"}});
+    writeHandoff({kTitles,
+                  {"B1", "ナット", "10", "2", "個", "0", "0", ""},
+                  {"B2", "座金", "5", "3", "個", "0", "0", ""}});
+    form->cmbFont->setCurrentText("小");
+    answers("yes");
+    form->cmbFont_Click();
+    EXPECT_TRUE(form->isVisible());
+    EXPECT_EQ(form->Spr_Print->MaxRows(), 1);
+    EXPECT_EQ(cell(1, 1), "A001");
+    EXPECT_EQ(form->txtKyk_Name->text(), "甲商事");
+    EXPECT_EQ(form->youCode(), "C1");
+    const VoucherSnapshot s = form->snapshot();
+    EXPECT_EQ(s.kykName, "甲商事");
+    EXPECT_EQ(s.youCode, "C1");
 }
 
 // Amounts beyond the amount cell read "（桁落ち）", as does a total made with them; the
@@ -312,7 +337,7 @@ TEST_F(frmVoucherTest, MalformedHandoffIsRefusedNamingTheLine) {
     };
     for (const auto& c : cases) {
         QFile::remove(env.logPath());
-        QFile f(orv + "/exe/FileCsv.csv");
+        QFile f(orv + "/Ini/FileCsv.csv");
         ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
         f.write(c.bytes);
         f.close();

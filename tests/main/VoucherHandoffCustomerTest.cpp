@@ -27,7 +27,7 @@ protected:
         return VoucherHandoff::handOff(db(), m_ini, m_orv, {}, QStringList(15, "t"), "C1", "担当");
     }
     QStringList csvLines() const {
-        return HandoffCsv::readLines(m_orv + "/exe/FileCsv.csv").value_or(QStringList());
+        return HandoffCsv::readLines(m_orv + "/Ini/FileCsv.csv").value_or(QStringList());
     }
     QString iniFile() const { return m_orv + "/Ini/OrvPrint.ini"; }
 
@@ -35,15 +35,32 @@ protected:
     c_RptIniFileIO m_ini;
 };
 
+// A read-only print ini: the lines carry the customer. The hand-off file lives beside the ini,
+// so a read-only folder refuses the whole hand-off, nothing stored.
 TEST_F(VoucherHandoffCustomerTest, ReadOnlyIniOrFolderIsSaidAndTheCustomerCarried) {
     const QFile::Permissions readOnly = QFile::ReadOwner | QFile::ExeOwner | QFile::ReadGroup;
+    {
+        const QString folder = m_orv + "/Ini";
+        const auto before = QFile::permissions(folder);
+        ASSERT_TRUE(QFile::setPermissions(folder, readOnly));
+        EXPECT_EQ(run(), VoucherHandoff::Outcome::NotWritten);
+        QFile::setPermissions(folder, before);
+        EXPECT_EQ(m_ini.YouCode(), "C0") << "the ini kept the previous customer";
+        EXPECT_TRUE(csvLines().isEmpty());
+        const auto b = boxes();
+        ASSERT_EQ(b.size(), 1);
+        EXPECT_EQ(b[0]["icon"].toString(), "critical");
+        EXPECT_TRUE(b[0]["text"].toString().startsWith("「" + m_orv +
+                                                       "/Ini/FileCsv.csv」 を "
+                                                       "書き込めませんでした。"));
+        EXPECT_TRUE(b[0]["text"].toString().contains("「" + folder + "」 フォルダ"));
+    }
     const struct {
         const char* name;
         bool fileReadOnly;
         QString reason;
     } cases[] = {
         {"read-only file", true, "「" + iniFile() + "」 が 読み取り専用 です。"},
-        {"read-only folder", false, "「" + m_orv + "/Ini」 フォルダ が 読み取り専用 です。"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -95,7 +112,7 @@ TEST_F(VoucherHandoffCustomerTest, ReadOnlyIniOrFolderIsSaidAndTheCustomerCarrie
 TEST_F(VoucherHandoffCustomerTest, CustomerLineThatCannotBeWrittenRefusesTheHandOff) {
     raw().insert("KokyakuTB", {{"Code", "C2"}, {"Name", "𠮷田商店"}, {"Zip", "200-0002"}});
     const QByteArray before = "[Custom]\r\nYouCode=C0\r\nYouCompany=\x91\x4F\x89\xF1\r\n";
-    const QString csv = m_orv + "/exe/FileCsv.csv";
+    const QString csv = m_orv + "/Ini/FileCsv.csv";
     const struct {
         const char* name;
         QString customer;
@@ -167,7 +184,7 @@ TEST_F(VoucherHandoffCustomerTest, ALineBreakInACustomersValueRefusesTheHandOffN
         {"C1", "担\n当", "「担当者」 （ MyTan ） に 改行 が あります。"},
     };
     const QByteArray before = "[Custom]\r\nYouCode=C0\r\nYouCompany=前回商事\r\n";
-    const QString csv = m_orv + "/exe/FileCsv.csv";
+    const QString csv = m_orv + "/Ini/FileCsv.csv";
     for (const auto& c : cases) {
         SCOPED_TRACE(c.customer);
         QFile::remove(m_log);

@@ -4,6 +4,7 @@
 
 #include <QFileInfo>
 #include <QThread>
+#include <QTimer>
 #include <functional>
 #include "main/MovementList.h"
 #include "settings/printcfg/c_RptIniFileIO.h"
@@ -12,6 +13,8 @@
 #include "common/HandoffCustomer.h"
 #include "platform/Cp932Text.h"
 #include "platform/FilePlace.h"
+#include "platform/FolderLock.h"
+#include "tests/FileBytes.h"
 #include "tests/KilledAtRename.h"
 #include "tests/main/ListTestSupport.h"
 
@@ -101,6 +104,7 @@ protected:
         VoucherHandoffTest::SetUp();
         m_orv = m_dir.filePath("orv");
         QDir().mkpath(m_orv + "/exe");
+        QDir().mkpath(m_orv + "/Ini");
         m_ini.setPath(m_dir.path());
     }
 
@@ -113,7 +117,7 @@ protected:
         f.setPermissions(f.permissions() | QFile::ExeOwner);
     }
     QString mark() const { return m_dir.filePath("started"); }
-    QString csv() const { return m_orv + "/exe/FileCsv.csv"; }
+    QString csv() const { return m_orv + "/Ini/FileCsv.csv"; }
 
     VoucherHandoff::Outcome run(const std::vector<GridRowData>& rows,
                                 const QStringList& titles = kOutTitles) {
@@ -289,7 +293,7 @@ TEST_F(VoucherHandOffRun, AKillAtAnyStepLeavesNoLinesBesideAnotherCustomer) {
     };
     const auto hiddenLeft = [&] {
         QStringList left;
-        for (const QString& folder : {m_orv + "/exe", m_dir.path()})
+        for (const QString& folder : {m_orv + "/Ini", m_dir.path()})
             left << QDir(folder).entryList({".*.tmp"}, QDir::Files | QDir::Hidden);
         return left;
     };
@@ -315,6 +319,87 @@ TEST_F(VoucherHandOffRun, AKillAtAnyStepLeavesNoLinesBesideAnotherCustomer) {
     ASSERT_EQ(run(rows), VoucherHandoff::Outcome::NotStarted);  // no Invoxa in this folder
     EXPECT_EQ(pairLeft(), "new pair");
     EXPECT_EQ(hiddenLeft(), QStringList());
+}
+
+// Two stations' hand-offs never cross. The pair is written holding its folder's lock, which
+// the started Invoxa inherits and keeps until it has read the pair: a second hand-off waits for
+// that read, or is refused with a box, nothing written, when it does not come within the wait.
+TEST_F(VoucherHandOffRun, TheLockGoesWithTheStartedInvoxaUntilItHasReadItsPair) {
+    raw().insert("KokyakuTB", {{"Code", "C1"}, {"Name", "甲商事"}});
+    raw().insert("KokyakuTB", {{"Code", "C2"}, {"Name", "乙商事"}});
+    const QString ini = m_orv + "/Ini";
+    m_ini.setPath(ini);
+    shipment({"P1", "ボルト", "20240401", "1", "100", "0", "0", "0", "C1", "客", "T1", "担当"});
+    shipment({"P2", "ナット", "20240402", "2", "50", "0", "0", "0", "C2", "客", "T1", "担当"});
+    const auto first = shippingDetail();
+    const std::vector<GridRowData> second(first.begin(), first.begin() + 1);
+
+    // An Invoxa stand-in: tells what its inherited descriptor is, waits while told to hold,
+    // then keeps a copy of the pair it reads (the n-th start's in read.<n>).
+    const QString go = m_dir.filePath("go"), hold = m_dir.filePath("hold");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(go).constData(), 0600), 0);
+    ASSERT_TRUE(writeFile(hold, ""));
+    QFile f(m_orv + "/exe/Invoxa");
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(
+        QStringLiteral("#!/bin/sh\ncd '%1' || exit 1\nn=$(ls -d fd.* 2>/dev/null | wc -l)\n"
+                       "readlink /proc/$$/fd/$%2 > fd.tmp && mv fd.tmp fd.$n\n"
+                       "[ -e hold ] && read x < go\n"
+                       "cat '%3/FileCsv.csv' '%3/OrvPrint.ini' > read.tmp && mv read.tmp read.$n\n")
+            .arg(m_dir.path(), FolderLock::environmentName(), ini)
+            .toUtf8());
+    f.close();
+    f.setPermissions(f.permissions() | QFile::ExeOwner);
+    const auto waitFor = [](const QString& path) {
+        for (int i = 0; i < 1000 && !QFile::exists(path); ++i) QThread::msleep(10);
+        return QFile::exists(path);
+    };
+    const auto handOff = [&](const std::vector<GridRowData>& rows, const QString& customer) {
+        return VoucherHandoff::handOff(db(), m_ini, m_orv, rows, kOutTitles, customer, "担当");
+    };
+
+    ASSERT_EQ(handOff(first, "C1"), VoucherHandoff::Outcome::Started);
+    const QByteArray firstPair = bytesOf(csv()) + bytesOf(ini + "/OrvPrint.ini");
+    ASSERT_TRUE(waitFor(m_dir.filePath("fd.0")));
+    // The started program holds the folder itself (Qt's detached start kept the descriptor).
+    EXPECT_EQ(bytesOf(m_dir.filePath("fd.0")).trimmed(),
+              QFile::encodeName(QFileInfo(ini).canonicalFilePath()));
+    FolderLock probe;
+    EXPECT_EQ(probe.take(ini, FolderLock::Mode::Shared, 0), FolderLock::Result::Busy);
+
+    // Refused past the wait: the box names the cause and that the hand-off can be repeated.
+    VoucherHandoff::setLockWaitMs(200);
+    EXPECT_EQ(handOff(second, "C2"), VoucherHandoff::Outcome::InUse);
+    auto b = boxes();
+    ASSERT_EQ(b.size(), 1);
+    EXPECT_EQ(b[0]["icon"].toString(), "exclamation");
+    EXPECT_TRUE(b[0]["text"].toString().startsWith("他の 端末 の 「伝票」 の 受け渡し"));
+    EXPECT_TRUE(b[0]["text"].toString().contains("再度、印刷して下さい。"));
+    EXPECT_EQ(bytesOf(csv()) + bytesOf(ini + "/OrvPrint.ini"), firstPair);
+
+    // Within the wait: the first Invoxa reads while the second hand-off waits, then the second
+    // writes its pair for its own Invoxa.
+    VoucherHandoff::setLockWaitMs(-1);
+    QTimer::singleShot(50, [&] {
+        QFile::remove(hold);
+        QFile fifo(go);
+        if (fifo.open(QIODevice::WriteOnly)) fifo.write("go\n");
+    });
+    EXPECT_EQ(handOff(second, "C2"), VoucherHandoff::Outcome::Started);
+    ASSERT_TRUE(waitFor(m_dir.filePath("read.0")));
+    EXPECT_EQ(bytesOf(m_dir.filePath("read.0")), firstPair);
+    ASSERT_TRUE(waitFor(m_dir.filePath("read.1")));
+    const QByteArray secondPair = bytesOf(csv()) + bytesOf(ini + "/OrvPrint.ini");
+    EXPECT_NE(secondPair, firstPair);
+    EXPECT_TRUE(secondPair.contains("YouCode=C2"));
+    EXPECT_EQ(bytesOf(m_dir.filePath("read.1")), secondPair);
+
+    // An Invoxa that cannot be started, or one that has ended, lets the lock go.
+    ASSERT_EQ(probe.take(ini, FolderLock::Mode::Exclusive, 10000), FolderLock::Result::Taken);
+    probe.release();
+    QFile::remove(m_orv + "/exe/Invoxa");
+    EXPECT_EQ(handOff(first, "C1"), VoucherHandoff::Outcome::NotStarted);
+    EXPECT_EQ(probe.take(ini, FolderLock::Mode::Exclusive, 0), FolderLock::Result::Taken);
 }
 
 TEST_F(VoucherHandOffRun, RefusalsOfAnEmptyListAndOfAllCustomers) {

@@ -109,6 +109,57 @@ TEST(ReplaceTempTest, TheNextWriteClearsOnlyWhatKilledRewritesOfThisUserLeft) {
     EXPECT_EQ(left, kept);
 }
 
+// Root's rewrite gives its new file to the old file's owner (or, for a new file, the folder's)
+// before the rename: what its killed rewrites leave belongs to that user, and root's next write
+// clears it too. Still never a live rewrite's file, nor one of a third user.
+TEST(ReplaceTempTest, RootClearsWhatItsKilledRewritesGaveAway) {
+    if (::geteuid() != 0) GTEST_SKIP() << "only root gives files away";
+    constexpr uid_t kOwner = 4242, kThird = 4243;
+    QTemporaryDir dir;
+    const QString folder = dir.filePath("Ini");
+    ASSERT_TRUE(QDir().mkdir(folder));
+    ASSERT_EQ(::chown(QFile::encodeName(folder).constData(), kOwner, kOwner), 0);
+    const struct {
+        const char* name;
+        bool exists;  // a file of the owner's to replace, else a new one in the owner's folder
+    } cases[] = {{"FileCsv.csv", true}, {"OrvPrint.ini", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = folder + "/" + c.name;
+        if (c.exists) {
+            ASSERT_TRUE(writeFile(path, "owner's"));
+            ASSERT_EQ(::chown(QFile::encodeName(path).constData(), kOwner, kOwner), 0);
+        }
+        const auto leftovers = [&] { return hiddenEntries(folder).filter(c.name); };
+
+        KeptFileReplace live;  // another writer of the owner's file, in the middle of its work
+        ASSERT_TRUE(live.stage(path, "live"));
+        const QString third = folder + "/." + c.name + ".third0000000.tmp";
+        ASSERT_TRUE(writeFile(third, "a third user's"));
+        ASSERT_EQ(::chown(QFile::encodeName(third).constData(), kThird, kThird), 0);
+        const int before = int(leftovers().size());
+
+        for (int kill = 0; kill < 3; ++kill)
+            ASSERT_TRUE(killedAtRename(1, [&] { KeptFileReplace::write(path, "killed"); }));
+        QStringList left = leftovers();
+        ASSERT_EQ(left.size(), before + 1) << "each write clears what the kill before left";
+        struct stat st {};
+        for (const QString& name : left) {
+            ASSERT_EQ(::lstat(QFile::encodeName(folder + "/" + name).constData(), &st), 0);
+            EXPECT_TRUE(st.st_uid == kOwner || st.st_uid == kThird) << name.toStdString();
+        }
+
+        ASSERT_TRUE(KeptFileReplace::write(path, "root's"));
+        EXPECT_EQ(bytesOf(path), "root's");
+        left = leftovers();
+        EXPECT_EQ(left.size(), before) << left.join(" ").toStdString();
+        EXPECT_TRUE(left.contains(QFileInfo(third).fileName()));
+        ASSERT_TRUE(live.commit());
+        EXPECT_EQ(bytesOf(path), "live");
+        EXPECT_EQ(leftovers(), QStringList{QFileInfo(third).fileName()});
+    }
+}
+
 // A rewrite that goes uncommitted takes its new file with it.
 TEST(ReplaceTempTest, AnUncommittedRewriteLeavesNothing) {
     QTemporaryDir dir;
