@@ -50,7 +50,7 @@ class SteeringTest(unittest.TestCase):
             os.path.join(inst.orvpath, "exe")
 
     def test_a_program_refuses_to_start_while_another_user_may_change_what_steers_it(self):
-        group = "グループ 「nogroup」 の nobody"
+        group = "グループ 「nogroup」 の "  # nobody among the users whose group it is
         user = "ユーザー 「nobody」"
         # (program, what is done to the installation, the path the box names, who else may
         # write it)
@@ -91,7 +91,11 @@ class SteeringTest(unittest.TestCase):
                                  boxes)
                 text = boxes[0]["text"]
                 self.assertIn("「%s」" % named(inst), text)
-                self.assertIn("）は %s も 書き換えられます。" % who, text)
+                self.assertIn("）は ", text)
+                others = text.split("）は ", 1)[1].split(" も 書き換えられます。")[0]
+                self.assertTrue(others.startswith(who), others)
+                if who == group:
+                    self.assertIn("nobody", others)
                 self.assertIn("（root）", text)  # who alone should: root owns and runs all here
 
     def test_a_trusted_qt_conf_beside_the_programs_is_not_qts(self):
