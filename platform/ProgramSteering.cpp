@@ -21,8 +21,8 @@ const QStringList kPrograms{QStringLiteral("Main"), QStringLiteral("Master"),
 
 bool present(const QString& path) { return QFileInfo(path).isSymLink() || QFileInfo::exists(path); }
 
-// The steering things of one programs' folder: the folder itself with every folder above it,
-// the programs in it, qt.conf and fonts.conf when there.
+// The steering things of one programs' folder: the folder itself (SteeringTrust checks every
+// folder above it too), the programs in it and, where Qt would look for it, qt.conf.
 QStringList steeringIn(const QString& folder, bool withQtConf) {
     QStringList paths{folder};
     for (const QString& name : kPrograms) paths << QDir(folder).filePath(name);
