@@ -31,7 +31,7 @@ bool tell(const QStringList& paths) {
 }
 
 bool tellAtStart(const QString& orvPath, QStringList names) {
-    if (qEnvironmentVariableIsEmpty("FONTCONFIG_FILE")) names << QStringLiteral("Ini\\fonts.conf");
+    if (qEnvironmentVariableIsEmpty("FONTCONFIG_FILE")) names << QStringLiteral("exe\\fonts.conf");
     return tell(inInstallation(orvPath, names));
 }
 

@@ -17,7 +17,7 @@ QStringList refusals(const QStringList& paths);
 bool tell(const QStringList& paths);
 
 // The box for the installation's files a program reads at start: `names` ("Ini\\OrvList.ini")
-// and, unless FONTCONFIG_FILE names another, Ini/fonts.conf.
+// and, unless FONTCONFIG_FILE names another, exe/fonts.conf.
 bool tellAtStart(const QString& orvPath, QStringList names);
 
 }  // namespace SettingsLinks

@@ -3,7 +3,7 @@
 #include "invoxa/PrintMain.h"
 #include "platform/FileSizeLimit.h"
 #include "platform/FolderLock.h"
-#include "platform/InstalledFonts.h"
+#include "platform/ProgramSteering.h"
 #include "platform/QuitSignals.h"
 #include "platform/RuntimeFolder.h"
 #include "settings/syscfg/c_IniFileIO.h"
@@ -15,9 +15,11 @@ int main(int argc, char** argv) {
     QuitSignals::catchSignals();
     // A file-size limit then fails a write, which is told, instead of ending the program.
     FileSizeLimit::failWritesInsteadOfEnding();
-    // Before the application exists: fontconfig reads its configuration once.
-    InstalledFonts::use(c_IniFileIO().OrvPath());
+    // Before the application exists: Qt's plugins and fontconfig's configuration come only
+    // from what no other user may change.
+    const QString refusal = ProgramSteering::prepare(c_IniFileIO().OrvPath());
     RuntimeFolder::exportPath();  // before Qt looks for it
     DesktopApplication app(argc, argv);
+    if (!ProgramSteering::mayStart(refusal)) return 1;
     return PrintMain::Main();
 }

@@ -2,7 +2,7 @@
 #include "common/OrvApplication.h"
 #include "main/MainModule.h"
 #include "platform/FileSizeLimit.h"
-#include "platform/InstalledFonts.h"
+#include "platform/ProgramSteering.h"
 #include "platform/QuitSignals.h"
 #include "platform/RuntimeFolder.h"
 #include "platform/UiScript.h"
@@ -13,10 +13,12 @@ int main(int argc, char** argv) {
     QuitSignals::catchSignals();
     // A file-size limit then fails a write, which is told, instead of ending the program.
     FileSizeLimit::failWritesInsteadOfEnding();
-    // Before the application exists: fontconfig reads its configuration once.
-    InstalledFonts::use(c_IniFileIO().OrvPath());
+    // Before the application exists: Qt's plugins and fontconfig's configuration come only
+    // from what no other user may change.
+    const QString refusal = ProgramSteering::prepare(c_IniFileIO().OrvPath());
     RuntimeFolder::exportPath();  // before Qt looks for it
     OrvApplication app(argc, argv);
+    if (!ProgramSteering::mayStart(refusal)) return 1;
     // The window's own unload ends the loop, also when it only hides the window.
     app.setQuitOnLastWindowClosed(false);
     UiScript::startFromEnvironment();  // test seam; nothing without $ORV_UI_SCRIPT

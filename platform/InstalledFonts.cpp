@@ -6,7 +6,7 @@
 #include "platform/WinPaths.h"
 
 QString InstalledFonts::confPath(const QString& orvPath) {
-    return WinPaths::nativePath(orvPath + QStringLiteral("/Ini/fonts.conf"));
+    return WinPaths::nativePath(orvPath + QStringLiteral("/exe/fonts.conf"));
 }
 
 bool InstalledFonts::use(const QString& orvPath) {

@@ -3,8 +3,10 @@
 #include <QString>
 
 // The installation maps the font names its forms use (ＭＳ ゴシック and the like) to the
-// installed Japanese fonts through <OrvPath>/Ini/fonts.conf. Call before the QApplication
-// exists: fontconfig reads its configuration once.
+// installed Japanese fonts through <OrvPath>/exe/fonts.conf, beside the programs: it steers
+// which files every user's programs parse, so it is kept where only the installation's owner
+// writes (ProgramSteering checks it first). Call before the QApplication exists: fontconfig
+// reads its configuration once.
 class InstalledFonts {
 public:
     // Makes the installation's fonts.conf fontconfig's configuration unless FONTCONFIG_FILE

@@ -23,8 +23,11 @@ def stat_of(path):
 
 
 def give_installation(inst):
-    """Makes OWNER the owner of the installation's folders and ini files (not the data file)."""
+    """Makes OWNER the owner of the installation's folders and ini files (not the data file).
+    The programs become files of its exe/, so that root's programs too run from the owner's
+    installation (links into root's build would make the build the installation)."""
     os.chmod(inst.tmp, 0o755)
+    inst.programs_for_others()
     for sub in ("", "DB", "Ini", "exe"):
         os.chown(os.path.join(inst.orvpath, sub), OWNER, OWNER)
     for name in os.listdir(os.path.join(inst.orvpath, "Ini")):

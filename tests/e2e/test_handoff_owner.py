@@ -49,9 +49,11 @@ class HandoffOwnerTest(unittest.TestCase):
         os.umask(self.mask)
 
     def give_installation(self, inst):
-        """Hands the installation to OWNER, its folders open to OWNER's group; the programs
-        (links into the build) stay as they are."""
+        """Hands the installation to OWNER, its folders open to OWNER's group (OWNER alone);
+        the programs become files of its exe/, so that root's programs too run from the
+        owner's installation (links into root's build would make the build the installation)."""
         os.chmod(inst.tmp, 0o755)
+        inst.programs_for_others()
         for sub in ("", "DB", "Ini", "exe"):
             folder = os.path.join(inst.orvpath, sub)
             os.chown(folder, OWNER, OWNER)

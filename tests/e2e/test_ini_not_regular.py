@@ -29,14 +29,14 @@ CASES = [
     ("Main", "Orvsys.ini", [NO_FOLDER]),
     ("Main", "Ini/OrvList.ini", None),
     ("Main", "Ini/OrvPrint.ini", None),
-    ("Main", "Ini/fonts.conf", None),
+    ("Main", "exe/fonts.conf", None),
     ("Master", "Orvsys.ini", [NO_FOLDER]),
     ("Master", "Ini/OrvList.ini", None),
-    ("Master", "Ini/fonts.conf", None),
+    ("Master", "exe/fonts.conf", None),
     ("Invoxa", "Orvsys.ini", [NO_HANDOFF]),
     ("Invoxa", "Ini/OrvList.ini", None),
     ("Invoxa", "Ini/OrvPrint.ini", None),
-    ("Invoxa", "Ini/fonts.conf", None),
+    ("Invoxa", "exe/fonts.conf", None),
 ]
 
 

@@ -21,9 +21,9 @@ FALLBACK = "VL-Gothic"  # the PostScript name of VL Gothic and VL PGothic starts
 
 
 def install_font_aliases(inst):
-    """Ini/fonts.conf, as the installation lays it down."""
+    """exe/fonts.conf, as the installation lays it down."""
     shutil.copy(os.path.join(orve2e.SOURCE_DIR, "install", "fonts.conf"),
-                os.path.join(inst.orvpath, "Ini", "fonts.conf"))
+                os.path.join(inst.orvpath, "exe", "fonts.conf"))
 
 
 def rename(inst, code, name):

@@ -67,10 +67,14 @@ TEST(InstalledFonts, LoadsTheInstallationsAliasesOnlyWhenNoOtherFileIsNamed) {
     const SavedVariable saved;
     ASSERT_NE(matchedFamily("OrvTestFamily"), QStringLiteral("IPAGothic"));
     QTemporaryDir dir;
-    EXPECT_FALSE(InstalledFonts::use(dir.path()));  // no Ini/fonts.conf yet
+    EXPECT_FALSE(InstalledFonts::use(dir.path()));  // no exe/fonts.conf yet
     EXPECT_FALSE(InstalledFonts::use(QString()));
+    // The shared Ini/ of earlier installations is no place for it any more.
     ASSERT_TRUE(QDir(dir.path()).mkpath("Ini"));
     ASSERT_TRUE(put(dir.filePath("Ini/fonts.conf"), kConf));
+    EXPECT_FALSE(InstalledFonts::use(dir.path()));
+    ASSERT_TRUE(QDir(dir.path()).mkpath("exe"));
+    ASSERT_TRUE(put(dir.filePath("exe/fonts.conf"), kConf));
     qputenv("FONTCONFIG_FILE", "/elsewhere.conf");
     EXPECT_FALSE(InstalledFonts::use(dir.path()));
     EXPECT_EQ(qgetenv("FONTCONFIG_FILE"), "/elsewhere.conf");
@@ -105,8 +109,8 @@ TEST(InstalledFonts, AFontsConfThatIsNoRegularFileIsNotHandedOver) {
     for (const auto& kind : kinds) {
         SCOPED_TRACE(kind.what);
         QTemporaryDir dir;
-        ASSERT_TRUE(QDir(dir.path()).mkpath("Ini"));
-        ASSERT_TRUE(kind.make(dir.filePath("Ini/fonts.conf"), dir.filePath("spare")));
+        ASSERT_TRUE(QDir(dir.path()).mkpath("exe"));
+        ASSERT_TRUE(kind.make(dir.filePath("exe/fonts.conf"), dir.filePath("spare")));
         EXPECT_FALSE(InstalledFonts::use(dir.path()));
         EXPECT_FALSE(qEnvironmentVariableIsSet("FONTCONFIG_FILE"));
     }
@@ -121,14 +125,14 @@ TEST(InstalledFonts, AFontsConfBehindAnotherUsersLinkIsNotRead) {
         SCOPED_TRACE(ownersFile ? "owner's file" : "root-only file");
         ASSERT_NE(matchedFamily("OrvTestFamily"), QStringLiteral("IPAGothic"));
         QTemporaryDir dir;
-        ASSERT_TRUE(QDir(dir.path()).mkpath("Ini") && QDir(dir.path()).mkpath("secret"));
-        ASSERT_TRUE(FileOwnership::give(dir.filePath("Ini"), 1234, 1234, 0775));
+        ASSERT_TRUE(QDir(dir.path()).mkpath("exe") && QDir(dir.path()).mkpath("secret"));
+        ASSERT_TRUE(FileOwnership::give(dir.filePath("exe"), 1234, 1234, 0775));
         ASSERT_TRUE(FileOwnership::give(dir.filePath("secret"), 0, 0, 0700));
-        const QString target = dir.filePath(ownersFile ? "Ini/own.conf" : "secret/root.conf");
+        const QString target = dir.filePath(ownersFile ? "exe/own.conf" : "secret/root.conf");
         ASSERT_TRUE(put(target, kConf));
         ASSERT_TRUE(
             FileOwnership::give(target, ownersFile ? 1234 : 0, ownersFile ? 1234 : 0, 0600));
-        const QString conf = dir.filePath("Ini/fonts.conf");
+        const QString conf = dir.filePath("exe/fonts.conf");
         ASSERT_TRUE(QFile::link(target, conf));
         ASSERT_EQ(::lchown(QFile::encodeName(conf).constData(), 1234, 1234), 0);
 
