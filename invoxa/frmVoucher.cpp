@@ -550,8 +550,6 @@ bool frmVoucher::Form_Load() {
         m_loading = false;
         return false;
     }
-    // Told only now that the hold on the pair is let go.
-    if (!m_read.dateStored) tellDateNotStored(today);
     txtYYYY->setText(today.left(4));
     txtMM->setText(today.mid(4, 2));
     txtDD->setText(today.right(2));
@@ -584,6 +582,8 @@ bool frmVoucher::Form_Load() {
     const bool ok = Set_CsvData();
     m_loading = false;
     if (!ok) return false;
+    // Told once the hold on the pair is let go, and only for a voucher that is shown.
+    if (!m_read.dateStored) tellDateNotStored(today);
     Cal_TaxGoukei();
     const QString price = Spr_Print->GetText(3, 0), qty = Spr_Print->GetText(4, 0);
     lblSumTax[1]->setText(QStringLiteral("（") + price + QStringLiteral(" ＋ ") + price +

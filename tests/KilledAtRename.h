@@ -9,22 +9,16 @@
 
 #include "platform/KeptFileReplace.h"
 
-// Runs `work` in a child process killed (SIGKILL) just before its `n`th rename of a new file into
-// place, its content flushed beside the old file: what stands on disk afterwards is what a kill
-// at that step leaves. False when the work ended before that rename.
-inline bool killedAtRename(int n, const std::function<void()>& work) {
+// Runs `work` in a child process that is killed (SIGKILL) once it writes a byte to the file
+// descriptor `work` is given, and then waits there: what stands on disk afterwards is what a
+// kill at that step leaves. False when the work ended without reaching that step.
+inline bool killedAtReport(const std::function<void(int reportFd)>& work) {
     int report[2];
     if (::pipe(report) != 0) return false;
     const pid_t child = ::fork();
     if (child == 0) {
         ::close(report[0]);
-        int renames = 0;
-        KeptFileReplace::setBeforeRename([&](const QString&) {
-            if (++renames < n) return;
-            if (::write(report[1], "k", 1) == 1) ::pause();
-            ::_exit(1);
-        });
-        work();
+        work(report[1]);
         ::_exit(0);
     }
     ::close(report[1]);
@@ -36,4 +30,19 @@ inline bool killedAtRename(int n, const std::function<void()>& work) {
         ::waitpid(child, nullptr, 0);
     }
     return reached;
+}
+
+// Runs `work` in a child process killed (SIGKILL) just before its `n`th rename of a new file into
+// place, its content flushed beside the old file: what stands on disk afterwards is what a kill
+// at that step leaves. False when the work ended before that rename.
+inline bool killedAtRename(int n, const std::function<void()>& work) {
+    return killedAtReport([&](int reportFd) {
+        int renames = 0;
+        KeptFileReplace::setBeforeRename([&](const QString&) {
+            if (++renames < n) return;
+            if (::write(reportFd, "k", 1) == 1) ::pause();
+            ::_exit(1);
+        });
+        work();
+    });
 }

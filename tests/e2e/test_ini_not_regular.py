@@ -24,7 +24,8 @@ NO_HANDOFF = (" 情報の取得エラー", "critical",
 HANDOFF = "品番,商品名,出荷単価,個数,単位,値引,合計(税込),備考,\r\n" \
           "A001,ボルト,1005,2,個,0,0,,\r\n"
 
-# (program, file in place of which a FIFO stands, the boxes it ends with; None: it runs on)
+# (program, file in place of which a FIFO stands, the boxes it ends with; None: it runs on;
+# a function of the FIFO's path: it runs on after the boxes it gives)
 CASES = [
     ("Main", "Orvsys.ini", [NO_FOLDER]),
     ("Main", "Ini/OrvList.ini", None),
@@ -35,7 +36,11 @@ CASES = [
     ("Master", "exe/fonts.conf", None),
     ("Invoxa", "Orvsys.ini", [NO_HANDOFF]),
     ("Invoxa", "Ini/OrvList.ini", None),
-    ("Invoxa", "Ini/OrvPrint.ini", None),
+    # The voucher is shown, and the start's date that could not be stored is named.
+    ("Invoxa", "Ini/OrvPrint.ini", lambda path: [(
+        " 伝票印刷", "exclamation",
+        "起動日 「 20260105 」 （RptDate） を 保存できませんでした。\r\n\r\n　「" + path +
+        "」 は 通常の ファイル では ありません。")]),
     ("Invoxa", "exe/fonts.conf", None),
 ]
 
@@ -89,9 +94,9 @@ class IniNotRegularTest(unittest.TestCase):
                     os.remove(path)
                 os.mkfifo(path)
                 proc = self.start(inst, program)
-                if ending is None:
+                if ending is None or callable(ending):
                     self.runs_on(inst, program, proc)
-                    self.assertEqual(box_lines(inst), [])
+                    self.assertEqual(box_lines(inst), ending(path) if ending else [])
                 elif ending == [NO_FOLDER]:
                     self.assertEqual(inst.wait_exit(proc), 0)
                     self.assertEqual(box_lines(inst), [(

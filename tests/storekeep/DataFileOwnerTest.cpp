@@ -20,6 +20,7 @@
 #include "storekeep/SideFileGuard.h"
 #include "storekeep/SizeLimitWatch.h"
 #include "tests/FileOwnership.h"
+#include "tests/KilledAtRename.h"
 
 namespace {
 
@@ -242,12 +243,8 @@ int openOrStop(sqlite3_vfs*, const char* name, sqlite3_file* file, int flags, in
 
 // Runs the open (and so the compaction) of `path` in a child killed as its work file is made.
 bool killedInCompaction(const QString& path) {
-    int report[2];
-    if (::pipe(report) != 0) return false;
-    const pid_t child = ::fork();
-    if (child == 0) {
-        ::close(report[0]);
-        g_reportFd = report[1];
+    return killedAtReport([&](int reportFd) {
+        g_reportFd = reportFd;
         SizeLimitWatch::install();
         SideFileGuard::install();
         g_under = sqlite3_vfs_find(nullptr);
@@ -259,17 +256,7 @@ bool killedInCompaction(const QString& path) {
         DBCtl db;
         db.setDBErrorMsgFlg(false);
         db.DBInit(path);
-        ::_exit(0);
-    }
-    ::close(report[1]);
-    char mark = 0;
-    const bool reached = child > 0 && ::read(report[0], &mark, 1) == 1;
-    ::close(report[0]);
-    if (child > 0) {
-        if (reached) ::kill(child, SIGKILL);
-        ::waitpid(child, nullptr, 0);
-    }
-    return reached;
+    });
 }
 
 QStringList compactionLeftovers(const QString& folder) {
