@@ -13,6 +13,12 @@ NOW = "20240501100000"
 @unittest.skipUnless(orve2e.built_program("Main"), "Main is not built")
 class HeldScreenTest(xscreen.ScreenTestCase):
 
+    def settled_change(self, window, before, what):
+        """The window's settled shot once it differs from `before` and shows itself unlocked."""
+        return self.display.settle(
+            window, what=what, accept=lambda s: xscreen.unlocked(s) and not xscreen.only_caret(
+                xscreen.difference(before, s)))
+
     def test_an_update_held_up_by_a_reader_leaves_the_typed_figure_on_the_screen(self):
         inst = self.installation(now=NOW, answers=["yes", "ok", "yes", "ok"])
         inst.add_partner("S001", "仕入先一", supplier=True)
@@ -20,10 +26,13 @@ class HeldScreenTest(xscreen.ScreenTestCase):
         inst.add_staff("T001", "担当一")
         inst.add_product("P1", "品一", NyuSuu="1")
         main, window = self.start_shown(inst, "Main", orve2e.MAIN_CAPTION)
+        start = self.display.settle(window)
         inst.scan("P1")
         inst.wait_for(lambda: inst.count("InpTB") == 1, what="the receipt")
+        # The window stays locked (grey) until the scan's second has passed.
+        scanned = self.settled_change(window, start, "the receipt shown, the window unlocked")
         inst.scan("{3}{TAB}")
-        typed = self.display.settle(window)
+        typed = self.settled_change(window, scanned, "the typed figure")
 
         # Another program reads and keeps its read open: Main's commit cannot finish.
         with inst.held_by_another_program("BEGIN", "SELECT COUNT(*) FROM InpTB"):
