@@ -13,12 +13,6 @@ NOW = "20240501100000"
 @unittest.skipUnless(orve2e.built_program("Main"), "Main is not built")
 class HeldScreenTest(xscreen.ScreenTestCase):
 
-    def settled_change(self, window, before, what):
-        """The window's settled shot once it differs from `before` and shows itself unlocked."""
-        return self.display.settle(
-            window, what=what, accept=lambda s: xscreen.unlocked(s) and not xscreen.only_caret(
-                xscreen.difference(before, s)))
-
     def test_an_update_held_up_by_a_reader_leaves_the_typed_figure_on_the_screen(self):
         inst = self.installation(now=NOW, answers=["yes", "ok", "yes", "ok"])
         inst.add_partner("S001", "仕入先一", supplier=True)
@@ -30,9 +24,10 @@ class HeldScreenTest(xscreen.ScreenTestCase):
         inst.scan("P1")
         inst.wait_for(lambda: inst.count("InpTB") == 1, what="the receipt")
         # The window stays locked (grey) until the scan's second has passed.
-        scanned = self.settled_change(window, start, "the receipt shown, the window unlocked")
+        scanned = self.display.changed(window, start, "the receipt shown, the window unlocked",
+                                       xscreen.unlocked)
         inst.scan("{3}{TAB}")
-        typed = self.settled_change(window, scanned, "the typed figure")
+        typed = self.display.changed(window, scanned, "the typed figure", xscreen.unlocked)
 
         # Another program reads and keeps its read open: Main's commit cannot finish.
         with inst.held_by_another_program("BEGIN", "SELECT COUNT(*) FROM InpTB"):

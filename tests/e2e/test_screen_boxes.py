@@ -27,10 +27,8 @@ class BoxScreenTest(xscreen.ScreenTestCase):
         unlocked again (a stored scan locks it until its second has passed)."""
         inst.scan(code)
         inst.wait_for(lambda: inst.count("InpTB") == rows, what="receipt %d" % rows)
-        return self.display.settle(
-            window, what="receipt %d shown, the window unlocked" % rows,
-            accept=lambda s: xscreen.unlocked(s) and not xscreen.only_caret(
-                xscreen.difference(before, s)))
+        return self.display.changed(window, before, "receipt %d shown, the window unlocked"
+                                    % rows, xscreen.unlocked)
 
     @unittest.skipUnless(orve2e.built_program("Main"), "Main is not built")
     def test_boxes_and_enter_in_main(self):

@@ -404,6 +404,12 @@ class Display:
                 raise TimeoutError("%s did not settle within %.0f s" % (what, timeout), current)
             time.sleep(0.2)
 
+    def changed(self, window, before, what, ready=None):
+        """The window's settled shot once it differs from the shot `before` by more than a
+        caret and, with `ready`, ready(shot) accepts it (e.g. `unlocked`)."""
+        return self.settle(window, what=what, accept=lambda s: (
+            not only_caret(difference(before, s)) and (ready is None or ready(s))))
+
     def refreshed(self, window, timeout=orve2e.DEFAULT_TIMEOUT):
         """Forces every window to repaint itself and returns the window's settled shot. The
         screen is first covered in REFRESH_COLOUR: until the window has painted itself again
