@@ -17,6 +17,11 @@ changing, and takes a second shot: the two must agree, a text caret's few pixels
 the first must differ from the shot taken before the step. On a failure the shots are kept as
 PNG files, named in the message.
 
+A stored scan keeps Main's window locked (grey) until the scan's second has passed, and what
+comes next waits until then: a step that stores one ends with the window unlocked again
+(`ready=xscreen.unlocked`, or `display.changed(window, shot, what, xscreen.unlocked)`), never
+after some quiet time.
+
 Tools used: Xvfb, openbox, libX11 (grabs), xrefresh (forced repaint), xdotool, xwininfo and
 xprop (a program's windows, their place and their frame). Every wait is bounded; polls are at
 most 0.2 s apart.
