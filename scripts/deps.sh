@@ -2,14 +2,16 @@
 # Installs the Debian 12 packages the suite needs (qt6-translations-l10n: Qt's own dialogs in
 # Japanese). "test" adds the tools the tests use; the screen tests run the programs on Xvfb
 # under openbox and use libX11 (screen grabs), xrefresh (x11-xserver-utils), xwininfo
-# (x11-utils) and xdotool; strace kills a program at a chosen step. fonts-vlgothic draws what
+# and xprop (x11-utils) and xdotool; strace kills a program at a chosen step; poppler-utils,
+# zbar-tools and sqlite3 read what the programs print and store. fonts-vlgothic draws what
 # the IPA fonts lack (𠮷 and the like).
+# The programs link fontconfig (libfontconfig-dev).
 # Only real packages are listed (a virtual one is never reported installed), and nothing runs
 # the package manager, sudo or the network unless a package is really missing.
 set -euo pipefail
 want=(cmake ninja-build g++ pkg-config qt6-base-dev qt6-serialport-dev
       libsqlite3-dev libgl1-mesa-dev fonts-ipafont-gothic fonts-ipafont-mincho fonts-vlgothic
-      fontconfig
+      fontconfig libfontconfig-dev
       qt6-translations-l10n)
 if [ "${1:-}" = test ]; then
     want+=(libgtest-dev libgmock-dev googletest libbenchmark-dev socat zbar-tools poppler-utils

@@ -45,11 +45,15 @@ class DiscardScreenTest(xscreen.ScreenTestCase):
         window = self.display.wait_window(main, orve2e.MAIN_CAPTION)
         inst.wait_reader_open(main)
         inst.wait_box("表示の確認")
+        shot = self.display.settle(window, accept=xscreen.unlocked, what="the rows shown")
         # A scan adds row 1 and leaves the grid with the focus; row 3's quantity becomes 9.
+        # The window stays locked until the scan's second has passed.
         inst.scan("FIN")
         inst.wait_for(lambda: inst.count("InpTB") == 1101, what="the receipt")
+        shot = self.display.changed(window, shot, "the receipt shown, the window unlocked",
+                                    xscreen.unlocked)
         inst.scan("{DOWN}{DOWN}{9}{TAB}")
-        shot = self.display.settle(window)
+        shot = self.display.changed(window, shot, "the edit", xscreen.unlocked)
         inst.scan("[2]")
         inst.wait_box("ミルカＱＺ")
         shot = self.display.assert_repainted(self, window, shot, "Cancel at the question",

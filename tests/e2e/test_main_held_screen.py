@@ -20,10 +20,14 @@ class HeldScreenTest(xscreen.ScreenTestCase):
         inst.add_staff("T001", "担当一")
         inst.add_product("P1", "品一", NyuSuu="1")
         main, window = self.start_shown(inst, "Main", orve2e.MAIN_CAPTION)
+        start = self.display.settle(window)
         inst.scan("P1")
         inst.wait_for(lambda: inst.count("InpTB") == 1, what="the receipt")
+        # The window stays locked (grey) until the scan's second has passed.
+        scanned = self.display.changed(window, start, "the receipt shown, the window unlocked",
+                                       xscreen.unlocked)
         inst.scan("{3}{TAB}")
-        typed = self.display.settle(window)
+        typed = self.display.changed(window, scanned, "the typed figure", xscreen.unlocked)
 
         # Another program reads and keeps its read open: Main's commit cannot finish.
         with inst.held_by_another_program("BEGIN", "SELECT COUNT(*) FROM InpTB"):

@@ -95,9 +95,10 @@ class ScanWarningScreenTest(xscreen.ScreenTestCase):
             orve2e.wait_until(lambda: self.focused() in box, what="the focus in the box")
             self.display.run("xdotool", "key", "--delay", "100", "Return", "Return", "Return")
             orve2e.wait_until(lambda: not self.box_ids(TITLE), what=TITLE + " closed")
-            # Once the window shows no more change, the presses have been handled; a press
-            # that recorded the code again would have opened the box once more.
-            self.display.settle(window)
+            # Once the window is unlocked again (the scan's second has passed) and shows no
+            # more change, the presses have been handled; a press that recorded the code
+            # again would have opened the box once more.
+            self.display.settle(window, accept=xscreen.unlocked, what="the window unlocked")
             self.assertFalse(self.box_ids(TITLE), "a press after the first opened the box again")
             self.assertEqual(inst.count("OutTB"), n)
         self.assertEqual(inst.query("SELECT ZaikoSuu FROM ZaikoTB WHERE Code='Z001'"),

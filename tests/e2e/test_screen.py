@@ -3,7 +3,6 @@ manager: after each step the window must show what a full repaint of it shows, a
 must have changed it. Receipts and shipments scanned (and one typed) in Main, a product
 registered by scans in Master, a voucher edited in Invoxa."""
 
-import datetime
 import os
 import unittest
 
@@ -13,14 +12,6 @@ from test_invoxa import LINES, TITLES, write_handoff
 
 VOUCHER_CAPTION = " 「伝票」 印刷"
 TAB = "{TAB}"
-
-
-def stamp_passed(inst, table):
-    """True once the clock is well past the second of the newest movement's stamp: the window
-    takes the next scan, and shows itself enabled, only from the end of that second on."""
-    stamp = inst.query("SELECT MAX(InpDate) FROM %s" % table)[0][0]
-    due = datetime.datetime.strptime(stamp, "%Y%m%d%H%M%S") + datetime.timedelta(seconds=1.3)
-    return datetime.datetime.now() >= due
 
 
 class ScreenTest(xscreen.ScreenTestCase):
@@ -59,9 +50,11 @@ class ScreenTest(xscreen.ScreenTestCase):
             if table:
                 inst.wait_for(lambda: inst.count(table) == rows + 1,
                               what="the movement of step %d" % (i + 1))
-                inst.wait_for(lambda: stamp_passed(inst, table), what="the next second")
+            # A stored scan locks the window until its second has passed: the step ends with
+            # the window unlocked again.
             shot = self.display.assert_repainted(self, window, shot,
-                                                 "step %d (%s %r)" % (i + 1, how, text), changes)
+                                                 "step %d (%s %r)" % (i + 1, how, text), changes,
+                                                 ready=xscreen.unlocked if table else None)
         self.assertEqual(inst.count("InpTB"), 3)
         self.assertEqual([b["title"].endswith(" 未登録エラー") for b in inst.boxes()], [True])
         self.assertEqual(inst.quit_main(main), 0)

@@ -4,19 +4,10 @@ repaint shows while the box is open; a question box takes the access keys Y and 
 はい(Y) and いいえ(N); Enter on a focused button presses it (the receiving list's Enter chain
 ends on 検索, and Enter there runs the search)."""
 
-import datetime
 import unittest
 
 import orve2e
 import xscreen
-
-
-def stamp_passed(inst, table):
-    """True once the clock is past the second of the newest movement's stamp (the window takes
-    the next scan from then on)."""
-    stamp = inst.query("SELECT MAX(InpDate) FROM %s" % table)[0][0]
-    due = datetime.datetime.strptime(stamp, "%Y%m%d%H%M%S") + datetime.timedelta(seconds=1.3)
-    return datetime.datetime.now() >= due
 
 
 class BoxScreenTest(xscreen.ScreenTestCase):
@@ -31,10 +22,13 @@ class BoxScreenTest(xscreen.ScreenTestCase):
         return sum(1 for y in range(y0, y0 + h) for x in range(x0, x0 + w)
                    if image.pixel(x, y) != (0, 0, 0))
 
-    def receipt(self, inst, code, rows):
+    def receipt(self, inst, window, before, code, rows):
+        """Scans a receipt; returns the window's shot once it shows the receipt and has been
+        unlocked again (a stored scan locks it until its second has passed)."""
         inst.scan(code)
         inst.wait_for(lambda: inst.count("InpTB") == rows, what="receipt %d" % rows)
-        inst.wait_for(lambda: stamp_passed(inst, "InpTB"), what="the next second")
+        return self.display.changed(window, before, "receipt %d shown, the window unlocked"
+                                    % rows, xscreen.unlocked)
 
     @unittest.skipUnless(orve2e.built_program("Main"), "Main is not built")
     def test_boxes_and_enter_in_main(self):
@@ -45,10 +39,9 @@ class BoxScreenTest(xscreen.ScreenTestCase):
         main = inst.start_main(dict(self.display.env, ORV_MSGBOX_LOG=""))
         window = self.display.wait_window(main, orve2e.MAIN_CAPTION)
         inst.wait_reader_open(main)
-        self.display.settle(window)
-        self.receipt(inst, "A0009", 1)
-        self.receipt(inst, "A0009", 2)
         shot = self.display.settle(window)
+        shot = self.receipt(inst, window, shot, "A0009", 1)
+        shot = self.receipt(inst, window, shot, "A0009", 2)
 
         # A code that is not registered: while its box is open the window behind shows the
         # code and the locked look that a repaint shows.

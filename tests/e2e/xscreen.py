@@ -17,6 +17,11 @@ changing, and takes a second shot: the two must agree, a text caret's few pixels
 the first must differ from the shot taken before the step. On a failure the shots are kept as
 PNG files, named in the message.
 
+A stored scan keeps Main's window locked (grey) until the scan's second has passed, and what
+comes next waits until then: a step that stores one ends with the window unlocked again
+(`ready=xscreen.unlocked`, or `display.changed(window, shot, what, xscreen.unlocked)`), never
+after some quiet time.
+
 Tools used: Xvfb, openbox, libX11 (grabs), xrefresh (forced repaint), xdotool, xwininfo and
 xprop (a program's windows, their place and their frame). Every wait is bounded; polls are at
 most 0.2 s apart.
@@ -142,6 +147,16 @@ def bounds(points):
     xs = [p[0] for p in points]
     ys = [p[1] for p in points]
     return min(xs), min(ys), max(xs) - min(xs) + 1, max(ys) - min(ys) + 1
+
+
+def unlocked(shot):
+    """True when Main's window shows itself unlocked: its page's title (入荷商品登録画面 and the
+    like, top left) is drawn black. A locked window (a scan's second, a long command, a box
+    open over it) draws it grey."""
+    _x, _y, w, h = shot.rect
+    ink = sum(1 for y in range(4, min(44, h)) for x in range(20, min(300, w))
+              if max(shot.pixel(x, y)) < 64)
+    return ink > 100
 
 
 def only_caret(points):
@@ -394,6 +409,12 @@ class Display:
                 raise TimeoutError("%s did not settle within %.0f s" % (what, timeout), current)
             time.sleep(0.2)
 
+    def changed(self, window, before, what, ready=None):
+        """The window's settled shot once it differs from the shot `before` by more than a
+        caret and, with `ready`, ready(shot) accepts it (e.g. `unlocked`)."""
+        return self.settle(window, what=what, accept=lambda s: (
+            not only_caret(difference(before, s)) and (ready is None or ready(s))))
+
     def refreshed(self, window, timeout=orve2e.DEFAULT_TIMEOUT):
         """Forces every window to repaint itself and returns the window's settled shot. The
         screen is first covered in REFRESH_COLOUR: until the window has painted itself again
@@ -415,16 +436,23 @@ class Display:
         shot.save_png(path)
         return path
 
-    def assert_repainted(self, test, window, before, what, changes=True):
+    def assert_repainted(self, test, window, before, what, changes=True, ready=None):
         """Fails `test` unless the window, once settled, shows what a full repaint shows and,
-        with `changes`, differs from the shot `before` by more than a caret. Returns the
-        repainted shot (the next step's `before`)."""
+        with `changes`, differs from the shot `before` by more than a caret. With `ready`, the
+        settled shot is one that ready(shot) accepts too: the state the step ends in (e.g.
+        `unlocked`), not a stop on the way. Returns the repainted shot (the next step's
+        `before`)."""
         def changed(shot):
             return not only_caret(difference(before, shot))
+
+        def reached(shot):
+            return (not changes or changed(shot)) and (ready is None or ready(shot))
         try:
-            shown = self.settle(window, accept=changed if changes else None,
-                                what="the window after " + what)
+            shown = self.settle(window, accept=reached, what="the window after " + what)
         except TimeoutError as e:
+            if ready is not None and not ready(e.args[1]):
+                test.fail("after %s the window did not reach its state: %s"
+                          % (what, self.keep(e.args[1], "not-ready")))
             if not changes or changed(e.args[1]):
                 raise  # it kept changing
             test.fail("%s changed nothing on the screen; before %s, after %s"
