@@ -78,8 +78,9 @@ class ScanWarningScreenTest(xscreen.ScreenTestCase):
         self.assertEqual(inst.count("OutTB"), 2)
         self.assertEqual(inst.quit_main(main), 0)
 
-    @unittest.skipUnless(orve2e.built_program("Main"), "Main is not built")
-    def test_a_quick_triple_press_closing_the_warning_stores_nothing_more(self):
+    def scans_closed_by(self, keys):
+        """Three scans of a product without stock, each 在庫不足 closed by the xdotool `keys`:
+        one shipment per scan, whatever the keys did after the press that closed the box."""
         inst = self.installation(now=NOW)
         inst.add_base_data()
         inst.add_product("Z001", "無在庫品", stock_row=False)
@@ -93,48 +94,30 @@ class ScanWarningScreenTest(xscreen.ScreenTestCase):
             box = self.wait_box(TITLE)
             orve2e.wait_until(lambda: inst.count("OutTB") == n, what="shipment %d" % n)
             orve2e.wait_until(lambda: self.focused() in box, what="the focus in the box")
-            self.display.run("xdotool", "key", "--delay", "100", "Return", "Return", "Return")
+            self.display.run("xdotool", *keys)
             orve2e.wait_until(lambda: not self.box_ids(TITLE), what=TITLE + " closed")
             # Once the window is unlocked again (the scan's second has passed) and shows no
-            # more change, the presses have been handled; a press that recorded the code
-            # again would have opened the box once more.
+            # more change, the keys have been handled; a press or repeat that recorded the
+            # code again would have opened the box once more.
             self.display.settle(window, accept=xscreen.unlocked, what="the window unlocked")
-            self.assertFalse(self.box_ids(TITLE), "a press after the first opened the box again")
+            self.assertFalse(self.box_ids(TITLE), "a key after the first press opened the box again")
             self.assertEqual(inst.count("OutTB"), n)
         self.assertEqual(inst.query("SELECT ZaikoSuu FROM ZaikoTB WHERE Code='Z001'"),
                          [(str(-scans),)])
         self.assertEqual(inst.quit_main(main), 0)
 
     @unittest.skipUnless(orve2e.built_program("Main"), "Main is not built")
+    def test_a_quick_triple_press_closing_the_warning_stores_nothing_more(self):
+        self.scans_closed_by(["key", "--delay", "100", "Return", "Return", "Return"])
+
+    @unittest.skipUnless(orve2e.built_program("Main"), "Main is not built")
     def test_enter_held_on_the_warning_stores_nothing_more(self):
-        inst = self.installation(now=NOW)
-        inst.add_base_data()
-        inst.add_product("Z001", "無在庫品", stock_row=False)
         # A desktop's key repeat: the first repeat half a second after the press, past the
         # interval that tells two presses apart, then 30 a second.
         self.display.run("xset", "r", "on")
         self.display.run("xset", "r", "rate", "500", "30")
-        main, window = self.start_shown(inst, "Main", orve2e.MAIN_CAPTION,
-                                        {"ORV_MSGBOX_LOG": ""})
-        inst.scan("[1]")
-        self.display.settle(window)
-        scans = 3
-        for n in range(1, scans + 1):
-            inst.scan("Z001")
-            box = self.wait_box(TITLE)
-            orve2e.wait_until(lambda: inst.count("OutTB") == n, what="shipment %d" % n)
-            orve2e.wait_until(lambda: self.focused() in box, what="the focus in the box")
-            # Held for 1.5 s: about 30 repeats after the press that closes the box.
-            self.display.run("xdotool", "keydown", "Return", "sleep", "1.5", "keyup", "Return")
-            orve2e.wait_until(lambda: not self.box_ids(TITLE), what=TITLE + " closed")
-            # Each repeat that got through would store the code again and open the box.
-            self.display.settle(window)
-            self.assertFalse(self.box_ids(TITLE), "a repeat of the held key opened the box again")
-            self.assertEqual(inst.count("OutTB"), n)
-        self.assertEqual(inst.query("SELECT ZaikoSuu FROM ZaikoTB WHERE Code='Z001'"),
-                         [(str(-scans),)])
-        self.assertEqual(inst.quit_main(main), 0)
-
+        # Held for 1.5 s: about 30 repeats after the press that closes the box.
+        self.scans_closed_by(["keydown", "Return", "sleep", "1.5", "keyup", "Return"])
 
 if __name__ == "__main__":
     unittest.main()
