@@ -32,20 +32,7 @@ class BackupScreenTest(xscreen.ScreenTestCase):
                                            {"ORV_MSGBOX_LOG": ""})
         live_bytes = file_bytes(inst.db_path)  # as compacted by the start
 
-        inst.scan("[S]")
-        dialog = self.display.wait_window(master, DIALOG)
-        inst.scan("{DOWN}")  # from save to load
-        inst.scan("[P]")
-        self.answer("保存の確認", "n")  # no save first
-        # Typed once the chooser has the keyboard: keys that come while no window is active go
-        # nowhere.
-        chooser = self.display.wait_window(master, CHOOSER)
-        orve2e.wait_until(lambda: self.focused() == str(chooser.wid).encode(),
-                          what="the chooser focused")
-        inst.scan("{TAB}")
-        inst.scan("{TAB}")  # into the file list: its only file is chosen
-        inst.scan("[P]")
-        self.answer("決定の確認", "y")
+        dialog = self.load_the_only_backup(inst, master)
 
         box = self.display.wait_window(master, ERROR_BOX)
         x, y, w, h = self.display.frame(box.wid)
@@ -81,6 +68,25 @@ class BackupScreenTest(xscreen.ScreenTestCase):
         orve2e.wait_until(lambda: self.focused() == str(window.wid).encode(),
                           what="Master focused")
 
+    def load_the_only_backup(self, inst, master):
+        """From the window: the backup dialog, load, no save first, the chooser's only file,
+        and Yes to load it. Returns the backup dialog."""
+        inst.scan("[S]")
+        dialog = self.display.wait_window(master, DIALOG)
+        inst.scan("{DOWN}")  # from save to load
+        inst.scan("[P]")
+        self.answer("保存の確認", "n")  # no save first
+        # Typed once the chooser has the keyboard: keys that come while no window is active go
+        # nowhere.
+        chooser = self.display.wait_window(master, CHOOSER)
+        orve2e.wait_until(lambda: self.focused() == str(chooser.wid).encode(),
+                          what="the chooser focused")
+        inst.scan("{TAB}")
+        inst.scan("{TAB}")  # into the file list: its only file is chosen
+        inst.scan("[P]")
+        self.answer("決定の確認", "y")
+        return dialog
+
     def test_the_box_after_loading_a_log_mode_backup_opens_centred_over_the_window(self):
         inst = self.installation()
         inst.add_base_data()
@@ -94,18 +100,7 @@ class BackupScreenTest(xscreen.ScreenTestCase):
         master, window = self.start_shown(inst, "Master", orve2e.MASTER_CAPTION,
                                            {"ORV_MSGBOX_LOG": ""})
 
-        inst.scan("[S]")
-        dialog = self.display.wait_window(master, DIALOG)
-        inst.scan("{DOWN}")  # from save to load
-        inst.scan("[P]")
-        self.answer("保存の確認", "n")
-        chooser = self.display.wait_window(master, CHOOSER)
-        orve2e.wait_until(lambda: self.focused() == str(chooser.wid).encode(),
-                          what="the chooser focused")
-        inst.scan("{TAB}")
-        inst.scan("{TAB}")  # into the file list: its only file is chosen
-        inst.scan("[P]")
-        self.answer("決定の確認", "y")
+        self.load_the_only_backup(inst, master)
 
         box = int(self.wait_box(LOADED_BOX)[0])
         over = self.display.frame(window.wid)
