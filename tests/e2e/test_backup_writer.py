@@ -122,8 +122,11 @@ class BackupWriterTest(unittest.TestCase):
         (staff,), (stock,) = self.pair()
         self.assertEqual(staff, stock)
         self.assertGreaterEqual(int(staff[0]), 3)
-        left = [n for n in os.listdir(os.path.dirname(self.inst.db_path)) if n.startswith(".")]
-        self.assertEqual(left, [])
+        # Master reopens (and compacts) the loaded data after the box: no staged or temporary
+        # file may stay once it has.
+        db_folder = os.path.dirname(self.inst.db_path)
+        self.inst.wait_for(lambda: not [n for n in os.listdir(db_folder) if n.startswith(".")],
+                           what="no temporary file left in DB")
 
     def test_a_wal_backup_loads_with_the_commit_in_its_log(self):
         backup = self.make_backup(filler_rows=10)
