@@ -48,7 +48,7 @@ protected:
         t.start();
         Box::SetWaiteEnd();
         EXPECT_TRUE(box->GWaiteEndFlg);
-        ASSERT_TRUE(waitUntil([] { return Box::Loaded() == nullptr; }, 5000));
+        ASSERT_TRUE(waitUntil([] { return Box::Loaded() == nullptr; }));
         EXPECT_EQ(ticks, 1);
         EXPECT_TRUE(goneAtFirstTick);
         EXPECT_LT(t.elapsed(), 3000);  // loose: loaded machines run timers late
@@ -133,7 +133,7 @@ TEST_F(WaitBoxTest, ProgressWaitBoxBlinksBlackAndBlueEveryTick) {
     auto colour = [&] { return box->lblWait->palette().color(QPalette::WindowText).name(); };
     colours << colour();
     QObject::connect(box->Timer1, &QTimer::timeout, box, [&] { colours << colour(); });
-    ASSERT_TRUE(waitUntil([&] { return colours.size() >= 4; }, 5000));
+    ASSERT_TRUE(waitUntil([&] { return colours.size() >= 4; }));
     EXPECT_EQ(colours.mid(0, 4), (QStringList{"#000000", "#0000ff", "#000000", "#0000ff"}));
 }
 
@@ -167,7 +167,7 @@ TEST_F(WaitBoxTest, BusyLockGivesTheFocusBackOnRelease) {
     frmMain.show();
     QApplication::setActiveWindow(&frmMain);
     second->setFocus();
-    ASSERT_TRUE(waitUntil([&] { return second->hasFocus(); }, 5000));
+    ASSERT_TRUE(waitUntil([&] { return second->hasFocus(); }));
     SetMainForm(&frmMain);
 
     FormLock();
@@ -240,7 +240,7 @@ TEST_F(WaitBoxTest, ABoxOpensWithTheWaitBoxesHiddenAndTheyShowAgainAfter) {
         EXPECT_TRUE(wait->isVisible());
         if (endedMeanwhile) {
             EXPECT_FALSE(shortWait && shortWait->isVisible());
-            EXPECT_TRUE(waitUntil([] { return frm_ShortWait::Loaded() == nullptr; }, 5000));
+            EXPECT_TRUE(waitUntil([] { return frm_ShortWait::Loaded() == nullptr; }));
         } else {
             ASSERT_TRUE(shortWait);
             EXPECT_TRUE(shortWait->isVisible());

@@ -89,6 +89,6 @@ def stop_writer(writer):
     writer.stdin.write("stop\n")
     writer.stdin.close()
     commits = int(writer.stdout.readline())
-    writer.wait(timeout=30)
+    writer.wait(timeout=orve2e.DEFAULT_TIMEOUT)
     writer.stdout.close()
     return commits

@@ -45,7 +45,11 @@ SOURCE_DIR = os.environ.get("ORV_SOURCE_DIR") or os.path.abspath(os.path.join(HE
 BUILD_DIR = os.environ.get("ORV_BUILD_DIR") or os.path.join(SOURCE_DIR, "build-test")
 
 POLL = 0.1
-DEFAULT_TIMEOUT = 20.0
+# The bound of every wait for a state (a window shown, the reader open, a file made, a box
+# logged): far above the second or two such a state takes, so that it holds on a busy 2-core
+# machine too. A wait ends as soon as its state is reached, so the bound costs nothing when
+# things go right; it only limits how long a failing test hangs.
+DEFAULT_TIMEOUT = 120.0
 
 # Captions by which Main and Master find each other.
 MAIN_CAPTION = " ミルカＱＺ　　【 入出荷在庫管理 】　　Orvane System Co.,Ltd."
@@ -178,7 +182,7 @@ class ReaderPair:
              "pty,raw,echo=0,link=" + self.far_end],
             stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         wait_until(lambda: os.path.exists(self.device) and os.path.exists(self.far_end),
-                   timeout=10, what="socat pty pair")
+                   what="socat pty pair")
         self._fd = os.open(self.far_end, os.O_RDWR | os.O_NOCTTY)
 
     def send(self, text, end="\r\n"):
@@ -318,7 +322,7 @@ class Installation:
         return os.path.join(self.windir, "Orvsys.ini")
 
     def connect(self):
-        return sqlite3.connect(self.db_path, timeout=10)
+        return sqlite3.connect(self.db_path, timeout=DEFAULT_TIMEOUT)
 
     @contextlib.contextmanager
     def held_by_another_program(self, begin, statement):

@@ -151,7 +151,7 @@ class BackupTest(unittest.TestCase):
             inst.scan("[P]")  # save
             inst.scan("[P]")  # the chooser proposes data1 in the remembered folder
             inst.wait_for(lambda: inst.boxes() and inst.boxes()[-1]["title"] != "決定の確認",
-                          timeout=60, what="the save's last box")
+                          what="the save's last box")
         finally:
             commits = masterflow.stop_writer(writer)
         self.assertGreater(commits, 3)

@@ -115,7 +115,7 @@ class BackupWriterTest(unittest.TestCase):
         writer = self.start_writer(backup, "pairs")
         self.assertEqual(writer.stdout.readline().strip(), "running")
         self.load()
-        self.inst.wait_box("読込の完了", timeout=120)
+        self.inst.wait_box("読込の完了")
         self.assertGreater(masterflow.stop_writer(writer), 3)
         self.inst.wait_for(lambda: self.inst.query("SELECT count(*) FROM Master") == [(0,)],
                            what="the backup's data loaded")
@@ -131,7 +131,7 @@ class BackupWriterTest(unittest.TestCase):
     def test_a_wal_backup_loads_with_the_commit_in_its_log(self):
         backup = self.make_backup(filler_rows=10)
         writer = self.start_writer(backup, "logged")
-        writer.wait(timeout=30)
+        writer.wait(timeout=orve2e.DEFAULT_TIMEOUT)
         writer.stdout.close()
         writer.stdin.close()
         self.assertTrue(os.path.getsize(backup + "-wal") > 0)

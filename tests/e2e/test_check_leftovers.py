@@ -69,7 +69,7 @@ class CheckLeftoversTest(unittest.TestCase):
         created = Created(db_folder)
         try:
             main = inst.start_main()
-            name = created.wait_for(lambda n: n.startswith(PREFIX), timeout=60)
+            name = created.wait_for(lambda n: n.startswith(PREFIX), timeout=orve2e.DEFAULT_TIMEOUT)
             main.send_signal(signal.SIGKILL)
             main.wait()
         finally:

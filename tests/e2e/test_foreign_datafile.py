@@ -64,7 +64,7 @@ class ForeignDataFileTest(unittest.TestCase):
             folder = sorted(os.listdir(os.path.dirname(inst.db_path)))
             started = time.monotonic()
             proc = inst.start(program)
-            inst.wait_exit(proc, timeout=30)
+            inst.wait_exit(proc)
             self.assertLess(time.monotonic() - started, 20, "refused at once")
             boxes = inst.boxes()
             self.assertEqual([b["title"] for b in boxes], [TITLE], inst.output(proc))
@@ -159,7 +159,7 @@ class ForeignDataFileTest(unittest.TestCase):
             os.mkfifo(journal)
             started = time.monotonic()
             proc = inst.start("Main")
-            inst.wait_exit(proc, timeout=30)
+            inst.wait_exit(proc)
             self.assertLess(time.monotonic() - started, 20, "refused at once")
             boxes = inst.boxes()
             self.assertEqual([b["title"] for b in boxes], ["データベースを開けません"],

@@ -104,9 +104,9 @@ class HandoffStationsTest(unittest.TestCase):
                     for s in STATIONS:
                         inst.wait_for(lambda: len(printed(s)) > before[s][0]
                                       or len(boxes(s)) > before[s][1],
-                                      timeout=90, what="station %s's voucher or box" % s)
+                                      what="station %s's voucher or box" % s)
                     for s in STATIONS:
-                        inst.wait_for(lambda: not running_invoxas(logs[s]), timeout=60,
+                        inst.wait_for(lambda: not running_invoxas(logs[s]),
                                       what="station %s's Invoxa to end" % s)
                         new_boxes = boxes(s)[before[s][1]:]
                         for box in new_boxes:

@@ -82,7 +82,7 @@ class HistoryTest(unittest.TestCase):
             inst.wait_reader_open(main)
             # First save: the extension dialog ("履歴"), January proposed, the chooser.
             self.scans(inst, "[Q]", "[P]", "[P]", "[P]")
-            done = inst.wait_box("保存の完了", timeout=60)
+            done = inst.wait_box("保存の完了")
             self.assertEqual(done["text"], "「 履歴の保存 」 が 完了しました。\r\n\r\n"
                              "　（ 履歴ファイル ： \r\n　　 RRK 20250101-20250131 . 履歴 ）　　　")
             self.assertEqual(os.listdir(hist), [JAN_FILE])
@@ -185,7 +185,7 @@ class HistoryTest(unittest.TestCase):
                 con.close()
             # Never asked again: the period and the chooser alone make the next save.
             self.scans(inst, "[Q]", "[P]", "[P]")
-            inst.wait_box("保存の完了", timeout=60)
+            inst.wait_box("保存の完了")
             self.assertEqual(os.listdir(hist), [JAN_FILE])
             self.assertEqual(stored(), [("履歴",)])
             inst.quit_main(main)

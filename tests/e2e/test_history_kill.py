@@ -136,7 +136,7 @@ class HistoryKillTest(unittest.TestCase):
         if os.path.exists(inst.msgbox_log):
             os.remove(inst.msgbox_log)
         main = inst.start_main()
-        inst.wait_reader_open(main, timeout=120)
+        inst.wait_reader_open(main)
         for s in scans:
             inst.scan(s)
         return main
@@ -144,14 +144,14 @@ class HistoryKillTest(unittest.TestCase):
     def refused_by_save(self, inst, hist):
         """A save of the period refuses the name the user's file holds, and changes nothing."""
         main = self.main_with(inst, SAVE)
-        inst.wait_box("ファイル 既存エラー", timeout=60)
+        inst.wait_box("ファイル 既存エラー")
         kill(main)
         self.assertEqual(self.state(inst, hist), "before")
 
     def refused_by_load(self, inst, hist):
         """A history file the register does not know is refused, and stays."""
         main = self.main_with(inst, ["[S]", "{TAB}{TAB}", "[P]"])
-        box = inst.wait_box(" 履歴ファイル 管理不整合エラー", timeout=60)
+        box = inst.wait_box(" 履歴ファイル 管理不整合エラー")
         self.assertIn(FILE[:-4], box["text"])
         self.assertTrue(os.path.exists(os.path.join(hist, FILE)))
         kill(main)

@@ -77,13 +77,13 @@ class LabelPrintTest(unittest.TestCase):
         before = self.inst.count("InpTB")
         for code in codes:
             self.inst.scan(code)
-        self.inst.wait_for(lambda: self.inst.count("InpTB") == before + len(codes), timeout=60,
+        self.inst.wait_for(lambda: self.inst.count("InpTB") == before + len(codes),
                            what="%d receipts" % len(codes))
 
     def print_labels(self, count):
         self.inst.scan("[N]")
         self.inst.scan("[P]")
-        self.inst.wait_for(lambda: len(self.pdfs()) == count, timeout=60, what="the label PDF")
+        self.inst.wait_for(lambda: len(self.pdfs()) == count, what="the label PDF")
         return self.pdfs()[-1]
 
     def test_edge_codes_scan_back_and_the_kana_code_gets_no_symbol(self):
@@ -106,7 +106,7 @@ class LabelPrintTest(unittest.TestCase):
         # Without it nothing would be left: unticked by the first print, the rows give no PDF.
         self.inst.scan("[N]")
         self.inst.scan("[P]")
-        self.inst.wait_for(lambda: len(self.pdfs()) == 2, timeout=60, what="a second PDF")
+        self.inst.wait_for(lambda: len(self.pdfs()) == 2, what="a second PDF")
         self.assertEqual(decoded(self.pdfs()[-1]), [[]])
         self.assertIn(KANA, pdf_text(self.pdfs()[-1]))
         self.assertFalse([f for f in os.listdir(self.print_dir) if not f.endswith(".pdf")])

@@ -79,7 +79,7 @@ class MainScanTest(unittest.TestCase):
         # Three scans at once: each is recorded in turn, each with its own stamp.
         for _ in range(3):
             inst.scan("P001")
-        inst.wait_for(lambda: inst.count("InpTB") == 3, timeout=20, what="three receipts")
+        inst.wait_for(lambda: inst.count("InpTB") == 3, what="three receipts")
         stamps = [r[0] for r in self.rows("InpTB", "InpDate")]
         self.assertEqual(len(set(stamps)), 3, stamps)
         self.assertEqual(inst.query("SELECT ZaikoSuu FROM ZaikoTB WHERE Code='P001'"),

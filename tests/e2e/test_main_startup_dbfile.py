@@ -30,7 +30,7 @@ class DataFileStartupTest(unittest.TestCase):
             before = db_state(inst)
             started = time.monotonic()
             main = inst.start_main()
-            self.assertEqual(inst.wait_exit(main, timeout=20), 0)
+            self.assertEqual(inst.wait_exit(main), 0)
             self.assertLess(time.monotonic() - started, 10, "no half-minute wait")
             boxes = inst.boxes()
             self.assertEqual([b["title"] for b in boxes], [WORK_FILE_TITLE])

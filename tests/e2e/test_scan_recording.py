@@ -61,10 +61,10 @@ class ScanRecordingTest(unittest.TestCase):
             inst.wait_reader_open(main)
             for scan in ["#S002#", "@T002@", "FIN", "P2", "NOPE", "q'1", "FIN"]:
                 inst.scan(scan)
-            inst.wait_for(lambda: inst.count("InpTB") == 4, timeout=30, what="four receipts")
+            inst.wait_for(lambda: inst.count("InpTB") == 4, what="four receipts")
             for scan in ["[1]", "#C002#", "@T001@", "P2", "FIN"]:
                 inst.scan(scan)
-            inst.wait_for(lambda: inst.count("OutTB") == 2, timeout=30, what="two shipments")
+            inst.wait_for(lambda: inst.count("OutTB") == 2, what="two shipments")
 
             box = inst.wait_box(product_page + " 未登録エラー")
             self.assertEqual(box["icon"], "critical")
@@ -133,7 +133,8 @@ class ScanRecordingTest(unittest.TestCase):
             cpu_wait = orve2e.thread_counts(main.pid)[2]
             for code in codes:
                 inst.scan(code)
-            inst.wait_for(lambda: inst.count("InpTB") == len(codes), timeout=120,
+            inst.wait_for(lambda: inst.count("InpTB") == len(codes),
+                          timeout=len(codes) + orve2e.DEFAULT_TIMEOUT,
                           what="fifty receipts")
             activity.stop()
             cpu_wait = orve2e.thread_counts(main.pid)[2] - cpu_wait
@@ -191,9 +192,9 @@ class ScanRecordingTest(unittest.TestCase):
                     if refused:
                         inst.wait_box("入荷の記録エラー")
                     holder.stdin.close()
-                    self.assertEqual(holder.wait(timeout=60), 0)
+                    self.assertEqual(holder.wait(timeout=orve2e.DEFAULT_TIMEOUT), 0)
                 stored += [c for c in codes if c != refused]
-                inst.wait_for(lambda: inst.count("InpTB") == len(stored), timeout=30,
+                inst.wait_for(lambda: inst.count("InpTB") == len(stored),
                               what="the scans of the %.1f s hold" % hold)
                 self.assertEqual([r["Code"] for r in self.rows(inst, "InpTB")], stored)
                 errors = inst.boxes()

@@ -29,7 +29,7 @@ class PlacementTest(unittest.TestCase):
             return (abs(2 * x + w - display.width) <= 2 and abs(2 * y + h - display.height) <= 2)
 
         try:
-            orve2e.wait_until(centred, 5, "%r centred with its frame" % caption)
+            orve2e.wait_until(centred, what="%r centred with its frame" % caption)
         except TimeoutError:
             pass  # reported below with the place it has
         x, y, w, h = placed["frame"]

@@ -46,7 +46,7 @@ class StationsTest(unittest.TestCase):
                     time.sleep(0.05)
                 # One receipt a second fits the table, whichever station stores it.
                 total = len(STATIONS) * RECEIPTS
-                inst.wait_for(lambda: inst.count("InpTB") >= total, timeout=3 * total + 60,
+                inst.wait_for(lambda: inst.count("InpTB") >= total, timeout=3 * total + orve2e.DEFAULT_TIMEOUT,
                               what="every receipt")
 
                 # Then the shipping page, each reader at its own random gaps.
@@ -67,7 +67,7 @@ class StationsTest(unittest.TestCase):
                 for t in senders:
                     t.join()
                 total = len(STATIONS) * SHIPMENTS
-                inst.wait_for(lambda: inst.count("OutTB") >= total, timeout=3 * total + 60,
+                inst.wait_for(lambda: inst.count("OutTB") >= total, timeout=3 * total + orve2e.DEFAULT_TIMEOUT,
                               what="every shipment")
             finally:
                 codes = [stations[s].quit_main(mains[s]) for s in STATIONS]
@@ -113,7 +113,7 @@ class StationsTest(unittest.TestCase):
             inst.wait_reader_open(main_a)
             for _ in range(ahead):
                 inst.scan("P001")
-            inst.wait_for(lambda: inst.count("InpTB") == ahead, timeout=4 * ahead + 30,
+            inst.wait_for(lambda: inst.count("InpTB") == ahead, timeout=4 * ahead + orve2e.DEFAULT_TIMEOUT,
                           what="station a's receipts")
             first = inst.query("SELECT MIN(InpDate) FROM InpTB")[0][0]
             taken = {r[0] for r in inst.query("SELECT InpDate FROM InpTB")}
@@ -126,7 +126,7 @@ class StationsTest(unittest.TestCase):
             try:
                 b.scan("P001")
                 b.scan("P001")
-                inst.wait_for(lambda: inst.count("InpTB") == ahead + 2, timeout=4 * ahead + 30,
+                inst.wait_for(lambda: inst.count("InpTB") == ahead + 2, timeout=4 * ahead + orve2e.DEFAULT_TIMEOUT,
                               what="station b's receipts")
             finally:
                 codes = [inst.quit_main(main_a), b.quit_main(main_b)]

@@ -125,7 +125,7 @@ class HandedOverUnitTest(mainrun.MainRunTest):
         inst.scan("#C001#")
         inst.scan("[E]")
         inst.scan("[G]")
-        inst.wait_for(lambda: orve2e.read_lines(self.exit), timeout=60, what="the voucher")
+        inst.wait_for(lambda: orve2e.read_lines(self.exit), what="the voucher")
         self.assertEqual(orve2e.read_lines(self.exit), ["0"])
         self.assertEqual(inst.boxes(), [])
         with open(os.path.join(inst.orvpath, "Ini", "FileCsv.csv"), "rb") as f:

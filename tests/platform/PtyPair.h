@@ -82,9 +82,10 @@ private:
     int m_watchFd = -1;
 };
 
-// Runs the event loop until `done` holds or `ms` have passed.
+// Runs the event loop until `done` holds or `ms` have passed. The bound holds on a busy machine
+// and costs nothing when `done` comes as it should.
 template <typename Pred>
-bool waitUntil(Pred done, int ms = 3000) {
+bool waitUntil(Pred done, int ms = 60000) {
     QElapsedTimer t;
     t.start();
     while (!done()) {

@@ -283,7 +283,7 @@ TEST_F(ScanDispatcherTest, AtTheEndABoxThatTakesNoScansClosesAndTheScansBehindIt
     source.arrive(QStringLiteral("unknown"));
     source.arrive(QStringLiteral("A"));
     source.arrive(QStringLiteral("B"));
-    ASSERT_TRUE(waitUntil([&] { return log.entries.contains(QStringLiteral("end")); }, 5000));
+    ASSERT_TRUE(waitUntil([&] { return log.entries.contains(QStringLiteral("end")); }));
     EXPECT_EQ(log.entries, (QStringList{"<main:unknown", "closed", ">main:unknown", "<main:A",
                                         ">main:A", "<main:B", ">main:B", "end"}));
 }
@@ -306,7 +306,7 @@ TEST_F(ScanDispatcherTest, AtTheEndAnOpenConsumerDialogTakesWhatWaitsAndTheEndCo
         dialog.exec();
     };
     source.arrive(QStringLiteral("[U]"));
-    ASSERT_TRUE(waitUntil([&] { return log.entries.size() == 4; }, 5000));
+    ASSERT_TRUE(waitUntil([&] { return log.entries.size() == 4; }));
     EXPECT_EQ(log.entries,
               (QStringList{"<main:[U]", "dialog:{TAB}", "end in dialog", ">main:[U]"}));
 }
