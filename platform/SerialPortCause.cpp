@@ -12,6 +12,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "platform/AccessRight.h"
 #include "platform/FilePlace.h"
 #include "platform/PortLock.h"
 #include "platform/SystemErrorText.h"
@@ -41,18 +42,27 @@ QString ended(const PortLock::Holder& holder) {
         .arg(holder.pid);
 }
 
+// The lock file with its owner: any user may write one naming a program of their own, so the
+// box says whose it is.
+QString ownedLock(const QString& lock) {
+    struct stat st {};
+    const QString file = QStringLiteral("ロックファイル") + quoted(lock);
+    if (::lstat(QFile::encodeName(lock).constData(), &st) != 0) return file;
+    return QStringLiteral("ユーザー") + quoted(AccessRight::userName(st.st_uid)) + u'の' + file;
+}
+
 QString held(const QString& device, const QString& lock) {
     const PortLock::Holder holder = PortLock::read(lock);
     if (holder.pid <= 0)
-        return port(device) + QStringLiteral("は他のプログラムが使用中です（ロックファイル") +
-               quoted(lock) + QStringLiteral("）。");
+        return port(device) + QStringLiteral("は他のプログラムが使用中です（") + ownedLock(lock) +
+               QStringLiteral("）。");
     // A holder that has ended (or whose number now runs another program) left its lock where
     // this user may not remove it.
     if (!PortLock::stands(lock))
-        return port(device) + QStringLiteral("のロックファイル") + quoted(lock) +
-               QStringLiteral("が残っています（") + ended(holder) + QStringLiteral("）。");
+        return port(device) + u'に' + ownedLock(lock) + QStringLiteral("が残っています（") +
+               ended(holder) + QStringLiteral("）。");
     return port(device) + QStringLiteral("は他のプログラム") + holderName(holder.pid) +
-           QStringLiteral("が使用中です（ロックファイル") + quoted(lock) + QStringLiteral("）。");
+           QStringLiteral("が使用中です（") + ownedLock(lock) + QStringLiteral("）。");
 }
 
 // The system error behind QSerialPort's text, which is the system's own; 0 when none is.

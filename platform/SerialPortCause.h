@@ -4,9 +4,9 @@
 
 // Why a reader's port cannot be opened, as one line of the port box naming the device: missing,
 // not a serial device, no permission, held by another program through its lock file in any of
-// the usual forms (named, with its holder's program and process number where they can be read),
-// a lock left by a holder that has ended where this user may not remove it, or held in the
-// system's exclusive mode by a program that left no lock file (no holder named).
+// the usual forms (named with its owner, and with its holder's program and process number where
+// they can be read), a lock left by a holder that has ended where this user may not remove it,
+// or held in the system's exclusive mode by a program that left no lock file (no holder named).
 class SerialPortCause {
 public:
     // What is wrong before anything opens the device: "" when it may be opened. A path that

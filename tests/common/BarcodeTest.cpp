@@ -357,13 +357,28 @@ public:
         holder->waitForStarted();
         return holder->processId();
     }
-    // The end of the line naming the holder.
-    QString heldBy(const QString& lock) const {
+    // A copy of `sleep` called `name` running as `uid`: its process number.
+    qint64 startHolderAs(uid_t uid, const QString& name) {
+        const QString program = plant(file(name));
+        QFile::copy(QStringLiteral("/usr/bin/sleep"), program);
+        holder = std::make_unique<QProcess>();
+        holder->start(QStringLiteral("setpriv"),
+                      {QStringLiteral("--reuid=%1").arg(uid), QStringLiteral("--regid=%1").arg(uid),
+                       QStringLiteral("--clear-groups"), program, QStringLiteral("60")});
+        holder->waitForStarted();
+        // setpriv becomes the program under its own number.
+        waitUntil([&] { return PortLock::programOf(holder->processId()) == name; });
+        return holder->processId();
+    }
+    // The end of the line naming the holder and the lock file's owner.
+    QString heldBy(const QString& lock, const QString& program = QStringLiteral("sleep"),
+                   const QString& owner = QStringLiteral("root")) const {
         return QStringLiteral(
-                   "」は他のプログラム「sleep」（プロセス番号 %1）が使用中です（ロック"
-                   "ファイル「%2」）。")
+                   "」は他のプログラム「%1」（プロセス番号 %2）が使用中です（ユーザー「%3」"
+                   "のロックファイル「%4」）。")
+            .arg(program)
             .arg(holder->processId())
-            .arg(lock);
+            .arg(owner, lock);
     }
     QString plant(const QString& path) {
         planted << path;
@@ -435,6 +450,16 @@ TEST_F(PortCauseTest, APortThatDoesNotOpenNamesItsDeviceAndTheCause) {
              f.write(QByteArray::number(t.startHolder()).rightJustified(10, ' ') + '\n');
              return std::pair{t.pty.readerPath(), port(t.pty.readerPath()) + t.heldBy(lock)};
          }},
+        {"held by another user's program called Main, through that user's lock file", false,
+         [&](PortCauseTest& t) {
+             const QString lock = t.plant(lockFileOf(t.pty.readerPath()));
+             writeLock(lock, t.startHolderAs(nobody->pw_uid, QStringLiteral("Main")),
+                       QStringLiteral("Main"));
+             ::chown(QFile::encodeName(lock).constData(), nobody->pw_uid, nobody->pw_gid);
+             return std::pair{t.pty.readerPath(),
+                              port(t.pty.readerPath()) +
+                                  t.heldBy(lock, QStringLiteral("Main"), QStringLiteral("nobody"))};
+         }},
         {"no serial port", false,
          [](PortCauseTest&) {
              return std::pair{QStringLiteral("/dev/null"),
@@ -448,7 +473,7 @@ TEST_F(PortCauseTest, APortThatDoesNotOpenNamesItsDeviceAndTheCause) {
              const qint64 pid = endedPid();
              writeLock(lock, pid, QStringLiteral("Main"));
              return std::pair{
-                 dev, port(dev) + QStringLiteral("」のロックファイル「") + lock +
+                 dev, port(dev) + QStringLiteral("」にユーザー「root」のロックファイル「") + lock +
                           QStringLiteral("」が残っています（「Main」（プロセス番号 %1）は終了"
                                          "しています）。")
                               .arg(pid)};
@@ -460,7 +485,7 @@ TEST_F(PortCauseTest, APortThatDoesNotOpenNamesItsDeviceAndTheCause) {
              const qint64 pid = t.startHolder();
              writeLock(lock, pid, QStringLiteral("Main"));
              return std::pair{
-                 dev, port(dev) + QStringLiteral("」のロックファイル「") + lock +
+                 dev, port(dev) + QStringLiteral("」にユーザー「root」のロックファイル「") + lock +
                           QStringLiteral("」が残っています（「Main」（プロセス番号 %1）は終了"
                                          "しています）。")
                               .arg(pid)};

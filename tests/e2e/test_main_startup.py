@@ -1,6 +1,7 @@
 """Start-up, exit and hand-over of Main, as a user sees them: boxes, files and the database."""
 
 import os
+import shutil
 import socket
 import subprocess
 import sys
@@ -132,30 +133,57 @@ class MainStartupTest(unittest.TestCase):
                 self.assertEqual(len(inst.boxes()), 1)
                 inst.terminate(main)
 
-    def test_reader_held_by_a_terminal_program_is_left_to_it_and_named(self):
-        """A live program holds the reader with the classic lock file (its number alone, as
-        terminal programs write it): Main leaves both alone and its box names the holder."""
-        with orve2e.Installation() as inst:
-            inst.add_base_data()
-            device = inst.comm_keys["CommDevice1"]
-            lock = "/var/lock/LCK.." + os.path.realpath(device)[5:].replace("/", "_")
-            holder = subprocess.Popen(["sleep", "60"])
-            try:
-                with open(lock, "w") as f:
-                    f.write("%10d\n" % holder.pid)
-                main = inst.start_main()
-                box = inst.wait_box(PORT_TITLE)
-                self.assertTrue(box["text"].endswith(
-                    CR + "通信ポート「%s」は他のプログラム「sleep」（プロセス番号 %d）が使用中です"
-                    "（ロックファイル「%s」）。" % (device, holder.pid, lock)), box["text"])
-                self.assertFalse(inst.holds_reader(main))
-                with open(lock) as f:
-                    self.assertEqual(f.read(), "%10d\n" % holder.pid)
-                inst.terminate(main)
-            finally:
-                holder.kill()
-                holder.wait()
-                os.unlink(lock)
+    def test_reader_held_by_another_program_is_left_to_it_and_named(self):
+        """A live program holds the reader through its lock file: Main leaves both alone and its
+        box names the holder and the lock file's owner. The holder is a terminal program (the
+        classic lock, its number alone), or another user's program called Main whose lock that
+        user wrote: root's Main is kept from the reader and told whose file stops it."""
+        cases = [
+            # name, the holder's user and program name, the lock's content for its number
+            ("a terminal program's classic lock", 0, "sleep", lambda pid: "%10d\n" % pid),
+            ("another user's program called Main", NOBODY, "Main",
+             lambda pid: "%d\nMain\n%s\n" % (pid, socket.gethostname())),
+        ]
+        for name, uid, program, content in cases:
+            with self.subTest(name), orve2e.Installation() as inst:
+                inst.add_base_data()
+                device = inst.comm_keys["CommDevice1"]
+                lock = "/var/lock/LCK.." + os.path.realpath(device)[5:].replace("/", "_")
+                holder = self.start_holder(inst, uid, program)
+                try:
+                    with open(lock, "w") as f:
+                        f.write(content(holder.pid))
+                    os.chown(lock, uid, uid)
+                    main = inst.start_main()
+                    box = inst.wait_box(PORT_TITLE)
+                    self.assertTrue(box["text"].endswith(
+                        CR + "通信ポート「%s」は他のプログラム「%s」（プロセス番号 %d）が使用中です"
+                        "（ユーザー「%s」のロックファイル「%s」）。"
+                        % (device, program, holder.pid, "nobody" if uid else "root", lock)),
+                        box["text"])
+                    self.assertFalse(inst.holds_reader(main))
+                    with open(lock) as f:
+                        self.assertEqual(f.read(), content(holder.pid))
+                    inst.terminate(main)
+                finally:
+                    holder.kill()
+                    holder.wait()
+                    os.unlink(lock)
+
+    @staticmethod
+    def start_holder(inst, uid, program):
+        """`sleep` running as `uid` under the name `program` (a copy of it by that name)."""
+        folder = os.path.join(inst.tmp, "holder")
+        os.makedirs(folder)
+        os.chmod(inst.tmp, 0o755)
+        copy = os.path.join(folder, program)
+        shutil.copy("/usr/bin/sleep", copy)
+        holder = subprocess.Popen(["setpriv", "--reuid=%d" % uid, "--regid=%d" % uid,
+                                   "--clear-groups", copy, "60"])
+        # setpriv becomes the program under its own number.
+        orve2e.wait_until(lambda: open("/proc/%d/comm" % holder.pid).read().strip() == program,
+                          what=program + " running")
+        return holder
 
     def test_a_lock_of_mains_whose_number_now_runs_another_users_program_is_taken_over(self):
         """A killed Main of this user left its lock, and its process number now runs root's
