@@ -18,6 +18,7 @@
 
 #include "platform/BoxClosingKeys.h"
 #include "platform/QuitSignals.h"
+#include "platform/TextWrap.h"
 #include "platform/WindowPlace.h"
 
 namespace {
@@ -220,34 +221,15 @@ const QWidget* ownerWindow() {
     return shown;
 }
 
-// The text with every line wider than `room` broken between characters where it reaches it.
-QStringList linesWithin(const QString& text, const QFontMetrics& metrics, int room) {
-    QStringList lines;
-    for (const QString& line : text.split(u'\n')) {
-        QString current;
-        int width = 0;
-        for (qsizetype i = 0; i < line.size(); ++i) {
-            const qsizetype n = line.at(i).isHighSurrogate() && i + 1 < line.size() ? 2 : 1;
-            const QString next = line.mid(i, n);
-            const int w = metrics.horizontalAdvance(next);
-            if (!current.isEmpty() && width + w > room) {
-                lines << current;
-                current.clear();
-                width = 0;
-            }
-            current += next;
-            width += w;
-            i += n - 1;
-        }
-        lines << current;
-    }
-    return lines;
+// The width of a piece of the box's text as its label draws it.
+TextWrap::Width drawnWidth(const QFontMetrics& metrics) {
+    return [metrics](const QString& piece) { return metrics.horizontalAdvance(piece); };
 }
 
 // A box opens whole on the screen, centred over its window, or over the screen before there
-// is one. A line too wide for the screen breaks between characters; a text too long for the
-// screen's height shows its first and its last lines, which name the value and what is wrong
-// with it. The log keeps the text whole.
+// is one. A line wider than the box may be breaks at a space between words; a text too long for
+// the screen's height shows its first and its last lines, which name the value and what is
+// wrong with it. The log keeps the text whole.
 class PlacedBox : public QMessageBox {
 public:
     PlacedBox(QMessageBox::Icon icon, const QString& title, const QString& text)
@@ -256,6 +238,7 @@ public:
 protected:
     void showEvent(QShowEvent* event) override {
         QMessageBox::showEvent(event);  // sizes the box to its text
+        breakAtSpaces();
         keepToScreen();
         WindowPlace::CentreOver(this, m_owner);
     }
@@ -277,14 +260,34 @@ private:
                 m_lines.mid(m_lines.size() - tail))
             .join(u'\n');
     }
+    // The width the label gives its text.
+    static int textRoom(const QLabel* label) {
+        return label->contentsRect().width() - qMax(0, label->indent()) - 2 * label->margin();
+    }
+    // A line wider than the box may be is wrapped by the label, which breaks Japanese between
+    // any two characters, inside words: the lines are broken at their spaces instead, each no
+    // wider than the label's room, so that the label wraps none of them again.
+    void breakAtSpaces() {
+        auto* label = findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+        if (!label) return;
+        const QFontMetrics metrics = label->fontMetrics();
+        layout()->activate();
+        int room = textRoom(label);
+        for (int tries = 0; tries < 4 && label->wordWrap() && room > 0; ++tries) {
+            m_lines = TextWrap::lines(m_text, room, drawnWidth(metrics));
+            setText(m_lines.join(u'\n'));  // the box sizes itself again
+            layout()->activate();
+            room = qMin(room - metrics.averageCharWidth(), textRoom(label));
+        }
+    }
     void keepToScreen() {
         const QSize fits = room();
         auto* label = findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
         if (!label || (width() <= fits.width() && height() <= fits.height())) return;
         layout()->activate();
         const QFontMetrics metrics = label->fontMetrics();
-        const int across = qMin(label->width(), fits.width() - (width() - label->width()));
-        m_lines = linesWithin(m_text, metrics, qMax(1, across));
+        const int across = qMin(textRoom(label), fits.width() - (width() - textRoom(label)));
+        m_lines = TextWrap::lines(m_text, qMax(1, across), drawnWidth(metrics));
         qsizetype rows = (fits.height() - (height() - label->height())) / metrics.lineSpacing();
         rows = qMax<qsizetype>(1, rows);
         setText(kept(rows));  // the box sizes itself again

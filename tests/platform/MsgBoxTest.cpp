@@ -286,8 +286,10 @@ TEST(MsgBoxShown, OpensWholeOnTheScreenCentredOverItsWindowOrTheScreen) {
         EXPECT_TRUE(box.area.contains(box.frame)) << box.frame.height() << " high";
         expectCentredOn(box.frame, box.area.center());
     }
+    // The value, a run wider than the box, starts a line of its own.
     const ShownBox cut = shownBox(longValue);
-    EXPECT_TRUE(cut.text.startsWith(head) && cut.text.endsWith(tail) &&
+    EXPECT_TRUE(cut.text.startsWith(QStringLiteral("　　 2 行目の 「 出荷単価 」\n10")) &&
+                cut.text.endsWith(QStringLiteral("は 範囲外の値です。")) &&
                 cut.text.contains(QStringLiteral("…")))
         << cut.text.left(60).toStdString();
 
@@ -302,4 +304,35 @@ TEST(MsgBoxShown, OpensWholeOnTheScreenCentredOverItsWindowOrTheScreen) {
     expectCentredOn(over.frame, owner.frameGeometry().center());
     const ShownBox overLong = shownBox(longValue);
     EXPECT_TRUE(overLong.area.contains(overLong.frame)) << overLong.frame.height() << " high";
+}
+
+// A line wider than the box may be breaks at its spaces, never inside a word (「書き換 / えられ
+// ます」), each line within the label, which wraps none of them again.
+TEST(MsgBoxShown, ALineWiderThanTheBoxBreaksAtItsSpaces) {
+    qunsetenv("ORV_MSGBOX_LOG");
+    const QString prompt = QStringLiteral(
+        "フォルダ 「/opt/orvsys/exe」 は グループ 「staff」 の ユーザー 「walka2」 も "
+        "書き換えられます。 そこ から 読み込む プログラム を 他の ユーザー が 置き換えられる "
+        "ため、 起動 できません。 管理者 に 連絡 して下さい。");
+    QString shown;
+    bool wraps = true;
+    int widest = 0, room = 0;
+    QTimer::singleShot(0, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        ASSERT_NE(box, nullptr);
+        shown = box->text();
+        const auto* label = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+        ASSERT_NE(label, nullptr);
+        wraps = label->wordWrap();
+        room = label->contentsRect().width();
+        for (const QString& line : shown.split(u'\n'))
+            widest = qMax(widest, label->fontMetrics().horizontalAdvance(line));
+        box->button(QMessageBox::Ok)->click();
+    });
+    MsgBox(prompt, vbOKOnly | vbCritical, QStringLiteral("起動できません"));
+    EXPECT_GT(shown.count(u'\n'), 0) << "the text is wider than a box may be";
+    // Joined again at the spaces the breaks took, the lines give the text back.
+    EXPECT_EQ(QString(shown).replace(u'\n', u' '), prompt);
+    EXPECT_FALSE(wraps);
+    EXPECT_LE(widest, room);
 }
