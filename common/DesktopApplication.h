@@ -8,7 +8,8 @@ class DesktopKeys;
 // Japanese desktop the forms were drawn for. Qt's own dialogs (print, file, font) speak
 // Japanese; a control that sets no font draws in the forms' default font (FormFonts::Default);
 // Enter presses the focused button and text boxes select their text on entry (DesktopKeys);
-// the key that closes a dialog closes only it (BoxClosingKeys).
+// the key that closes a dialog closes only it, and a key held down acts once, where it went
+// down (BoxClosingKeys).
 class DesktopApplication : public QApplication {
 public:
     DesktopApplication(int& argc, char** argv);

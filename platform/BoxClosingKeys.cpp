@@ -96,11 +96,17 @@ bool BoxClosingKeys::keyRelease(const QKeyEvent& key) {
 }
 
 bool BoxClosingKeys::eventFilter(QObject* watched, QEvent* event) {
+    // Both rules see every key: each keeps its own account of what is held.
+    const bool held = m_held.drops(watched, event);
     switch (event->type()) {
         case QEvent::KeyPress:
-            return keyPress(watched, *static_cast<QKeyEvent*>(event));
+            return keyPress(watched, *static_cast<QKeyEvent*>(event)) || held;
         case QEvent::KeyRelease:
-            return keyRelease(*static_cast<QKeyEvent*>(event));
+            return keyRelease(*static_cast<QKeyEvent*>(event)) || held;
+        case QEvent::ShortcutOverride:
+            // Taken as a plain key, so that no shortcut acts on it; the press itself is dropped.
+            if (held) event->accept();
+            return held;
         case QEvent::Hide:
             if (watched == m_box && m_box) closed();
             return false;

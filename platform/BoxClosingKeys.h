@@ -4,6 +4,8 @@
 #include <QPointer>
 #include <QWidget>
 
+#include "platform/HeldKeys.h"
+
 class QKeyEvent;
 
 // A box closed with a quick double press, or with a key held down, takes only the first press:
@@ -21,13 +23,16 @@ class QKeyEvent;
 // was busy counts by when it was typed. Another key, a click, or a new press after a pause ends
 // this and is handled as usual; keys the program sends itself carry no time and are never
 // dropped.
+//
+// The same watch drops the repeats of a key held down that go elsewhere than where it went
+// down, or that would act once more (HeldKeys).
 class BoxClosingKeys : public QObject {
 public:
     // For an application that hands every event to drops() before anything else sees it (the
     // programs' own): from now on the windows are watched that way.
     static void routeThroughApplication();
-    // Whether `event`, on its way to `receiver`, goes with a closed box; such an event is not
-    // delivered.
+    // Whether `event`, on its way to `receiver`, goes with a closed box or a held key; such an
+    // event is not delivered.
     static bool drops(QObject* receiver, QEvent* event);
 
     // For any other application: watches through an application event filter, put ahead of
@@ -57,4 +62,5 @@ private:
     QPointer<QWidget> m_box;  // the modal window the last typed key went to
     Press m_closing;          // that key
     Press m_run;              // the key that closed a box and its latest press; key 0: none
+    HeldKeys m_held;
 };

@@ -9,6 +9,7 @@
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QStyleHints>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -180,4 +181,30 @@ TEST_F(BoxClosingKeysTest, EscTwiceOnADialogOverAFormsDialogClosesTheTopOneOnly)
     // A press after a pause closes it as usual.
     typeAhead(&window, {{Qt::Key_Escape, 1201000}});
     EXPECT_EQ(form.exec(), QDialog::Rejected);
+}
+
+TEST_F(BoxClosingKeysTest, EnterHeldOnAButtonLeavesTheQuestionItOpensToTheKeysAfterIt) {
+    // Its repeats neither answer the question nor, once it has gone, press the button again.
+    QPushButton button(QStringLiteral("検索"), &window);
+    button.setAutoDefault(true);  // Enter presses it, as in the programs
+    int clicks = 0;
+    int answered = 0;
+    QObject::connect(&button, &QPushButton::clicked, [&] {
+        ++clicks;
+        answered = MsgBox(QStringLiteral("変更されています。"), vbYesNoCancel | vbQuestion,
+                          QStringLiteral("確認"));
+    });
+    button.show();
+    button.setFocus();
+    std::vector<TypedKey> keys = held(Qt::Key_Return, 1300000, 1301500);
+    keys.push_back({Qt::Key_Tab, 1302000});  // to No, then Enter
+    keys.push_back({Qt::Key_Return, 1302100});
+    typeAhead(&window, keys);
+    bool done = false;
+    QMetaObject::invokeMethod(
+        qApp, [&done] { done = true; }, Qt::QueuedConnection);
+    while (!done) QApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    QApplication::processEvents();
+    EXPECT_EQ(clicks, 1);
+    EXPECT_EQ(answered, vbNo);
 }
