@@ -2,6 +2,8 @@
 customer block of the print settings, and the refusals, all driven by scans."""
 
 import os
+import sqlite3
+import threading
 import unittest
 
 import mainrun
@@ -107,6 +109,50 @@ class HandoffTest(mainrun.MainRunTest):
         self.assertEqual(self._key("YouPos"), "200-0002")
         self.assertEqual(self._key("YouAddress"), "")
         self.assertEqual(inst.boxes(), [])
+
+    def test_a_customer_held_by_another_program_hands_over_nothing(self):
+        # C001's hand-off is done; another program then holds the data file (BEGIN EXCLUSIVE)
+        # past the store's wait while the list is handed over again: one box in the suite's
+        # words, the pair stays as it was byte for byte, no Invoxa starts. Once it lets go the
+        # same scan hands over once. A hold shorter than the wait is waited out.
+        inst = self.inst
+        inst.scan("[4]")
+        inst.scan("#C001#")
+        self.hand_off(1)
+
+        def pair():
+            return tuple(open(p, "rb").read() for p in (self.csv, self.print_ini))
+
+        before = pair()
+        with inst.held_by_another_program("BEGIN EXCLUSIVE", "SELECT 1"):
+            inst.scan("[G]")
+            box = inst.wait_box(TITLE)
+            self.assertEqual(pair(), before)
+        self.assertEqual(box["icon"], "exclamation")
+        self.assertEqual(box["text"],
+                         "他のプログラムが データを使用中のため、\r\n"
+                         "得意先 「 C001 」 を 読めなかったため、 伝票 に 何も 渡していません。"
+                         "　　　\r\n\r\n　しばらくしてから、 再度、印刷して下さい。")
+        self.assertEqual(len(inst.boxes()), 1, inst.boxes())
+        self.assertEqual(pair(), before)
+        self.assertEqual(len(self.starts()), 1)
+
+        inst.scan("[G]")
+        inst.wait_for(lambda: len(self.starts()) == 2, what="Invoxa started")
+        self.assertEqual(self._key("YouCompany"), "得意先一")
+
+        other = sqlite3.connect(inst.db_path, isolation_level=None, timeout=30,
+                                check_same_thread=False)
+        other.execute("BEGIN EXCLUSIVE")
+        release = threading.Timer(3, other.execute, args=("ROLLBACK",))
+        release.start()
+        inst.scan("[G]")
+        inst.wait_for(lambda: len(self.starts()) == 3, what="Invoxa started after the hold")
+        release.join()
+        other.close()
+        self.assertEqual(self._key("YouCompany"), "得意先一")
+        self.assertEqual(self._key("YouTel"), "03-0000-0001")
+        self.assertEqual(len(inst.boxes()), 1, inst.boxes())
 
     def test_all_customers_is_refused(self):
         inst = self.inst
