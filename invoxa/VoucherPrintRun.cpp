@@ -6,6 +6,7 @@
 #include <stdexcept>
 #include <vector>
 
+#include "common/HandoffLockCause.h"
 #include "common/PrintRun.h"
 #include "common/Printer_Properties.h"
 #include "invoxa/VoucherLayout.h"
@@ -46,9 +47,11 @@ QString numberNotStored(const QString& printIni) {
     return QStringLiteral("伝票番号 を 「%1」 に 保存できませんでした。").arg(printIni);
 }
 
-// Another station's hand-off held the print ini's folder past the wait.
-QString folderBusy() {
-    return QStringLiteral("他の 端末 の 「伝票」 の 受け渡し が 終わっていません。");
+// Another station's hand-off, or another program, held the print ini's folder past the wait.
+QString folderBusy(const QString& folder) {
+    QString cause = HandoffLockCause::now(folder);
+    cause.chop(1);  // "…ため、" closes the sentence here
+    return cause + QStringLiteral("です。");
 }
 
 int s_lockWaitMs = 10000;
@@ -63,7 +66,9 @@ QString lockIniFolder(FolderLock& lock, const QString& printIni) {
         case FolderLock::Result::NoFolder:
             return QString();
         case FolderLock::Result::Busy:
-            return folderBusy();
+            return folderBusy(QFileInfo(printIni).absolutePath());
+        case FolderLock::Result::Quit:
+            return QStringLiteral("プログラム を 終了します。");
         case FolderLock::Result::Failed:
             break;
     }
@@ -101,6 +106,26 @@ std::optional<QString> VoucherPrintRun::takeVoucherNumber(c_RptIniFileIO& rpt,
     return next;
 }
 
+VoucherPrintRun::Stored VoucherPrintRun::storeEntryValues(
+    const QString& printIni, const PrintIniBatch& values,
+    const std::optional<HandoffIdentity>& readFrom, QString* why) {
+    // In the lock's turn: a rewrite of the ini beside another's would lose one of them, and a
+    // hand-off made meanwhile cannot slip in between the check and the write.
+    FolderLock lock;
+    *why = lockIniFolder(lock, printIni);
+    if (!why->isEmpty()) return Stored::Nothing;
+    // A later hand-off's customer stays with its lines: this voucher's would bill them to
+    // another customer.
+    const bool sameHandoff = !readFrom || HandoffIdentity::of(printIni) == *readFrom;
+    const bool written = (sameHandoff ? values : values.withoutHandoff()).write(printIni);
+    if (!written) {
+        *why = FilePlace::whyNotWritable(printIni);
+        if (why->isEmpty()) *why = IniFile::whyNotWritten(printIni);
+        return Stored::Nothing;
+    }
+    return sameHandoff ? Stored::All : Stored::AllButHandoff;
+}
+
 int VoucherPrintRun::pageCount(int rows, bool continuous) {
     return PrintRun::pageCount(rows, continuous ? 5 : 7);
 }
@@ -122,8 +147,8 @@ std::optional<QString> VoucherPrintRun::nextVoucherNumber(const QString& storedT
 
 VoucherPrintRun::Outcome VoucherPrintRun::run(QWidget* owner, const Choice& choice,
                                               VoucherSnapshot snapshot, c_RptIniFileIO& rpt,
-                                              const QString& printIni,
-                                              const PrintIniBatch& values) {
+                                              const QString& printIni, const PrintIniBatch& values,
+                                              const std::optional<HandoffIdentity>& readFrom) {
     PrintDevice& device = CurrentPrinter();
     device.setOrientation(PrintDevice::Portrait);
     device.setPageSize(choice.continuous ? QPageSize(QSizeF(9.5, 4.5), QPageSize::Inch)
@@ -182,16 +207,8 @@ VoucherPrintRun::Outcome VoucherPrintRun::run(QWidget* owner, const Choice& choi
         PrintRun::showPrintError(PrintRun::failureCause(e));
         return Outcome::Failed;
     }
-    // In the lock's turn: a rewrite of the ini beside another's would lose one of them.
-    FolderLock lock;
-    QString why = lockIniFolder(lock, printIni);
-    bool written = why.isEmpty() && values.write(printIni);
-    if (why.isEmpty() && !written) {
-        why = FilePlace::whyNotWritable(printIni);
-        if (why.isEmpty()) why = IniFile::whyNotWritten(printIni);
-    }
-    lock.release();
-    if (!written) {
+    QString why;
+    if (storeEntryValues(printIni, values, readFrom, &why) == Stored::Nothing) {
         // The vouchers are printed; only the entry values for the next start are lost.
         MsgBox(QStringLiteral("印刷条件を 保存できませんでした。") +
                    (why.isEmpty() ? QString() : QStringLiteral("\r\n\r\n　") + why),

@@ -4,6 +4,7 @@
 #include <QStringList>
 #include <optional>
 
+#include "invoxa/HandoffIdentity.h"
 #include "invoxa/PrintIniBatch.h"
 #include "invoxa/VoucherSnapshot.h"
 
@@ -43,8 +44,19 @@ public:
     static int lockWaitMs();
     static void setLockWaitMs(int ms);
 
+    // What storeEntryValues did with the entry values.
+    enum class Stored { All, AllButHandoff, Nothing };
+    // Stores the entry values in a turn of the print ini folder's lock. The keys a hand-off
+    // writes (customer block, person in charge) are stored only while the hand-off beside the
+    // ini is still `readFrom`, the one the voucher was read from: a later hand-off keeps its own
+    // customer. `why` gets the cause when nothing was stored.
+    static Stored storeEntryValues(const QString& printIni, const PrintIniBatch& values,
+                                   const std::optional<HandoffIdentity>& readFrom, QString* why);
+
     // Runs the job. `owner` parents the printer dialog; `rpt` keeps the voucher number;
-    // `printIni` is the print ini file that gets `values` after a completed run.
+    // `printIni` is the print ini file that gets `values` after a completed run (see
+    // storeEntryValues; without `readFrom` all of them).
     static Outcome run(QWidget* owner, const Choice& choice, VoucherSnapshot snapshot,
-                       c_RptIniFileIO& rpt, const QString& printIni, const PrintIniBatch& values);
+                       c_RptIniFileIO& rpt, const QString& printIni, const PrintIniBatch& values,
+                       const std::optional<HandoffIdentity>& readFrom = std::nullopt);
 };

@@ -188,8 +188,9 @@ void frmPriCheck_Voucher::CmdOK_Click() {
     FormFocus::Keep(this);
     setEnabled(false);
     setCursor(Qt::WaitCursor);
-    const auto outcome = VoucherPrintRun::run(this, choice, snapshot, g_RptIniFileIO(),
-                                              PrintIniFile(), m_voucher->entryValues());
+    const auto outcome =
+        VoucherPrintRun::run(this, choice, snapshot, g_RptIniFileIO(), PrintIniFile(),
+                             m_voucher->entryValues(), m_voucher->handoffRead());
     unsetCursor();
     setEnabled(true);
     if (outcome == VoucherPrintRun::Outcome::Done)

@@ -19,6 +19,7 @@
 #include "common/FormFonts.h"
 #include "common/FormLock.h"
 #include "common/FormStyle.h"
+#include "common/HandoffLockCause.h"
 #include "common/KeyFilter.h"
 #include "common/ProductUnit.h"
 #include "common/ScreenPlace.h"
@@ -698,10 +699,10 @@ QString frmVoucher::unreadCause() {
     return link.isEmpty() ? QString() : QStringLiteral("　　 ") + link;
 }
 
-void frmVoucher::lockBusy() {
+void frmVoucher::lockBusy(const QString& cause) {
     const QString crlf = QStringLiteral("\r\n");
-    MsgBox(QStringLiteral("他の 端末 の 「伝票」 の 受け渡し が 終わっていないため、　　　") +
-               crlf + QStringLiteral("出荷情報 を 読めませんでした。") + crlf + crlf +
+    MsgBox(cause + QStringLiteral("　　　") + crlf +
+               QStringLiteral("出荷情報 を 読めませんでした。") + crlf + crlf +
                QStringLiteral("　しばらくしてから、 再度、 「伝票」 印刷 を して下さい。"),
            vbOKOnly | vbExclamation, QStringLiteral(" 「伝票」 印刷"));
 }
@@ -716,7 +717,9 @@ bool frmVoucher::readAtStart(const QString& today) {
             case FolderLock::Result::NoFolder:  // the read finds no file and says so
                 break;
             case FolderLock::Result::Busy:
-                lockBusy();
+                lockBusy(HandoffLockCause::now(HandoffFolder()));
+                return false;
+            case FolderLock::Result::Quit:
                 return false;
             case FolderLock::Result::Failed:
                 handoffError(QStringLiteral("　　 ") + lock.errorText());
@@ -739,6 +742,8 @@ bool frmVoucher::readAtStart(const QString& today) {
 
 // The hand-off file and the saved entry values, the customer as this hand-off gave it.
 void frmVoucher::readPair() {
+    // Which hand-off this is: a print stores the customer block only over this one.
+    m_read.identity = HandoffIdentity::of(PrintIniFile());
     m_read.handoff = VoucherHandoff::read(HandoffFile());
     m_read.unreadCause = m_read.handoff ? QString() : unreadCause();
     const std::optional<HandoffCustomer> handed =
@@ -1173,20 +1178,21 @@ PrintIniBatch frmVoucher::entryValues() const {
     const QString company = QStringLiteral("Company"), custom = QStringLiteral("Custom");
     const QString opt = QStringLiteral("Rpt_Opt");
     b.add(company, QStringLiteral("MyCompany"), txtOnes_Name->text());
-    b.add(company, QStringLiteral("MyTan "), txtOnes_Usr->text());
+    // Main hands the person in charge over with the customer.
+    b.addHandoff(company, QStringLiteral("MyTan "), txtOnes_Usr->text());
     b.add(company, QStringLiteral("MyTel"), txtOnes_Tel->text());
     b.add(company, QStringLiteral("MyFax"), txtOnes_Fax->text());
     b.add(company, QStringLiteral("MyPos "), txtOnes_Zip->text());
     b.add(company, QStringLiteral("MyAddress"), txtOnes_Address->text());
     b.add(company, QStringLiteral("Furisaki1"), txtOnes_Account1->text());
     b.add(company, QStringLiteral("Furisaki2"), txtOnes_Account2->text());
-    b.add(custom, QStringLiteral("YouCompany"), txtKyk_Name->text());
-    b.add(custom, QStringLiteral("YouTan "), txtKyk_Usr->text());
-    b.add(custom, QStringLiteral("YouKeisyou"), txtKyk_Title->text());
-    b.add(custom, QStringLiteral("YouTel"), txtKyk_Tel->text());
-    b.add(custom, QStringLiteral("YouFax"), txtKyk_Fax->text());
-    b.add(custom, QStringLiteral("YouPos "), txtKyk_Zip->text());
-    b.add(custom, QStringLiteral("YouAddress"), txtKyk_Address->text());
+    b.addHandoff(custom, QStringLiteral("YouCompany"), txtKyk_Name->text());
+    b.addHandoff(custom, QStringLiteral("YouTan "), txtKyk_Usr->text());
+    b.addHandoff(custom, QStringLiteral("YouKeisyou"), txtKyk_Title->text());
+    b.addHandoff(custom, QStringLiteral("YouTel"), txtKyk_Tel->text());
+    b.addHandoff(custom, QStringLiteral("YouFax"), txtKyk_Fax->text());
+    b.addHandoff(custom, QStringLiteral("YouPos "), txtKyk_Zip->text());
+    b.addHandoff(custom, QStringLiteral("YouAddress"), txtKyk_Address->text());
     // An empty box is a refused stored rate the user left alone: it stays as it was.
     if (!txtTax_Rate->text().isEmpty())
         b.add(QStringLiteral("Rpt_Tax"), QStringLiteral("ParTax"), txtTax_Rate->text());

@@ -4,6 +4,7 @@
 #include <QWidget>
 #include <functional>
 
+#include "invoxa/HandoffIdentity.h"
 #include "invoxa/PrintIniBatch.h"
 #include "invoxa/VoucherHandoff.h"
 #include "invoxa/VoucherSnapshot.h"
@@ -53,6 +54,8 @@ public:
     PrintIniBatch entryValues() const;
     // The customer code read with the hand-off.
     QString youCode() const { return m_youCode; }
+    // The hand-off the voucher was read from, as found under the lock at its read.
+    const HandoffIdentity& handoffRead() const { return m_read.identity; }
     int selectedTaxRule() const;
 
     // Controls, named as on the screen.
@@ -104,7 +107,7 @@ private:
     // once the lock is let go, when the lock could not be had.
     bool readAtStart(const QString& today);
     void readPair();
-    static void lockBusy();
+    static void lockBusy(const QString& cause);
     void fillGrid(const VoucherHandoff& handoff);
     void addDiscountRow(const DecimalQty& discountSum);
     void fillSavedValues();
@@ -124,6 +127,7 @@ private:
         QString parTax, mathTax, printerOpt, sheet1Opt, sheet2Opt, outLine, fontPich;
         QList<QString> saved;  // the sender, customer and remarks boxes, in fillSavedValues' order
         QString youCode;
+        HandoffIdentity identity;
         bool dateStored = true;  // the print ini took this start's date
     };
     StartRead m_read;

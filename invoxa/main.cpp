@@ -11,6 +11,8 @@
 int main(int argc, char** argv) {
     // A hand-off's lock from Main: kept aside before anything could start a program with it.
     FolderLock::takeInheritedDescriptor();
+    // No box of the start (a refusal, a settings link, the open copy) waits with it held.
+    FolderLock::dropInheritedBeforeAnyBox();
     // From the first moment a log-out or kill ends the program as its quit does.
     QuitSignals::catchSignals();
     // A file-size limit then fails a write, which is told, instead of ending the program.

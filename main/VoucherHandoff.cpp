@@ -2,12 +2,16 @@
 
 #include <unistd.h>
 
+#include <QCoreApplication>
 #include <QFileInfo>
 #include <QMap>
 
 #include "common/HandoffCsv.h"
+#include "common/HandoffLockCause.h"
+#include "common/HeldWrite.h"
 #include "common/ProgramStart.h"
 #include "common/RunBoxes.h"
+#include "common/frm_ShortWait.h"
 #include "main/ListMessages.h"
 #include "platform/Cp932Text.h"
 #include "platform/FilePlace.h"
@@ -58,10 +62,20 @@ QList<QStringList> VoucherHandoff::lines(const std::vector<GridRowData>& rows,
     return out;
 }
 
-HandoffCustomer VoucherHandoff::customerBlock(DBCtl& db, const QString& code,
-                                              const QString& staff) {
+std::optional<HandoffCustomer> VoucherHandoff::customerBlock(DBCtl& db, const QString& code,
+                                                             const QString& staff, int* error) {
     TBKokyaku& t = db.TblKokyaku_w();
+    // Read without the data store's own box: a row that cannot be read is told by the caller,
+    // in words that name the cause, and stops the hand-off.
+    const bool shown = db.DBErrorMsgFlg();
+    db.setDBErrorMsgFlg(false);
     const DBResult n = t.SelectTB(whereCode(code));
+    db.setDBErrorMsgFlg(shown);
+    if (n < 0) {
+        if (error) *error = db.DBErrorNo().toInt();
+        t.DataClear();
+        return std::nullopt;
+    }
     const bool found = n > 0;
     HandoffCustomer c{code,
                       found ? t.rec_Name(n) : QString(),
@@ -72,6 +86,22 @@ HandoffCustomer VoucherHandoff::customerBlock(DBCtl& db, const QString& code,
                       staff};
     t.DataClear();
     return c;
+}
+
+void VoucherHandoff::customerUnread(const DBCtl& db, const QString& code, int error) {
+    const QString crlf = QStringLiteral("\r\n");
+    const QString notHanded =
+        QStringLiteral("得意先 「 ") + code +
+        QStringLiteral(" 」 を 読めなかったため、 伝票 に 何も 渡していません。");
+    if (HeldWrite::causeOf(db, error) == HeldWrite::Cause::InUse) {
+        MsgBox(HeldWrite::inUseLine() + crlf + notHanded + QStringLiteral("　　　") + crlf + crlf +
+                   QStringLiteral("　しばらくしてから、 再度、印刷して下さい。"),
+               vbOKOnly | vbExclamation, Title());
+        return;
+    }
+    MsgBox(notHanded + QStringLiteral("　　　") + crlf + crlf + QStringLiteral("　") +
+               db.DBErrorText(),
+           vbOKOnly | vbCritical, Title());
 }
 
 c_RptIniFileIO::Customer VoucherHandoff::asIniBlock(const HandoffCustomer& c) {
@@ -87,9 +117,10 @@ bool VoucherHandoff::storeCustomer(c_RptIniFileIO& ini, const HandoffCustomer& c
 
 bool VoucherHandoff::writeCustomer(DBCtl& db, c_RptIniFileIO& ini, const QString& code,
                                    const QString& staff, HandoffCustomer* handed) {
-    const HandoffCustomer c = customerBlock(db, code, staff);
-    if (handed) *handed = c;
-    return storeCustomer(ini, c);
+    const auto c = customerBlock(db, code, staff);
+    if (!c) return false;
+    if (handed) *handed = *c;
+    return storeCustomer(ini, *c);
 }
 
 QString VoucherHandoff::notStoredReason(const c_RptIniFileIO& ini, const HandoffCustomer& c) {
@@ -215,7 +246,15 @@ VoucherHandoff::Outcome VoucherHandoff::handOff(DBCtl& db, c_RptIniFileIO& ini,
         notWritten(path, {HandoffCsv::WriteStatus::WriteFailed, 0, why});
         return Outcome::NotWritten;
     }
-    const HandoffCustomer handed = customerBlock(db, customer, staff);
+    // The customer is read before anything is written: a row that cannot be read (another
+    // program holds the data file past the wait) leaves the earlier hand-off whole.
+    int error = 0;
+    const auto read = customerBlock(db, customer, staff, &error);
+    if (!read) {
+        customerUnread(db, customer, error);
+        return Outcome::NotRead;
+    }
+    const HandoffCustomer& handed = *read;
     // A line break (stored by another program) fits no ini value, and the file would carry it
     // as a blank: the value is refused whole, never changed.
     if (const QString key = c_RptIniFileIO::lineBreakKey(asIniBlock(handed)); !key.isEmpty()) {
@@ -232,13 +271,26 @@ VoucherHandoff::Outcome VoucherHandoff::handOff(DBCtl& db, c_RptIniFileIO& ini,
 
 void VoucherHandoff::setLockWaitMs(int ms) { s_lockWaitMs = ms < 0 ? kLockWaitMs : ms; }
 
-void VoucherHandoff::inUse() {
+void VoucherHandoff::inUse(const QString& cause) {
     const QString crlf = QStringLiteral("\r\n");
-    MsgBox(QStringLiteral("他の 端末 の 「伝票」 の 受け渡し が 終わっていないため、　　　") +
-               crlf + QStringLiteral("伝票 に 渡せませんでした。") + crlf + crlf +
-               QStringLiteral("　何も 書き込んでいません。 しばらくしてから、") + crlf +
-               QStringLiteral("　再度、印刷して下さい。"),
+    MsgBox(cause + QStringLiteral("　　　") + crlf + QStringLiteral("伝票 に 渡せませんでした。") +
+               crlf + crlf + QStringLiteral("　何も 書き込んでいません。 しばらくしてから、") +
+               crlf + QStringLiteral("　再度、印刷して下さい。"),
            vbOKOnly | vbExclamation, Title());
+}
+
+// Waits for the folder's lock, the wait box showing while another holds it.
+FolderLock::Result VoucherHandoff::takeTurn(FolderLock& lock, const QString& folder) {
+    const FolderLock::Result first = lock.take(folder, FolderLock::Mode::Exclusive, 0);
+    if (first != FolderLock::Result::Busy || s_lockWaitMs <= 0) return first;
+    const bool shown = frm_ShortWait::Loaded() == nullptr;
+    if (shown) {
+        frm_ShortWait::Show();
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    }
+    const FolderLock::Result result = lock.take(folder, FolderLock::Mode::Exclusive, s_lockWaitMs);
+    if (shown) frm_ShortWait::Unload();
+    return result;
 }
 
 VoucherHandoff::Outcome VoucherHandoff::writeAndStart(c_RptIniFileIO& ini, const QString& orvPath,
@@ -247,12 +299,15 @@ VoucherHandoff::Outcome VoucherHandoff::writeAndStart(c_RptIniFileIO& ini, const
                                                       QList<QStringList>& fileLines) {
     const QString folder = QFileInfo(path).absolutePath();
     FolderLock lock;
-    switch (lock.take(folder, FolderLock::Mode::Exclusive, s_lockWaitMs)) {
+    switch (takeTurn(lock, folder)) {
         case FolderLock::Result::Taken:
             break;
         case FolderLock::Result::Busy:
-            inUse();
+            // Named while it still holds: the box shows once this hand-off has let go.
+            inUse(HandoffLockCause::now(folder));
             return Outcome::InUse;
+        case FolderLock::Result::Quit:  // on the way out: nothing written, nothing to tell
+            return Outcome::NotWritten;
         case FolderLock::Result::NoFolder:
             notWritten(path, {HandoffCsv::WriteStatus::WriteFailed, 0, unwritable(path)});
             return Outcome::NotWritten;

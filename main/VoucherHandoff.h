@@ -3,11 +3,13 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <optional>
 #include <vector>
 
 #include "common/HandoffCsv.h"
 #include "common/HandoffCustomer.h"
 #include "main/GridRowData.h"
+#include "platform/FolderLock.h"
 #include "settings/printcfg/c_RptIniFileIO.h"
 
 class DBCtl;
@@ -20,7 +22,8 @@ public:
     static const QString& Title();  // " 「伝票」 印刷", the title of its boxes
 
     // InUse: another station's hand-off held the pair past the wait; nothing was written.
-    enum class Outcome { Started, EmptyList, NoCustomer, NotWritten, NotStarted, InUse };
+    // NotRead: the customer's row could not be read; nothing was written.
+    enum class Outcome { Started, EmptyList, NoCustomer, NotWritten, NotStarted, InUse, NotRead };
 
     // How long a hand-off waits for another station's to be read by its Invoxa.
     static constexpr int kLockWaitMs = 10000;
@@ -56,15 +59,20 @@ public:
                                     const QStringList& titles);
 
     // Writes the customer block for partner `code` and the sender's person in charge, whole
-    // or not at all. A partner that no longer exists leaves its keys empty rather than the
-    // previous customer's; the contact person kept for the previous customer is cleared when
-    // the customer changes. Returns the block as handed over, and whether the ini now holds it.
+    // or not at all; false, nothing written, when the row cannot be read. A partner that no longer
+    // exists leaves its keys empty rather than the previous customer's; the contact person kept for
+    // the previous customer is cleared when the customer changes. Returns the block as handed over,
+    // and whether the ini now holds it.
     static bool writeCustomer(DBCtl& db, c_RptIniFileIO& ini, const QString& code,
                               const QString& staff, HandoffCustomer* handed = nullptr);
 
 private:
-    // The customer block of partner `code` as stored, with the sender's person in charge.
-    static HandoffCustomer customerBlock(DBCtl& db, const QString& code, const QString& staff);
+    // The customer block of partner `code` as stored, with the sender's person in charge;
+    // nullopt, with the data store's error number in `error`, when the row cannot be read.
+    static std::optional<HandoffCustomer> customerBlock(DBCtl& db, const QString& code,
+                                                        const QString& staff, int* error = nullptr);
+    // The box for a customer row that could not be read: nothing was handed over.
+    static void customerUnread(const DBCtl& db, const QString& code, int error);
     static bool storeCustomer(c_RptIniFileIO& ini, const HandoffCustomer& c);
     static c_RptIniFileIO::Customer asIniBlock(const HandoffCustomer& c);
     // The box for a block holding a line break, which neither the print ini nor the file can
@@ -102,5 +110,7 @@ private:
     static Outcome writeAndStart(c_RptIniFileIO& ini, const QString& orvPath,
                                  const HandoffCustomer& handed, const QString& path,
                                  QList<QStringList>& fileLines);
-    static void inUse();
+    // The box for a lock another held past the wait; `cause` names the holder.
+    static void inUse(const QString& cause);
+    static FolderLock::Result takeTurn(FolderLock& lock, const QString& folder);
 };

@@ -14,6 +14,8 @@
 #include <cstdlib>
 
 #include "platform/FilePlace.h"
+#include "platform/MsgBox.h"
+#include "platform/QuitSignals.h"
 #include "platform/SystemErrorText.h"
 
 namespace {
@@ -57,6 +59,10 @@ bool tryLock(int fd, int operation) {
 bool waitForLock(int fd, int operation, int waitMs) {
     if (tryLock(fd, operation)) return true;
     if (errno != EWOULDBLOCK) return false;
+    if (QuitSignals::received()) {
+        errno = EINTR;
+        return false;
+    }
     QElapsedTimer waited;
     waited.start();
     if (!QCoreApplication::instance()) {
@@ -78,6 +84,10 @@ bool waitForLock(int fd, int operation, int waitMs) {
             loop.quit();
         } else if (errno != EWOULDBLOCK || waited.elapsed() >= waitMs) {
             cause = errno;
+            loop.quit();
+        } else if (QuitSignals::received()) {
+            // The program ends as its quit does, not once the wait has run out.
+            cause = EINTR;
             loop.quit();
         }
     });
@@ -120,6 +130,7 @@ FolderLock::Result FolderLock::take(const QString& folder, Mode mode, int waitMs
         const int cause = errno;
         ::close(fd);
         if (cause == EWOULDBLOCK) return Result::Busy;
+        if (cause == EINTR) return Result::Quit;
         m_error = QStringLiteral("「%1」 フォルダ を ロック できません（%2）。")
                       .arg(folder, systemErrorText(cause));
         return Result::Failed;
@@ -153,8 +164,17 @@ bool FolderLock::wasHandedOne() { return s_handed; }
 
 void FolderLock::dropInherited() {
     if (s_inherited < 0) return;
+    ::flock(s_inherited, LOCK_UN);
     ::close(s_inherited);
     s_inherited = -1;
+}
+
+void FolderLock::dropInheritedBeforeAnyBox() {
+    MsgBoxKeeper outer = MsgBoxSetKeeper({});
+    MsgBoxSetKeeper([outer](const QString& prompt, int buttons, const QString& title) {
+        dropInherited();
+        return outer && outer(prompt, buttons, title);
+    });
 }
 
 bool FolderLock::adoptInherited(const QString& folder) {

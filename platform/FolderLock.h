@@ -18,6 +18,7 @@ public:
         Busy,      // another holder kept it past the wait
         NoFolder,  // no folder at the path: there is nothing in it to keep apart
         Failed,    // the folder cannot be opened or locked; errorText() says why
+        Quit,      // the program is on its way out (a signal came) before the lock did
     };
 
     FolderLock() = default;
@@ -26,7 +27,8 @@ public:
     FolderLock& operator=(const FolderLock&) = delete;
 
     // Takes the lock on `folder`, waiting up to `waitMs` for another holder to let go. While it
-    // waits the event loop runs without user input, so windows keep painting and no click acts.
+    // waits the event loop runs without user input, so windows keep painting and no click acts;
+    // a signal that ends the program (QuitSignals) ends the wait at once.
     Result take(const QString& folder, Mode mode, int waitMs);
     // Ends the hold, also for every copy of its descriptor (a program started with one, or a
     // shell that started this program and still has the copy it passed on).
@@ -56,8 +58,13 @@ public:
     // Takes the variable out of the environment and keeps its descriptor aside (close-on-exec),
     // for adoptInherited later. Call first thing in main(), before anything starts a program.
     static void takeInheritedDescriptor();
-    // Lets go of a kept-aside inherited hold without reading anything under it.
+    // Lets go of a kept-aside inherited hold without reading anything under it: it is unlocked,
+    // so no copy of the descriptor keeps it.
     static void dropInherited();
+    // From now on every box of this program first lets go of a kept-aside inherited hold: a box
+    // waits for the user, and the station that handed over, or another one, must not wait with
+    // it. Call once in main(), after takeInheritedDescriptor.
+    static void dropInheritedBeforeAnyBox();
 
 private:
     int m_fd = -1;

@@ -19,9 +19,12 @@ bool isLetterOrDigit(QChar c) {
     return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9');
 }
 
-bool madeFrom(const QString& name, const QString& prefix) {
-    if (name.size() != prefix.size() + kRandomLetters || !name.startsWith(prefix)) return false;
-    for (int i = prefix.size(); i < name.size(); ++i)
+bool madeFrom(const QString& name, const QString& prefix, int letters = kRandomLetters,
+              const QString& suffix = QString()) {
+    if (name.size() != prefix.size() + letters + suffix.size() || !name.startsWith(prefix) ||
+        !name.endsWith(suffix))
+        return false;
+    for (qsizetype i = prefix.size(); i < prefix.size() + letters; ++i)
         if (!isLetterOrDigit(name[i])) return false;
     return true;
 }
@@ -117,24 +120,41 @@ void HeldFolder::giveTo(uid_t uid, gid_t gid) {
 }
 
 void HeldFolder::clearUnheld(const QString& stem, uid_t alsoOwner) {
-    // Only root may clear another user's folder: an employee never removes the owner's.
-    const uid_t owner = ::geteuid() == 0 ? alsoOwner : ::geteuid();
     const QFileInfo info(stem);
-    const QString prefix = info.fileName();
     const int parentFd = ::open(QFile::encodeName(info.absolutePath()).constData(),
                                 O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (parentFd < 0) return;
-    const int listFd = ::dup(parentFd);
+    clearUnheldIn(parentFd, info.fileName(), kRandomLetters, QString(), alsoOwner);
+    ::close(parentFd);
+}
+
+void HeldFolder::clearUnheldIn(int folderFd, const QString& prefix, int letters,
+                               const QString& suffix, uid_t alsoOwner) {
+    // Only root may clear another user's folder: an employee never removes the owner's.
+    const uid_t owner = ::geteuid() == 0 ? alsoOwner : ::geteuid();
+    const int listFd = ::openat(folderFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     DIR* list = listFd < 0 ? nullptr : ::fdopendir(listFd);
     if (!list) {
         if (listFd >= 0) ::close(listFd);
-        ::close(parentFd);
         return;
     }
     QList<QByteArray> names;
     while (const dirent* entry = ::readdir(list))
-        if (madeFrom(QFile::decodeName(entry->d_name), prefix)) names.append(entry->d_name);
+        if (madeFrom(QFile::decodeName(entry->d_name), prefix, letters, suffix))
+            names.append(entry->d_name);
     ::closedir(list);
-    for (const QByteArray& name : names) clearIfUnheld(parentFd, name.constData(), owner);
-    ::close(parentFd);
+    for (const QByteArray& name : names) clearIfUnheld(folderFd, name.constData(), owner);
+}
+
+int HeldFolder::holdNew(int folderFd, const QByteArray& name) {
+    if (::mkdirat(folderFd, name.constData(), 0700) != 0) return -1;
+    const int fd =
+        ::openat(folderFd, name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) return -1;
+    // A print clearing leftovers may have taken the folder before it was held: it is gone then.
+    struct stat st {};
+    if (::flock(fd, LOCK_EX) == 0 && ::fstat(fd, &st) == 0 && st.st_nlink > 0) return fd;
+    ::close(fd);
+    errno = EEXIST;
+    return -1;
 }

@@ -29,6 +29,14 @@ public:
     // also those of `alsoOwner`, with the files in them; one that holds a folder of its own
     // stays.
     static void clearUnheld(const QString& stem, uid_t alsoOwner = uid_t(-1));
+    // The same for the entries of the folder open as `folderFd` named `prefix`, `letters`
+    // letters or digits and `suffix`.
+    static void clearUnheldIn(int folderFd, const QString& prefix, int letters,
+                              const QString& suffix, uid_t alsoOwner = uid_t(-1));
+    // Makes the private folder `name` (0700) in the folder open as `folderFd` and holds it: its
+    // descriptor, to close (which lets go) once the folder is removed; -1 with errno when it
+    // cannot be made (EEXIST: the name is taken, or the folder was cleared before it was held).
+    static int holdNew(int folderFd, const QByteArray& name);
 
 private:
     int m_fd = -1;

@@ -18,6 +18,7 @@
 
 #include "platform/FilePlace.h"
 #include "platform/FileSizeLimit.h"
+#include "platform/HeldFolder.h"
 #include "platform/NewFile.h"
 #include "platform/PrintFileName.h"
 
@@ -25,6 +26,10 @@ namespace {
 
 constexpr int kFolderDpi = 600;           // fine enough that the narrowest bars stay readable
 constexpr char kPdfName[] = "print.pdf";  // in the document's private folder
+// The private folder: ".print-" with twelve letters or digits, then ".part".
+constexpr char kPrivatePrefix[] = ".print-";
+constexpr char kPrivateSuffix[] = ".part";
+constexpr int kPrivateLetters = 12;
 
 QString printDir() { return qEnvironmentVariable("ORV_PRINT_DIR"); }
 
@@ -227,18 +232,19 @@ bool QtPrintDevice::openPrivateFolder() {
     m_folderFd = ::openat(place.dirFd, place.name.constData(),
                           O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     if (m_folderFd < 0) return fail(Failure::NoFolder, dir);
+    // What prints killed at their step left: this user's own folders that no print holds.
+    HeldFolder::clearUnheldIn(m_folderFd, QLatin1String(kPrivatePrefix), kPrivateLetters,
+                              QLatin1String(kPrivateSuffix));
     int error = EEXIST;
-    for (int attempt = 0; attempt < 16 && m_privateName.isEmpty() && error == EEXIST; ++attempt) {
-        const QByteArray name = ".print-" + NewFile::randomPart().toLatin1() + ".part";
-        if (::mkdirat(m_folderFd, name.constData(), 0700) == 0)
+    for (int attempt = 0; attempt < 16 && m_privateFd < 0 && error == EEXIST; ++attempt) {
+        const QByteArray name =
+            kPrivatePrefix + NewFile::randomPart(kPrivateLetters).toLatin1() + kPrivateSuffix;
+        // Held while the document is drawn, so a print meanwhile leaves it alone.
+        m_privateFd = HeldFolder::holdNew(m_folderFd, name);
+        if (m_privateFd >= 0)
             m_privateName = name;
         else
             error = errno;
-    }
-    if (!m_privateName.isEmpty()) {
-        m_privateFd = ::openat(m_folderFd, m_privateName.constData(),
-                               O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-        if (m_privateFd < 0) error = errno;
     }
     if (m_privateFd < 0) {
         dropTemp();
@@ -250,15 +256,12 @@ bool QtPrintDevice::openPrivateFolder() {
 }
 
 void QtPrintDevice::dropTemp() {
-    if (m_privateFd >= 0) {
-        ::unlinkat(m_privateFd, kPdfName, 0);
-        ::close(m_privateFd);
-    }
-    if (m_folderFd >= 0) {
-        if (!m_privateName.isEmpty())
-            ::unlinkat(m_folderFd, m_privateName.constData(), AT_REMOVEDIR);
-        ::close(m_folderFd);
-    }
+    if (m_privateFd >= 0) ::unlinkat(m_privateFd, kPdfName, 0);
+    if (m_folderFd >= 0 && !m_privateName.isEmpty())
+        ::unlinkat(m_folderFd, m_privateName.constData(), AT_REMOVEDIR);
+    // Held until it is gone.
+    if (m_privateFd >= 0) ::close(m_privateFd);
+    if (m_folderFd >= 0) ::close(m_folderFd);
     m_privateFd = m_folderFd = -1;
     m_privateName.clear();
     m_tempPath.clear();

@@ -2,6 +2,11 @@
 customer block of the print settings, and the refusals, all driven by scans."""
 
 import os
+import signal
+import sqlite3
+import subprocess
+import threading
+import time
 import unittest
 
 import mainrun
@@ -107,6 +112,95 @@ class HandoffTest(mainrun.MainRunTest):
         self.assertEqual(self._key("YouPos"), "200-0002")
         self.assertEqual(self._key("YouAddress"), "")
         self.assertEqual(inst.boxes(), [])
+
+    def test_a_customer_held_by_another_program_hands_over_nothing(self):
+        # C001's hand-off is done; another program then holds the data file (BEGIN EXCLUSIVE)
+        # past the store's wait while the list is handed over again: one box in the suite's
+        # words, the pair stays as it was byte for byte, no Invoxa starts. Once it lets go the
+        # same scan hands over once. A hold shorter than the wait is waited out.
+        inst = self.inst
+        inst.scan("[4]")
+        inst.scan("#C001#")
+        self.hand_off(1)
+
+        def pair():
+            return tuple(open(p, "rb").read() for p in (self.csv, self.print_ini))
+
+        before = pair()
+        with inst.held_by_another_program("BEGIN EXCLUSIVE", "SELECT 1"):
+            inst.scan("[G]")
+            box = inst.wait_box(TITLE)
+            self.assertEqual(pair(), before)
+        self.assertEqual(box["icon"], "exclamation")
+        self.assertEqual(box["text"],
+                         "他のプログラムが データを使用中のため、\r\n"
+                         "得意先 「 C001 」 を 読めなかったため、 伝票 に 何も 渡していません。"
+                         "　　　\r\n\r\n　しばらくしてから、 再度、印刷して下さい。")
+        self.assertEqual(len(inst.boxes()), 1, inst.boxes())
+        self.assertEqual(pair(), before)
+        self.assertEqual(len(self.starts()), 1)
+
+        inst.scan("[G]")
+        inst.wait_for(lambda: len(self.starts()) == 2, what="Invoxa started")
+        self.assertEqual(self._key("YouCompany"), "得意先一")
+
+        other = sqlite3.connect(inst.db_path, isolation_level=None, timeout=30,
+                                check_same_thread=False)
+        other.execute("BEGIN EXCLUSIVE")
+        release = threading.Timer(3, other.execute, args=("ROLLBACK",))
+        release.start()
+        inst.scan("[G]")
+        inst.wait_for(lambda: len(self.starts()) == 3, what="Invoxa started after the hold")
+        release.join()
+        other.close()
+        self.assertEqual(self._key("YouCompany"), "得意先一")
+        self.assertEqual(self._key("YouTel"), "03-0000-0001")
+        self.assertEqual(len(inst.boxes()), 1, inst.boxes())
+
+    def test_a_lock_held_by_another_program_is_named_and_a_signal_ends_the_wait(self):
+        # Another program (flock(1)) holds the Ini folder's lock: past the wait the box names it
+        # and its process number, not another station; nothing is written. A SIGTERM while Main
+        # waits ends it at once, as its quit does, not when the wait runs out.
+        inst = self.inst
+        ini = os.path.join(inst.orvpath, "Ini")
+        holder = subprocess.Popen(["flock", "-x", ini, "-c", "echo held; exec cat"],
+                                  stdin=subprocess.PIPE, stdout=subprocess.PIPE)
+        try:
+            self.assertEqual(holder.stdout.readline().strip(), b"held")
+            inst.scan("[4]")
+            inst.scan("#C001#")
+            inst.scan("[E]")
+            inst.scan("[G]")
+            box = inst.wait_box(TITLE, timeout=60)
+            self.assertEqual(box["icon"], "exclamation")
+            self.assertTrue(box["text"].startswith(
+                "他の プログラム 「flock」 （プロセス番号 %d） が 「%s」 フォルダ を ロック "
+                "しているため、" % (holder.pid, ini)), box["text"])
+            self.assertNotIn("端末", box["text"])
+            self.assertFalse(os.path.exists(self.csv))
+            self.assertEqual(self.starts(), [])
+
+            def waiting():
+                fds = "/proc/%d/fd" % self.main.pid
+                for fd in os.listdir(fds):
+                    try:
+                        if os.readlink(os.path.join(fds, fd)) == os.path.realpath(ini):
+                            return True
+                    except OSError:
+                        pass
+                return False
+
+            inst.scan("[G]")
+            inst.wait_for(waiting, what="Main waiting for the folder's lock")
+            self.main.send_signal(signal.SIGTERM)
+            started = time.monotonic()
+            self.assertEqual(inst.wait_exit(self.main, timeout=60), 0)
+            self.assertLess(time.monotonic() - started, 8, "ended only when the wait ran out")
+            self.assertFalse(os.path.exists(self.csv))
+            self.assertEqual(self.starts(), [])
+        finally:
+            holder.stdin.close()
+            holder.wait()
 
     def test_all_customers_is_refused(self):
         inst = self.inst

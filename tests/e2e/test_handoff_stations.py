@@ -175,5 +175,81 @@ class HandoffBesideAnOpenVoucherTest(unittest.TestCase):
                 self.assertEqual(inst.quit_main(main), 0)
                 inst.terminate(opened)
 
+@unittest.skipUnless(orve2e.built_program("Main") and orve2e.built_program("Invoxa"),
+                     "Main or Invoxa is not built")
+class PrintAfterANewerHandoffTest(unittest.TestCase):
+    """An Invoxa open on C001 prints after C003 has been handed over: it prints C001's voucher,
+    and stores its entry values, but the customer block in OrvPrint.ini stays C003's, the one
+    beside C003's lines."""
+
+    def test_a_print_keeps_the_newer_hand_offs_customer(self):
+        with orve2e.Installation(now=TODAY + "120000") as inst:
+            inst.add_partner("S001", "仕入先一", supplier=True)
+            inst.add_partner("C001", "得意先一", customer=True, Tel="03-1111-1111",
+                             Address="東京都")
+            inst.add_partner("C003", "得意先三", customer=True, Tel="03-3333-3333",
+                             Address="大阪府")
+            inst.add_staff("T001", "担当一")
+            inst.add_product("P001", "ボルト")
+            inst.add_product("P003", "ナット")
+            inst.insert("OutTB", [
+                shipment("P001", "ボルト", "0000001", "0000100", "C001", "000001"),
+                shipment("P003", "ナット", "0000002", "0000100", "C003", "000002"),
+                shipment("P003", "ナット", "0000003", "0000100", "C003", "000003")])
+            set_print_ini(inst, {("Rpt_Tax", "ParTax"): "0", ("Rpt_Opt", "PrinterOpt"): "1",
+                                 ("Rpt_Opt", "Sheet1Opt"): "1", ("Rpt_Opt", "OutLine"): "1",
+                                 ("Rpt_Date", "DenpyouNum"): "0",
+                                 ("Rpt_Date", "Tekiyou"): ""})
+            # The Invoxa Main starts reads its script from a FIFO: it opens the voucher, then
+            # waits at the script until the test gives it, after the next hand-off.
+            fifo = os.path.join(inst.tmp, "script.fifo")
+            os.mkfifo(fifo)
+            pdfs = os.path.join(inst.tmp, "pdf")
+            os.makedirs(pdfs)
+            exe = os.path.join(inst.orvpath, "exe", "Invoxa")
+            os.remove(exe)
+            with open(exe, "w") as f:
+                f.write("#!/bin/sh\nexec env ORV_UI_SCRIPT='%s' ORV_PRINT_DIR='%s' '%s'\n"
+                        % (fifo, pdfs, orve2e.built_program("Invoxa")))
+            os.chmod(exe, 0o755)
+            main = inst.start_main()
+            try:
+                inst.wait_reader_open(main)
+                for text in ("[4]", "#C001#", "[E]", "[G]"):
+                    inst.scan(text)
+                inst.wait_for(lambda: running_invoxas(inst.msgbox_log), what="C001's voucher")
+                first = running_invoxas(inst.msgbox_log)
+                # C003's hand-off waits for that voucher's read, then the copy it starts ends
+                # with its box: the open voucher keeps C001.
+                for text in ("#C003#", "[E]", "[G]"):
+                    inst.scan(text)
+                box = inst.wait_box(TITLE)
+                self.assertTrue(box["text"].startswith("「伝票」 は 既に 開いています。"), box)
+                inst.wait_for(lambda: running_invoxas(inst.msgbox_log) == first,
+                              what="the second copy to end")
+                self.assertEqual(print_ini(inst, "Custom", "YouCode"), "C003")
+                self.assertEqual(print_ini(inst, "Custom", "YouCompany"), "得意先三")
+
+                with open(fifo, "w", encoding="utf-8") as f:
+                    f.write("set txtRemarks 至急\nclick cmdPrint\nclick CmdOK\nclick CmdEnd\n")
+                inst.wait_for(lambda: not running_invoxas(inst.msgbox_log),
+                              timeout=90, what="the voucher printed and closed")
+            finally:
+                self.assertEqual(inst.quit_main(main), 0)
+            printed = os.listdir(pdfs)
+            self.assertEqual(len(printed), 1, printed)
+            text = pdf_text(os.path.join(pdfs, printed[0]))
+            self.assertIn("得意先一", text)  # the voucher as it was read
+            self.assertNotIn("得意先三", text)
+            # Stored: the run's number and the entry values, but not over C003's customer.
+            self.assertEqual(print_ini(inst, "Rpt_Date", "DenpyouNum"), "1")
+            self.assertEqual(print_ini(inst, "Rpt_Date", "Tekiyou"), "至急")
+            self.assertEqual(print_ini(inst, "Custom", "YouCode"), "C003")
+            self.assertEqual(print_ini(inst, "Custom", "YouCompany"), "得意先三")
+            self.assertEqual(print_ini(inst, "Custom", "YouTel"), "03-3333-3333")
+            self.assertEqual(print_ini(inst, "Custom", "YouAddress"), "大阪府")
+            self.assertEqual(len(inst.boxes()), 1, inst.boxes())
+
+
 if __name__ == "__main__":
     unittest.main()

@@ -233,8 +233,9 @@ TEST_F(VoucherPrintRunTest, TheNumberWaitsForAnotherStationsHandOff) {
     const auto boxes = env.boxes();
     ASSERT_EQ(boxes.size(), 1);
     EXPECT_EQ(boxes[0]["title"].toString(), " 印刷エラー");
-    EXPECT_TRUE(boxes[0]["text"].toString().contains(
-        "伝票番号 を 取れません。 他の 端末 の 「伝票」 の 受け渡し が 終わっていません。"));
+    EXPECT_TRUE(
+        boxes[0]["text"].toString().contains("伝票番号 を 取れません。 この 端末 の 前回 の "
+                                             "「伝票」 の 受け渡し が 終わっていないためです。"));
 
     VoucherPrintRun::setLockWaitMs(-1);
     QTimer::singleShot(50, [&] { handOff.release(); });

@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <QCoreApplication>
 #include <QFileInfo>
 #include <QThread>
 #include <QTimer>
@@ -373,7 +374,7 @@ TEST_F(VoucherHandOffRun, TheLockGoesWithTheStartedInvoxaUntilItHasReadItsPair) 
     auto b = boxes();
     ASSERT_EQ(b.size(), 1);
     EXPECT_EQ(b[0]["icon"].toString(), "exclamation");
-    EXPECT_TRUE(b[0]["text"].toString().startsWith("他の 端末 の 「伝票」 の 受け渡し"));
+    EXPECT_TRUE(b[0]["text"].toString().startsWith("この 端末 の 前回 の 「伝票」 の 受け渡し"));
     EXPECT_TRUE(b[0]["text"].toString().contains("再度、印刷して下さい。"));
     EXPECT_EQ(bytesOf(csv()) + bytesOf(ini + "/OrvPrint.ini"), firstPair);
 
@@ -400,6 +401,48 @@ TEST_F(VoucherHandOffRun, TheLockGoesWithTheStartedInvoxaUntilItHasReadItsPair) 
     QFile::remove(m_orv + "/exe/Invoxa");
     EXPECT_EQ(handOff(first, "C1"), VoucherHandoff::Outcome::NotStarted);
     EXPECT_EQ(probe.take(ini, FolderLock::Mode::Exclusive, 0), FolderLock::Result::Taken);
+}
+
+// A customer row that cannot be read (another program holds the data file past the store's
+// wait) stops the hand-off before anything is written: the earlier pair stays byte for byte,
+// no voucher starts, and one box in the suite's words names the cause. Once the file is free the
+// same hand-off goes through.
+TEST_F(VoucherHandOffRun, ACustomerThatCannotBeReadChangesNothing) {
+    raw().insert("KokyakuTB", {{"Code", "C1"}, {"Name", "甲商事"}, {"Tel", "03-1"}});
+    shipment(
+        {"P1", "ボルト", "20240401", "1", "100", "0", "0", "0", "C1", "客", "T1", "担当", "個"});
+    addInvoxa();
+    const auto rows = shippingDetail();
+    const QString ini = m_orv + "/Ini";
+    m_ini.setPath(ini);
+    ASSERT_TRUE(HandoffCsv::write(csv(), {{"コード", "商品名"}, {"P0", "前回の品"}}).ok());
+    ASSERT_TRUE(writeFile(ini + "/OrvPrint.ini",
+                          "[Custom]\r\nYouCode=C0\r\nYouCompany=前回商事\r\nYouTel=03-0\r\n"));
+    const QByteArray before = bytesOf(csv()) + "|" + bytesOf(ini + "/OrvPrint.ini");
+
+    QCoreApplication::processEvents();  // the list's read lets go in the event loop
+    raw().exec("BEGIN EXCLUSIVE");
+    const auto outcome = run(rows);
+    raw().exec("ROLLBACK");
+    EXPECT_EQ(outcome, VoucherHandoff::Outcome::NotRead);
+    EXPECT_EQ(bytesOf(csv()) + "|" + bytesOf(ini + "/OrvPrint.ini"), before);
+    EXPECT_EQ(QDir(ini).entryList(QDir::Files | QDir::Hidden).size(), 2) << "nothing staged";
+    QThread::msleep(200);
+    EXPECT_FALSE(QFile::exists(mark()));
+    const auto b = boxes();
+    ASSERT_EQ(b.size(), 1);
+    EXPECT_EQ(b[0]["title"].toString(), " 「伝票」 印刷");
+    EXPECT_EQ(b[0]["icon"].toString(), "exclamation");
+    EXPECT_EQ(b[0]["text"].toString(),
+              "他のプログラムが データを使用中のため、\r\n"
+              "得意先 「 C1 」 を 読めなかったため、 伝票 に 何も 渡していません。　　　\r\n\r\n"
+              "　しばらくしてから、 再度、印刷して下さい。");
+
+    ASSERT_EQ(run(rows), VoucherHandoff::Outcome::Started);
+    EXPECT_EQ(m_ini.YouCode(), "C1");
+    EXPECT_EQ(m_ini.YouCompany(), "甲商事");
+    EXPECT_EQ(m_ini.YouTel(), "03-1");
+    EXPECT_EQ(boxes().size(), 1);
 }
 
 TEST_F(VoucherHandOffRun, RefusalsOfAnEmptyListAndOfAllCustomers) {

@@ -13,6 +13,9 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <functional>
+#include <optional>
+
+#include "platform/MsgBox.h"
 
 namespace {
 
@@ -130,6 +133,41 @@ TEST(FolderLockTest, AnInheritableCopyKeepsTheHoldUntilReleased) {
         EXPECT_EQ(probe.take(dir.path(), Mode::Shared, 0), Result::Taken);
         probe.release();
     }
+}
+
+// A program started with a hold lets it go before any box of its own: a box waits for the user,
+// and the station that handed over (or another) must not wait with it. Every copy of the
+// descriptor lets go, as the hold is unlocked.
+TEST(FolderLockTest, AnInheritedHoldGoesBeforeAnyBox) {
+    QTemporaryDir dir;
+    const QString folder = dir.filePath("Ini");
+    ASSERT_TRUE(QDir().mkdir(folder));
+    const QByteArray log = QFile::encodeName(dir.filePath("boxes.jsonl"));
+    qputenv("ORV_MSGBOX_LOG", log);
+    const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY);
+    ASSERT_EQ(::flock(fd, LOCK_EX), 0);
+    const int copy = ::dup(fd);  // as the starting program's own copy
+    qputenv(FolderLock::environmentName(), QByteArray::number(fd));
+    FolderLock::takeInheritedDescriptor();
+
+    // Seen from inside the box: the keeper set before runs as the box opens.
+    std::optional<Result> atTheBox;
+    const MsgBoxKeeper before = MsgBoxSetKeeper([&](const QString&, int, const QString&) {
+        FolderLock probe;
+        atTheBox = probe.take(folder, Mode::Exclusive, 0);
+        return false;
+    });
+    FolderLock::dropInheritedBeforeAnyBox();
+    FolderLock probe;
+    EXPECT_EQ(probe.take(folder, Mode::Shared, 0), Result::Busy) << "held until a box comes";
+    MsgBox("box", vbOKOnly, "title");
+    EXPECT_EQ(atTheBox, Result::Taken);
+    FolderLock adopted;
+    EXPECT_FALSE(adopted.adoptInherited(folder)) << "nothing is left to take over";
+
+    MsgBoxSetKeeper(before);
+    ::close(copy);
+    qunsetenv("ORV_MSGBOX_LOG");
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <csignal>
+#include <functional>
 
 #include <QDir>
 #include <QFile>
@@ -173,6 +174,67 @@ TEST_F(PrintDeviceTest, DeviceDroppedMidDocumentLeavesNothing) {
         drawPages(device, 1, 0);
     }
     EXPECT_TRUE(files().isEmpty()) << files().join(u',').toStdString();
+}
+
+// A print killed at its step leaves its drawing folder behind; the next print clears such
+// leftovers: the user's own folders of exactly that name that no running print holds. A live
+// print's folder, a link, another user's folder and other names stay.
+TEST_F(PrintDeviceTest, APrintClearsWhatKilledPrintsLeft) {
+    const QDir d(dir.path());
+    const auto makeFolder = [&](const QString& name, bool withFile) {
+        EXPECT_TRUE(d.mkdir(name));
+        if (withFile) {
+            QFile f(d.filePath(name + "/print.pdf"));
+            EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write("%PDF-1.4 cut");
+        }
+    };
+    QtPrintDevice live;  // a print drawing meanwhile
+    beginTextDocument(live);
+    const QStringList liveFolder =
+        d.entryList({".print-*.part"}, QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot);
+    ASSERT_EQ(liveFolder.size(), 1);
+
+    const QTemporaryDir elsewhere;
+    const struct {
+        const char* what;
+        QString name;
+        std::function<void(const QString&)> make;
+        bool cleared;
+    } cases[] = {
+        {"a killed print's folder", ".print-abcdefghijk1.part",
+         [&](const QString& n) { makeFolder(n, true); }, true},
+        {"an empty one", ".print-0123456789ab.part",
+         [&](const QString& n) { makeFolder(n, false); }, true},
+        {"a link of that name", ".print-linklinklink.part",
+         [&](const QString& n) { QFile::link(elsewhere.path(), d.filePath(n)); }, false},
+        {"another user's", ".print-nobodynobody.part",
+         [&](const QString& n) {
+             makeFolder(n, true);
+             if (::geteuid() == 0)
+                 ::chown(QFile::encodeName(d.filePath(n)).constData(), 65534, 65534);
+         },
+         ::geteuid() != 0},
+        {"a shorter name", ".print-abc.part", [&](const QString& n) { makeFolder(n, true); },
+         false},
+        {"another suffix", ".print-abcdefghijk2.tmp",
+         [&](const QString& n) { makeFolder(n, true); }, false},
+    };
+    for (const auto& c : cases) c.make(c.name);
+
+    QtPrintDevice next;
+    beginTextDocument(next);
+    ASSERT_TRUE(next.endDoc()) << next.errorText().toStdString();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(
+            QFileInfo(d.filePath(c.name)).exists() || QFileInfo(d.filePath(c.name)).isSymLink(),
+            !c.cleared);
+    }
+    EXPECT_TRUE(QFileInfo(d.filePath(liveFolder[0])).isDir()) << "the live print's stays";
+    EXPECT_TRUE(QFileInfo(elsewhere.path()).isDir());
+    ASSERT_TRUE(live.endDoc()) << live.errorText().toStdString();
+    EXPECT_FALSE(QFileInfo(d.filePath(liveFolder[0])).exists());
 }
 
 TEST_F(PrintDeviceTest, FailuresReachTheCaller) {

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <optional>
+
+// Who holds an flock on a file or folder, as the kernel's lock table tells it (/proc/locks: the
+// process that took each lock, with the device and inode of its file). A hold passed to a started
+// program stays listed under the process that took it.
+namespace LockHolder {
+
+struct Holder {
+    qint64 pid = 0;   // 0: not known (a process this one cannot see)
+    QString program;  // its name (/proc/<pid>/comm); empty when not known
+};
+
+// The processes listed in `table` (laid out as /proc/locks) as holding an flock on the file
+// (`major`:`minor`, `inode`); waiters are not holders.
+QList<qint64> flockHolders(const QByteArray& table, quint32 major, quint32 minor, quint64 inode);
+
+// The first holder of an flock on `path` (not followed if a link), or nullopt when the table
+// lists none. `procRoot` is where /proc is looked for (a test seam).
+std::optional<Holder> ofPath(const QString& path,
+                             const QString& procRoot = QStringLiteral("/proc"));
+
+}  // namespace LockHolder
