@@ -7,34 +7,42 @@
 #include <QThread>
 
 #include "platform/MsgBox.h"
+#include "platform/ProgramSteering.h"
 #include "platform/QuitSignals.h"
-#include "platform/WinPaths.h"
 
 namespace ProgramStart {
 
 namespace {
 
-QString programPath(const QString& orvPath, const QString& program) {
-    return WinPaths::nativePath(orvPath + QStringLiteral("\\exe\\") + program);
+// The suite's programs lie together: another is started from the running program's own folder,
+// which the start-up checked, never from a folder the system ini names.
+QString programPath(const QString& program) {
+    return ProgramSteering::programsFolder() + QLatin1Char('/') + program;
 }
 
-bool notStarted(const QString& path, const QString& errorTitle) {
-    MsgBox(QStringLiteral("「") + path + QStringLiteral("」 を起動できませんでした。"),
+bool notStarted(const QString& path, const QString& errorTitle, const QString& why = QString()) {
+    MsgBox(QStringLiteral("「") + path + QStringLiteral("」 を起動できませんでした。") +
+               (why.isEmpty() ? QString() : QStringLiteral("\r\n\r\n") + why),
            vbCritical | vbOKOnly, errorTitle);
     return false;
 }
 
 }  // namespace
 
-bool Start(const QString& orvPath, const QString& program, const QString& errorTitle) {
-    const QString path = programPath(orvPath, program);
+bool Start(const QString&, const QString& program, const QString& errorTitle) {
+    const QString path = programPath(program);
+    // Checked right before the start: what another may change is never run.
+    if (const QString why = ProgramSteering::startRefusal(path); !why.isEmpty())
+        return notStarted(path, errorTitle, why);
     if (QProcess::startDetached(path, QStringList())) return true;
     return notStarted(path, errorTitle);
 }
 
-bool StartWithDescriptor(const QString& orvPath, const QString& program, const QString& errorTitle,
+bool StartWithDescriptor(const QString&, const QString& program, const QString& errorTitle,
                          const char* variable, int inheritedFd) {
-    const QString path = programPath(orvPath, program);
+    const QString path = programPath(program);
+    if (const QString why = ProgramSteering::startRefusal(path); !why.isEmpty())
+        return notStarted(path, errorTitle, why);
     // Qt's detached start closes no descriptor it did not open: the child keeps this one.
     QProcess process;
     process.setProgram(path);

@@ -2,12 +2,16 @@
 
 #include <QString>
 
-// Starting another program of the suite from <OrvPath>/exe, detached, with no arguments.
+// Starting another program of the suite from the running program's own folder, detached, with
+// no arguments. `orvPath` (the installation the system ini names) is not where it comes from:
+// an ORVPATH whose exe/ is another folder, or one others may write, changes no program started.
 namespace ProgramStart {
 
-// Starts <orvPath>\exe\<program>. A program that cannot be started is reported in a
-// critical box with `errorTitle` (otherwise the hand-over would just end with nothing on the
-// screen). Returns whether it started.
+// Starts <the running program's folder>/<program> once it is checked as at the start (no user
+// but root, the installation's owner and the one who runs may change it or a folder or link on
+// its way). A program that cannot be started, or may not be, is reported in a critical box with
+// `errorTitle` naming it (and why it may not), and nothing is started (otherwise the hand-over
+// would just end with nothing on the screen). Returns whether it started.
 bool Start(const QString& orvPath, const QString& program, const QString& errorTitle);
 
 // As Start, handing the program the descriptor `inheritedFd` (which must not be closed on exec)

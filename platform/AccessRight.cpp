@@ -1,12 +1,16 @@
 #include "platform/AccessRight.h"
 
+#include <fcntl.h>
 #include <grp.h>
 #include <pwd.h>
 #include <unistd.h>
 
 #include <QFile>
 #include <QFileInfo>
+#include <cerrno>
 #include <vector>
+
+#include "platform/AccessControlList.h"
 
 namespace AccessRight {
 
@@ -32,6 +36,13 @@ mode_t needed(int rights, bool folder) {
     return bits;
 }
 
+// Whether the kernel refuses the running user the bits `bits` on `path`, ACLs included. Only a
+// refused right counts: any other failure is left to the operation that follows, to say.
+bool refused(const QString& path, mode_t bits) {
+    return ::faccessat(AT_FDCWD, QFile::encodeName(path).constData(), int(bits), AT_EACCESS) != 0 &&
+           errno == EACCES;
+}
+
 QString verb(int rights) {
     if ((rights & Read) && (rights & Write)) return QStringLiteral("読み書きする");
     return (rights & Read) ? QStringLiteral("読む") : QStringLiteral("書き込む");
@@ -42,6 +53,14 @@ int lacking(int rights, mode_t have, bool folder) {
     int out = 0;
     if ((rights & Read) && (have & needed(Read, folder)) != needed(Read, folder)) out |= Read;
     if ((rights & Write) && (have & needed(Write, folder)) != needed(Write, folder)) out |= Write;
+    return out;
+}
+
+// The rights among `rights` the kernel refuses the running user on `path`.
+int refusedRights(const QString& path, int rights, bool folder) {
+    int out = 0;
+    if ((rights & Read) && refused(path, needed(Read, folder))) out |= Read;
+    if ((rights & Write) && refused(path, needed(Write, folder))) out |= Write;
     return out;
 }
 
@@ -71,10 +90,7 @@ QString missing(const QString& path, const struct stat& st, int rights) {
     const bool folder = S_ISDIR(st.st_mode);
     const bool owner = st.st_uid == me;
     const bool member = !owner && inGroup(st.st_gid);
-    const mode_t have = owner    ? (st.st_mode >> 6) & 7
-                        : member ? (st.st_mode >> 3) & 7
-                                 : st.st_mode & 7;
-    const int lack = lacking(rights, have, folder);
+    const int lack = refusedRights(path, rights, folder);
     if (!lack) return QString();
     const QString shape = QStringLiteral("（持ち主 「%1」、 グループ 「%2」、 モード %3）")
                               .arg(userName(st.st_uid), groupName(st.st_gid))
@@ -87,7 +103,7 @@ QString missing(const QString& path, const struct stat& st, int rights) {
     QString line = name + QStringLiteral(" を ") + verb(lack) +
                    QStringLiteral(" 権利 が ユーザー 「") + userName(me) +
                    QStringLiteral("」 に ありません") + shape + QStringLiteral("。");
-    if (!owner && !member && !lacking(lack, (st.st_mode >> 3) & 7, folder))
+    if (!owner && !member && !lacking(lack, AccessControlList::owningGroupBits(path, st), folder))
         line += QStringLiteral(" ユーザー 「%1」 は グループ 「%2」 に 入っていません。")
                     .arg(userName(me), groupName(st.st_gid));
     return line;

@@ -6,7 +6,8 @@
 
 // Which right the running user lacks on a file or folder, said with the file's owner, group and
 // mode, so that a box names the true cause: a file another user keeps to themselves, a folder of
-// a group the user is not in, or a file that is read-only for everyone.
+// a group the user is not in, or a file that is read-only for everyone. Whether a right is
+// lacking is the kernel's answer for this user (ACLs included), never a guess from the mode.
 namespace AccessRight {
 
 enum Right { Read = 1, Write = 2 };
@@ -17,7 +18,8 @@ QString groupName(gid_t gid);
 
 // A line for the user when the running user lacks any of `rights` on what `st` describes at
 // `path` (a folder's write means making files in it); empty when it has them. Root has every
-// right.
+// right. The group the user is not in is named only where that group's own right would give
+// what is lacking.
 QString missing(const QString& path, const struct stat& st, int rights);
 
 // Why the running user may not write the file `path` (links followed): the file itself, else

@@ -7,7 +7,6 @@
 #include "platform/InstalledFonts.h"
 #include "platform/MsgBox.h"
 #include "platform/SteeringTrust.h"
-#include "platform/WinPaths.h"
 
 // Outside any namespace, as the resource's initialiser is.
 static void registerCompiledQtConf() { Q_INIT_RESOURCE(orvqtconf); }
@@ -35,8 +34,15 @@ QString refusalText(const SteeringTrust& trust, const SteeringTrust::Finding& fi
            QStringLiteral("\r\n\r\n") + trust.describe(finding);
 }
 
+// A name Qt would load as a plugin: a shared library ("libx.so", "libx.so.6"); other files in a
+// plugin kind's folder are passed over.
+bool loadable(const QString& name) {
+    const QStringList parts = name.split(QLatin1Char('.'));
+    return parts.indexOf(QStringLiteral("so"), 1) > 0;
+}
+
 // Qt's own paths before it reads any: the environment's plugin folder with the programs' folder
-// in it, so that the list below names the programs' folder, which Qt adds on its own once the
+// in it, so that the list names the programs' folder, which Qt adds on its own once the
 // application exists, and a list set without it keeps it out.
 QStringList qtPluginFolders(const QString& programs) {
     const QByteArray saved = qgetenv("QT_PLUGIN_PATH");
@@ -62,19 +68,23 @@ QString programsFolder() {
 
 QString refusal(const SteeringTrust& trust, const QString& programs, const QString& orvPath) {
     QStringList paths = steeringIn(programs, true);
-    if (!orvPath.isEmpty()) {
-        const QString exe = WinPaths::nativePath(orvPath + QStringLiteral("\\exe"));
-        // The programs start one another from the installation's exe/, which may be another
-        // folder than the running program's (links to the programs).
-        if (QFileInfo(exe).canonicalFilePath() != programs && present(exe))
-            paths << steeringIn(exe, false);
-        paths << InstalledFonts::confPath(orvPath);
-    }
+    // Fontconfig reads the installation's fonts.conf wherever the system ini puts the
+    // installation; the programs start one another from their own folder, not from there.
+    if (!orvPath.isEmpty()) paths << InstalledFonts::confPath(orvPath);
     for (const QString& path : paths) {
         if (!present(path)) continue;
         if (const auto finding = trust.check(path)) return refusalText(trust, *finding);
     }
     return QString();
+}
+
+bool trustedKindFolder(const SteeringTrust& trust, const QString& folder) {
+    if (trust.check(folder)) return false;
+    const QFileInfoList files =
+        QDir(folder).entryInfoList(QDir::Files | QDir::System | QDir::Hidden, QDir::Name);
+    for (const QFileInfo& file : files)
+        if (loadable(file.fileName()) && trust.check(file.filePath())) return false;
+    return true;
 }
 
 QStringList trustedPluginFolders(const SteeringTrust& trust, const QStringList& paths) {
@@ -84,10 +94,17 @@ QStringList trustedPluginFolders(const SteeringTrust& trust, const QStringList& 
         const QStringList kinds =
             QDir(path).entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden);
         for (const QString& kind : kinds)
-            trusted = trusted && !trust.check(QDir(path).filePath(kind)).has_value();
+            trusted = trusted && trustedKindFolder(trust, QDir(path).filePath(kind));
         if (trusted) kept << path;
     }
     return kept;
+}
+
+QString startRefusal(const QString& program) {
+    if (!present(program)) return QString();  // the start says it is missing
+    const SteeringTrust trust = SteeringTrust::forInstallation(QFileInfo(programsFolder()).path());
+    if (const auto finding = trust.check(program)) return trust.describe(*finding);
+    return QString();
 }
 
 QString prepare(const QString& orvPath) {
@@ -95,9 +112,12 @@ QString prepare(const QString& orvPath) {
     useCompiledQtConf();
     const QString programs = programsFolder();
     const SteeringTrust trust = SteeringTrust::forInstallation(QFileInfo(programs).path());
-    QCoreApplication::setLibraryPaths(trustedPluginFolders(trust, qtPluginFolders(programs)));
+    // The installation carries no plugins: its folder is no plugin folder, whatever names it.
+    QStringList plugins = qtPluginFolders(programs);
+    plugins.removeAll(programs);
+    QCoreApplication::setLibraryPaths(trustedPluginFolders(trust, plugins));
     const QString platformPlugins = qEnvironmentVariable("QT_QPA_PLATFORM_PLUGIN_PATH");
-    if (!platformPlugins.isEmpty() && trustedPluginFolders(trust, {platformPlugins}).isEmpty())
+    if (!platformPlugins.isEmpty() && !trustedKindFolder(trust, platformPlugins))
         qunsetenv("QT_QPA_PLATFORM_PLUGIN_PATH");
     const QString why = refusal(trust, programs, orvPath);
     // Fontconfig reads its configuration once: a fonts.conf another may change is never read.

@@ -5,10 +5,11 @@
 
 class SteeringTrust;
 
-// What steers a program's code, fonts and caches, made safe before Qt or fontconfig look at it:
-// the programs' folder and every folder above it, the programs, qt.conf, fonts.conf and the
-// plugin folders may be changed only by root, the installation's owner and the user who runs
-// (SteeringTrust). The installation is the folder that holds the programs' folder.
+// What steers a program's code, fonts and caches, made safe before Qt or fontconfig look at it
+// and before a program starts another: the programs' folder and every folder above it, the
+// programs, qt.conf, fonts.conf, the plugin folders and plugin files may be changed only by
+// root, the installation's owner and the user who runs (SteeringTrust). The installation is the
+// folder that holds the programs' folder.
 namespace ProgramSteering {
 
 // The folder of the running program (/proc/self/exe's), links resolved.
@@ -19,11 +20,11 @@ QString programsFolder();
 void useCompiledQtConf();
 
 // Before the QApplication exists: takes Qt's paths from the compiled-in qt.conf, keeps only the
-// plugin folders no other user may change (QT_PLUGIN_PATH's, QT_QPA_PLATFORM_PLUGIN_PATH, the
-// programs' folder), and, when nothing that steers the program is another's, uses the
-// installation's fonts.conf (InstalledFonts). Returns the refusal, empty when the program may
-// start; `orvPath` is the installation named by the system ini, whose exe/ is checked too (the
-// programs start one another from there).
+// plugin folders no other user may change, nor any plugin file in them (QT_PLUGIN_PATH's,
+// QT_QPA_PLATFORM_PLUGIN_PATH, Qt's own; never the programs' folder), and, when nothing that
+// steers the program is another's, uses the installation's fonts.conf (InstalledFonts).
+// Returns the refusal, empty when the program may start; `orvPath` is the installation named by
+// the system ini, whose exe/fonts.conf is checked too.
 QString prepare(const QString& orvPath);
 
 // The first steering file or folder `trust` finds another's, as the box's text; empty when none.
@@ -31,8 +32,17 @@ QString prepare(const QString& orvPath);
 QString refusal(const SteeringTrust& trust, const QString& programs, const QString& orvPath);
 
 // Of the plugin folders `paths`, those `trust` lets a program search: the folder, the folders
-// above it and the plugin kinds' folders in it.
+// above it, the plugin kinds' folders in it and the plugin files in those.
 QStringList trustedPluginFolders(const SteeringTrust& trust, const QStringList& paths);
+
+// Whether `trust` lets Qt load plugins from the one kind's folder `folder`: the folder, the
+// folders above it and every plugin file (or link) in it.
+bool trustedKindFolder(const SteeringTrust& trust, const QString& folder);
+
+// Why the suite's program at `program` may not be started now, as the box's lines: another
+// user may change it or a folder or link on its way (the same rule as at the start). Empty
+// when it may, or when it is missing (starting it says so).
+QString startRefusal(const QString& program);
 
 // After the QApplication exists: the box for a refusal. Whether the program may go on.
 bool mayStart(const QString& refusal);

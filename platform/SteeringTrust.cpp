@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cerrno>
 
+#include "platform/AccessControlList.h"
 #include "platform/AccessRight.h"
 #include "platform/FilePlace.h"
 #include "platform/SystemErrorText.h"
@@ -77,20 +78,28 @@ bool SteeringTrust::isTrusted(uid_t uid) const {
     return std::find(m_trusted.begin(), m_trusted.end(), uid) != m_trusted.end();
 }
 
-QStringList SteeringTrust::otherWriters(const struct stat& st) const {
+QString SteeringTrust::membersWords(gid_t gid) const {
+    QStringList others;
+    for (uid_t member : m_members(gid))
+        if (!isTrusted(member) && !others.contains(AccessRight::userName(member)))
+            others << AccessRight::userName(member);
+    if (others.isEmpty()) return QString();
+    return QStringLiteral("グループ 「%1」 の %2")
+        .arg(AccessRight::groupName(gid), others.join(QStringLiteral("、")));
+}
+
+QStringList SteeringTrust::otherWriters(const QString& path, const struct stat& st) const {
     QStringList out;
     if (!isTrusted(st.st_uid)) out << ownerWords(st.st_uid);
-    if (st.st_mode & S_IWOTH) {
-        out << QStringLiteral("すべてのユーザー");
-    } else if (st.st_mode & S_IWGRP) {
-        QStringList others;
-        for (uid_t member : m_members(st.st_gid))
-            if (!isTrusted(member) && !others.contains(AccessRight::userName(member)))
-                others << AccessRight::userName(member);
-        if (!others.isEmpty())
-            out << QStringLiteral("グループ 「%1」 の %2")
-                       .arg(AccessRight::groupName(st.st_gid), others.join(QStringLiteral("、")));
-    }
+    const AccessControlList::Writers writers = AccessControlList::writers(path, st);
+    if (writers.everyone) return out << QStringLiteral("すべてのユーザー");
+    for (uid_t user : writers.users)
+        if (!isTrusted(user) && !out.contains(ownerWords(user))) out << ownerWords(user);
+    std::vector<gid_t> groups = writers.groups;
+    if (writers.owningGroup) groups.insert(groups.begin(), st.st_gid);
+    for (gid_t group : groups)
+        if (const QString words = membersWords(group); !words.isEmpty() && !out.contains(words))
+            out << words;
     return out;
 }
 
@@ -118,11 +127,11 @@ std::optional<SteeringTrust::Finding> SteeringTrust::check(const QString& path) 
             return Finding{
                 entry,
                 st,
-                S_ISLNK(st.st_mode) ? QStringList{ownerWords(st.st_uid)} : otherWriters(st),
+                S_ISLNK(st.st_mode) ? QStringList{ownerWords(st.st_uid)} : otherWriters(entry, st),
                 {}};
         // Whoever may write the folder may put another file or folder in the entry's place;
         // in a sticky folder only the entry's owner (or the folder's) may.
-        if (const QStringList writers = otherWriters(folder);
+        if (const QStringList writers = otherWriters(walked, folder);
             !writers.isEmpty() && !(folder.st_mode & S_ISVTX))
             return Finding{walked, folder, writers, {}};
         if (S_ISLNK(st.st_mode)) {
@@ -143,7 +152,7 @@ std::optional<SteeringTrust::Finding> SteeringTrust::check(const QString& path) 
         // What the path names may itself be written; the folders on the way count through
         // the names they hold.
         if (pending.isEmpty())
-            if (const QStringList writers = otherWriters(st); !writers.isEmpty())
+            if (const QStringList writers = otherWriters(entry, st); !writers.isEmpty())
                 return Finding{entry, st, writers, {}};
         walked = entry;
         folder = st;

@@ -25,9 +25,10 @@ public:
 
     static std::vector<uid_t> systemMembers(gid_t gid);
 
-    // The users besides the trusted ones who may write what `st` describes, as words for the
-    // user ("ユーザー bob", "グループ staff の bob, carol", "すべてのユーザー"); empty when none.
-    QStringList otherWriters(const struct stat& st) const;
+    // The users besides the trusted ones who may write what `st` describes at `path`, by its
+    // owner, its mode or its ACL, as words for the user ("ユーザー bob", "グループ staff の
+    // bob, carol", "すべてのユーザー"); empty when none.
+    QStringList otherWriters(const QString& path, const struct stat& st) const;
 
     bool isTrusted(uid_t uid) const;
 
@@ -52,6 +53,8 @@ public:
     QStringList trustedNames() const;
 
 private:
+    // The untrusted members of `gid` as words for the user; empty when none.
+    QString membersWords(gid_t gid) const;
     std::optional<Finding> checkEntry(const QString& parent, const QString& entry, bool last) const;
 
     std::vector<uid_t> m_trusted;

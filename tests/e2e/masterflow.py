@@ -34,16 +34,12 @@ def _environ(pid):
 def find(inst, name, exclude=()):
     """The running program `name` of installation `inst` (its runtime folder tells it), or
     None."""
-    binary = os.path.realpath(orve2e.built_program(name))
     rundir = inst.rundir.encode()
     for entry in os.listdir("/proc"):
         if not entry.isdigit() or int(entry) in exclude:
             continue
         pid = int(entry)
-        try:
-            if os.path.realpath("/proc/%d/exe" % pid) != binary:
-                continue
-        except OSError:
+        if not orve2e.runs_built(pid, name):
             continue
         if _environ(pid).get(b"XDG_RUNTIME_DIR") == rundir and Started(pid).poll() is None:
             return Started(pid)

@@ -13,8 +13,9 @@ for the barcode reader, and the real programs started against them.
         inst.quit_main(main)                   # "[U]" then "[P]": quit button, quit dialog
 
 Layout of one installation (all under one temporary folder, removed on exit):
-    orv/exe/Main, Master, Invoxa   symlinks to the built programs (or stubs, see add_stub);
-                                   files of their own once another user runs them
+    orv/exe/Main, Master, Invoxa   the built programs as files of exe/ (hard links into the
+                                   build, else copies; or stubs, see add_stub): a program
+                                   starts the others from its own folder, as installed
     orv/DB/orvsys.mdb              copy of the built empty template, filled through sqlite3
     orv/Ini/*.ini                  copies of install/*.ini
     win/Orvsys.ini                 ORVPATH and the [Comm] keys; CommDevice1 is one pty end
@@ -62,6 +63,35 @@ def built_program(name):
     """Path of a built program, or None when it is not built."""
     path = os.path.join(BUILD_DIR, PROGRAMS[name])
     return path if os.access(path, os.X_OK) else None
+
+
+def runs_built(pid, name):
+    """Whether process `pid` runs the built program `name`, from the build or from an
+    installation's exe/ (a hard link into the build)."""
+    try:
+        running = os.stat("/proc/%d/exe" % int(pid))
+    except OSError:
+        return False
+    built = os.stat(built_program(name))
+    return (running.st_dev, running.st_ino) == (built.st_dev, built.st_ino)
+
+
+def give_tree(path, uid, gid):
+    """Gives `path` and everything under it to uid:gid (links themselves, not what they name),
+    except the built programs an installation's exe/ holds as hard links: those stay the
+    build's, whoever runs them."""
+    built = set()
+    for name in PROGRAMS:
+        if built_program(name):
+            st = os.stat(built_program(name))
+            built.add((st.st_dev, st.st_ino))
+    for root, dirs, files in os.walk(path):
+        for name in dirs + files:
+            entry = os.path.join(root, name)
+            st = os.lstat(entry)
+            if (st.st_dev, st.st_ino) not in built:
+                os.lchown(entry, uid, gid)
+    os.lchown(path, uid, gid)
 
 
 def release_build():
@@ -260,12 +290,14 @@ class Installation:
             path = built_program(name)
             if path:
                 os.symlink(path, os.path.join(self.orvpath, "exe", name))
+        self.programs_for_others()
 
     def programs_for_others(self):
-        """Puts the programs in exe/ as files of the installation in place of the links into
-        the build, so that another user can run them wherever the build lies (a checkout in a
-        home folder of mode 0700 stops that user at its door). A hard link where the build is
-        on the same file system, else a copy; never chown or chmod what this leaves."""
+        """Puts the programs in exe/ as files of the installation in place of links into the
+        build: exe/ is then the running programs' own folder, from which they start one
+        another, and another user can run them wherever the build lies (a checkout in a home
+        folder of mode 0700 stops that user at its door). A hard link where the build is on the
+        same file system, else a copy; never chown or chmod what this leaves."""
         for name in PROGRAMS:
             path = os.path.join(self.orvpath, "exe", name)
             if not os.path.islink(path):

@@ -23,14 +23,11 @@ LINES = {"a": 1, "b": 3}  # b's customer has more lines: a mix would show in the
 
 def running_invoxas(log):
     """Invoxa processes started with the box log `log` (one station's)."""
-    real = os.path.realpath(orve2e.built_program("Invoxa"))
     found = []
     for pid in os.listdir("/proc"):
-        if not pid.isdigit():
+        if not pid.isdigit() or not orve2e.runs_built(pid, "Invoxa"):
             continue
         try:
-            if os.readlink("/proc/%s/exe" % pid) != real:
-                continue
             with open("/proc/%s/environ" % pid, "rb") as f:
                 env = f.read().split(b"\0")
         except OSError:

@@ -195,10 +195,7 @@ class MainStartupTest(unittest.TestCase):
             lock = "/var/lock/LCK.." + os.path.realpath(device)[5:].replace("/", "_")
             home = os.path.join(inst.tmp, "home")
             os.makedirs(home)
-            for root, dirs, files in os.walk(inst.tmp):
-                for name in dirs + files:
-                    os.lchown(os.path.join(root, name), NOBODY, NOBODY)
-            os.chown(inst.tmp, NOBODY, NOBODY)
+            orve2e.give_tree(inst.tmp, NOBODY, NOBODY)
             os.chown(os.path.realpath(device), NOBODY, NOBODY)
             holder = subprocess.Popen(["sleep", "60"])
             try:

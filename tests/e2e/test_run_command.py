@@ -46,10 +46,7 @@ def give_to_user(path):
     """Hands a folder and everything under it to the unprivileged user (as root only)."""
     if os.geteuid() != 0:
         return
-    for root, dirs, files in os.walk(path):
-        for name in dirs + files:
-            os.lchown(os.path.join(root, name), USER, USER)
-    os.lchown(path, USER, USER)
+    orve2e.give_tree(path, USER, USER)
 
 
 def calls(folder):

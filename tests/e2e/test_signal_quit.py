@@ -69,10 +69,7 @@ class SignalQuitTest(unittest.TestCase):
         home = os.path.join(inst.tmp, "home")
         os.makedirs(home, exist_ok=True)
         if uid is not None:
-            for root, dirs, files in os.walk(inst.tmp):
-                for name in dirs + files:
-                    os.lchown(os.path.join(root, name), uid, uid)
-            os.chown(inst.tmp, uid, uid)
+            orve2e.give_tree(inst.tmp, uid, uid)
             os.chown(os.path.realpath(inst.reader.device), uid, uid)
         before = len(inst.boxes())
         main = inst.start("Main", {"HOME": home}, uid=uid)

@@ -1,13 +1,17 @@
-"""What steers the programs' code and fonts (their folder, the programs, qt.conf, fonts.conf and
-the plugin folders) is used only while no user but root, the installation's owner and the one
-who runs may change it: otherwise a program refuses to start with a box naming it, and a plugin
-folder another may change is never searched. A qt.conf beside the programs is not Qt's: the
-programs carry their own."""
+"""What steers the programs' code and fonts (their folder, the programs, qt.conf, fonts.conf, the
+plugin folders and plugin files) is used only while no user but root, the installation's owner
+and the one who runs may change it, by the mode, a group or an ACL: otherwise a program refuses
+to start with a box naming it, and a plugin folder another may change is never searched. A
+qt.conf beside the programs is not Qt's: the programs carry their own, and their folder is no
+plugin folder. A program starts the others from its own folder, checked right before."""
 
 import os
+import shutil
+import struct
 import unittest
 
 import orve2e
+from test_handoff import shipment, TODAY
 
 TITLE = "起動エラー"
 NOBODY = 65534
@@ -31,6 +35,24 @@ def shared(path, mode):
     """As the old sharing steps left it: the group nogroup (nobody's) may write it."""
     os.chown(path, 0, NOGROUP)
     os.chmod(path, mode)
+
+
+MEMBER = 1234       # an employee, in the installation's group only
+SHARED_GROUP = 2001  # the installation's group, named only by ACLs
+
+# ACL tags as the kernel keeps them.
+USER_OBJ, USER, GROUP_OBJ, GROUP, MASK, OTHER = 0x01, 0x02, 0x04, 0x08, 0x10, 0x20
+UNDEFINED = 0xffffffff
+
+
+def set_acl(path, entries):
+    """Sets the access ACL of `path` as `setfacl --set` would ((tag, rwx[, id]) sorted by tag
+    and id); the mode's group bits become the mask."""
+    data = struct.pack("<I", 2)
+    for entry in entries:
+        tag, perm = entry[0], entry[1]
+        data += struct.pack("<HHI", tag, perm, entry[2] if len(entry) > 2 else UNDEFINED)
+    os.setxattr(path, "system.posix_acl_access", data)
 
 
 def linked_by_nobody(inst, name):
@@ -66,6 +88,10 @@ class SteeringTest(unittest.TestCase):
             ("Main", "fonts.conf of another user",
              lambda inst: put(self.exe(inst, "fonts.conf"), "<fontconfig/>\n", NOBODY, NOBODY),
              lambda inst: self.exe(inst, "fonts.conf"), user),
+            ("Main", "exe/ with an ACL letting another user write it",
+             lambda inst: set_acl(self.exe(inst), [(USER_OBJ, 7), (USER, 7, NOBODY),
+                                                   (GROUP_OBJ, 5), (MASK, 7), (OTHER, 5)]),
+             lambda inst: self.exe(inst), user),
             ("Main", "Master behind another user's link",
              lambda inst: linked_by_nobody(inst, "Master"),
              lambda inst: self.exe(inst, "Master"), user),
@@ -133,6 +159,112 @@ class SteeringTest(unittest.TestCase):
                 self.assertEqual(inst.quit_main(main), 0)
                 self.assertEqual(inst.boxes(), [])
                 self.assertEqual(folder in inst.output(main), searched, inst.output(main))
+
+
+    def test_a_plugin_file_another_user_may_change_is_never_loaded(self):
+        """A plugin kind's folder root keeps, under QT_PLUGIN_PATH, holding a plugin another
+        user may change (everyone may write it, or nobody owns it): the folder is never
+        searched. The programs' folder is no plugin folder at all, even with root's
+        imageformats/ in it."""
+        cases = [(0, 0o666, False), (NOBODY, 0o644, False), (0, 0o644, True)]
+        for uid, mode, searched in cases:
+            with self.subTest(uid=uid, mode=oct(mode)), orve2e.Installation() as inst:
+                inst.add_base_data()
+                os.chmod(inst.tmp, 0o755)
+                folder = os.path.join(inst.tmp, "plugins")
+                os.makedirs(os.path.join(folder, "imageformats"))
+                put(os.path.join(folder, "imageformats", "libqplanted.so"), "", uid, uid, mode)
+                beside = os.path.join(self.exe(inst), "imageformats")
+                os.makedirs(beside)
+                put(os.path.join(beside, "libqbeside.so"), "")
+                main = inst.start_main({"QT_PLUGIN_PATH": folder, "QT_DEBUG_PLUGINS": "1"})
+                inst.wait_reader_open(main)
+                self.assertEqual(inst.quit_main(main), 0)
+                self.assertEqual(inst.boxes(), [])
+                log = inst.output(main)
+                self.assertEqual(folder in log, searched, log)
+                self.assertNotIn(self.exe(inst), log)
+
+    def test_an_acl_granting_what_the_sharing_steps_grant_lets_a_member_work(self):
+        """DB/ and Ini/ stay 0755 root's, an ACL letting the installation's group write them
+        and their files; exe/ has an ACL whose mask shows group write though no entry grants
+        it. A member starts Main with no box and stores a scan."""
+        with orve2e.Installation() as inst:
+            inst.add_base_data()
+            os.chmod(inst.tmp, 0o755)
+            os.chown(self.exe(inst), 0, NOGROUP)  # nobody's group: group write would count
+            set_acl(self.exe(inst), [(USER_OBJ, 7), (USER, 5, NOBODY), (GROUP_OBJ, 5), (MASK, 7),
+                                     (OTHER, 5)])
+            self.assertEqual(os.stat(self.exe(inst)).st_mode & 0o777, 0o775)
+            for sub in ("DB", "Ini"):
+                folder = os.path.join(inst.orvpath, sub)
+                os.chmod(folder, 0o755)
+                set_acl(folder, [(USER_OBJ, 7), (GROUP_OBJ, 5), (GROUP, 7, SHARED_GROUP),
+                                 (MASK, 7), (OTHER, 5)])
+                for name in os.listdir(folder):
+                    os.chmod(os.path.join(folder, name), 0o644)
+                    set_acl(os.path.join(folder, name),
+                            [(USER_OBJ, 6), (GROUP_OBJ, 4), (GROUP, 6, SHARED_GROUP), (MASK, 6),
+                             (OTHER, 4)])
+            home = os.path.join(inst.tmp, "member")
+            windir, rundir = os.path.join(home, "win"), os.path.join(home, "run")
+            os.makedirs(rundir, mode=0o700)
+            shutil.copytree(inst.windir, windir)
+            for root, dirs, files in os.walk(home):
+                for name in dirs + files:
+                    os.chown(os.path.join(root, name), MEMBER, MEMBER)
+            os.chown(home, MEMBER, MEMBER)
+            os.chown(os.path.realpath(inst.reader.device), MEMBER, MEMBER)
+            log = os.path.join(home, "msgbox.jsonl")
+            main = inst.start("Main", {"ORV_WINDIR": windir, "XDG_RUNTIME_DIR": rundir,
+                                       "ORV_MSGBOX_LOG": log, "HOME": home}, cwd=home,
+                              wrap=["setpriv", "--reuid=%d" % MEMBER, "--regid=%d" % MEMBER,
+                                    "--groups=%d" % SHARED_GROUP])
+            inst.wait_reader_open(main)
+            inst.scan("P001")
+            inst.wait_for(lambda: inst.count("InpTB") == 1, what="the receipt")
+            self.assertEqual(inst.quit_main(main), 0, inst.output(main))
+            self.assertEqual(orve2e._read_boxes(log), [])
+
+    def test_main_starts_invoxa_from_its_own_folder_checked_right_before(self):
+        """The system ini names a data folder whose exe/ an outsider made, with an Invoxa of
+        their own in it: the hand-off starts the Invoxa beside Main, never theirs. Once another
+        user may change the one beside Main, the next hand-off starts nothing and says why."""
+        with orve2e.Installation(now=TODAY + "120000") as inst:
+            inst.add_base_data()
+            inst.insert("OutTB", [shipment("P001", "商品一", "0000003", "0000100", "C001",
+                                           "000001")])
+            started = inst.add_stub("Invoxa")
+            data = os.path.join(inst.tmp, "data")
+            os.makedirs(os.path.join(data, "exe"))
+            for sub in ("DB", "Ini"):
+                shutil.move(os.path.join(inst.orvpath, sub), os.path.join(data, sub))
+            os.chown(os.path.join(data, "exe"), NOBODY, NOBODY)
+            planted_ran = os.path.join(inst.tmp, "planted.ran")
+            put(os.path.join(data, "exe", "Invoxa"), "#!/bin/sh\ntouch '%s'\n" % planted_ran,
+                NOBODY, NOBODY, 0o755)
+            orve2e._write_system_ini(inst.system_ini, data, inst.comm_keys)
+
+            main = inst.start_main()
+            inst.wait_reader_open(main)
+            inst.scan("[4]")
+            inst.scan("#C001#")
+            inst.scan("[E]")
+            inst.scan("[G]")
+            runs = inst.wait_for(lambda: orve2e.read_lines(started), what="Invoxa started")
+            self.assertEqual(len(runs), 1)
+            self.assertEqual(inst.boxes(), [])
+
+            os.chown(self.exe(inst, "Invoxa"), NOBODY, NOBODY)
+            inst.scan("[E]")
+            inst.scan("[G]")
+            box = inst.wait_for(lambda: inst.boxes(), what="the refusal")[0]
+            self.assertEqual(box["icon"], "critical")
+            self.assertIn("「%s」 を起動できませんでした。" % self.exe(inst, "Invoxa"), box["text"])
+            self.assertIn("ユーザー 「nobody」 も 書き換えられます。", box["text"])
+            self.assertEqual(inst.quit_main(main), 0)
+            self.assertEqual(len(orve2e.read_lines(started)), 1)
+            self.assertFalse(os.path.exists(planted_ran))
 
 
 if __name__ == "__main__":

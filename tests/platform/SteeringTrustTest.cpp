@@ -8,6 +8,8 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <cerrno>
+#include <cstring>
 #include <functional>
 
 #include "platform/ProgramSteering.h"
@@ -34,7 +36,13 @@ bool put(const QString& path) {
     return f.open(QIODevice::WriteOnly) && f.write("x") == 1;
 }
 
+using FileOwnership::AclEntry;
 using FileOwnership::give;
+using FileOwnership::giveAcl;
+
+// ACL tags.
+constexpr std::uint16_t kUserObj = 0x01, kUser = 0x02, kGroupObj = 0x04, kGroup = 0x08,
+                        kMask = 0x10, kOther = 0x20;
 
 }  // namespace
 
@@ -104,6 +112,103 @@ TEST(SteeringTrust, FindsWhatAnotherUserMayChangeOnTheWayToAFile) {
             ASSERT_TRUE(finding);
             EXPECT_EQ(finding->path, tmp.filePath(c.found));
             EXPECT_FALSE(finding->writers.isEmpty());
+        }
+    }
+}
+
+// An ACL counts as the mode does: a named user or group, or the owning group's entry, with
+// write under the mask may change what it is on. The mode's group bits are then the mask, so a
+// mask showing write grants nothing by itself, and a folder's default ACL grants nothing on it.
+TEST(SteeringTrust, CountsWhoAnAclLetsWriteAndNoOneElse) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root to give files to other users";
+    struct Case {
+        const char* what;
+        const char* on;  // relative to <tmp>/inst
+        gid_t group;     // its group
+        std::vector<AclEntry> acl;
+        const char* attribute;
+        const char* found;  // nullptr: trusted
+        QStringList writers;
+    };
+    const char* access = "system.posix_acl_access";
+    const QString employee = QStringLiteral("ユーザー 「5678」");
+    const QString group = QStringLiteral("グループ 「2001」 の 5678");
+    const Case cases[] = {
+        {"another user may write the folder",
+         "exe",
+         0,
+         {{kUserObj, 7}, {kUser, 7, kEmployee}, {kGroupObj, 5}, {kMask, 7}, {kOther, 5}},
+         access,
+         "inst/exe",
+         {employee}},
+        {"the installation's owner may write the folder",
+         "exe",
+         0,
+         {{kUserObj, 7}, {kUser, 7, kOwner}, {kGroupObj, 5}, {kMask, 7}, {kOther, 5}},
+         access,
+         nullptr,
+         {}},
+        {"the mask shows group write, no entry grants it",
+         "exe",
+         kSharedGroup,
+         {{kUserObj, 7}, {kUser, 5, kEmployee}, {kGroupObj, 5}, {kMask, 7}, {kOther, 5}},
+         access,
+         nullptr,
+         {}},
+        {"another group may write the program",
+         "exe/Main",
+         0,
+         {{kUserObj, 7}, {kGroupObj, 5}, {kGroup, 7, kSharedGroup}, {kMask, 7}, {kOther, 5}},
+         access,
+         "inst/exe/Main",
+         {group}},
+        {"the mask takes the named group's write away",
+         "exe/Main",
+         0,
+         {{kUserObj, 7}, {kGroupObj, 5}, {kGroup, 7, kSharedGroup}, {kMask, 5}, {kOther, 5}},
+         access,
+         nullptr,
+         {}},
+        {"the owning group's entry grants write under the mask",
+         "exe/Main",
+         kSharedGroup,
+         {{kUserObj, 7}, {kUser, 5, kOwner}, {kGroupObj, 7}, {kMask, 7}, {kOther, 5}},
+         access,
+         "inst/exe/Main",
+         {group}},
+        {"another user named with write on the program, and everyone",
+         "exe/Main",
+         0,
+         {{kUserObj, 7}, {kUser, 7, kEmployee}, {kGroupObj, 5}, {kMask, 7}, {kOther, 7}},
+         access,
+         "inst/exe/Main",
+         {QStringLiteral("すべてのユーザー")}},
+        {"a default ACL for what is made in the folder",
+         "exe",
+         0,
+         {{kUserObj, 7}, {kUser, 7, kEmployee}, {kGroupObj, 7}, {kMask, 7}, {kOther, 7}},
+         "system.posix_acl_default",
+         nullptr,
+         {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QTemporaryDir tmp;
+        ASSERT_TRUE(QDir(tmp.path()).mkpath("inst/exe"));
+        ASSERT_TRUE(put(tmp.filePath("inst/exe/Main")));
+        ASSERT_TRUE(give(tmp.filePath("inst"), 0, 0, 0755));
+        ASSERT_TRUE(give(tmp.filePath("inst/exe"), 0, 0, 0755));
+        ASSERT_TRUE(give(tmp.filePath("inst/exe/Main"), 0, 0, 0755));
+        const QString on = tmp.filePath("inst/") + c.on;
+        ASSERT_TRUE(give(on, 0, c.group, 0755));
+        ASSERT_TRUE(giveAcl(on, c.acl, c.attribute)) << std::strerror(errno);
+        const auto finding = trust().check(tmp.filePath("inst/exe/Main"));
+        if (!c.found) {
+            EXPECT_FALSE(finding) << finding->writers.join(',').toStdString();
+        } else {
+            ASSERT_TRUE(finding);
+            EXPECT_EQ(finding->path, tmp.filePath(c.found));
+            EXPECT_EQ(finding->writers, c.writers);
         }
     }
 }
@@ -195,8 +300,8 @@ TEST(SteeringTrust, TheRefusalNamesTheFileItsShapeAndWhoMayWriteIt) {
     EXPECT_TRUE(ProgramSteering::refusal(trust(), exe, orv).contains(exe + "/qt.conf"));
 }
 
-// A plugin folder is searched only when it, every folder above it and its plugin kinds'
-// folders are trusted.
+// A plugin folder is searched only when it, every folder above it, its plugin kinds' folders
+// and the plugin files in them are trusted.
 TEST(SteeringTrust, KeepsOnlyThePluginFoldersNoOtherUserMayChange) {
     if (::geteuid() != 0) GTEST_SKIP() << "needs root to give folders to other users";
     QTemporaryDir tmp;
@@ -208,4 +313,56 @@ TEST(SteeringTrust, KeepsOnlyThePluginFoldersNoOtherUserMayChange) {
     const QStringList all{tmp.filePath("good"), tmp.filePath("open"), tmp.filePath("kind"),
                           tmp.filePath("theirs"), tmp.filePath("missing")};
     EXPECT_EQ(ProgramSteering::trustedPluginFolders(trust(), all), QStringList{all[0]});
+}
+
+// <tmp>/plugins/imageformats/<file>, in folders root keeps: the file decides.
+TEST(SteeringTrust, KeepsNoPluginFolderWithAPluginFileAnotherUserMayChange) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root to give files to other users";
+    struct Case {
+        const char* what;
+        const char* name;
+        std::function<bool(const QString& file, const QString& base)> shape;
+        bool kept;
+    };
+    const Case cases[] = {
+        {"root's plugin", "libq.so", [](const QString&, const QString&) { return true; }, true},
+        {"a plugin everyone may write", "libq.so",
+         [](const QString& f, const QString&) { return give(f, 0, 0, 0666); }, false},
+        {"a versioned plugin of another user", "libq.so.6",
+         [](const QString& f, const QString&) { return give(f, kEmployee, 0, 0644); }, false},
+        {"a plugin an ACL lets another user write", "libq.so",
+         [](const QString& f, const QString&) {
+             return giveAcl(
+                 f,
+                 {{kUserObj, 6}, {kUser, 6, kEmployee}, {kGroupObj, 4}, {kMask, 6}, {kOther, 4}});
+         },
+         false},
+        {"root's link to another user's file", "libq.so",
+         [](const QString& f, const QString& b) {
+             return put(b + "/theirs.so") && give(b + "/theirs.so", kEmployee, 0, 0644) &&
+                    QFile::remove(f) && QFile::link(b + "/theirs.so", f);
+         },
+         false},
+        {"root's link to root's file", "libq.so",
+         [](const QString& f, const QString& b) {
+             return put(b + "/ours.so") && QFile::remove(f) && QFile::link(b + "/ours.so", f);
+         },
+         true},
+        {"a file Qt loads no plugin from", "README",
+         [](const QString& f, const QString&) { return give(f, kEmployee, 0, 0666); }, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QTemporaryDir tmp;
+        ASSERT_TRUE(give(tmp.path(), 0, 0, 0755));
+        const QString kind = tmp.filePath("plugins/imageformats");
+        ASSERT_TRUE(QDir(tmp.path()).mkpath(kind));
+        const QString file = kind + "/" + c.name;
+        ASSERT_TRUE(put(file));
+        ASSERT_TRUE(c.shape(file, tmp.path()));
+        EXPECT_EQ(ProgramSteering::trustedPluginFolders(trust(), {tmp.filePath("plugins")}),
+                  c.kept ? QStringList{tmp.filePath("plugins")} : QStringList{});
+        // The platform plugins' folder named on its own is judged by the same files.
+        EXPECT_EQ(ProgramSteering::trustedKindFolder(trust(), kind), c.kept);
+    }
 }

@@ -18,7 +18,10 @@ namespace {
 constexpr uid_t kOwner = 1234;
 constexpr gid_t kGroup = 1235;
 constexpr uid_t kNobody = 65534;
+constexpr gid_t kAclGroup = 1236;  // a group an ACL names
+constexpr uid_t kAclUser = 4321;   // a user an ACL names
 
+using FileOwnership::AclEntry;
 using FileOwnership::AsUser;
 
 class DataFileRightsTest : public StoreFixture {
@@ -47,7 +50,9 @@ struct RightsCase {
     mode_t folderMode;  // the folder is the owner's, in the owner's group
     gid_t userGroup;    // the user runs as nobody in this group
     DBCtl::OpenFault fault;
-    const char* cause;  // {db}, {folder}: the paths
+    const char* cause;                     // {db}, {folder}: the paths
+    std::vector<AclEntry> folderAcl = {};  // set after the mode: the mode's group bits the mask
+    std::vector<AclEntry> fileAcl = {};
 };
 
 TEST_F(DataFileRightsTest, EachMissingRightIsNamedAtTheStart) {
@@ -67,11 +72,32 @@ TEST_F(DataFileRightsTest, EachMissingRightIsNamedAtTheStart) {
          DBCtl::OpenFault::FileReadOnly,
          "「{db}」 は 読み取り専用 です（持ち主 「nobody」、 グループ 「1235」、 モード 0444）。"},
         {"a member of the folder's group", kOwner, 0664, 02775, kGroup, DBCtl::OpenFault::None, ""},
+        {"a 0755 folder and a 0644 file whose ACLs let the user's group write",
+         kOwner,
+         0644,
+         0755,
+         kAclGroup,
+         DBCtl::OpenFault::None,
+         "",
+         {{0x01, 7}, {0x04, 5}, {0x08, 7, kAclGroup}, {0x10, 7}, {0x20, 5}},
+         {{0x01, 6}, {0x04, 4}, {0x08, 6, kAclGroup}, {0x10, 6}, {0x20, 4}}},
+        // The mode shows 0775, its group bits the mask: joining the group would not help.
+        {"a folder only an ACL's named user may write",
+         kOwner,
+         0664,
+         0755,
+         kNobody,
+         DBCtl::OpenFault::FolderNoRight,
+         "フォルダ 「{folder}」 を 書き込む 権利 が ユーザー 「nobody」 に ありません（持ち主 "
+         "「1234」、 グループ 「1235」、 モード 0775）。",
+         {{0x01, 7}, {0x02, 7, kAclUser}, {0x04, 5}, {0x10, 7}, {0x20, 5}}},
     };
     for (const RightsCase& c : cases) {
         SCOPED_TRACE(c.name);
         give(folder, kOwner, kGroup, c.folderMode);
         give(dbPath, c.fileUid, kGroup, c.fileMode);
+        ASSERT_TRUE(FileOwnership::giveAcl(folder, c.folderAcl));
+        ASSERT_TRUE(FileOwnership::giveAcl(dbPath, c.fileAcl));
         QFile::remove(folder + "/orvtmp.mdb");
         DBCtl db;
         db.setDBErrorMsgFlg(false);

@@ -1,0 +1,95 @@
+#include "platform/AccessControlList.h"
+
+#include <sys/xattr.h>
+
+#include <QFile>
+#include <cerrno>
+
+namespace {
+
+constexpr char kAccessAttribute[] = "system.posix_acl_access";
+constexpr std::uint32_t kVersion = 2;
+constexpr int kHeaderSize = 4;
+constexpr int kEntrySize = 8;
+
+// The attribute is little-endian whatever the machine.
+std::uint32_t readLe(const QByteArray& bytes, int at, int size) {
+    std::uint32_t value = 0;
+    for (int i = size - 1; i >= 0; --i)
+        value = (value << 8) | static_cast<unsigned char>(bytes[at + i]);
+    return value;
+}
+
+mode_t groupBits(mode_t mode) { return (mode >> 3) & 7; }
+
+}  // namespace
+
+std::optional<AccessControlList> AccessControlList::parse(const QByteArray& bytes) {
+    if (bytes.size() < kHeaderSize || (bytes.size() - kHeaderSize) % kEntrySize != 0)
+        return std::nullopt;
+    if (readLe(bytes, 0, 4) != kVersion) return std::nullopt;
+    AccessControlList acl;
+    for (int at = kHeaderSize; at < bytes.size(); at += kEntrySize) {
+        Entry e;
+        e.tag = static_cast<std::uint16_t>(readLe(bytes, at, 2));
+        e.perm = static_cast<std::uint16_t>(readLe(bytes, at + 2, 2));
+        e.id = readLe(bytes, at + 4, 4);
+        acl.m_entries.push_back(e);
+    }
+    return acl;
+}
+
+std::optional<AccessControlList> AccessControlList::of(const QString& path) {
+    const QByteArray name = QFile::encodeName(path);
+    QByteArray bytes;
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        const ssize_t size = ::lgetxattr(name.constData(), kAccessAttribute, nullptr, 0);
+        if (size <= 0) return std::nullopt;  // none, or a file system without ACLs
+        bytes.resize(size);
+        const ssize_t got = ::lgetxattr(name.constData(), kAccessAttribute, bytes.data(),
+                                        static_cast<size_t>(bytes.size()));
+        if (got >= 0) {
+            bytes.truncate(got);
+            return parse(bytes);
+        }
+        if (errno != ERANGE) return std::nullopt;  // grown meanwhile: asked again
+    }
+    return std::nullopt;
+}
+
+std::optional<std::uint16_t> AccessControlList::permOf(Tag tag) const {
+    for (const Entry& e : m_entries)
+        if (e.tag == tag) return e.perm;
+    return std::nullopt;
+}
+
+mode_t AccessControlList::effective(std::uint16_t perm, mode_t mode) const {
+    // The mode's group bits are the mask: a chmod since the ACL was set changed them both.
+    const mode_t bits = perm & 7;
+    return permOf(Mask) ? bits & groupBits(mode) : bits;
+}
+
+mode_t AccessControlList::owningGroupBits(const std::optional<AccessControlList>& acl,
+                                          mode_t mode) {
+    if (!acl || !acl->permOf(Mask)) return groupBits(mode);
+    const std::optional<std::uint16_t> perm = acl->permOf(GroupObj);
+    return perm ? acl->effective(*perm, mode) : groupBits(mode);
+}
+
+mode_t AccessControlList::owningGroupBits(const QString& path, const struct stat& st) {
+    return owningGroupBits(S_ISLNK(st.st_mode) ? std::nullopt : of(path), st.st_mode);
+}
+
+AccessControlList::Writers AccessControlList::writers(const QString& path, const struct stat& st) {
+    const std::optional<AccessControlList> acl = S_ISLNK(st.st_mode) ? std::nullopt : of(path);
+    Writers out;
+    out.everyone = st.st_mode & S_IWOTH;
+    out.owningGroup = owningGroupBits(acl, st.st_mode) & 2;
+    if (!acl) return out;
+    for (const Entry& e : acl->entries()) {
+        if (!(acl->effective(e.perm, st.st_mode) & 2)) continue;
+        if (e.tag == User) out.users.push_back(uid_t(e.id));
+        if (e.tag == Group) out.groups.push_back(gid_t(e.id));
+    }
+    return out;
+}

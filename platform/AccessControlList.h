@@ -1,0 +1,67 @@
+#pragma once
+
+#include <sys/stat.h>
+#include <sys/types.h>
+
+#include <QByteArray>
+#include <QString>
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+// A file's or folder's POSIX access ACL, as the kernel keeps it in the extended attribute
+// system.posix_acl_access, read next to the mode: who besides the owner and the others may
+// read, write or search it. Where an ACL has a mask, the mode's group bits are the mask, not the
+// owning group's right; every named entry and the owning group's entry are limited by it. A
+// folder's default ACL only shapes what is made in it later, so it grants nothing here.
+class AccessControlList {
+public:
+    // The kernel's tags and permission bits (the ACL xattr's layout).
+    enum Tag : std::uint16_t {
+        UserObj = 0x01,
+        User = 0x02,
+        GroupObj = 0x04,
+        Group = 0x08,
+        Mask = 0x10,
+        Other = 0x20,
+    };
+    struct Entry {
+        std::uint16_t tag = 0;
+        std::uint16_t perm = 0;  // 4 read, 2 write, 1 execute or search
+        std::uint32_t id = 0;    // a uid or gid for User and Group entries
+    };
+
+    // The entries of the attribute's bytes; nothing when they are not an ACL of the kernel's
+    // layout.
+    static std::optional<AccessControlList> parse(const QByteArray& bytes);
+
+    // The access ACL of `path` (a link is not followed): nothing where it has none, or where
+    // it cannot be read, in which case the mode alone tells.
+    static std::optional<AccessControlList> of(const QString& path);
+
+    // Who may write what `st` describes at `path`, besides its owner: the owning group where
+    // its entry (or, with no ACL, the mode's group bits) grants write, the users and groups
+    // named with write, and whether everyone may.
+    struct Writers {
+        bool owningGroup = false;
+        std::vector<uid_t> users;
+        std::vector<gid_t> groups;
+        bool everyone = false;
+    };
+    static Writers writers(const QString& path, const struct stat& st);
+
+    // The read, write and search bits (0-7) the owning group gets: its entry under the mask
+    // where an ACL has one, else the mode's group bits.
+    static mode_t owningGroupBits(const QString& path, const struct stat& st);
+
+    const std::vector<Entry>& entries() const { return m_entries; }
+
+private:
+    static mode_t owningGroupBits(const std::optional<AccessControlList>& acl, mode_t mode);
+    std::optional<std::uint16_t> permOf(Tag tag) const;
+    // The bits an entry grants once the mask (the mode's group bits where there is one) limits
+    // them.
+    mode_t effective(std::uint16_t perm, mode_t mode) const;
+
+    std::vector<Entry> m_entries;
+};
