@@ -39,10 +39,13 @@ bool Start(const QString&, const QString& program, const QString& errorTitle) {
 }
 
 bool StartWithDescriptor(const QString&, const QString& program, const QString& errorTitle,
-                         const char* variable, int inheritedFd) {
+                         const char* variable, int inheritedFd,
+                         const std::function<void()>& letGo) {
     const QString path = programPath(program);
-    if (const QString why = ProgramSteering::startRefusal(path); !why.isEmpty())
+    if (const QString why = ProgramSteering::startRefusal(path); !why.isEmpty()) {
+        letGo();
         return notStarted(path, errorTitle, why);
+    }
     // Qt's detached start closes no descriptor it did not open: the child keeps this one.
     QProcess process;
     process.setProgram(path);
@@ -50,6 +53,7 @@ bool StartWithDescriptor(const QString&, const QString& program, const QString& 
     environment.insert(QString::fromLatin1(variable), QString::number(inheritedFd));
     process.setProcessEnvironment(environment);
     if (process.startDetached()) return true;
+    letGo();
     return notStarted(path, errorTitle);
 }
 

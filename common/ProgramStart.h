@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <functional>
 
 // Starting another program of the suite from the running program's own folder, detached, with
 // no arguments. `orvPath` (the installation the system ini names) is not where it comes from:
@@ -15,9 +16,11 @@ namespace ProgramStart {
 bool Start(const QString& orvPath, const QString& program, const QString& errorTitle);
 
 // As Start, handing the program the descriptor `inheritedFd` (which must not be closed on exec)
-// under the environment variable `variable`: a lock the program takes over.
+// under the environment variable `variable`: a lock the program takes over. When nothing
+// starts, `letGo` runs before the box, so no box waits for the user while the lock is held.
 bool StartWithDescriptor(const QString& orvPath, const QString& program, const QString& errorTitle,
-                         const char* variable, int inheritedFd);
+                         const char* variable, int inheritedFd,
+                         const std::function<void()>& letGo);
 
 // The hand-over of Main and Master: gives this program's windows time to go (30 turns of
 // pumping and 10 ms sleep) before the other program appears, then starts it.

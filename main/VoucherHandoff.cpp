@@ -326,10 +326,15 @@ VoucherHandoff::Outcome VoucherHandoff::writeAndStart(c_RptIniFileIO& ini, const
                           QStringLiteral("「%1」 フォルダ の ロック を 渡せません。").arg(folder)});
         return Outcome::NotStarted;
     }
+    // A start that fails lets the hold go before its box.
     const bool started = ProgramStart::StartWithDescriptor(
-        orvPath, QStringLiteral("Invoxa"), Title(), FolderLock::environmentName(), inherited);
+        orvPath, QStringLiteral("Invoxa"), Title(), FolderLock::environmentName(), inherited,
+        [&] {
+            ::close(inherited);
+            lock.release();
+        });
+    if (!started) return Outcome::NotStarted;
     ::close(inherited);
-    if (!started) return Outcome::NotStarted;  // the hold ends here
     lock.leave();
     return Outcome::Started;
 }
