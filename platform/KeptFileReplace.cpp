@@ -164,7 +164,17 @@ mode_t KeptFileReplace::newFileMode(const struct stat& folder) {
     mode_t mode = usualMode();
     const bool groupFolder = (folder.st_mode & S_IWGRP) && !(folder.st_mode & S_IWOTH);
     if (groupFolder && (mode & S_IRGRP)) mode |= S_IWGRP;
-    return mode;
+    return withinFolder(mode, folder);
+}
+
+mode_t KeptFileReplace::withinFolder(mode_t mode, const struct stat& folder) {
+    return (folder.st_mode & S_IXOTH) ? mode : mode & ~mode_t(S_IRWXO);
+}
+
+mode_t KeptFileReplace::withinFolder(mode_t mode, const QString& folder) {
+    struct stat dir {};
+    if (::stat(QFile::encodeName(folder).constData(), &dir) != 0) return mode;
+    return withinFolder(mode, dir);
 }
 
 mode_t KeptFileReplace::usualMode() {

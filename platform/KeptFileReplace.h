@@ -87,8 +87,16 @@ public:
 
     // The mode of a file made new in the folder `folder` describes: the user's usual one,
     // with the group's write bit where the folder's group may write and the group may read
-    // the file (a folder everyone may write, such as /tmp, shares nothing with a group).
+    // the file (a folder everyone may write, such as /tmp, shares nothing with a group), and
+    // as withinFolder keeps it.
     static mode_t newFileMode(const struct stat& folder);
+
+    // `mode` less the others' bits where others may not enter the folder `folder` describes
+    // (no search bit for them, as in 2770): a file made there gives others nothing the folder
+    // keeps from them, and keeps that should the folder be opened later.
+    static mode_t withinFolder(mode_t mode, const struct stat& folder);
+    // The same for the folder at `folder`; `mode` as it is where the folder cannot be looked at.
+    static mode_t withinFolder(mode_t mode, const QString& folder);
 
     // The mode a new file gets under the process's mask: 0666 less the mask.
     static mode_t usualMode();

@@ -65,7 +65,7 @@ int createNew(const QString& path, const QByteArray& bytes, const struct stat* o
         return -1;
     }
     if (hold)
-        ::fchmod(fd, 0644);
+        ::fchmod(fd, KeptFileReplace::withinFolder(0644, QFileInfo(path).absolutePath()));
     else if (old)
         KeptFileReplace::keepOwnerWherePossible(fd, *old);
     else

@@ -13,6 +13,7 @@
 #include <cerrno>
 
 #include "platform/FilePlace.h"
+#include "platform/KeptFileReplace.h"
 #include "platform/NewFile.h"
 
 namespace {
@@ -144,7 +145,7 @@ int HistorySaveMark::begin(const QString& final, const QString& temp) {
         if (m_fd < 0) return errno;
         // Readable, so that the installation owner's next save clears what root's left; it
         // stays its maker's, so that it is believed.
-        ::fchmod(m_fd, 0644);
+        ::fchmod(m_fd, KeptFileReplace::withinFolder(0644, QFileInfo(m_path).absolutePath()));
         ::flock(m_fd, LOCK_EX | LOCK_NB);
     }
     if (::ftruncate(m_fd, 0) != 0) return errno;

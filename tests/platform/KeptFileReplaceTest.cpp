@@ -11,20 +11,36 @@
 
 namespace {
 
-// The mode of a new file follows the user's mask, and lets the folder's group write it only
-// where that group may write the folder and the mask lets the group read.
-TEST(KeptFileReplaceTest, NewFileModeFollowsTheMaskAndTheFoldersGroup) {
+// The mode of a new file follows the user's mask, lets the folder's group write it only where
+// that group may write the folder and the mask lets the group read, and gives others nothing
+// where the folder lets them not in.
+TEST(KeptFileReplaceTest, NewFileModeFollowsTheMaskAndTheFolder) {
     const struct {
         mode_t folder;
         mode_t mask;
         mode_t expected;
     } cases[] = {
-        {0775, 022, 0664},                      // a folder shared with its group
-        {02775, 022, 0664},                     // set-group-id as well
-        {0755, 022, 0644},                      // the group may not write the folder
-        {0770, 027, 0660},  {0775, 077, 0600},  // the mask keeps the group out altogether
-        {0775, 002, 0664},  {0755, 002, 0664},  // the mask alone lets the group write
-        {01777, 022, 0644},                     // everyone's folder (/tmp): no group to share with
+        // A folder shared with its group alone (the shared installation's DB and Ini).
+        {02770, 022, 0660},
+        {02770, 002, 0660},
+        {02770, 077, 0600},
+        {0770, 027, 0660},
+        {0750, 022, 0640},
+        {0774, 002, 0660},  // listed, not entered
+        // Shared with its group, open to everyone.
+        {02775, 022, 0664},
+        {02775, 002, 0664},
+        {02775, 077, 0600},
+        {0775, 022, 0664},
+        {0771, 022, 0664},  // entered, not listed: a known name opens
+        // The group may not write the folder: the mask alone lets the group write.
+        {0755, 022, 0644},
+        {0755, 002, 0664},
+        {0755, 077, 0600},
+        // Everyone's folder (/tmp): no group to share with, nobody kept out.
+        {01777, 022, 0644},
+        {01777, 002, 0664},
+        {01777, 077, 0600},
         {0777, 022, 0644},
     };
     const mode_t before = ::umask(022);

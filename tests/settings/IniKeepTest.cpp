@@ -146,14 +146,15 @@ TEST_F(IniKeepTest, ARewriteByRootKeepsOwnerGroupAndMode) {
     EXPECT_EQ(QDir(win.path()).entryList(QDir::Files | QDir::Hidden | QDir::System),
               (QStringList{"Linked.ini", "OrvPrint.ini"}));
 
-    // A file that did not exist gets the mode new files get.
+    // A file that did not exist gets the mode new files get: the mask's, with nothing for others
+    // in a folder they may not enter (the test's own, private).
     const QString fresh = win.file("New.ini");
     const mode_t mask = ::umask(022);
     ASSERT_EQ(IniFile(fresh).putIniString("S", "K", "v"), 1);
     ::umask(mask);
     struct stat fst {};
     ASSERT_EQ(::stat(QFile::encodeName(fresh).constData(), &fst), 0);
-    EXPECT_EQ(fst.st_mode & 07777, 0644u);
+    EXPECT_EQ(fst.st_mode & 07777, 0640u);
 }
 
 }  // namespace

@@ -1,0 +1,192 @@
+"""An installation shared as the README says, with a group of its own: a member works on it
+while a user outside the group tries to read its files and take their locks. The outsider
+opens nothing in DB/ or Ini/, so holds up nobody, and whatever root's and the member's programs
+make or replace there (a compaction at the start, scans, a hand-off) gives others no right.
+The installation starts shared by the README's earlier steps (everything readable by everyone,
+`.` and `exe` group-writable), so the same line serves an upgrade."""
+
+import json
+import os
+import subprocess
+import sys
+import unittest
+
+import orve2e
+from test_handoff import shipment, TODAY
+from test_handoff_owner import add_base_data, hand_off
+
+GROUP = 2345  # the installation's group, `orvsys` in the README
+MEMBER = 1301  # an employee in that group
+OUTSIDER = 1302  # a local user outside it
+
+# The earlier steps gave everything to the group (`chgrp -R orvsys .`); here the programs keep
+# theirs, as they are the build's own files (hard links).
+EARLIER_LINE = "cd /srv/OrvSys && chgrp orvsys . exe && chgrp -R orvsys DB Ini && " \
+               "chmod 2775 . exe DB Ini && chmod g+rw DB/* Ini/*"
+README_LINE = "cd /srv/OrvSys && chmod 755 . exe && chgrp -R orvsys DB Ini && " \
+              "chmod 2770 DB Ini && chmod g+rw,o-rwx DB/* Ini/*"
+
+# Run as OUTSIDER until the stop file appears: opens each path, and holds what opens (an flock,
+# a read transaction) as a program would that wanted to stop the shop. Prints what each try
+# met, once per kind, as JSON.
+PROBE = r"""
+import errno, fcntl, json, os, sqlite3, sys, time
+stop, db, paths = sys.argv[1], sys.argv[2], sys.argv[3:]
+met, held = {}, []
+def note(what, result):
+    met.setdefault(what, [])
+    if result not in met[what]:
+        met[what].append(result)
+while not os.path.exists(stop):
+    for path in paths:
+        try:
+            fd = os.open(path, os.O_RDONLY | os.O_NONBLOCK)
+        except OSError as e:
+            note(path, errno.errorcode[e.errno])
+            continue
+        note(path, "opened")
+        try:
+            fcntl.flock(fd, fcntl.LOCK_SH | fcntl.LOCK_NB)
+        except OSError:
+            pass
+        held.append(fd)
+    try:
+        con = sqlite3.connect("file:%s?mode=ro" % db, uri=True, isolation_level=None)
+        con.execute("BEGIN")
+        con.execute("SELECT COUNT(*) FROM KokyakuTB").fetchall()
+        held.append(con)
+        note("read transaction", "taken")
+    except sqlite3.Error as e:
+        note("read transaction", str(e))
+    time.sleep(0.05)
+print(json.dumps(met))
+"""
+
+
+def shape(path):
+    st = os.lstat(path)
+    return st.st_uid, st.st_gid, st.st_mode & 0o7777
+
+
+def as_root(line, orvpath):
+    """Runs a README line on the installation at `orvpath`, the group by its number."""
+    line = line.replace("/srv/OrvSys", orvpath).replace(" orvsys ", " %d " % GROUP)
+    subprocess.run(["sh", "-c", line], check=True)
+
+
+def shared_files(orvpath):
+    """Every entry in DB/ and Ini/, hidden ones too."""
+    for sub in ("DB", "Ini"):
+        folder = os.path.join(orvpath, sub)
+        for name in os.listdir(folder):
+            yield os.path.join(folder, name)
+
+
+@unittest.skipUnless(orve2e.built_program("Main"), "Main is not built")
+class SharedInstallationTest(unittest.TestCase):
+
+    def setUp(self):
+        if os.geteuid() != 0:
+            self.skipTest("only root can act as other users")
+        self.mask = os.umask(0o022)
+
+    def tearDown(self):
+        os.umask(self.mask)
+
+    def start_member(self, inst, station):
+        """The station's Main run by MEMBER, in GROUP, on a reader the member may open."""
+        home = os.path.dirname(station.windir)
+        for root, dirs, files in os.walk(home):
+            for name in dirs + files:
+                os.lchown(os.path.join(root, name), MEMBER, MEMBER)
+        os.chown(home, MEMBER, MEMBER)
+        os.chown(os.path.realpath(station.reader.device), MEMBER, MEMBER)
+        env = {"ORV_WINDIR": station.windir, "XDG_RUNTIME_DIR": station.rundir,
+               "ORV_MSGBOX_LOG": station.msgbox_log, "HOME": home}
+        wrap = ["setpriv", "--reuid=%d" % MEMBER, "--regid=%d" % MEMBER,
+                "--groups=%d" % GROUP]
+        return inst.start("Main", env, cwd=home, wrap=wrap)
+
+    def start_outsider(self, inst, stop):
+        orv = inst.orvpath
+        paths = [os.path.join(orv, "DB"), os.path.join(orv, "Ini"), inst.db_path,
+                 os.path.join(orv, "Ini", "OrvPrint.ini"), os.path.join(orv, "Ini", "OrvList.ini"),
+                 os.path.join(orv, "Ini", "FileCsv.csv")]
+        command = ["setpriv", "--reuid=%d" % OUTSIDER, "--regid=%d" % OUTSIDER,
+                   "--clear-groups", sys.executable, "-c", PROBE, stop, inst.db_path] + paths
+        return subprocess.Popen(command, cwd="/", stdout=subprocess.PIPE,
+                                stderr=subprocess.PIPE, text=True), paths
+
+    def assert_closed_to_others(self, inst, when):
+        for sub in ("DB", "Ini"):
+            self.assertEqual(shape(os.path.join(inst.orvpath, sub)), (0, GROUP, 0o2770), when)
+        for path in shared_files(inst.orvpath):
+            uid, gid, mode = shape(path)
+            self.assertEqual(mode & 0o007, 0, "%s: %s is %o" % (when, path, mode))
+            self.assertEqual(gid, GROUP, "%s: %s" % (when, path))
+
+    def test_an_outsider_neither_reads_the_shop_nor_holds_up_a_member(self):
+        with open(os.path.join(orve2e.SOURCE_DIR, "README.md"), encoding="utf-8") as f:
+            self.assertIn("    " + README_LINE + "\n", f.read(), "the README's sharing line")
+        with orve2e.Installation(now=TODAY + "120000") as inst:
+            add_base_data(inst)
+            inst.insert("OutTB", [shipment("P001", "ボルト", "0000003", "0000100", "C001",
+                                           "000001")])
+            started = inst.add_stub("Invoxa")
+            with open(started, "w"):
+                pass
+            os.chmod(started, 0o666)  # the member's start of the stub writes here too
+            os.chmod(inst.tmp, 0o755)
+            inst.programs_for_others()
+            as_root(EARLIER_LINE, inst.orvpath)
+            as_root(README_LINE, inst.orvpath)
+            self.assert_closed_to_others(inst, "after the README's steps")
+
+            # Root's start compacts the data file: its work file is made new in DB/.
+            ino = os.stat(inst.db_path).st_ino
+            main = inst.start_main()
+            inst.wait_reader_open(main, timeout=60)
+            inst.scan("P001")
+            inst.wait_for(lambda: inst.count("InpTB") == 1, timeout=60, what="root's receipt")
+            self.assertEqual(inst.quit_main(main, timeout=60), 0)
+            self.assertEqual(inst.boxes(), [])
+            self.assertNotEqual(os.stat(inst.db_path).st_ino, ino, "compacted at the start")
+            self.assertEqual(shape(inst.db_path), (0, GROUP, 0o660))
+            self.assertTrue(os.path.exists(os.path.join(inst.orvpath, "DB", "orvtmp.mdb")))
+            self.assert_closed_to_others(inst, "after root's start")
+
+            stop = os.path.join(inst.tmp, "stop-probe")
+            probe, paths = self.start_outsider(inst, stop)
+            try:
+                station = orve2e.Station(inst, "member")
+                member = self.start_member(inst, station)
+                inst.wait_reader_open(member, timeout=60, reader=station.reader)
+                station.scan("P001")
+                inst.wait_for(lambda: inst.count("InpTB") == 2 or station.boxes(), timeout=60,
+                              what="the member's receipt")
+                hand_off(station.scan)
+                inst.wait_for(lambda: orve2e.read_lines(started) or station.boxes(), timeout=60,
+                              what="the member's hand-off")
+                self.assertEqual(station.quit_main(member, timeout=60), 0)
+                self.assertEqual(station.boxes(), [])
+                self.assertEqual(inst.count("InpTB"), 2)
+                self.assertEqual(len(orve2e.read_lines(started)), 1)
+            finally:
+                with open(stop, "w"):
+                    pass
+                out, err = probe.communicate(timeout=60)
+            self.assertEqual(probe.returncode, 0, err)
+            met = json.loads(out)
+            for path in paths:
+                self.assertEqual(met.get(path), ["EACCES"], path)
+            self.assertEqual(met.get("read transaction"), ["unable to open database file"])
+
+            csv = os.path.join(inst.orvpath, "Ini", "FileCsv.csv")
+            self.assertEqual(shape(csv), (MEMBER, GROUP, 0o660), "the hand-off, made new")
+            self.assertEqual(shape(os.path.join(inst.orvpath, "Ini", "OrvPrint.ini")),
+                             (MEMBER, GROUP, 0o660), "the print ini, rewritten")
+            self.assert_closed_to_others(inst, "after the member's scans and hand-off")
+
+
+if __name__ == "__main__":
+    unittest.main()
