@@ -1,8 +1,9 @@
-"""The installation shared as the README says: root installs, DB/ and Ini/ go to a group whose
-members may write them and their files. A member's start compacts the data file, and a member
-restores a backup and resets the data through Master's file management; the data file keeps
-root as its owner, the group, its mode and its inode all the while, and nothing is left beside
-it."""
+"""The installation shared as the README says: DB/ and Ini/ go to a group whose members may write
+them and their files. A member's start compacts root's data file, and a member restores a
+backup and resets the data through Master's file management; the data file keeps root as its
+owner, the group, its mode and its inode all the while, and nothing is left beside it. Where the
+installation's owner is outside the group, a rewrite of the owner's file that a member may not
+make names the owner beside root."""
 
 import json
 import os
@@ -12,6 +13,8 @@ import subprocess
 import unittest
 
 import orve2e
+from test_handoff import shipment, TODAY
+from test_handoff_owner import add_base_data, hand_off
 
 MEMBER = 1236
 GROUP = 1240
@@ -155,6 +158,51 @@ class SharedMemberTest(unittest.TestCase):
             # folder is left.
             self.assertEqual(sorted(os.listdir(os.path.join(inst.orvpath, "DB"))),
                              sorted(folder + ["orvtmp.mdb"]))
+
+
+    def test_a_refused_rewrite_of_the_owners_file_names_the_owner(self):
+        """The installation's owner is a user outside the group (daemon here): a member's
+        hand-off may not rewrite the owner's OrvPrint.ini without taking the owner's write
+        away (the customer then goes with the hand-off file), and the box names who may: the
+        owner, as well as root."""
+        owner = 1  # daemon: an account that is not in the group
+        with orve2e.Installation(now=TODAY + "120000") as inst:
+            add_base_data(inst)
+            inst.insert("OutTB", [shipment("P001", "ボルト", "0000003", "0000100", "C001",
+                                           "000001")])
+            started = inst.add_stub("Invoxa")
+            with open(started, "w"):
+                pass
+            os.chmod(started, 0o666)
+            share(inst)
+            for sub in ("DB", "Ini"):
+                folder = os.path.join(inst.orvpath, sub)
+                for path in [folder] + [os.path.join(folder, n) for n in os.listdir(folder)]:
+                    os.chown(path, owner, GROUP)
+            print_ini = os.path.join(inst.orvpath, "Ini", "OrvPrint.ini")
+            with open(print_ini, "rb") as f:
+                before = f.read()
+            station = orve2e.Station(inst, "member")
+            home = os.path.dirname(station.windir)
+            for root, dirs, files in os.walk(home):
+                for name in dirs + files:
+                    os.lchown(os.path.join(root, name), MEMBER, MEMBER)
+            os.chown(home, MEMBER, MEMBER)
+            os.chown(os.path.realpath(station.reader.device), MEMBER, MEMBER)
+            env = {"ORV_WINDIR": station.windir, "XDG_RUNTIME_DIR": station.rundir,
+                   "ORV_MSGBOX_LOG": station.msgbox_log, "HOME": home}
+            wrap = ["setpriv", "--reuid=%d" % MEMBER, "--regid=%d" % MEMBER,
+                    "--groups=%d" % GROUP]
+            main = inst.start("Main", env, cwd=home, wrap=wrap)
+            station.wait_reader_open(main)
+            hand_off(station.scan)
+            orve2e.wait_until(lambda: station.boxes(), what="the refusal")
+            self.assertEqual(station.quit_main(main), 0, inst.output(main))
+            texts = "\n".join(b["text"] for b in station.boxes())
+            self.assertIn("「%s」 を 書き換えると、" % print_ini, texts)
+            self.assertIn("ファイル の 持ち主 daemon か root が 書き換えて下さい。", texts)
+            with open(print_ini, "rb") as f:
+                self.assertEqual(f.read(), before)
 
 
 if __name__ == "__main__":
