@@ -1,9 +1,13 @@
 #include "common/frm_DirFile.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
 #include <QEvent>
+#include <QFile>
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
@@ -242,10 +246,21 @@ void frm_DirFile::Form_Activate() {
         txtFileName->setEnabled(g_Write);
     }
     // The remembered folder of the operation, when it can still be reached; a drive that is
-    // not ready is reported and the lists stay where they are.
+    // not ready is reported and the lists stay where they are. The settings are shared: a
+    // folder another user chose, or the installation folder, may be one this user cannot use
+    // for the work (write a file in, or read one from): then the user's home folder.
     const QString stored = storedFolder();
-    if (!stored.isEmpty() && QFileInfo(stored).isDir()) jumpTo(stored);
+    if (!stored.isEmpty() && QFileInfo(stored).isDir() && usable(stored))
+        jumpTo(stored);
+    else if (!usable(m_dirPath) && usable(QDir::homePath()))
+        jumpTo(QDir::homePath());
     SelDirName = m_dirPath;
+}
+
+bool frm_DirFile::usable(const QString& folder) {
+    const int rights = g_Write ? W_OK | X_OK : R_OK | X_OK;
+    return !folder.isEmpty() &&
+           ::faccessat(AT_FDCWD, QFile::encodeName(folder).constData(), rights, AT_EACCESS) == 0;
 }
 
 QString frm_DirFile::Drive() const { return DrvList->currentText(); }

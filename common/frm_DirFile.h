@@ -115,6 +115,8 @@ private:
     void selectDriveOf(const QString& path);
     QString orvPath() const;
     QString storedFolder() const;
+    // Whether this user may do the work in `folder`: make a file there when writing, else read.
+    static bool usable(const QString& folder);
 
     c_IniFileIO* m_sysIni;
     c_ListIniFileIO* m_listIni;

@@ -5,6 +5,7 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDate>
+#include <QFileInfo>
 #include <QFont>
 #include <QGroupBox>
 #include <QKeyEvent>
@@ -689,14 +690,21 @@ QString frmVoucher::faultText(const VoucherHandoff& handoff) const {
 }
 
 // A link not followed that kept the hand-off from being read: its own, or the system ini's that
-// names the installation. Empty for any other cause.
+// names the installation; or the missing file. Empty for any other cause.
 QString frmVoucher::unreadCause() {
     QString link = FilePlace::refusedLink(HandoffFile());
     if (link.isEmpty() && g_IniFileIO().OrvPath().isEmpty()) {
         const c_IniFileIO::OrvPathFault fault = g_IniFileIO().orvPathFault();
         if (fault.kind == c_IniFileIO::OrvPathFault::Kind::LinkRefused) link = fault.refusal;
     }
-    return link.isEmpty() ? QString() : QStringLiteral("　　 ") + link;
+    if (!link.isEmpty()) return QStringLiteral("　　 ") + link;
+    // A hand-off that is not where this installation keeps it (an older one's exe/FileCsv.csv):
+    // the file looked for is named.
+    const QString file = HandoffFile();
+    if (!g_IniFileIO().OrvPath().isEmpty() && !QFileInfo(file).exists() &&
+        !QFileInfo(file).isSymLink())
+        return QStringLiteral("　　 「%1」 が ありません。").arg(file);
+    return QString();
 }
 
 void frmVoucher::lockBusy(const QString& cause) {

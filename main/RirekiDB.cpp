@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 
+#include "common/FolderRefusal.h"
 #include "common/HeldWrite.h"
 #include "common/RunBoxes.h"
 #include "platform/MsgBox.h"
@@ -79,17 +80,21 @@ QString SaveDoneText(const QString& from, const QString& to, const QString& ext)
            QStringLiteral(" ）　　　");
 }
 
-void ShowSaveFault(int number) {
+void ShowSaveFault(int number, const QString& folder) {
     QString hint;
     if (number == 7) hint = kMemory;
     if (number == 52) hint = kDevice;
     if (number == 61) hint = kSpace;
-    if (number == 70 || number == 75 || number == 76) hint = kProtected;
+    if (number == 70 || number == 75 || number == 76) {
+        hint = kProtected;
+        // The folder may be one another user chose; the bare hint would not say which.
+        if (!folder.isEmpty()) hint += CrLf + FolderRefusal::line(folder);
+    }
     MsgBox(faultText(QStringLiteral("「 履歴の保存 」 に失敗しました。"), number, hint),
            vbOKOnly | vbCritical, QStringLiteral(" 履歴の保存 エラー"));
 }
 
-void ShowTransferFault(const HistoryTransfer& transfer, bool save) {
+void ShowTransferFault(const HistoryTransfer& transfer, bool save, const QString& folder) {
     const EngineError& err = transfer.error();
     if (err.number == EngineErr::NotAFile) {
         const QString cause = QStringLiteral("　　　") +
@@ -100,7 +105,7 @@ void ShowTransferFault(const HistoryTransfer& transfer, bool save) {
                          err.number, cause),
                vbOKOnly | vbCritical, QStringLiteral(" ") + work + QStringLiteral(" エラー"));
     } else if (transfer.isFileError()) {
-        save ? ShowSaveFault(err.number) : ShowLoadFault(err.number);
+        save ? ShowSaveFault(err.number, folder) : ShowLoadFault(err.number);
     } else {
         transfer.reportToLive();
     }

@@ -41,12 +41,15 @@ QString SaveDoneText(const QString& from, const QString& to, const QString& ext)
 
 // The box of a fault that is no database error (a file that cannot be copied, a folder that
 // cannot be written, a missing template): the classic error number and its hint.
-void ShowSaveFault(int number);
+// `folder`, where given, is the folder the file was to be made in: a write refused there
+// (70, 75, 76) names it and who may write it.
+void ShowSaveFault(int number, const QString& folder = QString());
 void ShowLoadFault(int number);
 // The box of a transfer's fault: a file the engine would open that is no regular file (a FIFO,
 // a folder, a link) is named in the save's or load's own box; any other engine error goes to
 // the live connection's box, a file error to the box above.
-void ShowTransferFault(const HistoryTransfer& transfer, bool save);
+void ShowTransferFault(const HistoryTransfer& transfer, bool save,
+                       const QString& folder = QString());
 
 // After a failed save (`save`) or load has rolled back: when the limit on the size of a file this
 // program may write (`ulimit -f`) stopped it (`stop`), ends `boxes` without the engine's own words

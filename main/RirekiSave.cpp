@@ -81,7 +81,7 @@ int RirekiSave::Save(const QString& templatePath, const QString& from, const QSt
     // Every failure: the live data back as it was, no history file left; then its boxes, so
     // that none waits for the user while other programs' writes wait for this one.
     const QString historyFile = WinPaths::join(dirName, fileName);
-    const auto failed = [&](bool fault, int liveNumber = 0) {
+    const auto failed = [&](bool fault, int liveNumber = 0, const QString& folder = QString()) {
         const auto stop =
             RirekiDB::LimitStopOf(transfer, m_live, liveNumber != 0 ? liveNumber : commitError);
         transfer.close();
@@ -90,7 +90,7 @@ int RirekiSave::Save(const QString& templatePath, const QString& from, const QSt
         if (RirekiDB::TellLimitStop(boxes, stop, true, historyFile, m_live))
             return RirekiDB::Failed;
         boxes.rolledBack();
-        if (fault) RirekiDB::ShowTransferFault(transfer, true);
+        if (fault) RirekiDB::ShowTransferFault(transfer, true, folder);
         if (commitError != 0) RirekiDB::ShowSaveFault(commitError);
         return RirekiDB::Failed;
     };
@@ -113,7 +113,7 @@ int RirekiSave::Save(const QString& templatePath, const QString& from, const QSt
     progress(4);
 
     if (m_failRename) transfer.failRenameForTest();
-    if (!transfer.writeFile(historyFile)) return failed(true);
+    if (!transfer.writeFile(historyFile)) return failed(true, 0, dirName);
     transfer.close();
     progress(5);
 

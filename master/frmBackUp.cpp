@@ -1,8 +1,10 @@
 #include "master/frmBackUp.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <QEvent>
+#include <QFile>
 #include <QFileInfo>
 #include <QFrame>
 #include <QLabel>
@@ -11,11 +13,13 @@
 #include <QRadioButton>
 #include <cerrno>
 
+#include "common/FolderRefusal.h"
 #include "common/FormFonts.h"
 #include "common/FormStyle.h"
 #include "common/HeldWrite.h"
 #include "common/ScreenPlace.h"
 #include "common/frm_DirFile.h"
+#include "platform/AccessRight.h"
 #include "platform/FilePlace.h"
 #include "platform/MsgBox.h"
 #include "platform/OrvError.h"
@@ -276,7 +280,7 @@ frmBackUp::Step frmBackUp::saveStep() {
         if (sizeLimited)
             errorPath(err, sizeLimitReason(target), false);
         else
-            errorPath(err, inUseReason(err, FilePlace::target(liveFile())));
+            errorPath(err, saveReason(err, dir));
         return Step::Stopped;
     }
     const QString kept = rememberFile(dir, frm_DirFile::g_FileName);
@@ -396,6 +400,21 @@ QString frmBackUp::inUseReason(const EngineError& error, const QString& source) 
     return QStringLiteral("　　　「") + file + QStringLiteral("」は 他のプログラムが 使用中です。");
 }
 
+// Why a save failed: the data file in use or unreadable, else, for a write refused, the folder
+// the backup was to go in and who may write it (another employee's folder, remembered in the
+// shared settings, is one this user may not write).
+QString frmBackUp::saveReason(const EngineError& error, const QString& dir) const {
+    const QString live = FilePlace::target(liveFile());
+    if (const QString inUse = inUseReason(error, live); !inUse.isEmpty()) return inUse;
+    if (error.number != 70 && error.number != 75 && error.number != 76) return {};
+    struct stat st {};
+    if (::access(QFile::encodeName(live).constData(), R_OK) != 0 &&
+        ::stat(QFile::encodeName(live).constData(), &st) == 0)
+        if (const QString line = AccessRight::missing(live, st, AccessRight::Read); !line.isEmpty())
+            return QStringLiteral("　　　") + line;
+    return FolderRefusal::line(dir);
+}
+
 QString frmBackUp::sizeLimitReason(const QString& target) {
     return QStringLiteral("　　　") + HeldWrite::sizeLimitLine() + QStringLiteral("\r\n　　　「") +
            target + QStringLiteral("」 を 書き込めませんでした。");
@@ -407,30 +426,24 @@ QString frmBackUp::notAFileReason(const QString& source) {
            QStringLiteral("　　　（ パイプ ・ デバイス ・ フォルダ などは 読み込めません ）");
 }
 
-// Why a load or reset was refused for the data file's owner or group: the new file could not
-// be given them, and would have taken the data from that user, or from that group's members.
+// Why a load or reset was refused: this user can neither give a new data file its owner and
+// group nor write the file itself, and a file of this user's in its place would take the data
+// from its owner or that group's members. Only the owner or root can then do it.
 QString frmBackUp::ownerReason() const {
     const QFileInfo live(FilePlace::target(liveFile()));
-    if (live.ownerId() == ::geteuid()) return groupReason(live);
-    const QString owner = live.owner().isEmpty() ? QString::number(live.ownerId()) : live.owner();
-    return QStringLiteral("　　　データファイル「") + live.absoluteFilePath() +
-           QStringLiteral("」は ユーザー「") + owner + QStringLiteral("」の ファイルです。\r\n") +
+    const QString file = live.absoluteFilePath();
+    const QString owner = AccessRight::userName(live.ownerId());
+    QString why = AccessRight::toWrite(file);
+    if (why.isEmpty())
+        why = QStringLiteral("データファイル「") + file + QStringLiteral("」は ユーザー「") +
+              owner + QStringLiteral("」の ファイルです。");
+    if (live.ownerId() == ::geteuid())
+        return QStringLiteral("　　　") + why + QStringLiteral("\r\n") +
+               QStringLiteral("　　　書き込みできないため、中止しました。");
+    return QStringLiteral("　　　") + why + QStringLiteral("\r\n") +
            QStringLiteral("　　　このユーザーでは 所有者を変えずに 置き換えられないため、\r\n") +
            QStringLiteral("　　　中止しました。　「") + owner +
-           QStringLiteral("」 で 実行して下さい。");
-}
-
-// The file is this user's own, but its group is one the user is not in: only a member of that
-// group, or the administrator, can put a file of that group in its place.
-QString frmBackUp::groupReason(const QFileInfo& live) {
-    const QString group = live.group().isEmpty() ? QString::number(live.groupId()) : live.group();
-    return QStringLiteral("　　　データファイル「") + live.absoluteFilePath() +
-           QStringLiteral("」は グループ「") + group + QStringLiteral("」の ファイルです。\r\n") +
-           QStringLiteral("　　　このユーザーは グループ「") + group +
-           QStringLiteral("」に 属していないため、\r\n") +
-           QStringLiteral("　　　グループを変えずに 置き換えられず、中止しました。\r\n") +
-           QStringLiteral("　　　グループ「") + group +
-           QStringLiteral("」の メンバー か 管理者（root） で 実行して下さい。");
+           QStringLiteral("」 か 管理者（root） で 実行して下さい。");
 }
 
 void frmBackUp::errorPath(const EngineError& error, const QString& reason, bool withHint) {

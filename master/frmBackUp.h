@@ -67,7 +67,7 @@ private:
                    bool withHint = true);
     QString ownerReason() const;
     QString inUseReason(const EngineError& error, const QString& source) const;
-    static QString groupReason(const QFileInfo& live);
+    QString saveReason(const EngineError& error, const QString& dir) const;
     static QString notAFileReason(const QString& source);
     static QString sizeLimitReason(const QString& target);
     // Both buttons enabled again, 決定 with the focus, scans taken again.

@@ -7,6 +7,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QStringList>
 #include <cerrno>
 #include <vector>
 
@@ -33,6 +34,7 @@ mode_t needed(int rights, bool folder) {
     mode_t bits = 0;
     if (rights & Read) bits |= 4;
     if (rights & Write) bits |= folder ? 3 : 2;
+    if (rights & Enter) bits |= 1;
     return bits;
 }
 
@@ -44,6 +46,7 @@ bool refused(const QString& path, mode_t bits) {
 }
 
 QString verb(int rights) {
+    if (rights & Enter) return QStringLiteral("開く");
     if ((rights & Read) && (rights & Write)) return QStringLiteral("読み書きする");
     return (rights & Read) ? QStringLiteral("読む") : QStringLiteral("書き込む");
 }
@@ -53,6 +56,7 @@ int lacking(int rights, mode_t have, bool folder) {
     int out = 0;
     if ((rights & Read) && (have & needed(Read, folder)) != needed(Read, folder)) out |= Read;
     if ((rights & Write) && (have & needed(Write, folder)) != needed(Write, folder)) out |= Write;
+    if ((rights & Enter) && (have & needed(Enter, folder)) != needed(Enter, folder)) out |= Enter;
     return out;
 }
 
@@ -61,6 +65,7 @@ int refusedRights(const QString& path, int rights, bool folder) {
     int out = 0;
     if ((rights & Read) && refused(path, needed(Read, folder))) out |= Read;
     if ((rights & Write) && refused(path, needed(Write, folder))) out |= Write;
+    if ((rights & Enter) && refused(path, needed(Enter, folder))) out |= Enter;
     return out;
 }
 
@@ -118,6 +123,24 @@ QString toWrite(const QString& path) {
     const QString folder = QFileInfo(path).absolutePath();
     if (::stat(QFile::encodeName(folder).constData(), &st) != 0) return QString();
     return missing(folder, st, Write);
+}
+
+QString toCreateIn(const QString& folder) {
+    const QString clean = QFileInfo(folder).absoluteFilePath();
+    // From the root down: the first folder the user may not enter keeps the rest out of reach.
+    QStringList chain;
+    for (QString p = clean; !p.isEmpty(); p = QFileInfo(p).path()) {
+        chain.prepend(p);
+        if (QFileInfo(p).path() == p) break;
+    }
+    struct stat st {};
+    for (const QString& step : chain) {
+        if (::stat(QFile::encodeName(step).constData(), &st) != 0) return QString();
+        if (!S_ISDIR(st.st_mode)) return QString();
+        const QString line = missing(step, st, step == clean ? Write : Enter);
+        if (!line.isEmpty()) return line;
+    }
+    return QString();
 }
 
 }  // namespace AccessRight

@@ -10,7 +10,7 @@
 // lacking is the kernel's answer for this user (ACLs included), never a guess from the mode.
 namespace AccessRight {
 
-enum Right { Read = 1, Write = 2 };
+enum Right { Read = 1, Write = 2, Enter = 4 };  // Enter: a folder's search right
 
 // A user's or group's name, or its number where the system knows no name.
 QString userName(uid_t uid);
@@ -25,5 +25,9 @@ QString missing(const QString& path, const struct stat& st, int rights);
 // Why the running user may not write the file `path` (links followed): the file itself, else
 // its folder, which the engine's journal needs. Empty when neither says why.
 QString toWrite(const QString& path);
+
+// Why the running user may not make a file in the folder `folder`: a folder on its way the user
+// may not enter, else the folder's own write right. Empty when neither says why.
+QString toCreateIn(const QString& folder);
 
 }  // namespace AccessRight

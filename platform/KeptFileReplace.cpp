@@ -265,8 +265,11 @@ bool KeptFileReplace::stage(const QString& path, const QByteArray& content, Fail
                                      : giveAsFarAsMay(fd, dir.st_uid, dir.st_gid, newFileMode(dir));
     if (!shaped) return discard(Failure::Step::Write, errno, place.path);
     if (!same) {
-        // Only the owner, who keeps owner and group, or root may make this one.
-        if (inGroup(place.st.st_uid, place.st.st_gid) && place.st.st_uid != ::geteuid())
+        // Only the owner, who keeps owner and group, or root may make this one: the owner keeps
+        // the group as a member of it, or where the folder gives its new files that group.
+        const bool folderGivesGroup = (dir.st_mode & S_ISGID) && dir.st_gid == place.st.st_gid;
+        if ((folderGivesGroup || inGroup(place.st.st_uid, place.st.st_gid)) &&
+            place.st.st_uid != ::geteuid())
             why.owner = AccessRight::userName(place.st.st_uid);
         return discard(Failure::Step::Owner, EPERM, place.path);
     }

@@ -27,6 +27,7 @@
 #include "storekeep/DbFileLock.h"
 #include "storekeep/DbFileReplace.h"
 #include "storekeep/ExclusiveHold.h"
+#include "storekeep/InPlaceCopy.h"
 #include "storekeep/JetDialect.h"
 #include "storekeep/JournalledCopy.h"
 #include "storekeep/SafeFileCopy.h"
@@ -261,10 +262,12 @@ DBCtl::Compaction DBCtl::compactFile() {
     const Compaction locked = lockForCompaction(replacing, report);
     if (locked != Compaction::Done) return locked;
     // A compacted copy this user cannot give the file's owner would take the file from its
-    // owner: the file stays as it is, uncompacted. Asked before any work is done.
-    if (SafeFileCopy::Failure fail;
-        !SafeFileCopy::canKeepOwner(FilePlace::target(m_dbName), &fail)) {
-        m_ownerRefusal = notOwner(fail);
+    // owner: a member of the file's group writes it into the file itself; a user who may not
+    // write the file leaves it as it is, uncompacted. Asked before any work is done.
+    SafeFileCopy::Failure ownerFail;
+    const bool inPlace = !SafeFileCopy::canKeepOwner(FilePlace::target(m_dbName), &ownerFail);
+    if (inPlace && !InPlaceCopy::mayWrite(m_dbName)) {
+        m_ownerRefusal = notOwner(ownerFail);
         return Compaction::NotOwner;
     }
     if (!clearCompactionFile(tmp)) return Compaction::Failed;
@@ -290,7 +293,8 @@ DBCtl::Compaction DBCtl::compactFile() {
     ExclusiveHold hold;
     const Compaction written = writeCompacted(hold, work, report);
     if (written != Compaction::Done) return written;
-    const Compaction placed = placeCompacted(work, report);
+    const Compaction placed =
+        inPlace ? writeInPlace(hold, work, report) : placeCompacted(work, report);
     if (placed == Compaction::Done) work.keep();
     return placed;
 }
@@ -355,6 +359,25 @@ DBCtl::Compaction DBCtl::placeCompacted(CompactionWork& work, ErrorOnce& report)
         }
     }
     m_openFault = OpenFault::Other;
+    return Compaction::Failed;
+}
+
+// The compacted copy written into the held data file itself, for a user who cannot give a new
+// file its owner; the engine's journal makes it whole or nothing.
+DBCtl::Compaction DBCtl::writeInPlace(ExclusiveHold& hold, CompactionWork& work,
+                                      ErrorOnce& report) {
+    m_status = 0;
+    EngineError err = InPlaceCopy::write(hold.db(), work.path());
+    if (!err.isSet()) return Compaction::Done;
+    // The numbers of the file-management box, in the data store's own.
+    if (err.number == DbFileReplace::fileErrorNumber(ENOSPC, false))
+        err.number = EngineErr::DiskFull;
+    else if (err.number < EngineErr::Reserved)
+        err.number = EngineErr::PathFileAccess;
+    report(err);
+    noteFault(err);
+    m_status = -1;
+    if (err.number == EngineErr::DiskFull) work.removeFile();
     return Compaction::Failed;
 }
 

@@ -100,8 +100,10 @@ public:
     // Opens "orvsys.mdb" as OrvPath\DB\orvsys.mdb; any other name (a full path) unchanged.
     // A file that is not this system's (another schema, not a regular file) is refused
     // untouched. The file is compacted first, unless another connection holds it: then it is
-    // opened as it is. 0 open, -1 compaction or open failed. While open the connection holds the
-    // file's shared lock (DbFileLock), so that nobody replaces it under this connection.
+    // opened as it is. A user who cannot give a new file the data file's owner (a member of its
+    // group) compacts it in place, through its journal; one who may not write it does not. 0 open,
+    // -1 compaction or open failed. While open the connection holds the file's shared lock
+    // (DbFileLock), so that nobody replaces it under this connection.
     DBResult DBInit(const QString& dbfname = QStringLiteral("orvsys.mdb"));
     // Commits the open transaction and begins the next. Raises OrvError when no database is
     // open or the commit fails, and with the first failure's number and text, committing
@@ -179,7 +181,8 @@ public:
 
 private:
     friend class HistoryTransfer;  // bound bulk copies on this connection's engine
-    // NotOwner: this user cannot give a compacted copy the file's owner, so it is not made.
+    // NotOwner: this user can neither give a compacted copy the file's owner nor write the
+    // file, so it is not made.
     enum class Compaction { Done, Held, NotOwner, Failed };
     class ErrorOnce;
     class CompactionWork;
@@ -189,6 +192,7 @@ private:
     Compaction lockForCompaction(DbFileLock& lock, ErrorOnce& report);
     Compaction writeCompacted(ExclusiveHold& hold, CompactionWork& work, ErrorOnce& report);
     Compaction placeCompacted(CompactionWork& work, ErrorOnce& report);
+    Compaction writeInPlace(ExclusiveHold& hold, CompactionWork& work, ErrorOnce& report);
     bool copyBack(const CompactionWork& work, EngineError* err);
     EngineError notOwner(const SafeFileCopy::Failure& fail) const;
     bool clearCompactionFile(const QString& tmp);

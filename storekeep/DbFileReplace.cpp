@@ -19,6 +19,7 @@
 #include "storekeep/DbFileLock.h"
 #include "storekeep/DbSchemaCheck.h"
 #include "storekeep/ExclusiveHold.h"
+#include "storekeep/InPlaceCopy.h"
 #include "storekeep/JournalledCopy.h"
 #include "storekeep/SafeFileCopy.h"
 #include "storekeep/SqliteDb.h"
@@ -233,13 +234,23 @@ EngineError DbFileReplace::replace(const QString& source, const QString& liveNam
     const QString staged = folder.path() + QLatin1Char('/') + QFileInfo(live).fileName();
     // The copy takes the live file's owner, group and mode: a copy left to this user would
     // take the data from its owner. A live file that is missing gives a copy owned as a file made
-    // new in its folder.
+    // new in its folder. A user who cannot give it them but may write the file (a member of its
+    // group) writes the checked copy into the file itself; one who may not write it either is
+    // refused before anything is copied.
     struct stat old {};
     const bool replacing = ::stat(QFile::encodeName(live).constData(), &old) == 0;
+    const bool inPlace = replacing && InPlaceCopy::needed(live);
+    if (inPlace && !InPlaceCopy::mayWrite(live)) {
+        if (ownerRefused) *ownerRefused = true;
+        return EngineError{Err::PermissionDenied,
+                           QStringLiteral("Permission denied: '%1' belongs to another user and "
+                                          "this user may not write it.")
+                               .arg(live)};
+    }
     // The backup may be another program's data file in use: copied with its journal or log as
     // one committed state, or not at all.
     const JournalledCopy::Outcome copied = JournalledCopy::copyCommitted(
-        FilePlace::target(source), staged, replacing ? &old : nullptr);
+        FilePlace::target(source), staged, replacing && !inPlace ? &old : nullptr);
     if (!copied.copied()) {
         QFile::remove(staged);
         removeCompanions(staged);
@@ -255,7 +266,7 @@ EngineError DbFileReplace::replace(const QString& source, const QString& liveNam
         return fromFailure(copied.fail);
     }
     // Made in the private folder, it is owned as a file made new beside the live one.
-    if (!replacing) giveFolderOwner(staged, QFileInfo(live).absolutePath());
+    if (!replacing || inPlace) giveFolderOwner(staged, QFileInfo(live).absolutePath());
     EngineError err = settleCopy(source, staged);
     // The copy goes to disk while it is being checked: the wait for the disk and the check
     // take about as long each. Nothing else touches the staged file meanwhile.
@@ -276,10 +287,19 @@ EngineError DbFileReplace::replace(const QString& source, const QString& liveNam
         ExclusiveHold hold;
         if (!err.isSet()) err = hold.take(live);
         // A live file that is missing or no database at all holds nobody: it may be replaced.
-        if (err.number == EngineErr::CannotFindFile || err.number == EngineErr::NotADatabase ||
-            err.number == EngineErr::Corrupt)
+        // Written in place it needs the engine's hold: such a file is left to its owner.
+        const bool unusable = err.number == EngineErr::CannotFindFile ||
+                              err.number == EngineErr::NotADatabase ||
+                              err.number == EngineErr::Corrupt;
+        if (unusable && inPlace) {
+            if (ownerRefused) *ownerRefused = true;
+            err = EngineError{Err::PermissionDenied, err.description};
+        } else if (unusable) {
             err = {};
-        if (!err.isSet()) {
+        }
+        if (!err.isSet() && inPlace) {
+            err = InPlaceCopy::write(hold.db(), staged);
+        } else if (!err.isSet()) {
             if (SafeFileCopy::renameSynced(staged, live, &fail)) return {};
             err = fromFailure(fail);
         }

@@ -29,8 +29,11 @@ public:
     // committed state and only read: 3218 when another program keeps writing it past the wait.
     // 3196 while any connection holds `live`, an idle one of the suite too; 53 when a link
     // leads to nothing. On any failure `live` keeps its bytes and nothing
-    // is left beside it. The new file keeps the live file's owner, group and mode; where this
-    // user cannot give it them (the file is another user's), 70 and `ownerRefused` set.
+    // is left beside it. The new file keeps the live file's owner, group and mode. Where this
+    // user cannot give a new file them (the file is another user's) but may write the file and
+    // its folder, the checked copy is written into the file itself (InPlaceCopy): it keeps its
+    // inode too. Where the user may not write it, or it is no database the engine can hold,
+    // 70 and `ownerRefused` set.
     static EngineError replace(const QString& source, const QString& live,
                                bool* ownerRefused = nullptr);
 

@@ -20,6 +20,7 @@
 #include "settings/layoutcfg/c_ListIniFileIO.h"
 #include "settings/syscfg/c_IniFileIO.h"
 #include "tests/EnvVar.h"
+#include "tests/FileOwnership.h"
 #include "tests/common/CommonTestSupport.h"
 #include "tests/common/DialogLeave.h"
 #include "tests/common/FocusLookCheck.h"
@@ -191,6 +192,48 @@ TEST_F(frm_DirFileTest, AStoredFolderThatIsGoneLeavesTheListsWhereTheyAreWithout
     dialog->show();
     EXPECT_EQ(dialog->DirPath(), path("install"));
     EXPECT_TRUE(env.boxes().isEmpty());
+}
+
+// The folders are remembered in the shared settings: another employee's choice, or the
+// installation folder (root's), may be one this user cannot use. The chooser then opens in the
+// user's home folder, not in a folder where the save must fail or that cannot be entered; a
+// folder the user may read stays the start of a load.
+TEST_F(frm_DirFileTest, AFolderThisUserCannotUseForTheWorkStartsInTheUsersHome) {
+    if (::geteuid() != 0) GTEST_SKIP() << "only root can act as another user";
+    constexpr uid_t kUser = 65534;
+    QDir().mkpath(path("home"));
+    QDir().mkpath(path("closed"));
+    for (const QString& d : {env.path(), root, path("install"), path("install/Ini"), path("other")})
+        ASSERT_TRUE(FileOwnership::give(d, 0, 0, 0755));
+    ASSERT_TRUE(FileOwnership::give(path("closed"), 0, 0, 0700));
+    ASSERT_TRUE(FileOwnership::give(path("home"), kUser, kUser, 0755));
+    for (const char* f : {"Orvsys.ini", "user-dirs.dirs"})
+        ::chmod(QFile::encodeName(QDir(env.path()).filePath(f)).constData(), 0644);
+    EnvVar home{"HOME", path("home").toUtf8()};
+    const struct {
+        const char* what;
+        bool write;
+        const char* stored;  // "" for none: the current folder, the installation's
+        const char* start;
+    } cases[] = {
+        {"a save into another's folder the user may read", true, "other", "home"},
+        {"a load from that folder", false, "other", "other"},
+        {"a load from a folder the user may not enter", false, "closed", "install"},
+        {"a save with no folder remembered", true, "", "home"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        setStoredFolders(QString(), *c.stored ? path(c.stored) : QString());
+        ::chmod(QFile::encodeName(path("install/Ini/OrvList.ini")).constData(), 0644);
+        frm_DirFile::g_Syori = kBackUp;
+        frm_DirFile::g_Write = c.write;
+        FileOwnership::AsUser user(kUser, kUser);
+        ASSERT_TRUE(user.ok());
+        auto dialog = make();
+        dialog->show();
+        EXPECT_EQ(dialog->DirPath(), path(c.start));
+        dialog->hide();
+    }
 }
 
 TEST_F(frm_DirFileTest, FileListMatchesThePatternWithoutRegardToCase) {

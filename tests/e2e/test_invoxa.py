@@ -169,9 +169,13 @@ class InvoxaTest(unittest.TestCase):
             self.assertEqual(len(boxes), 1, boxes)
             self.assertEqual(boxes[0]["title"], " 情報の取得エラー")
             self.assertEqual(boxes[0]["icon"], "critical")
+            # It names the file it looked for: a hand-off an upgrade left in exe/ is not lost
+            # unsaid.
             self.assertEqual(boxes[0]["text"],
                              "出荷情報の取得中に エラーが発生しました。　　　\r\n\r\n"
-                             "　　 「伝票」 印刷を中止します。")
+                             "　　 「%s」 が ありません。\r\n\r\n"
+                             "　　 「伝票」 印刷を中止します。"
+                             % os.path.join(inst.orvpath, "Ini", "FileCsv.csv"))
             self.assertNotIn("UI script", inst.output(proc), "the script never ran: no window")
             self.assertEqual(print_ini(inst, "Rpt_Date", "RptDate"), "20260105")
 

@@ -165,6 +165,14 @@ TEST_F(frmVoucherTest, MissingHandoffFileRefusesTheStart) {
     const auto boxes = env.boxes();
     ASSERT_EQ(boxes.size(), 1);
     EXPECT_EQ(boxes[0]["title"].toString(), " 情報の取得エラー");
+    // The file it looked for is named: a hand-off left where an older installation kept it
+    // (exe/FileCsv.csv) is not lost unsaid.
+    EXPECT_EQ(boxes[0]["text"].toString(),
+              "出荷情報の取得中に エラーが発生しました。　　　\r\n\r\n"
+              "　　 「" +
+                  orv +
+                  "/Ini/FileCsv.csv」 が ありません。\r\n\r\n"
+                  "　　 「伝票」 印刷を中止します。");
 }
 
 // A number beyond its cell refuses the hand-off with one box naming its line; nothing of the

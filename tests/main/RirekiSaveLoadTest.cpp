@@ -11,6 +11,7 @@
 #include "storekeep/HistorySaveMark.h"
 #include "storekeep/HistoryTransfer.h"
 #include "tests/BoxWatch.h"
+#include "tests/FileOwnership.h"
 #include "tests/main/HistoryJobFixture.h"
 #include "tests/storekeep/HistoryTestSupport.h"
 
@@ -268,6 +269,40 @@ TEST_F(RirekiSaveLoadTest, AFailedSaveLeavesTheLiveDataAndNoFile) {
               QStringLiteral("「 履歴の保存 」 に失敗しました。　(Err=53)　　　　　　　　　　　　　"
                              "\r\n\r\n　　　準備 ・ 確認した後に、再度、実行して下さい。"));
     EXPECT_TRUE(boxes()[2].value("text").toString().contains("空き容量が不足しています。"));
+}
+
+// The folder a save goes to is remembered in the shared settings, and may be one another user
+// chose: a save into a folder this user may not write keeps its number and names the folder and
+// who may write it.
+TEST_F(RirekiSaveLoadTest, ASaveIntoAFolderTheUserMayNotWriteNamesTheFolder) {
+    if (::geteuid() != 0) GTEST_SKIP() << "only root can act as another user";
+    for (const QString& d : {dir.path(), orvPath, folder})
+        ASSERT_TRUE(FileOwnership::give(d, 0, 0, 0755));
+    ASSERT_TRUE(FileOwnership::give(orvPath + "/DB", 0, 0, 0777));
+    ASSERT_TRUE(FileOwnership::give(dbPath, 0, 0, 0666));
+    QFile log(boxLog);
+    ASSERT_TRUE(log.open(QIODevice::WriteOnly | QIODevice::Append));
+    log.close();
+    ASSERT_TRUE(FileOwnership::give(boxLog, 0, 0, 0666));
+    int result = 0;
+    {
+        FileOwnership::AsUser nobody(65534, 65534);
+        ASSERT_TRUE(nobody.ok());
+        RirekiSave saver(*live, listIni);
+        result = save(saver);
+    }
+    EXPECT_EQ(result, -1);
+    ASSERT_EQ(boxes().size(), 1);
+    EXPECT_EQ(boxes()[0].value("text").toString(),
+              QStringLiteral("「 履歴の保存 」 に失敗しました。　(Err=70)　　　　　　　　　　　　　"
+                             "\r\n\r\n　　　書き込み禁止になっています。\r\n　　　フォルダ 「") +
+                  folder +
+                  QStringLiteral("」 を 書き込む 権利 が ユーザー 「nobody」 に ありません（持ち主 "
+                                 "「root」、 グループ 「root」、 モード 0755）。\r\n\r\n"
+                                 "　　　準備 ・ 確認した後に、再度、実行して下さい。"));
+    EXPECT_TRUE(files().isEmpty());
+    live->DBRollback();
+    EXPECT_EQ(state(), start);
 }
 
 // A failing save or load rolls the live data back before any of its boxes: while the user

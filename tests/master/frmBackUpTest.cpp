@@ -648,10 +648,11 @@ TEST_F(frmBackUpTest, EveryControlDrawsInTheFormsFont) {
         ExpectDrawnIn(w, kFormDefaultFont);
 }
 
-// A load or reset by a user who cannot give the new data file its owner, or its group, would
-// take the data from that user or from that group's members: refused, with a box that names
-// who can do it, and the file left as it was.
-TEST_F(frmBackUpTest, AResetThatWouldTakeTheDataFromItsOwnerOrGroupIsRefusedSayingWhy) {
+// A reset by a user who cannot give a new data file its owner or group: a user who may write
+// the file (a member of its group, or its owner in a group the user is not in) puts the empty
+// data into the file itself, which keeps owner, group, mode and inode; a user who may not write
+// it is refused with a box that names why and who can do it, and the file is left as it was.
+TEST_F(frmBackUpTest, AResetByAUserWhoCannotGiveTheFileItsOwnerWritesInPlaceOrSaysWhy) {
     if (::geteuid() != 0) GTEST_SKIP() << "only root can give a file to another user";
     for (const QString& d : {env.path(), orv})
         ASSERT_EQ(::chmod(QFile::encodeName(d).constData(), 0755), 0);
@@ -661,24 +662,23 @@ TEST_F(frmBackUpTest, AResetThatWouldTakeTheDataFromItsOwnerOrGroupIsRefusedSayi
     const QString head =
         "ファイル管理 （情報の保存・読込） に失敗しました。　(Err=70)　　　\r\n\r\n"
         "　　　書き込み禁止になっています。\r\n\r\n"
-        "　　　データファイル「" +
+        "　　　「" +
         live;
     const QString tail = "\r\n\r\n　　　準備 ・ 確認した後に、再度、実行して下さい。";
     const struct {
         const char* what;
         uid_t owner;
         gid_t group;  // 1234: a group the running user (65534) is not in
-        QString reason;
+        mode_t mode;
+        QString reason;  // empty: the reset is made
     } cases[] = {
-        {"another user's file", 1234, 1234,
-         "」は ユーザー「1234」の ファイルです。\r\n"
+        {"another user's file the user may not write", 1234, 1234, 0644,
+         "」 を 書き込む 権利 が ユーザー 「nobody」 に ありません（持ち主 「1234」、 "
+         "グループ 「1234」、 モード 0644）。\r\n"
          "　　　このユーザーでは 所有者を変えずに 置き換えられないため、\r\n"
-         "　　　中止しました。　「1234」 で 実行して下さい。"},
-        {"the user's own file in a group the user is not in", 65534, 1234,
-         "」は グループ「1234」の ファイルです。\r\n"
-         "　　　このユーザーは グループ「1234」に 属していないため、\r\n"
-         "　　　グループを変えずに 置き換えられず、中止しました。\r\n"
-         "　　　グループ「1234」の メンバー か 管理者（root） で 実行して下さい。"},
+         "　　　中止しました。　「1234」 か 管理者（root） で 実行して下さい。"},
+        {"another user's file the user's group may write", 1234, 65534, 0660, ""},
+        {"the user's own file in a group the user is not in", 65534, 1234, 0666, ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -687,14 +687,16 @@ TEST_F(frmBackUpTest, AResetThatWouldTakeTheDataFromItsOwnerOrGroupIsRefusedSayi
         log.close();
         ASSERT_EQ(::chmod(QFile::encodeName(env.logPath()).constData(), 0666), 0);
         ASSERT_EQ(::chown(QFile::encodeName(live).constData(), c.owner, c.group), 0);
-        ASSERT_EQ(::chmod(QFile::encodeName(live).constData(), 0666), 0);
+        ASSERT_EQ(::chmod(QFile::encodeName(live).constData(), c.mode), 0);
         const QByteArray before = bytes(live);
+        struct stat old {};
+        ASSERT_EQ(::stat(QFile::encodeName(live).constData(), &old), 0);
 
         frmBackUp dialog(db, sysIni.get(), listIni.get());
         dialog.optInit->setChecked(true);
         answers("no,yes");
         {
-            // The dialog run by another user, who may write the data folder and the file.
+            // The dialog run by another user, who may write the data folder.
             ASSERT_EQ(::setegid(65534), 0);
             ASSERT_EQ(::seteuid(65534), 0);
             const auto back = qScopeGuard([] {
@@ -702,19 +704,74 @@ TEST_F(frmBackUpTest, AResetThatWouldTakeTheDataFromItsOwnerOrGroupIsRefusedSayi
             });
             run(dialog, [&] {
                 dialog.CmdOK->click();
-                dialog.CmdEnd->click();
+                if (dialog.isVisible()) dialog.CmdEnd->click();
             });
         }
-        EXPECT_EQ(titles(), (QStringList{"保存の確認", "初期化（クリア）の確認",
-                                         " ファイル管理 （ 情報の保存・読込 ） エラー"}));
-        EXPECT_EQ(lastBox()["text"].toString(), head + c.reason + tail);
-        EXPECT_EQ(bytes(live), before);
         struct stat st {};
         ASSERT_EQ(::stat(QFile::encodeName(live).constData(), &st), 0);
         EXPECT_EQ(st.st_uid, c.owner);
         EXPECT_EQ(st.st_gid, c.group);
-        EXPECT_EQ(products(live), "LIVE");
+        EXPECT_EQ(st.st_mode & 07777, c.mode);
+        EXPECT_EQ(st.st_ino, old.st_ino);
+        if (c.reason.isEmpty()) {
+            EXPECT_EQ(titles(), (QStringList{"保存の確認", "初期化（クリア）の確認",
+                                             "初期化（クリア）の完了"}));
+            EXPECT_EQ(products(live), "");
+        } else {
+            EXPECT_EQ(titles(), (QStringList{"保存の確認", "初期化（クリア）の確認",
+                                             " ファイル管理 （ 情報の保存・読込 ） エラー"}));
+            EXPECT_EQ(lastBox()["text"].toString(), head + c.reason + tail);
+            EXPECT_EQ(bytes(live), before);
+            EXPECT_EQ(products(live), "LIVE");
+        }
+        // The next case starts from the live data again.
+        db = std::make_unique<DBCtl>();
+        ASSERT_EQ(db->DBInit(live), 0);
+        if (c.reason.isEmpty()) {
+            db->SQLData(" INSERT INTO Master ( Code , Name  ) VALUES ( 'LIVE','n' ) ");
+            db->DBCommite();
+        }
     }
+}
+
+// A save into a folder this user may not write (another employee's, remembered in the shared
+// settings) keeps its number and names the folder and who may write it.
+TEST_F(frmBackUpTest, ASaveIntoAFolderTheUserMayNotWriteNamesTheFolderAndItsRights) {
+    if (::geteuid() != 0) GTEST_SKIP() << "only root can act as another user";
+    for (const QString& d : {env.path(), orv, orv + "/Ini", bk})
+        ASSERT_EQ(::chmod(QFile::encodeName(d).constData(), 0755), 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(orv + "/DB").constData(), 0777), 0);
+    for (const QString& f : {env.path() + "/Orvsys.ini", live})
+        ASSERT_EQ(::chmod(QFile::encodeName(f).constData(), 0666), 0);
+    ASSERT_EQ(::chown(QFile::encodeName(bk).constData(), 1234, 1234), 0);
+    QFile log(env.logPath());
+    ASSERT_TRUE(log.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    log.close();
+    ASSERT_EQ(::chmod(QFile::encodeName(env.logPath()).constData(), 0666), 0);
+    frmBackUp dialog(db, sysIni.get(), listIni.get());
+    chooseToSave("data1");
+    answers("yes");
+    {
+        ASSERT_EQ(::setegid(65534), 0);
+        ASSERT_EQ(::seteuid(65534), 0);
+        const auto back = qScopeGuard([] {
+            if (::seteuid(0) != 0 || ::setegid(0) != 0) std::abort();
+        });
+        run(dialog, [&] {
+            dialog.CmdOK->click();
+            if (dialog.isVisible()) dialog.CmdEnd->click();
+        });
+    }
+    EXPECT_EQ(titles(), QStringList{" ファイル管理 （ 情報の保存・読込 ） エラー"});
+    EXPECT_EQ(lastBox()["text"].toString(),
+              "ファイル管理 （情報の保存・読込） に失敗しました。　(Err=70)　　　\r\n\r\n"
+              "　　　書き込み禁止になっています。\r\n\r\n"
+              "　　　フォルダ 「" +
+                  bk +
+                  "」 を 書き込む 権利 が ユーザー 「nobody」 に ありません（持ち主 「1234」、 "
+                  "グループ 「1234」、 モード 0755）。\r\n\r\n"
+                  "　　　準備 ・ 確認した後に、再度、実行して下さい。");
+    EXPECT_FALSE(QFileInfo::exists(bk + "/data1.orv"));
 }
 
 TEST(frmBackUpHints, HintsByErrorNumber) {

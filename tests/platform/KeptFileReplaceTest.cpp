@@ -296,6 +296,18 @@ TEST(KeptFileReplaceTest, NothingIsWrittenInPlaceAndAFailedStepLeavesTheOldFileW
          Step::Owner,
          "変わってしまうため、 書き換えません。 root が",
          {}},
+        // In a folder that gives its new files the group (set-group-id) the owner keeps it, in
+        // the group or not: the owner may make the write, and is named beside root.
+        {"an owner outside the group, in a set-group-id folder",
+         kOwner,
+         02775,
+         kDaemon,
+         0664,
+         kNobody,
+         0,
+         Step::Owner,
+         "変わってしまうため、 書き換えません。 ファイル の 持ち主 daemon か root が",
+         {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

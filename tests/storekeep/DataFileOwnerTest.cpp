@@ -128,12 +128,62 @@ TEST_F(DataFileOwnerTest, EveryReplacementKeepsTheOwnerGroupAndMode) {
     }
 }
 
-// Another user's file in a folder everyone may write: this user could put a file of its own in
-// its place, and the owner could then no longer write the data.
-TEST_F(DataFileOwnerTest, AUserWhoCannotGiveTheOwnerReplacesNothing) {
+// The installation shared with a group: the data file stays root's (here another user's), the
+// group may write it and its folder. A member's compaction, restore and reset write the new
+// content into the file itself: owner, group, mode and inode stay, nothing is left beside it.
+TEST_F(DataFileOwnerTest, AMemberOfTheGroupReplacesTheContentInPlace) {
+    const QString backup = makeSource("b.orv", "FROMBACKUP");
+    const QString blank = makeSource("blank.mdb", "BLANK");
+    openFolders();
+    const QString db = orvPath + "/DB";
+    ASSERT_TRUE(FileOwnership::give(db, 0, kGroup, 02775));
+    giveAway(0660);
+    const QStringList folder = dbFolder();
+    const struct {
+        const char* name;
+        std::function<bool()> replace;
+        QString products;
+    } cases[] = {
+        {"compaction at open",
+         [&] {
+             DBCtl live;
+             live.setDBErrorMsgFlg(false);
+             const bool opened = live.DBInit() == 0;
+             live.Class_Terminate();
+             return opened;
+         },
+         "P1"},
+        {"restore", [&] { return !DbFileReplace::replace(backup, dbPath).isSet(); }, "FROMBACKUP"},
+        {"reset", [&] { return !DbFileReplace::replace(blank, dbPath).isSet(); }, "BLANK"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const qint64 size = QFileInfo(dbPath).size();
+        const struct stat before = statOf(dbPath);
+        {
+            AsUser member(kNobody, kGroup);
+            ASSERT_TRUE(member.ok());
+            ASSERT_TRUE(c.replace());
+        }
+        const struct stat after = statOf(dbPath);
+        EXPECT_EQ(after.st_ino, before.st_ino) << "the same file, written in place";
+        EXPECT_EQ(after.st_uid, kOwner);
+        EXPECT_EQ(after.st_gid, kGroup);
+        EXPECT_EQ(after.st_mode & 07777, 0660u);
+        EXPECT_EQ(products(), c.products);
+        if (QLatin1String(c.name) == QLatin1String("compaction at open")) {
+            EXPECT_LT(QFileInfo(dbPath).size(), size) << "its free pages are gone";
+        }
+        EXPECT_EQ(dbFolder(), folder) << "no journal, copy or work file is left beside it";
+    }
+}
+
+// A user who can neither give a new file the owner nor write the file itself replaces nothing:
+// a file of its own in that place would take the data from its owner.
+TEST_F(DataFileOwnerTest, AUserWhoMayNotWriteTheFileReplacesNothing) {
     const QString backup = makeSource("b.orv", "FROMBACKUP");
     openFolders();
-    giveAway(0666);
+    giveAway(0644);
     const QByteArray bytes = fileBytes(dbPath);
     const ino_t inode = statOf(dbPath).st_ino;
     const QStringList folder = dbFolder();
@@ -142,9 +192,7 @@ TEST_F(DataFileOwnerTest, AUserWhoCannotGiveTheOwnerReplacesNothing) {
         ASSERT_TRUE(nobody.ok());
         DBCtl db;
         db.setDBErrorMsgFlg(false);
-        EXPECT_EQ(db.DBInit(), 0) << "opened as it is, without its compaction";
-        EXPECT_EQ(scalar(db, "SELECT Code FROM Master"), "P1");
-        db.Class_Terminate();
+        EXPECT_NE(db.DBInit(), 0) << "no scan could be stored";
         EXPECT_EQ(db.DBCompact(), -1) << "asked for, the compaction says why it is not made";
         EXPECT_EQ(db.DBErrorNo(), "3051");
 
@@ -152,9 +200,6 @@ TEST_F(DataFileOwnerTest, AUserWhoCannotGiveTheOwnerReplacesNothing) {
         const EngineError err = DbFileReplace::replace(backup, dbPath, &refused);
         EXPECT_EQ(err.number, 70);
         EXPECT_TRUE(refused);
-        refused = false;
-        DbFileReplace::replace(dir.filePath("missing.orv"), dbPath, &refused);
-        EXPECT_FALSE(refused) << "only the owner's refusal is flagged";
     }
     EXPECT_EQ(statOf(dbPath).st_ino, inode);
     EXPECT_EQ(fileBytes(dbPath), bytes);
@@ -335,6 +380,55 @@ TEST_F(DataFileOwnerTest, RootsCompactionClearsOnlyTheOwnersUnheldLeftovers) {
     for (const auto& c : cases)
         EXPECT_EQ(QFileInfo::exists(db + "/" + c.name), !c.cleared) << c.name;
     for (int fd : holds) ::close(fd);
+}
+
+}  // namespace
+
+namespace {
+
+// A child's restore into a member's shared data file, stopped as the engine deletes the
+// journal of the write in place: the file then holds the new pages, the journal the old ones.
+sqlite3_vfs* g_beneath = nullptr;
+sqlite3_vfs g_stopAtCommit{};
+int g_commitReportFd = -1;
+
+int deleteOrStop(sqlite3_vfs*, const char* name, int syncDir) {
+    if (name && QByteArray(name).endsWith("/DB/orvsys.mdb-journal")) {
+        if (::write(g_commitReportFd, "k", 1) == 1) ::pause();
+        ::_exit(1);
+    }
+    return g_beneath->xDelete(g_beneath, name, syncDir);
+}
+
+// A kill in the middle of a member's restore leaves the old data, whole, with the file's owner,
+// group, mode and inode: the next open rolls the write back from its journal.
+TEST_F(DataFileOwnerTest, AMembersRestoreKilledAtItsCommitLeavesTheOldData) {
+    const QString backup = makeSource("b.orv", "FROMBACKUP");
+    openFolders();
+    ASSERT_TRUE(FileOwnership::give(orvPath + "/DB", 0, kGroup, 02775));
+    giveAway(0660);
+    const struct stat before = statOf(dbPath);
+    ASSERT_TRUE(killedAtReport([&](int reportFd) {
+        g_commitReportFd = reportFd;
+        SizeLimitWatch::install();
+        SideFileGuard::install();
+        g_beneath = sqlite3_vfs_find(nullptr);
+        g_stopAtCommit = *g_beneath;
+        g_stopAtCommit.zName = "stop-at-commit";
+        g_stopAtCommit.pNext = nullptr;
+        g_stopAtCommit.xDelete = deleteOrStop;
+        sqlite3_vfs_register(&g_stopAtCommit, 1);
+        AsUser member(kNobody, kGroup);
+        DbFileReplace::replace(backup, dbPath);
+    }));
+    EXPECT_TRUE(QFileInfo::exists(dbPath + "-journal")) << "killed with its journal hot";
+    const struct stat after = statOf(dbPath);
+    EXPECT_EQ(after.st_ino, before.st_ino);
+    EXPECT_EQ(after.st_uid, kOwner);
+    EXPECT_EQ(after.st_gid, kGroup);
+    EXPECT_EQ(after.st_mode & 07777, 0660u);
+    EXPECT_EQ(products(), "P1");
+    EXPECT_FALSE(QFileInfo::exists(dbPath + "-journal"));
 }
 
 }  // namespace

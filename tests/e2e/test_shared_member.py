@@ -1,0 +1,209 @@
+"""The installation shared as the README says: DB/ and Ini/ go to a group whose members may write
+them and their files. A member's start compacts root's data file, and a member restores a
+backup and resets the data through Master's file management; the data file keeps root as its
+owner, the group, its mode and its inode all the while, and nothing is left beside it. Where the
+installation's owner is outside the group, a rewrite of the owner's file that a member may not
+make names the owner beside root."""
+
+import json
+import os
+import shutil
+import sqlite3
+import subprocess
+import unittest
+
+import orve2e
+from test_handoff import shipment, TODAY
+from test_handoff_owner import add_base_data, hand_off
+
+MEMBER = 1236
+GROUP = 1240
+
+
+def shape(path):
+    st = os.stat(path)
+    return st.st_uid, st.st_gid, st.st_mode & 0o7777, st.st_ino
+
+
+def share(inst):
+    """The README's steps on root's installation: DB/ and Ini/ to the group, set-group-id and
+    group-writable, their files group-writable."""
+    os.chmod(inst.tmp, 0o755)
+    inst.programs_for_others()
+    for sub in ("DB", "Ini"):
+        folder = os.path.join(inst.orvpath, sub)
+        os.chown(folder, 0, GROUP)
+        os.chmod(folder, 0o2775)
+        for name in os.listdir(folder):
+            path = os.path.join(folder, name)
+            os.chown(path, 0, GROUP)
+            os.chmod(path, os.stat(path).st_mode & 0o7777 | 0o660)
+
+
+@unittest.skipUnless(orve2e.built_program("Master"), "Master is not built")
+class SharedMemberTest(unittest.TestCase):
+
+    def setUp(self):
+        if os.geteuid() != 0:
+            self.skipTest("only root can act as another user")
+
+    def member_home(self, inst):
+        """The member's own Windows folder (same OrvPath and reader), runtime folder, box log
+        and backup folder; the reader's device is given to the member."""
+        home = os.path.join(inst.tmp, "member")
+        self.windir, rundir = os.path.join(home, "win"), os.path.join(home, "run")
+        self.bk = os.path.join(home, "bk")
+        for folder in (self.windir, rundir, self.bk):
+            os.makedirs(folder, mode=0o700)
+        orve2e._write_system_ini(os.path.join(self.windir, "Orvsys.ini"), inst.orvpath,
+                                 inst.comm_keys)
+        for root, dirs, files in os.walk(home):
+            for name in dirs + files:
+                os.chown(os.path.join(root, name), MEMBER, MEMBER)
+        os.chown(home, MEMBER, MEMBER)
+        os.chown(os.path.realpath(inst.reader.device), MEMBER, MEMBER)
+        self.home, self.rundir = home, rundir
+
+    def start_master(self, inst, run, answers, script=None):
+        """Master started by the member (its own group and the installation's), with its own
+        box log for this run; returns it and the log."""
+        log = os.path.join(self.home, "boxes-%s.jsonl" % run)
+        env = {"ORV_WINDIR": self.windir, "XDG_RUNTIME_DIR": self.rundir, "HOME": self.home,
+               "ORV_MSGBOX_LOG": log, "ORV_MSGBOX_ANSWERS": ",".join(answers)}
+        if script:
+            path = os.path.join(self.home, "script-%s.txt" % run)
+            with open(path, "w", encoding="utf-8") as f:
+                f.write("\n".join(script) + "\n")
+            os.chown(path, MEMBER, MEMBER)
+            env["ORV_UI_SCRIPT"] = path
+        wrap = ["setpriv", "--reuid=%d" % MEMBER, "--regid=%d" % MEMBER,
+                "--groups=%d" % GROUP]
+        return inst.start("Master", env, cwd=self.home, wrap=wrap), log
+
+    @staticmethod
+    def boxes(log):
+        if not os.path.exists(log):
+            return []
+        with open(log, encoding="utf-8") as f:
+            return [json.loads(line) for line in f if line.endswith("\n")]
+
+    def wait_box(self, log, title):
+        try:
+            return orve2e.wait_until(
+                lambda: [b for b in self.boxes(log) if b["title"] == title], what="box " + title)
+        except TimeoutError:
+            self.fail("no box %s; the boxes: %s" % (title, self.boxes(log)))
+
+    def products(self, inst):
+        return [code for (code,) in inst.query("SELECT Code FROM Master ORDER BY Code")]
+
+    def test_a_member_compacts_restores_and_resets_the_shared_data_file(self):
+        with orve2e.Installation() as inst:
+            inst.add_product("LIVE", "品")
+            shutil.copy(orve2e._template_db(), os.path.join(inst.orvpath, "DB", "orvorg.mdb"))
+            # A backup of other data, saved by the member in the member's own folder.
+            self.member_home(inst)
+            backup = os.path.join(self.bk, "data1.orv")
+            shutil.copyfile(inst.db_path, backup)
+            con = sqlite3.connect(backup)
+            con.execute("UPDATE Master SET Code = 'FROMBACKUP'")
+            con.commit()
+            con.close()
+            os.chown(backup, MEMBER, MEMBER)
+            inst.set_list_ini("BackUp", "BackUpPath", self.bk)
+            inst.set_list_ini("BackUp", "BackFileName", "data1")
+            # Free pages for the start's compaction to take away.
+            inst.fill_movements("InpTB", 3000)
+            con = inst.connect()
+            con.execute("DELETE FROM InpTB")
+            con.commit()
+            con.close()
+            share(inst)
+            before = shape(inst.db_path)
+            self.assertEqual(before[:3], (0, GROUP, 0o664))
+            size = os.path.getsize(inst.db_path)
+            folder = sorted(os.listdir(os.path.join(inst.orvpath, "DB")))
+
+            # The member's start compacts the file in place.
+            master, log = self.start_master(inst, "start", [])
+            inst.wait_reader_open(master)
+            self.assertEqual(inst.quit_main(master), 0, inst.output(master))
+            self.assertEqual(shape(inst.db_path), before)
+            self.assertLess(os.path.getsize(inst.db_path), size, "compacted")
+            self.assertEqual(self.products(inst), ["LIVE"])
+
+            # Restore: no save first, the remembered folder's backup, confirmed.
+            master, log = self.start_master(inst, "restore", ["no", "yes", "ok"], [
+                "click CmdBkUp", "check optRead 1", "click CmdOK",
+                "choose FileList data1.orv", "click CmdOK"])
+            self.wait_box(log, "読込の完了")
+            inst.wait_reader_open(master)
+            self.assertEqual(inst.quit_main(master), 0, inst.output(master))
+            self.assertEqual([b["title"] for b in self.boxes(log)],
+                             ["保存の確認", "決定の確認", "読込の完了"], self.boxes(log))
+            self.assertEqual(shape(inst.db_path), before)
+            self.assertEqual(self.products(inst), ["FROMBACKUP"])
+
+            # Reset: no save first, confirmed.
+            master, log = self.start_master(inst, "reset", ["no", "yes", "ok"], [
+                "click CmdBkUp", "check optInit 1", "click CmdOK"])
+            self.wait_box(log, "初期化（クリア）の完了")
+            inst.wait_reader_open(master)
+            self.assertEqual(inst.quit_main(master), 0, inst.output(master))
+            self.assertEqual([b["title"] for b in self.boxes(log)],
+                             ["保存の確認", "初期化（クリア）の確認", "初期化（クリア）の完了"])
+            self.assertEqual(shape(inst.db_path), before)
+            self.assertEqual(self.products(inst), [])
+            # The compaction's work file stays, as after any start; no journal, copy or private
+            # folder is left.
+            self.assertEqual(sorted(os.listdir(os.path.join(inst.orvpath, "DB"))),
+                             sorted(folder + ["orvtmp.mdb"]))
+
+
+    def test_a_refused_rewrite_of_the_owners_file_names_the_owner(self):
+        """The installation's owner is a user outside the group (daemon here): a member's
+        hand-off may not rewrite the owner's OrvPrint.ini without taking the owner's write
+        away (the customer then goes with the hand-off file), and the box names who may: the
+        owner, as well as root."""
+        owner = 1  # daemon: an account that is not in the group
+        with orve2e.Installation(now=TODAY + "120000") as inst:
+            add_base_data(inst)
+            inst.insert("OutTB", [shipment("P001", "ボルト", "0000003", "0000100", "C001",
+                                           "000001")])
+            started = inst.add_stub("Invoxa")
+            with open(started, "w"):
+                pass
+            os.chmod(started, 0o666)
+            share(inst)
+            for sub in ("DB", "Ini"):
+                folder = os.path.join(inst.orvpath, sub)
+                for path in [folder] + [os.path.join(folder, n) for n in os.listdir(folder)]:
+                    os.chown(path, owner, GROUP)
+            print_ini = os.path.join(inst.orvpath, "Ini", "OrvPrint.ini")
+            with open(print_ini, "rb") as f:
+                before = f.read()
+            station = orve2e.Station(inst, "member")
+            home = os.path.dirname(station.windir)
+            for root, dirs, files in os.walk(home):
+                for name in dirs + files:
+                    os.lchown(os.path.join(root, name), MEMBER, MEMBER)
+            os.chown(home, MEMBER, MEMBER)
+            os.chown(os.path.realpath(station.reader.device), MEMBER, MEMBER)
+            env = {"ORV_WINDIR": station.windir, "XDG_RUNTIME_DIR": station.rundir,
+                   "ORV_MSGBOX_LOG": station.msgbox_log, "HOME": home}
+            wrap = ["setpriv", "--reuid=%d" % MEMBER, "--regid=%d" % MEMBER,
+                    "--groups=%d" % GROUP]
+            main = inst.start("Main", env, cwd=home, wrap=wrap)
+            station.wait_reader_open(main)
+            hand_off(station.scan)
+            orve2e.wait_until(lambda: station.boxes(), what="the refusal")
+            self.assertEqual(station.quit_main(main), 0, inst.output(main))
+            texts = "\n".join(b["text"] for b in station.boxes())
+            self.assertIn("「%s」 を 書き換えると、" % print_ini, texts)
+            self.assertIn("ファイル の 持ち主 daemon か root が 書き換えて下さい。", texts)
+            with open(print_ini, "rb") as f:
+                self.assertEqual(f.read(), before)
+
+
+if __name__ == "__main__":
+    unittest.main()
