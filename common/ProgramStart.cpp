@@ -29,7 +29,7 @@ bool notStarted(const QString& path, const QString& errorTitle, const QString& w
 
 }  // namespace
 
-bool Start(const QString&, const QString& program, const QString& errorTitle) {
+bool Start(const QString& program, const QString& errorTitle) {
     const QString path = programPath(program);
     // Checked right before the start: what another may change is never run.
     if (const QString why = ProgramSteering::startRefusal(path); !why.isEmpty())
@@ -38,9 +38,8 @@ bool Start(const QString&, const QString& program, const QString& errorTitle) {
     return notStarted(path, errorTitle);
 }
 
-bool StartWithDescriptor(const QString&, const QString& program, const QString& errorTitle,
-                         const char* variable, int inheritedFd,
-                         const std::function<void()>& letGo) {
+bool StartWithDescriptor(const QString& program, const QString& errorTitle, const char* variable,
+                         int inheritedFd, const std::function<void()>& letGo) {
     const QString path = programPath(program);
     if (const QString why = ProgramSteering::startRefusal(path); !why.isEmpty()) {
         letGo();
@@ -57,14 +56,14 @@ bool StartWithDescriptor(const QString&, const QString& program, const QString& 
     return notStarted(path, errorTitle);
 }
 
-bool HandOver(const QString& orvPath, const QString& program, const QString& errorTitle) {
+bool HandOver(const QString& program, const QString& errorTitle) {
     for (int i = 0; i < 30; ++i) {
         QCoreApplication::processEvents();
         QThread::msleep(10);
     }
     // A signal meanwhile ends this program as a quit, which starts nothing.
     if (QuitSignals::received()) return false;
-    return Start(orvPath, program, errorTitle);
+    return Start(program, errorTitle);
 }
 
 }  // namespace ProgramStart

@@ -4,8 +4,8 @@
 #include <functional>
 
 // Starting another program of the suite from the running program's own folder, detached, with
-// no arguments. `orvPath` (the installation the system ini names) is not where it comes from:
-// an ORVPATH whose exe/ is another folder, or one others may write, changes no program started.
+// no arguments. The installation the system ini names is not where it comes from: an ORVPATH
+// whose exe/ is another folder, or one others may write, changes no program started.
 namespace ProgramStart {
 
 // Starts <the running program's folder>/<program> once it is checked as at the start (no user
@@ -13,17 +13,16 @@ namespace ProgramStart {
 // its way). A program that cannot be started, or may not be, is reported in a critical box with
 // `errorTitle` naming it (and why it may not), and nothing is started (otherwise the hand-over
 // would just end with nothing on the screen). Returns whether it started.
-bool Start(const QString& orvPath, const QString& program, const QString& errorTitle);
+bool Start(const QString& program, const QString& errorTitle);
 
 // As Start, handing the program the descriptor `inheritedFd` (which must not be closed on exec)
 // under the environment variable `variable`: a lock the program takes over. When nothing
 // starts, `letGo` runs before the box, so no box waits for the user while the lock is held.
-bool StartWithDescriptor(const QString& orvPath, const QString& program, const QString& errorTitle,
-                         const char* variable, int inheritedFd,
-                         const std::function<void()>& letGo);
+bool StartWithDescriptor(const QString& program, const QString& errorTitle, const char* variable,
+                         int inheritedFd, const std::function<void()>& letGo);
 
 // The hand-over of Main and Master: gives this program's windows time to go (30 turns of
 // pumping and 10 ms sleep) before the other program appears, then starts it.
-bool HandOver(const QString& orvPath, const QString& program, const QString& errorTitle);
+bool HandOver(const QString& program, const QString& errorTitle);
 
 }  // namespace ProgramStart

@@ -85,8 +85,8 @@ void showWindow(frmMain& form) {
     g_Barcode->BarCodeInit(form.MSComm1);
 }
 
-void startMaster(const QString& orvPath) {
-    ProgramStart::HandOver(orvPath, QStringLiteral("Master"),
+void startMaster() {
+    ProgramStart::HandOver(QStringLiteral("Master"),
                            QStringLiteral("【基本情報 登録】 起動エラー"));
 }
 
@@ -199,7 +199,7 @@ int SubMain() {
     form.reset();
     ProgramLoop::ReleaseWaitForms();
 
-    if (g_MasterStart) startMaster(orvPath);
+    if (g_MasterStart) startMaster();
     releaseSettings();
     return 0;
 }

@@ -264,7 +264,7 @@ VoucherHandoff::Outcome VoucherHandoff::handOff(DBCtl& db, c_RptIniFileIO& ini,
     // No box may wait for the user while the lock is held: another station's hand-off would
     // wait for it. They show once it is let go.
     RunBoxes boxes;
-    const Outcome outcome = writeAndStart(ini, orvPath, handed, path, fileLines);
+    const Outcome outcome = writeAndStart(ini, handed, path, fileLines);
     boxes.committed();
     return outcome;
 }
@@ -293,7 +293,7 @@ FolderLock::Result VoucherHandoff::takeTurn(FolderLock& lock, const QString& fol
     return result;
 }
 
-VoucherHandoff::Outcome VoucherHandoff::writeAndStart(c_RptIniFileIO& ini, const QString& orvPath,
+VoucherHandoff::Outcome VoucherHandoff::writeAndStart(c_RptIniFileIO& ini,
                                                       const HandoffCustomer& handed,
                                                       const QString& path,
                                                       QList<QStringList>& fileLines) {
@@ -328,8 +328,7 @@ VoucherHandoff::Outcome VoucherHandoff::writeAndStart(c_RptIniFileIO& ini, const
     }
     // A start that fails lets the hold go before its box.
     const bool started = ProgramStart::StartWithDescriptor(
-        orvPath, QStringLiteral("Invoxa"), Title(), FolderLock::environmentName(), inherited,
-        [&] {
+        QStringLiteral("Invoxa"), Title(), FolderLock::environmentName(), inherited, [&] {
             ::close(inherited);
             lock.release();
         });

@@ -107,9 +107,8 @@ private:
     static QString unwritable(const QString& path);
     // Writes the pair holding the folder's lock and starts Invoxa with the lock. Its boxes are
     // shown by the caller once the lock is let go.
-    static Outcome writeAndStart(c_RptIniFileIO& ini, const QString& orvPath,
-                                 const HandoffCustomer& handed, const QString& path,
-                                 QList<QStringList>& fileLines);
+    static Outcome writeAndStart(c_RptIniFileIO& ini, const HandoffCustomer& handed,
+                                 const QString& path, QList<QStringList>& fileLines);
     // The box for a lock another held past the wait; `cause` names the holder.
     static void inUse(const QString& cause);
     static FolderLock::Result takeTurn(FolderLock& lock, const QString& folder);

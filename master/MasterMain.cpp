@@ -148,8 +148,7 @@ int StartUp() {
 
     if (g_MainStart) {
         instanceLock().reset();
-        ProgramStart::HandOver(orvPath, QStringLiteral("Main"),
-                               QStringLiteral("【ミルカＱＺ】 起動エラー"));
+        ProgramStart::HandOver(QStringLiteral("Main"), QStringLiteral("【ミルカＱＺ】 起動エラー"));
     }
     releaseSettings();
     return 0;
