@@ -29,6 +29,13 @@ bool notStarted(const QString& path, const QString& errorTitle, const QString& w
 
 }  // namespace
 
+bool MayStart(const QString& program, const QString& errorTitle) {
+    const QString path = programPath(program);
+    if (const QString why = ProgramSteering::startRefusal(path); !why.isEmpty())
+        return notStarted(path, errorTitle, why);
+    return true;
+}
+
 bool Start(const QString& program, const QString& errorTitle) {
     const QString path = programPath(program);
     // Checked right before the start: what another may change is never run.

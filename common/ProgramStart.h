@@ -15,6 +15,11 @@ namespace ProgramStart {
 // would just end with nothing on the screen). Returns whether it started.
 bool Start(const QString& program, const QString& errorTitle);
 
+// Whether Start would run `program`: where another user may change it, or a folder or link on
+// its way, the box Start shows says so and false is returned. For a caller that would otherwise
+// change something for a program that then cannot start.
+bool MayStart(const QString& program, const QString& errorTitle);
+
 // As Start, handing the program the descriptor `inheritedFd` (which must not be closed on exec)
 // under the environment variable `variable`: a lock the program takes over. When nothing
 // starts, `letGo` runs before the box, so no box waits for the user while the lock is held.

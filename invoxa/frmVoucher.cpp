@@ -1196,7 +1196,8 @@ PrintIniBatch frmVoucher::entryValues() const {
     b.add(company, QStringLiteral("Furisaki2"), txtOnes_Account2->text());
     b.addHandoff(custom, QStringLiteral("YouCompany"), txtKyk_Name->text());
     b.addHandoff(custom, QStringLiteral("YouTan "), txtKyk_Usr->text());
-    b.addHandoff(custom, QStringLiteral("YouKeisyou"), txtKyk_Title->text());
+    // The title is the user's alone: no hand-off writes it.
+    b.add(custom, QStringLiteral("YouKeisyou"), txtKyk_Title->text());
     b.addHandoff(custom, QStringLiteral("YouTel"), txtKyk_Tel->text());
     b.addHandoff(custom, QStringLiteral("YouFax"), txtKyk_Fax->text());
     b.addHandoff(custom, QStringLiteral("YouPos "), txtKyk_Zip->text());

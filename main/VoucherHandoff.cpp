@@ -246,6 +246,8 @@ VoucherHandoff::Outcome VoucherHandoff::handOff(DBCtl& db, c_RptIniFileIO& ini,
         notWritten(path, {HandoffCsv::WriteStatus::WriteFailed, 0, why});
         return Outcome::NotWritten;
     }
+    // An Invoxa that may not start would leave a hand-off nobody reads in place of the earlier.
+    if (!ProgramStart::MayStart(QStringLiteral("Invoxa"), Title())) return Outcome::NotStarted;
     // The customer is read before anything is written: a row that cannot be read (another
     // program holds the data file past the wait) leaves the earlier hand-off whole.
     int error = 0;

@@ -71,8 +71,12 @@ bool HeldKeys::press(Hold& hold, QObject* target, const QKeyEvent& key) {
     // The same press on its way from the window to its focus widget, or after its override.
     if (!hold.up && time == hold.pressed) return hold.pressDropped;
     const bool paired = hold.up && time == hold.released;
+    // Qt goes on marking the presses of a key it last saw repeat until it sees that key
+    // released: let go in another program, the key's next press here comes marked. A marked
+    // press with no release before it, of a hold this program no longer has, is a new press.
+    const bool repeat = key.isAutoRepeat() && (hold.up || hold.ours);
     bool drop = false;
-    if (!key.isAutoRepeat() && !paired) {
+    if (!repeat && !paired) {
         hold.ours = true;
         hold.window = windowOf(target);
     } else {

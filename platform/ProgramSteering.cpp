@@ -34,13 +34,6 @@ QString refusalText(const SteeringTrust& trust, const SteeringTrust::Finding& fi
            QStringLiteral("\r\n\r\n") + trust.describe(finding);
 }
 
-// A name Qt would load as a plugin: a shared library ("libx.so", "libx.so.6"); other files in a
-// plugin kind's folder are passed over.
-bool loadable(const QString& name) {
-    const QStringList parts = name.split(QLatin1Char('.'));
-    return parts.indexOf(QStringLiteral("so"), 1) > 0;
-}
-
 // Qt's own paths before it reads any: the environment's plugin folder with the programs' folder
 // in it, so that the list names the programs' folder, which Qt adds on its own once the
 // application exists, and a list set without it keeps it out.
@@ -82,8 +75,10 @@ bool trustedKindFolder(const SteeringTrust& trust, const QString& folder) {
     if (trust.check(folder)) return false;
     const QFileInfoList files =
         QDir(folder).entryInfoList(QDir::Files | QDir::System | QDir::Hidden, QDir::Name);
+    // Qt looks at every file there, whatever its name, and loads any that carries a plugin's
+    // metadata.
     for (const QFileInfo& file : files)
-        if (loadable(file.fileName()) && trust.check(file.filePath())) return false;
+        if (trust.check(file.filePath())) return false;
     return true;
 }
 

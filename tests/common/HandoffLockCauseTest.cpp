@@ -83,9 +83,11 @@ TEST(HandoffLockCauseTest, TheWordsNameTheHolderTruly) {
         {"a process whose name cannot be read", H{4321, ""},
          "他の プログラム （プロセス番号 4321） が 「/orv/Ini」 フォルダ を ロック しているため、"},
         {"a process this one cannot see", H{0, ""},
-         "他の プログラム が 「/orv/Ini」 フォルダ を ロック しているため、"},
+         "他の 端末 の 「伝票」 の 受け渡し か 他の プログラム が 「/orv/Ini」 フォルダ を ロック "
+         "しているため、"},
         {"no holder listed", std::nullopt,
-         "他の プログラム が 「/orv/Ini」 フォルダ を ロック しているため、"},
+         "他の 端末 の 「伝票」 の 受け渡し か 他の プログラム が 「/orv/Ini」 フォルダ を ロック "
+         "しているため、"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

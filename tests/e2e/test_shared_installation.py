@@ -145,10 +145,10 @@ class SharedInstallationTest(unittest.TestCase):
             # Root's start compacts the data file: its work file is made new in DB/.
             ino = os.stat(inst.db_path).st_ino
             main = inst.start_main()
-            inst.wait_reader_open(main, timeout=60)
+            inst.wait_reader_open(main)
             inst.scan("P001")
-            inst.wait_for(lambda: inst.count("InpTB") == 1, timeout=60, what="root's receipt")
-            self.assertEqual(inst.quit_main(main, timeout=60), 0)
+            inst.wait_for(lambda: inst.count("InpTB") == 1, what="root's receipt")
+            self.assertEqual(inst.quit_main(main), 0)
             self.assertEqual(inst.boxes(), [])
             self.assertNotEqual(os.stat(inst.db_path).st_ino, ino, "compacted at the start")
             self.assertEqual(shape(inst.db_path), (0, GROUP, 0o660))
@@ -160,21 +160,21 @@ class SharedInstallationTest(unittest.TestCase):
             try:
                 station = orve2e.Station(inst, "member")
                 member = self.start_member(inst, station)
-                inst.wait_reader_open(member, timeout=60, reader=station.reader)
+                inst.wait_reader_open(member, reader=station.reader)
                 station.scan("P001")
-                inst.wait_for(lambda: inst.count("InpTB") == 2 or station.boxes(), timeout=60,
+                inst.wait_for(lambda: inst.count("InpTB") == 2 or station.boxes(),
                               what="the member's receipt")
                 hand_off(station.scan)
-                inst.wait_for(lambda: orve2e.read_lines(started) or station.boxes(), timeout=60,
+                inst.wait_for(lambda: orve2e.read_lines(started) or station.boxes(),
                               what="the member's hand-off")
-                self.assertEqual(station.quit_main(member, timeout=60), 0)
+                self.assertEqual(station.quit_main(member), 0)
                 self.assertEqual(station.boxes(), [])
                 self.assertEqual(inst.count("InpTB"), 2)
                 self.assertEqual(len(orve2e.read_lines(started)), 1)
             finally:
                 with open(stop, "w"):
                     pass
-                out, err = probe.communicate(timeout=60)
+                out, err = probe.communicate(timeout=orve2e.DEFAULT_TIMEOUT)
             self.assertEqual(probe.returncode, 0, err)
             met = json.loads(out)
             for path in paths:

@@ -18,6 +18,11 @@ NOBODY = 65534
 NOGROUP = 65534  # nobody's own group
 
 
+def read_bytes(path):
+    with open(path, "rb") as f:
+        return f.read()
+
+
 def own_programs(inst):
     """The programs as files of the installation's exe/ (hard links into the build), so that
     exe/ is the running programs' own folder, as in a real installation."""
@@ -256,9 +261,15 @@ class SteeringTest(unittest.TestCase):
             self.assertEqual(inst.boxes(), [])
 
             os.chown(self.exe(inst, "Invoxa"), NOBODY, NOBODY)
+            # The earlier hand-off, which a refused start leaves as it was.
+            pair = [os.path.join(data, "Ini", name) for name in ("FileCsv.csv", "OrvPrint.ini")]
+            with open(pair[0], "wb") as f:
+                f.write(b"earlier,\r\n")
+            before = [read_bytes(p) for p in pair]
             inst.scan("[E]")
             inst.scan("[G]")
             box = inst.wait_for(lambda: inst.boxes(), what="the refusal")[0]
+            self.assertEqual([read_bytes(p) for p in pair], before)
             self.assertEqual(box["icon"], "critical")
             self.assertIn("「%s」 を起動できませんでした。" % self.exe(inst, "Invoxa"), box["text"])
             self.assertIn("ユーザー 「nobody」 も 書き換えられます。", box["text"])

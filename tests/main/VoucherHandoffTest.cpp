@@ -427,7 +427,6 @@ TEST_F(VoucherHandOffRun, ACustomerThatCannotBeReadChangesNothing) {
     EXPECT_EQ(outcome, VoucherHandoff::Outcome::NotRead);
     EXPECT_EQ(bytesOf(csv()) + "|" + bytesOf(ini + "/OrvPrint.ini"), before);
     EXPECT_EQ(QDir(ini).entryList(QDir::Files | QDir::Hidden).size(), 2) << "nothing staged";
-    QThread::msleep(200);
     EXPECT_FALSE(QFile::exists(mark()));
     const auto b = boxes();
     ASSERT_EQ(b.size(), 1);

@@ -15,12 +15,13 @@
 namespace {
 
 enum class Move {
-    Down,  // a press
-    Rep,   // a repeat marked as one: a release and a press of one time
-    Pair,  // a repeat left unmarked: a release and a press of one time
-    Up,    // a release
-    Sent,  // a press the program sends itself, carrying no time
-    Lost,  // the program loses the keyboard to another one
+    Down,    // a press
+    Rep,     // a repeat marked as one: a release and a press of one time
+    Pair,    // a repeat left unmarked: a release and a press of one time
+    Up,      // a release
+    Sent,    // a press the program sends itself, carrying no time
+    Marked,  // a new press that Qt still marks as a repeat (it last saw the key repeat)
+    Lost,    // the program loses the keyboard to another one
 };
 
 // FormWindow: the form's window as the window system knows it, which hands keys on to its
@@ -85,6 +86,9 @@ protected:
                     break;
                 case Move::Sent:
                     out += send(QEvent::KeyPress, s, false, 0);
+                    break;
+                case Move::Marked:
+                    out += send(QEvent::KeyPress, s, true, s.time);
                     break;
                 case Move::Lost: {
                     QEvent lost(QEvent::ApplicationDeactivate);
@@ -188,6 +192,13 @@ TEST_F(HeldKeysTest, RepeatsActOnlyWhereTheKeyWentDown) {
           {Move::Down, Enter, 1150, To::Button},
           {Move::Up, Enter, 1200, To::Button}},
          "+ + + +"},
+        {"held here until another program took the keyboard, let go there, pressed here again",
+         {{Move::Down, Enter, 1000, To::Button},
+          {Move::Rep, Enter, 1500, To::Button},
+          {Move::Lost},
+          {Move::Marked, Enter, 3000, To::Button},
+          {Move::Up, Enter, 3100, To::Button}},
+         "+ -- + + +"},
         {"keys the program sends itself while Enter is held",
          {{Move::Down, Enter, 1000, To::Button},
           {Move::Sent, Enter, 0, To::OpenedButton},

@@ -348,8 +348,8 @@ TEST(SteeringTrust, KeepsNoPluginFolderWithAPluginFileAnotherUserMayChange) {
              return put(b + "/ours.so") && QFile::remove(f) && QFile::link(b + "/ours.so", f);
          },
          true},
-        {"a file Qt loads no plugin from", "README",
-         [](const QString& f, const QString&) { return give(f, kEmployee, 0, 0666); }, true},
+        {"a file of any name: Qt looks at every one", "README",
+         [](const QString& f, const QString&) { return give(f, kEmployee, 0, 0666); }, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
