@@ -87,6 +87,7 @@ AccessControlList::Writers AccessControlList::writers(const QString& path, const
     out.owningGroup = owningGroupBits(acl, st.st_mode) & 2;
     if (!acl) return out;
     for (const Entry& e : acl->entries()) {
+        if (e.tag == User) out.named.push_back(uid_t(e.id));
         if (!(acl->effective(e.perm, st.st_mode) & 2)) continue;
         if (e.tag == User) out.users.push_back(uid_t(e.id));
         if (e.tag == Group) out.groups.push_back(gid_t(e.id));

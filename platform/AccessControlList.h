@@ -45,6 +45,8 @@ public:
     struct Writers {
         bool owningGroup = false;
         std::vector<uid_t> users;
+        std::vector<uid_t> named;  // every user with an entry of their own, which alone decides
+                                   // for them: write or not, their groups are never asked
         std::vector<gid_t> groups;
         bool everyone = false;
     };

@@ -78,10 +78,11 @@ bool SteeringTrust::isTrusted(uid_t uid) const {
     return std::find(m_trusted.begin(), m_trusted.end(), uid) != m_trusted.end();
 }
 
-QString SteeringTrust::membersWords(gid_t gid) const {
+QString SteeringTrust::membersWords(gid_t gid, const std::vector<uid_t>& apart) const {
     QStringList others;
     for (uid_t member : m_members(gid))
-        if (!isTrusted(member) && !others.contains(AccessRight::userName(member)))
+        if (!isTrusted(member) && std::find(apart.begin(), apart.end(), member) == apart.end() &&
+            !others.contains(AccessRight::userName(member)))
             others << AccessRight::userName(member);
     if (others.isEmpty()) return QString();
     return QStringLiteral("グループ 「%1」 の %2")
@@ -98,7 +99,8 @@ QStringList SteeringTrust::otherWriters(const QString& path, const struct stat& 
     std::vector<gid_t> groups = writers.groups;
     if (writers.owningGroup) groups.insert(groups.begin(), st.st_gid);
     for (gid_t group : groups)
-        if (const QString words = membersWords(group); !words.isEmpty() && !out.contains(words))
+        if (const QString words = membersWords(group, writers.named);
+            !words.isEmpty() && !out.contains(words))
             out << words;
     return out;
 }

@@ -54,7 +54,9 @@ public:
 
 private:
     // The untrusted members of `gid` as words for the user; empty when none.
-    QString membersWords(gid_t gid) const;
+    // The untrusted members of `gid` as words, but for `apart` (users an ACL entry of their own
+    // decides for: the kernel never asks their groups).
+    QString membersWords(gid_t gid, const std::vector<uid_t>& apart = {}) const;
     std::optional<Finding> checkEntry(const QString& parent, const QString& entry, bool last) const;
 
     std::vector<uid_t> m_trusted;

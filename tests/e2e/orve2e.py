@@ -681,6 +681,21 @@ class Station:
             env["ORV_NOW"] = now
         return self.inst.start("Main", env)
 
+    def start_main_as(self, uid, groups=()):
+        """Starts this station's Main as user `uid` (its group of the same number, and
+        `groups`), the station's folders and reader given to that user, its home the station's."""
+        home = os.path.dirname(self.windir)
+        for root, dirs, files in os.walk(home):
+            for name in dirs + files:
+                os.lchown(os.path.join(root, name), uid, uid)
+        os.chown(home, uid, uid)
+        os.chown(os.path.realpath(self.reader.device), uid, uid)
+        env = {"ORV_WINDIR": self.windir, "XDG_RUNTIME_DIR": self.rundir,
+               "ORV_MSGBOX_LOG": self.msgbox_log, "HOME": home}
+        wrap = ["setpriv", "--reuid=%d" % uid, "--regid=%d" % uid,
+                "--groups=%s" % ",".join(str(g) for g in groups) if groups else "--clear-groups"]
+        return self.inst.start("Main", env, cwd=home, wrap=wrap)
+
     def wait_reader_open(self, proc):
         self.inst.wait_reader_open(proc, reader=self.reader)
 

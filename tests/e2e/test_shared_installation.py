@@ -93,20 +93,6 @@ class SharedInstallationTest(unittest.TestCase):
     def tearDown(self):
         os.umask(self.mask)
 
-    def start_member(self, inst, station):
-        """The station's Main run by MEMBER, in GROUP, on a reader the member may open."""
-        home = os.path.dirname(station.windir)
-        for root, dirs, files in os.walk(home):
-            for name in dirs + files:
-                os.lchown(os.path.join(root, name), MEMBER, MEMBER)
-        os.chown(home, MEMBER, MEMBER)
-        os.chown(os.path.realpath(station.reader.device), MEMBER, MEMBER)
-        env = {"ORV_WINDIR": station.windir, "XDG_RUNTIME_DIR": station.rundir,
-               "ORV_MSGBOX_LOG": station.msgbox_log, "HOME": home}
-        wrap = ["setpriv", "--reuid=%d" % MEMBER, "--regid=%d" % MEMBER,
-                "--groups=%d" % GROUP]
-        return inst.start("Main", env, cwd=home, wrap=wrap)
-
     def start_outsider(self, inst, stop):
         orv = inst.orvpath
         paths = [os.path.join(orv, "DB"), os.path.join(orv, "Ini"), inst.db_path,
@@ -159,7 +145,7 @@ class SharedInstallationTest(unittest.TestCase):
             probe, paths = self.start_outsider(inst, stop)
             try:
                 station = orve2e.Station(inst, "member")
-                member = self.start_member(inst, station)
+                member = station.start_main_as(MEMBER, [GROUP])
                 inst.wait_reader_open(member, reader=station.reader)
                 station.scan("P001")
                 inst.wait_for(lambda: inst.count("InpTB") == 2 or station.boxes(),

@@ -183,17 +183,7 @@ class SharedMemberTest(unittest.TestCase):
             with open(print_ini, "rb") as f:
                 before = f.read()
             station = orve2e.Station(inst, "member")
-            home = os.path.dirname(station.windir)
-            for root, dirs, files in os.walk(home):
-                for name in dirs + files:
-                    os.lchown(os.path.join(root, name), MEMBER, MEMBER)
-            os.chown(home, MEMBER, MEMBER)
-            os.chown(os.path.realpath(station.reader.device), MEMBER, MEMBER)
-            env = {"ORV_WINDIR": station.windir, "XDG_RUNTIME_DIR": station.rundir,
-                   "ORV_MSGBOX_LOG": station.msgbox_log, "HOME": home}
-            wrap = ["setpriv", "--reuid=%d" % MEMBER, "--regid=%d" % MEMBER,
-                    "--groups=%d" % GROUP]
-            main = inst.start("Main", env, cwd=home, wrap=wrap)
+            main = station.start_main_as(MEMBER, [GROUP])
             station.wait_reader_open(main)
             hand_off(station.scan)
             orve2e.wait_until(lambda: station.boxes(), what="the refusal")
