@@ -16,8 +16,15 @@ namespace {
 
 // The suite's programs lie together: another is started from the running program's own folder,
 // which the start-up checked, never from a folder the system ini names.
+QString& testFolder() {
+    static QString folder;
+    return folder;
+}
+
 QString programPath(const QString& program) {
-    return ProgramSteering::programsFolder() + QLatin1Char('/') + program;
+    const QString folder =
+        testFolder().isEmpty() ? ProgramSteering::programsFolder() : testFolder();
+    return folder + QLatin1Char('/') + program;
 }
 
 bool notStarted(const QString& path, const QString& errorTitle, const QString& why = QString()) {
@@ -28,6 +35,8 @@ bool notStarted(const QString& path, const QString& errorTitle, const QString& w
 }
 
 }  // namespace
+
+void setProgramsFolder(const QString& folder) { testFolder() = folder; }
 
 bool MayStart(const QString& program, const QString& errorTitle) {
     const QString path = programPath(program);

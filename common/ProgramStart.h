@@ -15,6 +15,10 @@ namespace ProgramStart {
 // would just end with nothing on the screen). Returns whether it started.
 bool Start(const QString& program, const QString& errorTitle);
 
+// Test seam: the folder the programs are started from in place of the running program's own;
+// empty restores it.
+void setProgramsFolder(const QString& folder);
+
 // Whether Start would run `program`: where another user may change it, or a folder or link on
 // its way, the box Start shows says so and false is returned. For a caller that would otherwise
 // change something for a program that then cannot start.

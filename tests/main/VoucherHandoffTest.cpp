@@ -12,6 +12,7 @@
 
 #include "common/HandoffCsv.h"
 #include "common/HandoffCustomer.h"
+#include "common/ProgramStart.h"
 #include "platform/Cp932Text.h"
 #include "platform/FilePlace.h"
 #include "platform/FolderLock.h"
@@ -107,6 +108,12 @@ protected:
         QDir().mkpath(m_orv + "/exe");
         QDir().mkpath(m_orv + "/Ini");
         m_ini.setPath(m_dir.path());
+        // The stand-in lies in the installation's exe/, not beside this test.
+        ProgramStart::setProgramsFolder(m_orv + "/exe");
+    }
+    void TearDown() override {
+        ProgramStart::setProgramsFolder(QString());
+        VoucherHandoffTest::TearDown();
     }
 
     // An Invoxa stand-in that leaves a mark when it runs.
