@@ -41,13 +41,12 @@ class Running:
 
 def invoxas(inst):
     """The Invoxa processes of the installation `inst`."""
-    real = os.path.realpath(orve2e.built_program("Invoxa"))
     found = []
     for pid in os.listdir("/proc"):
         if not pid.isdigit():
             continue
         try:
-            if os.readlink("/proc/%s/exe" % pid) != real:
+            if not orve2e.runs_built(pid, "Invoxa"):
                 continue
             with open("/proc/%s/environ" % pid, "rb") as f:
                 env = f.read().split(b"\0")
