@@ -284,12 +284,16 @@ TEST_F(RirekiSaveLoadTest, ASaveIntoAFolderTheUserMayNotWriteNamesTheFolder) {
     ASSERT_TRUE(log.open(QIODevice::WriteOnly | QIODevice::Append));
     log.close();
     ASSERT_TRUE(FileOwnership::give(boxLog, 0, 0, 0666));
+    // The build's template may lie where nobody cannot reach (a checkout in root's home).
+    const QString templ = dir.path() + "/orvorg.mdb";
+    ASSERT_TRUE(QFile::copy(ORV_TEMPLATE_DB, templ));
+    ASSERT_TRUE(FileOwnership::give(templ, 0, 0, 0644));
     int result = 0;
     {
         FileOwnership::AsUser nobody(65534, 65534);
         ASSERT_TRUE(nobody.ok());
         RirekiSave saver(*live, listIni);
-        result = save(saver);
+        result = saver.Save(templ, "20250101", "20250131", folder, kFile, "rrk");
     }
     EXPECT_EQ(result, -1);
     ASSERT_EQ(boxes().size(), 1);
