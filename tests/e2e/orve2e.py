@@ -331,10 +331,16 @@ class Installation:
         """Writes Orvsys.ini: ORVPATH, the [Comm] keys and, when given, LastBusiDt."""
         _write_system_ini(self.system_ini, self.orvpath, comm_keys, date)
 
-    def add_stub(self, name):
+    def add_stub(self, name, for_others=False):
         """Replaces program `name` in exe/ by a script that records each start (its folder
-        and arguments) as one line of <tmp>/<name>.started; returns that file's path."""
+        and arguments) as one line of <tmp>/<name>.started; returns that file's path. With
+        `for_others` that file is made at once, writable by every user, for a start by another
+        user."""
         record = os.path.join(self.tmp, name + ".started")
+        if for_others:
+            with open(record, "w"):
+                pass
+            os.chmod(record, 0o666)
         path = os.path.join(self.orvpath, "exe", name)
         if os.path.lexists(path):
             os.remove(path)

@@ -88,10 +88,7 @@ class HandoffOwnerTest(unittest.TestCase):
             add_base_data(inst)
             inst.insert("OutTB", [shipment("P001", "ボルト", "0000003", "0000100", "C001",
                                            "000001")])
-            started = inst.add_stub("Invoxa")
-            with open(started, "w"):
-                pass
-            os.chmod(started, 0o666)  # the owner's start of the stub writes here too
+            started = inst.add_stub("Invoxa", for_others=True)
             csv = os.path.join(inst.orvpath, "Ini", "FileCsv.csv")
             work = os.path.join(inst.orvpath, "DB", "orvtmp.mdb")
             self.give_installation(inst)

@@ -118,10 +118,7 @@ class SharedInstallationTest(unittest.TestCase):
             add_base_data(inst)
             inst.insert("OutTB", [shipment("P001", "ボルト", "0000003", "0000100", "C001",
                                            "000001")])
-            started = inst.add_stub("Invoxa")
-            with open(started, "w"):
-                pass
-            os.chmod(started, 0o666)  # the member's start of the stub writes here too
+            started = inst.add_stub("Invoxa", for_others=True)
             os.chmod(inst.tmp, 0o755)
             inst.programs_for_others()
             as_root(EARLIER_LINE, inst.orvpath)

@@ -170,10 +170,7 @@ class SharedMemberTest(unittest.TestCase):
             add_base_data(inst)
             inst.insert("OutTB", [shipment("P001", "ボルト", "0000003", "0000100", "C001",
                                            "000001")])
-            started = inst.add_stub("Invoxa")
-            with open(started, "w"):
-                pass
-            os.chmod(started, 0o666)
+            started = inst.add_stub("Invoxa", for_others=True)
             share(inst)
             for sub in ("DB", "Ini"):
                 folder = os.path.join(inst.orvpath, sub)
