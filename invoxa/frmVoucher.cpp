@@ -735,8 +735,6 @@ bool frmVoucher::readAtStart(const QString& today) {
         }
     }
     c_RptIniFileIO& rpt = g_RptIniFileIO();
-    rpt.setRptDate(today);
-    m_read.dateStored = rpt.RptDate() == today;
     m_read.parTax = rpt.ParTax();
     m_read.mathTax = rpt.MathTax();
     m_read.printerOpt = rpt.PrinterOpt();
@@ -745,6 +743,12 @@ bool frmVoucher::readAtStart(const QString& today) {
     m_read.outLine = rpt.OutLine();
     m_read.fontPich = rpt.FontPich();
     readPair();
+    // A start that ends at the read (no hand-off, or one the voucher cannot take) writes
+    // nothing: the date is stamped only for a voucher that will be shown.
+    if (m_read.takeable()) {
+        rpt.setRptDate(today);
+        m_read.dateStored = rpt.RptDate() == today;
+    }
     return true;  // the hold goes here, before any box
 }
 

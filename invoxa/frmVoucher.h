@@ -102,9 +102,9 @@ private:
     void handoffError(const QString& detail);
     QString faultText(const VoucherHandoff& handoff) const;
     static QString unreadCause();
-    // Reads the hand-off pair and the print options, and stamps the issue date, holding the
-    // Ini folder's lock (the one Main handed over, or one of its own). False, with its box
-    // once the lock is let go, when the lock could not be had.
+    // Reads the hand-off pair and the print options, and stamps the issue date when the pair
+    // can be shown, holding the Ini folder's lock (the one Main handed over, or one of its own).
+    // False, with its box once the lock is let go, when the lock could not be had.
     bool readAtStart(const QString& today);
     void readPair();
     static void lockBusy(const QString& cause);
@@ -129,6 +129,8 @@ private:
         QString youCode;
         HandoffIdentity identity;
         bool dateStored = true;  // the print ini took this start's date
+        // Whether the screen can be filled from the file: it was read and holds no fault.
+        bool takeable() const { return handoff && !handoff->bad; }
     };
     StartRead m_read;
     QString m_youCode;

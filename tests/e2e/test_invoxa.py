@@ -3,6 +3,7 @@ script, and the printed invoice read back from its PDF."""
 
 import os
 import re
+import stat
 import subprocess
 import unittest
 
@@ -28,6 +29,33 @@ def write_handoff(inst, lines):
     body = "".join("".join(field(f) + "," for f in line) + "\r\n" for line in lines)
     with open(path, "wb") as f:
         f.write(body.encode("cp932"))
+
+
+def handoff_path(inst):
+    return os.path.join(inst.orvpath, "Ini", "FileCsv.csv")
+
+
+def installation_state(inst):
+    """Every file and folder of the installation and the Windows folder as it stands: inode,
+    owner, group, mode, modification time, and the bytes of each regular file outside exe/."""
+    state = {}
+    for top in (inst.orvpath, inst.windir):
+        for folder, dirs, files in os.walk(top):
+            for name in dirs + files:
+                path = os.path.join(folder, name)
+                st = os.lstat(path)
+                entry = (st.st_ino, st.st_uid, st.st_gid, st.st_mode, st.st_mtime_ns)
+                if stat.S_ISREG(st.st_mode) and os.path.basename(folder) != "exe":
+                    with open(path, "rb") as f:
+                        entry += (f.read(),)
+                state[path] = entry
+    return state
+
+
+def changed_since(inst, before):
+    """The paths made, removed or changed since `before` (an installation_state)."""
+    after = installation_state(inst)
+    return sorted(p for p in set(before) | set(after) if before.get(p) != after.get(p))
 
 
 def set_print_ini(inst, values):
@@ -177,7 +205,59 @@ class InvoxaTest(unittest.TestCase):
                              "　　 「伝票」 印刷を中止します。"
                              % os.path.join(inst.orvpath, "Ini", "FileCsv.csv"))
             self.assertNotIn("UI script", inst.output(proc), "the script never ran: no window")
-            self.assertEqual(print_ini(inst, "Rpt_Date", "RptDate"), "20260105")
+            self.assertEqual(print_ini(inst, "Rpt_Date", "RptDate"), "", "nothing stored")
+
+    def test_a_refused_start_changes_no_file(self):
+        """Whatever ends the start (no hand-off, one that cannot be read or taken, a copy
+        already open, what steers the program open to others), no file of the installation or
+        the Windows folder changes: same inode, owner, group, mode, time and bytes, nothing
+        made or removed."""
+        def fifo(inst):
+            os.mkfifo(handoff_path(inst))
+
+        def undecodable(inst):
+            with open(handoff_path(inst), "wb") as f:
+                f.write(b"T,,,,,,,,\r\nA1,\x82\xff,1,1,,,,,\r\n")
+
+        def beyond(inst):
+            write_handoff(inst, [TITLES, ["A9", "x", "1", "1", "個", "9000000000000", "0", ""]])
+
+        def fonts_conf_for_everyone(inst):
+            write_handoff(inst, [TITLES] + LINES)
+            inst.programs_for_others()  # exe/ is then the running program's own folder
+            path = os.path.join(inst.orvpath, "exe", "fonts.conf")
+            with open(path, "w") as f:
+                f.write("<fontconfig/>\n")
+            os.chmod(path, 0o666)
+
+        cases = [  # (what, how the installation is made, title of the box, exit status)
+            ("no hand-off", lambda inst: None, " 情報の取得エラー", 0),
+            ("a FIFO for a hand-off", fifo, " 情報の取得エラー", 0),
+            ("bytes that are no text", undecodable, " 情報の取得エラー", 0),
+            ("a figure beyond its cell", beyond, " 情報の取得エラー", 0),
+            ("fonts.conf anyone may change", fonts_conf_for_everyone, "起動エラー", 1),
+        ]
+        for what, make, title, status in cases:
+            with self.subTest(what), self.installation() as inst:
+                set_print_ini(inst, {("Rpt_Date", "RptDate"): "20251231"})
+                make(inst)
+                before = installation_state(inst)
+                proc = inst.start("Invoxa", {"FONTCONFIG_FILE": None})
+                self.assertEqual(inst.wait_exit(proc), status, inst.output(proc))
+                self.assertEqual([b["title"] for b in inst.boxes()], [title])
+                self.assertEqual(changed_since(inst, before), [])
+
+        with self.subTest("a copy already open"), self.installation() as inst:
+            write_handoff(inst, [TITLES] + LINES)
+            first = self.start(inst, ["wait 60000"], os.path.join(inst.tmp, "pdf"))
+            inst.wait_for(lambda: any(os.listdir(inst.rundir)), what="the lock")
+            inst.wait_for(lambda: print_ini(inst, "Rpt_Date", "RptDate") == "20260105",
+                          what="the first copy's start")
+            before = installation_state(inst)
+            second = inst.start("Invoxa")
+            self.assertEqual(inst.wait_exit(second), 0)
+            self.assertEqual(changed_since(inst, before), [])
+            inst.terminate(first)
 
     def test_handoff_that_is_no_regular_file_gives_the_box_and_ends(self):
         # A FIFO would block the read with no window; /dev/zero would be read until memory ran

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <QApplication>
 #include <QCheckBox>
@@ -15,15 +16,18 @@
 #include <QRadioButton>
 #include <QScreen>
 #include <QScrollBar>
+#include <functional>
 
 #include "common/FocusFrame.h"
 #include "common/HandoffCsv.h"
 #include "common/HandoffCustomer.h"
 #include "invoxa/PrintMain.h"
 #include "invoxa/frmVoucher.h"
+#include "platform/Clock.h"
 #include "platform/SpreadGrid.h"
 #include "settings/IniFile.h"
 #include "settings/printcfg/c_RptIniFileIO.h"
+#include "tests/FileBytes.h"
 #include "tests/common/CommonTestSupport.h"
 #include "tests/invoxa/VoucherFormTest.h"
 #include "tests/platform/SpreadGridKeys.h"
@@ -173,6 +177,61 @@ TEST_F(frmVoucherTest, MissingHandoffFileRefusesTheStart) {
                   orv +
                   "/Ini/FileCsv.csv」 が ありません。\r\n\r\n"
                   "　　 「伝票」 印刷を中止します。");
+}
+
+// Every file of a folder as it stands: name, inode, modification time and bytes.
+QStringList folderState(const QString& folder) {
+    QStringList state;
+    const QDir dir(folder);
+    for (const QString& name : dir.entryList(QDir::Files | QDir::Hidden | QDir::System)) {
+        struct stat st {};
+        const QString path = dir.filePath(name);
+        ::lstat(QFile::encodeName(path).constData(), &st);
+        const bool regular = S_ISREG(st.st_mode);
+        state << QStringLiteral("%1 %2 %3.%4 %5")
+                     .arg(name)
+                     .arg(st.st_ino)
+                     .arg(st.st_mtim.tv_sec)
+                     .arg(st.st_mtim.tv_nsec)
+                     .arg(regular ? QString::fromLatin1(bytesOf(path).toHex()) : QString());
+    }
+    return state;
+}
+
+// A start refused at the read writes nothing, not even the date of the start; a start that
+// shows its voucher stamps it.
+TEST_F(frmVoucherTest, ARefusedStartWritesNothing) {
+    const QString csv = orv + "/Ini/FileCsv.csv";
+    const struct {
+        const char* what;
+        std::function<void()> make;
+    } cases[] = {
+        {"no hand-off", [&] { QFile::remove(csv); }},
+        {"a folder",
+         [&] {
+             QFile::remove(csv);
+             QDir().mkdir(csv);
+         }},
+        {"undecodable bytes", [&] { writeFile(csv, "T,,,,,,,,\r\nA1,\x82\xFF,1,1,,,,,\r\n"); }},
+        {"a figure beyond its cell",
+         [&] {
+             writeHandoff({kTitles, {"A9", "x", "1", "1", "個", "9000000000000000000", "0"}});
+         }},
+    };
+    setIni({{"Rpt_Date", "RptDate", "20251231"}});
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QDir(csv).removeRecursively();
+        c.make();
+        const QStringList before = folderState(orv + "/Ini");
+        EXPECT_FALSE(load());
+        EXPECT_EQ(folderState(orv + "/Ini"), before);
+    }
+    QDir(csv).removeRecursively();
+    writeHandoff({kTitles, {"A001", "ボルト", "1005", "2", "個", "10", "0", ""}});
+    ASSERT_TRUE(load());
+    EXPECT_EQ(IniFile(orv + "/Ini/OrvPrint.ini").getIniString("Rpt_Date", "RptDate", ""),
+              Clock::today());
 }
 
 // A number beyond its cell refuses the hand-off with one box naming its line; nothing of the
