@@ -90,17 +90,18 @@ std::optional<HandoffCustomer> VoucherHandoff::customerBlock(DBCtl& db, const QS
 
 void VoucherHandoff::customerUnread(const DBCtl& db, const QString& code, int error) {
     const QString crlf = QStringLiteral("\r\n");
-    const QString notHanded =
-        QStringLiteral("得意先 「 ") + code +
-        QStringLiteral(" 」 を 読めなかったため、 伝票 に 何も 渡していません。");
+    const QString customer = QStringLiteral("得意先 「 ") + code + QStringLiteral(" 」 を ");
+    const QString nothing = QStringLiteral(" 伝票 に 何も 渡していません。");
     if (HeldWrite::causeOf(db, error) == HeldWrite::Cause::InUse) {
-        MsgBox(HeldWrite::inUseLine() + crlf + notHanded + QStringLiteral("　　　") + crlf + crlf +
+        // The line before already gives the cause: this one reads on from it.
+        MsgBox(HeldWrite::inUseLine() + crlf + customer + QStringLiteral("読めず、") + nothing +
+                   QStringLiteral("　　　") + crlf + crlf +
                    QStringLiteral("　しばらくしてから、 再度、印刷して下さい。"),
                vbOKOnly | vbExclamation, Title());
         return;
     }
-    MsgBox(notHanded + QStringLiteral("　　　") + crlf + crlf + QStringLiteral("　") +
-               db.DBErrorText(),
+    MsgBox(customer + QStringLiteral("読めなかったため、") + nothing + QStringLiteral("　　　") +
+               crlf + crlf + QStringLiteral("　") + db.DBErrorText(),
            vbOKOnly | vbCritical, Title());
 }
 

@@ -134,7 +134,7 @@ class HandoffTest(mainrun.MainRunTest):
         self.assertEqual(box["icon"], "exclamation")
         self.assertEqual(box["text"],
                          "他のプログラムが データを使用中のため、\r\n"
-                         "得意先 「 C001 」 を 読めなかったため、 伝票 に 何も 渡していません。"
+                         "得意先 「 C001 」 を 読めず、 伝票 に 何も 渡していません。"
                          "　　　\r\n\r\n　しばらくしてから、 再度、印刷して下さい。")
         self.assertEqual(len(inst.boxes()), 1, inst.boxes())
         self.assertEqual(pair(), before)

@@ -441,7 +441,7 @@ TEST_F(VoucherHandOffRun, ACustomerThatCannotBeReadChangesNothing) {
     EXPECT_EQ(b[0]["icon"].toString(), "exclamation");
     EXPECT_EQ(b[0]["text"].toString(),
               "他のプログラムが データを使用中のため、\r\n"
-              "得意先 「 C1 」 を 読めなかったため、 伝票 に 何も 渡していません。　　　\r\n\r\n"
+              "得意先 「 C1 」 を 読めず、 伝票 に 何も 渡していません。　　　\r\n\r\n"
               "　しばらくしてから、 再度、印刷して下さい。");
 
     ASSERT_EQ(run(rows), VoucherHandoff::Outcome::Started);
