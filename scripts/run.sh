@@ -44,5 +44,23 @@ if [ ! -x "$orvpath/exe/Main" ]; then
     echo "Main is not built yet: the installation in $orvpath holds what exists so far." >&2
     exit 1
 fi
+# The programs are windows: without a desktop session Qt would end them with its own English
+# abort. A platform that needs no display (offscreen, a frame buffer, VNC) is left to Qt.
+needs_display() {
+    case "${QT_QPA_PLATFORM:-}" in
+        offscreen* | minimal* | linuxfb* | eglfs* | vnc* | vkkhrdisplay*) return 1 ;;
+    esac
+    return 0
+}
+if needs_display && [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
+    {
+        echo "デスクトップ セッション が ありません（DISPLAY も WAYLAND_DISPLAY も 未設定）。" \
+             "プログラム は デスクトップ で 起動して下さい。"
+        echo "No desktop session (neither DISPLAY nor WAYLAND_DISPLAY is set): the programs" \
+             "need one. Built and installed in $orvpath; start $orvpath/exe/Main from a" \
+             "desktop session."
+    } >&2
+    exit 2
+fi
 cd "$orvpath"
 exec "$orvpath/exe/Main"

@@ -208,6 +208,44 @@ class NormalUserRunTest(unittest.TestCase):
         # The kept file is left as it was.
         self.assertEqual(self.inst.read_ini(ini, "FileName", "ORVPATH"), self.inst.orvpath)
 
+    def test_without_a_desktop_session_the_run_says_so_and_starts_nothing(self):
+        """No DISPLAY and no WAYLAND_DISPLAY: the run builds and installs, then says in a line
+        that the programs need a desktop session and ends non-zero without starting Main
+        (whose Qt would abort in English). A display, or a platform that needs none, starts
+        it."""
+        started = self.inst.add_stub("Main", for_others=True)
+        cases = [  # (what the session sets, whether Main starts)
+            ({}, False),
+            ({"QT_QPA_PLATFORM": "xcb"}, False),
+            ({"DISPLAY": ":99"}, True),
+            ({"WAYLAND_DISPLAY": "wayland-1"}, True),
+            ({"QT_QPA_PLATFORM": "offscreen"}, True),
+        ]
+        for session, starts in cases:
+            with self.subTest(session=session):
+                env = self.user_env({"ORV_PATH": self.inst.orvpath,
+                                     "ORV_RUN_BUILD": os.path.join(self.home, "b")})
+                for name in ("DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"):
+                    env.pop(name, None)
+                env.update(session)
+                before = len(orve2e.read_lines(started))
+                run = subprocess.run(
+                    as_user(["bash", os.path.join(self.source, "scripts", "run.sh")]),
+                    cwd=self.home, capture_output=True, text=True, env=env,
+                    timeout=orve2e.DEFAULT_TIMEOUT)
+                self.assertIn("cmake --install", calls(self.stubs)[-1], "installed first")
+                runs = len(orve2e.read_lines(started)) - before
+                if starts:
+                    self.assertEqual((run.returncode, runs), (0, 1), run.stderr)
+                    self.assertNotIn("デスクトップ", run.stderr)
+                    continue
+                self.assertNotEqual(run.returncode, 0)
+                self.assertEqual(runs, 0, "Main was started")
+                self.assertIn("デスクトップ セッション が ありません（DISPLAY も WAYLAND_DISPLAY"
+                              " も 未設定）。", run.stderr)
+                self.assertIn("No desktop session (neither DISPLAY nor WAYLAND_DISPLAY is set)",
+                              run.stderr)
+
 
 if __name__ == "__main__":
     unittest.main()
