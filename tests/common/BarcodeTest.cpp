@@ -13,7 +13,6 @@
 #include <QSysInfo>
 #include <QTimer>
 #include <QWidget>
-#include <ctime>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -28,6 +27,7 @@
 #include "settings/syscfg/c_IniFileIO.h"
 #include "tests/FileOwnership.h"
 #include "tests/QtPrinters.h"
+#include "tests/ThreadActivity.h"
 #include "tests/common/CommonTestSupport.h"
 #include "tests/platform/PtyPair.h"
 
@@ -277,12 +277,8 @@ TEST_F(BarcodeTest, UnusablePortIsReportedOnceAndTheProgramGoesOnWithoutTheReade
     }
 }
 
-double processCpuSeconds() {
-    timespec t{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-    return t.tv_sec + t.tv_nsec / 1e9;
-}
-
+// Idle cost is counted in what the program does (wake-ups, time it wants a CPU), not in CPU
+// time against a fixed line, which a loaded machine moves.
 TEST_F(BarcodeTest, AnOpenIdleReaderCostsNoCpu) {
     writeComm(QStringLiteral("1"), pty.readerPath());
     open();
@@ -291,12 +287,12 @@ TEST_F(BarcodeTest, AnOpenIdleReaderCostsNoCpu) {
     QEventLoop shown;  // the first paint is not idling
     QTimer::singleShot(200, &shown, &QEventLoop::quit);
     shown.exec();
-    const double before = processCpuSeconds();
+    ThreadActivity activity;
     QEventLoop idle;
     QTimer::singleShot(1000, &idle, &QEventLoop::quit);
     idle.exec();
-    const double used = processCpuSeconds() - before;
-    EXPECT_LT(used, 0.01) << "CPU seconds over one idle second: " << used;
+    activity.stop();
+    EXPECT_TRUE(activity.idle()) << "over one idle second: " << activity.text().toStdString();
     // and it still reads afterwards
     ASSERT_TRUE(pty.send("awake\r\n"));
     ASSERT_TRUE(waitUntil([&] { return !main.scans.isEmpty(); }));
