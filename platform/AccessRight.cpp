@@ -125,9 +125,12 @@ QString toWrite(const QString& path) {
     return missing(folder, st, Write);
 }
 
-QString toCreateIn(const QString& folder) {
+namespace {
+
+// From the root down to `folder`: the first folder the user may not enter keeps the rest out of
+// reach; `folder` itself needs `last`.
+QString alongTheWay(const QString& folder, int last) {
     const QString clean = QFileInfo(folder).absoluteFilePath();
-    // From the root down: the first folder the user may not enter keeps the rest out of reach.
     QStringList chain;
     for (QString p = clean; !p.isEmpty(); p = QFileInfo(p).path()) {
         chain.prepend(p);
@@ -137,10 +140,16 @@ QString toCreateIn(const QString& folder) {
     for (const QString& step : chain) {
         if (::stat(QFile::encodeName(step).constData(), &st) != 0) return QString();
         if (!S_ISDIR(st.st_mode)) return QString();
-        const QString line = missing(step, st, step == clean ? Write : Enter);
+        const QString line = missing(step, st, step == clean ? last : Enter);
         if (!line.isEmpty()) return line;
     }
     return QString();
 }
+
+}  // namespace
+
+QString toCreateIn(const QString& folder) { return alongTheWay(folder, Write); }
+
+QString toReach(const QString& path) { return alongTheWay(QFileInfo(path).absolutePath(), Enter); }
 
 }  // namespace AccessRight

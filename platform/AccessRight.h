@@ -30,4 +30,8 @@ QString toWrite(const QString& path);
 // may not enter, else the folder's own write right. Empty when neither says why.
 QString toCreateIn(const QString& folder);
 
+// Why the running user cannot reach the file `path`: the first folder on its way, its own folder
+// included, that the user may not enter. Empty when every one may be entered.
+QString toReach(const QString& path);
+
 }  // namespace AccessRight

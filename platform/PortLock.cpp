@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <QFile>
@@ -141,6 +142,33 @@ bool PortLock::removeStale(const QString& lockFile) {
     }
     ::close(fd);
     return removed;
+}
+
+bool PortLock::leftByEnded(const QString& lockFile) {
+    struct stat st {};
+    if (::lstat(QFile::encodeName(lockFile).constData(), &st) != 0 || !S_ISREG(st.st_mode))
+        return false;
+    return read(lockFile).pid > 0 && !stands(lockFile);
+}
+
+qint64 PortLock::deviceHolder(const QString& device) {
+    struct stat st {};
+    if (::stat(QFile::encodeName(device).constData(), &st) != 0) return 0;
+    // The system's table of locks: "1: FLOCK  ADVISORY  WRITE <pid> <major>:<minor>:<inode> …",
+    // the numbers of the device's folder in hexadecimal; "->" marks a waiter, no holder.
+    const QByteArray file = QByteArray::number(major(st.st_dev), 16).rightJustified(2, '0') + ':' +
+                            QByteArray::number(minor(st.st_dev), 16).rightJustified(2, '0') + ':' +
+                            QByteArray::number(quint64(st.st_ino));
+    QFile locks(QStringLiteral("/proc/locks"));
+    if (!locks.open(QIODevice::ReadOnly)) return 0;
+    // The system gives the table no size: it is read to its end, not up to a size.
+    const QList<QByteArray> lines = locks.readAll().split('\n');
+    for (const QByteArray& line : lines) {
+        const QList<QByteArray> fields = line.simplified().split(' ');
+        if (fields.size() >= 6 && fields[1] == "FLOCK" && fields[5] == file)
+            return fields[4].toLongLong();
+    }
+    return 0;
 }
 
 QString PortLock::programOf(qint64 pid) { return QString::fromUtf8(commandName(pid)).trimmed(); }

@@ -32,6 +32,12 @@ public:
     // file is gone. The file is judged again under the same lock QLockFile takes to remove a
     // stale file, so a holder taking it meanwhile keeps it.
     static bool removeStale(const QString& lockFile);
+    // Whether the lock file is there, names a holder, and that holder has ended with nobody
+    // holding the file: a lock no program keeps, whoever may remove it.
+    static bool leftByEnded(const QString& lockFile);
+    // The process holding the device's flock, which every program of the suite takes while it
+    // has the device open; 0 when none does.
+    static qint64 deviceHolder(const QString& device);
     // The program name of a running process ("" when it cannot be read).
     static QString programOf(qint64 pid);
 };

@@ -1,6 +1,7 @@
 #include "platform/RuntimeFolder.h"
 
 #include <fcntl.h>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -66,16 +67,21 @@ QString tempFolder() {
     return QDir::isAbsolutePath(given) ? given : QStringLiteral("/tmp");
 }
 
-// Makes the folder private: mkdir honours the umask, which may leave it unusable to its maker.
-// Through a descriptor, so a link put in its place meanwhile is not followed.
-bool makeFolder(const QString& path) {
-    if (::mkdir(native(path).constData(), 0700) != 0) return false;
+// Gives a real folder of this user's mode 0700 (mkdir honours the umask, which may leave it
+// unusable to its maker). Through a descriptor, so a link put in its place meanwhile is not
+// followed.
+void keepPrivate(const QString& path) {
     const int fd =
         ::open(native(path).constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0) return false;
+    if (fd < 0) return;
     struct stat st {};
     if (::fstat(fd, &st) == 0 && st.st_uid == ::geteuid()) ::fchmod(fd, 0700);
     ::close(fd);
+}
+
+bool makeFolder(const QString& path) {
+    if (::mkdir(native(path).constData(), 0700) != 0) return false;
+    keepPrivate(path);
     return true;
 }
 
@@ -104,11 +110,65 @@ Choice inTemp() {
                          .arg(candidate(temp, 1), candidate(temp, kOtherNames)))};
 }
 
+bool isOwnFolder(const QString& path) {
+    struct stat st {};
+    return QDir::isAbsolutePath(path) && ::stat(native(path).constData(), &st) == 0 &&
+           S_ISDIR(st.st_mode) && st.st_uid == ::geteuid();
+}
+
+// The user's home where it is a folder of their own: the one $HOME names, or where it is unset
+// the one the system records for the user. Another user's $HOME (root under `sudo -E`) is none.
+QString ownHome() {
+    if (qEnvironmentVariableIsSet("HOME")) {
+        const QString given = qEnvironmentVariable("HOME");
+        return isOwnFolder(given) ? given : QString();
+    }
+    struct passwd entry {};
+    struct passwd* found = nullptr;
+    char buffer[4096];
+    if (::getpwuid_r(::geteuid(), &entry, buffer, sizeof buffer, &found) != 0 || !found)
+        return QString();
+    const QString recorded = QFile::decodeName(found->pw_dir);
+    return isOwnFolder(recorded) ? recorded : QString();
+}
+
+// This machine's name as a file name: a home shared by several machines keeps each machine's
+// locks apart, as a runtime folder is one machine's.
+QString machineName() {
+    char name[256] = {};
+    ::gethostname(name, sizeof name - 1);
+    QString host = QString::fromLatin1(name);
+    host.remove(QRegularExpression(QStringLiteral("[^A-Za-z0-9._-]")));
+    return host.isEmpty() || host.startsWith(u'.') ? QStringLiteral("localhost") : host;
+}
+
+// The user's own folder in their home, where no other user can make anything first:
+// ~/.cache/orvane-<machine>. "" where the home has none and none can be made there.
+QString inHome() {
+    const QString home = ownHome();
+    if (home.isEmpty()) return QString();
+    const QString cache = QDir(home).filePath(QStringLiteral(".cache"));
+    struct stat st {};
+    if (::stat(native(cache).constData(), &st) != 0) makeFolder(cache);
+    if (::stat(native(cache).constData(), &st) != 0 || !S_ISDIR(st.st_mode) ||
+        st.st_uid != ::geteuid())
+        return QString();
+    const QString folder = QDir(cache).filePath(QStringLiteral("orvane-") + machineName());
+    if (::lstat(native(folder).constData(), &st) != 0) makeFolder(folder);
+    keepPrivate(folder);
+    if (::lstat(native(folder).constData(), &st) == 0 && isPrivate(st)) return folder;
+    return QString();
+}
+
 Choice choose() {
     const QString xdg = qEnvironmentVariable("XDG_RUNTIME_DIR");
     struct stat st {};
     if (!xdg.isEmpty() && ::lstat(native(xdg).constData(), &st) == 0 && isPrivate(st))
         return {xdg, {}};
+    // The temp folder only for a user without a home of their own: there another user may
+    // take the names first.
+    const QString home = inHome();
+    if (!home.isEmpty()) return {home, {}};
     return inTemp();
 }
 

@@ -3,8 +3,10 @@
 #include <QString>
 
 // Where the suite keeps its lock files: $XDG_RUNTIME_DIR when it is this user's own private
-// folder, else a folder under the temp folder that only this user may enter. Such a folder is
-// a real folder (no link), owned by this user, mode 0700; a lock is never kept anywhere else.
+// folder, else ~/.cache/orvane-<machine> in the user's own home, where no other user can take
+// the name first; only a user without a home of their own falls back to a folder under the temp
+// folder. Such a folder is a real folder (no link), owned by this user, mode 0700; a lock is
+// never kept anywhere else.
 class RuntimeFolder {
 public:
     // The folder, created when needed; "" when no such folder can be had (refusal() says why).

@@ -126,20 +126,10 @@ QString SerialPortCause::beforeOpen(const QString& device) {
     return QString();
 }
 
-QString SerialPortCause::afterFailure(const QString& device, const QString& qtError) {
-    const QString before = beforeOpen(device);
-    if (!before.isEmpty()) return before;
-    struct stat st {};
-    const QString lock = lockFilePath(device);
-    if (lock.isEmpty())
-        return port(device) +
-               QStringLiteral("のロックファイルを置けるフォルダがありません（/var/lock）。");
-    if (exists(lock, &st)) return held(device, lock);
-    if (::faccessat(AT_FDCWD, QFile::encodeName(device).constData(), R_OK | W_OK, AT_EACCESS) !=
-            0 &&
-        errno == EACCES)
-        return noPermission(device);
-    const int error = errorNumberOf(qtError);
+namespace {
+
+// The cause the system's error number tells.
+QString byError(const QString& device, int error, const QString& qtError) {
     // The system's exclusive mode, taken by a program that leaves no lock file: who holds the
     // device cannot be told.
     if (error == EBUSY)
@@ -151,4 +141,43 @@ QString SerialPortCause::afterFailure(const QString& device, const QString& qtEr
                systemErrorText(error) + QStringLiteral("）。");
     return port(device) + QStringLiteral("を開けませんでした（") +
            (error ? systemErrorText(error) : qtError) + QStringLiteral("）。");
+}
+
+bool mayNotUse(const QString& device) {
+    return ::faccessat(AT_FDCWD, QFile::encodeName(device).constData(), R_OK | W_OK, AT_EACCESS) !=
+               0 &&
+           errno == EACCES;
+}
+
+}  // namespace
+
+QString SerialPortCause::heldByAnother(const QString& device) {
+    const qint64 pid = PortLock::deviceHolder(realDevice(device));
+    if (pid <= 0) return QString();
+    return port(device) + QStringLiteral("は他のプログラム") + holderName(pid) +
+           QStringLiteral("が使用中です。");
+}
+
+QString SerialPortCause::afterFailure(const QString& device, const QString& qtError) {
+    const QString before = beforeOpen(device);
+    if (!before.isEmpty()) return before;
+    const QString another = heldByAnother(device);
+    if (!another.isEmpty()) return another;
+    struct stat st {};
+    const QString lock = lockFilePath(device);
+    if (lock.isEmpty())
+        return port(device) +
+               QStringLiteral("のロックファイルを置けるフォルダがありません（/var/lock）。");
+    if (exists(lock, &st)) return held(device, lock);
+    if (mayNotUse(device)) return noPermission(device);
+    return byError(device, errorNumberOf(qtError), qtError);
+}
+
+QString SerialPortCause::afterDirectFailure(const QString& device, int error) {
+    const QString another = heldByAnother(device);
+    if (!another.isEmpty()) return another;
+    if (error == EWOULDBLOCK)  // its holder ended meanwhile
+        return port(device) + QStringLiteral("は他のプログラムが使用中です。");
+    if (error == EACCES || (error == EPERM && mayNotUse(device))) return noPermission(device);
+    return byError(device, error, QString());
 }

@@ -16,6 +16,11 @@ public:
     // Why the open failed; `qtError` is QSerialPort's own text, used when nothing better is
     // known.
     static QString afterFailure(const QString& device, const QString& qtError);
+    // Why opening the device by its own descriptor failed with the system's error `error`.
+    static QString afterDirectFailure(const QString& device, int error);
+    // Another program of the suite holds the device (its flock), named where it can be told;
+    // "" when none does.
+    static QString heldByAnother(const QString& device);
 
     // The device a name leads to, links followed: the port's lock is named after it, so a link
     // to a device and the device itself share one lock. The name itself when it leads nowhere.

@@ -1,5 +1,6 @@
 #include "platform/SerialPortDevice.h"
 
+#include <sys/file.h>
 #include <sys/ioctl.h>
 
 #include <QRegularExpression>
@@ -12,6 +13,9 @@ SerialPortDevice::SerialPortDevice(QObject* parent)
     : QObject(parent), m_decoder(QStringDecoder::Utf8) {
     connect(&m_port, &QSerialPort::readyRead, this, &SerialPortDevice::readyRead);
     connect(&m_port, &QSerialPort::errorOccurred, this, &SerialPortDevice::onError);
+    connect(&m_direct, &TerminalPort::readyRead, this, &SerialPortDevice::readyRead);
+    connect(&m_direct, &TerminalPort::gone, this,
+            [this] { m_errorString = QStringLiteral("device gone"); });
 }
 
 SerialPortDevice::~SerialPortDevice() { m_port.close(); }
@@ -84,6 +88,7 @@ bool SerialPortDevice::setSettings(const QString& settings) {
 bool SerialPortDevice::setPortOpen(bool open) {
     if (!open) {
         m_port.close();
+        m_direct.close();
         return true;
     }
     if (PortOpen()) return true;
@@ -101,11 +106,23 @@ bool SerialPortDevice::setPortOpen(bool open) {
     // runs another user's program, as it cannot read which program that is.
     const QString lock = SerialPortCause::lockFilePath(m_deviceName);
     if (!lock.isEmpty()) PortLock::removeStale(lock);
+    // One that stays is another user's in a folder where only they may remove it: it keeps no
+    // program from the device, so QSerialPort, which would not open beside it, is passed by.
+    if (!lock.isEmpty() && PortLock::leftByEnded(lock)) return openDirect();
+    return openWithLockFile();
+}
+
+bool SerialPortDevice::openWithLockFile() {
     // The real device: its lock is the one every name of it shares.
     m_port.setPortName(SerialPortCause::realDevice(m_deviceName));
     if (!m_port.open(QIODevice::ReadWrite)) {
         m_errorString = m_port.errorString();
         m_openFailure = SerialPortCause::afterFailure(m_deviceName, m_errorString);
+        return false;
+    }
+    // A program of the suite that opened it without a lock file holds it all the same.
+    if (!holdDevice()) {
+        m_port.close();
         return false;
     }
     const bool lineSet = m_port.setBaudRate(m_line.baudRate) && m_port.setParity(m_line.parity) &&
@@ -130,26 +147,57 @@ bool SerialPortDevice::setPortOpen(bool open) {
     return true;
 }
 
-bool SerialPortDevice::PortOpen() const { return m_port.isOpen(); }
+// The flock every program of the suite takes on the device it has open.
+bool SerialPortDevice::holdDevice() {
+    if (::flock(static_cast<int>(m_port.handle()), LOCK_EX | LOCK_NB) == 0) return true;
+    m_openFailure = SerialPortCause::heldByAnother(m_deviceName);
+    if (m_openFailure.isEmpty())
+        m_openFailure = SerialPortCause::afterDirectFailure(m_deviceName, EWOULDBLOCK);
+    m_errorString = m_openFailure;
+    return false;
+}
+
+bool SerialPortDevice::openDirect() {
+    const int error = m_direct.open(SerialPortCause::realDevice(m_deviceName), m_line.baudRate,
+                                    m_line.parity, m_line.dataBits, m_line.stopBits);
+    if (error != 0) {
+        m_openFailure = SerialPortCause::afterDirectFailure(m_deviceName, error);
+        m_errorString = m_openFailure;
+        return false;
+    }
+    m_direct.raiseControlLines();
+    setInBufferCount(0);
+    m_decoder.resetState();
+    return true;
+}
+
+bool SerialPortDevice::PortOpen() const { return m_port.isOpen() || m_direct.isOpen(); }
 
 int SerialPortDevice::InBufferCount() const {
+    if (m_direct.isOpen()) return static_cast<int>(m_direct.bytesAvailable());
     return PortOpen() ? static_cast<int>(m_port.bytesAvailable()) : 0;
 }
 
 void SerialPortDevice::setInBufferCount(int count) {
     if (count != 0 || !PortOpen()) return;
+    if (m_direct.isOpen()) {
+        m_direct.clearInput();
+        return;
+    }
     m_port.clear(QSerialPort::Input);
     m_port.readAll();  // what Qt already took from the device
     m_port.clearError();
 }
 
 QString SerialPortDevice::Input() {
+    if (m_direct.isOpen()) return m_decoder.decode(m_direct.readAll());
     if (!PortOpen()) return QString();
     return m_decoder.decode(m_port.readAll());
 }
 
 QString SerialPortDevice::InputNow() {
-    if (!PortOpen()) return QString();
+    if (m_direct.isOpen()) m_direct.readNow();
+    if (!m_port.isOpen()) return Input();
     // Qt takes the device's bytes only when its loop comes to them. A tty holds less than one
     // take; the bound stops a reader that keeps sending.
     for (int i = 0; i < 16 && m_port.waitForReadyRead(0); ++i) {
@@ -161,6 +209,7 @@ QString SerialPortDevice::InputNow() {
 bool SerialPortDevice::setOutput(const QString& text) {
     if (!PortOpen()) return false;
     const QByteArray bytes = text.toUtf8();
+    if (m_direct.isOpen()) return m_direct.write(bytes) == bytes.size();
     return m_port.write(bytes) == bytes.size();
 }
 

@@ -6,11 +6,15 @@
 #include <QStringDecoder>
 #include <optional>
 
+#include "platform/TerminalPort.h"
+
 // The serial-port control of a window. Port n opens the device given for it (the ini key
 // CommDevice<n>), or /dev/ttyS<n-1> when none is given; the name is not checked against the
 // known ports, so ptys work. The device is opened at its real path, so a link to it and the device
-// itself share one lock, and held exclusively while open. Settings text as "9600,n,8,1". Input
-// is read as UTF-8 text.
+// itself share one lock, and held exclusively while open, with an flock on the device that
+// every program of the suite heeds. Where a lock file left by an ended program of another user
+// stands in the way and may not be removed, the device is opened without one. Settings text as
+// "9600,n,8,1". Input is read as UTF-8 text.
 class SerialPortDevice : public QObject {
     Q_OBJECT
 public:
@@ -59,8 +63,12 @@ signals:
 
 private:
     void onError(QSerialPort::SerialPortError error);
+    bool openWithLockFile();
+    bool openDirect();
+    bool holdDevice();
 
     QSerialPort m_port;
+    TerminalPort m_direct;
     QStringDecoder m_decoder;
     int m_commPort = 0;
     QString m_deviceName;

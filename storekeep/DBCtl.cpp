@@ -536,6 +536,12 @@ bool DBCtl::placeChecked() {
     const FilePlace::Place place = FilePlace::resolve(m_dbName);
     if (!place.refusal.isEmpty())
         return refuse(OpenFault::NotAFile, EngineError{EngineErr::NotAFile, place.refusal});
+    // A folder of the group the user is not in: named with its owner, group and mode.
+    if (place.error == EACCES) {
+        const QString why = AccessRight::toReach(m_dbName);
+        if (!why.isEmpty())
+            return refuse(OpenFault::NoAccess, EngineError{EngineErr::NoPermission, why});
+    }
     if (place.error == ELOOP)
         return refuse(OpenFault::NoAccess,
                       EngineError{EngineErr::NotAFile,

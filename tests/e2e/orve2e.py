@@ -687,9 +687,10 @@ class Station:
             env["ORV_NOW"] = now
         return self.inst.start("Main", env)
 
-    def start_main_as(self, uid, groups=()):
+    def start_main_as(self, uid, groups=(), extra_env=None):
         """Starts this station's Main as user `uid` (its group of the same number, and
-        `groups`), the station's folders and reader given to that user, its home the station's."""
+        `groups`), the station's folders and reader given to that user, its home the station's;
+        `extra_env` adds to its environment (None: left unset)."""
         home = os.path.dirname(self.windir)
         for root, dirs, files in os.walk(home):
             for name in dirs + files:
@@ -698,6 +699,7 @@ class Station:
         os.chown(os.path.realpath(self.reader.device), uid, uid)
         env = {"ORV_WINDIR": self.windir, "XDG_RUNTIME_DIR": self.rundir,
                "ORV_MSGBOX_LOG": self.msgbox_log, "HOME": home}
+        env.update(extra_env or {})
         wrap = ["setpriv", "--reuid=%d" % uid, "--regid=%d" % uid,
                 "--groups=%s" % ",".join(str(g) for g in groups) if groups else "--clear-groups"]
         return self.inst.start("Main", env, cwd=home, wrap=wrap)

@@ -295,17 +295,21 @@ class MainStartupTest(unittest.TestCase):
 
     def test_start_without_a_runtime_folder_keeps_its_locks_privately_and_quiet(self):
         """As root under sudo, XDG_RUNTIME_DIR is unset: the locks go to a private folder in
-        the temp folder, and Qt is pointed there too instead of warning at every start."""
+        the user's own home, where no other user can take its name first, and Qt is pointed
+        there too instead of warning at every start. The temp folder is left alone."""
         with orve2e.Installation() as inst:
             inst.add_base_data()
             tmp = os.path.join(inst.tmp, "tmp")
+            home = os.path.join(inst.tmp, "home")
             os.makedirs(tmp)
-            main = inst.start_main({"XDG_RUNTIME_DIR": None, "TMPDIR": tmp})
+            os.makedirs(home)
+            main = inst.start_main({"XDG_RUNTIME_DIR": None, "TMPDIR": tmp, "HOME": home})
             inst.wait_reader_open(main)
-            private = os.path.join(tmp, "orvane-%d" % os.getuid())
+            private = os.path.join(home, ".cache", "orvane-" + socket.gethostname())
             self.assertEqual(os.stat(private).st_mode & 0o777, 0o700)
             self.assertTrue(any(n.endswith(".lock") for n in os.listdir(private)))
             self.assertEqual(os.listdir(inst.rundir), [])
+            self.assertEqual(os.listdir(tmp), [])
             self.assertEqual(inst.quit_main(main), 0)
             self.assertNotIn("XDG_RUNTIME_DIR", inst.output(main))
             self.assertNotIn("runtime directory", inst.output(main))
@@ -322,15 +326,16 @@ class MainStartupTest(unittest.TestCase):
 
     @unittest.skipUnless(os.getuid() == 0, "only root can plant as another user")
     def test_a_locks_folder_planted_by_another_user_never_skips_a_lock(self):
-        """Root without XDG_RUNTIME_DIR, where another user made the locks' folder first: the
-        locks go to root's own folder beside it, a second Main is refused, Main's window keeps
-        Master out, and Qt prints nothing about the runtime folder."""
+        """Root without XDG_RUNTIME_DIR and without a home of its own, where another user made
+        the locks' folder in the temp folder first: the locks go to root's own folder beside
+        it, a second Main is refused, Main's window keeps Master out, and Qt prints nothing
+        about the runtime folder."""
         with orve2e.Installation() as inst:
             inst.add_base_data()
             tmp = os.path.join(inst.tmp, "tmp")
             os.makedirs(tmp)
             planted = self.plant_lock_folders(tmp, 1)[0]
-            env = {"XDG_RUNTIME_DIR": None, "TMPDIR": tmp}
+            env = {"XDG_RUNTIME_DIR": None, "TMPDIR": tmp, "HOME": os.path.join(tmp, "no-home")}
             main = inst.start_main(env)
             inst.wait_reader_open(main)
             own = planted + ".1"
@@ -355,7 +360,9 @@ class MainStartupTest(unittest.TestCase):
             tmp = os.path.join(inst.tmp, "tmp")
             os.makedirs(tmp)
             names = self.plant_lock_folders(tmp, 10)
-            main = inst.start_main({"XDG_RUNTIME_DIR": None, "TMPDIR": tmp})
+            # Only a user without a home of their own depends on the temp folder.
+            main = inst.start_main({"XDG_RUNTIME_DIR": None, "TMPDIR": tmp,
+                                    "HOME": os.path.join(inst.tmp, "no-home")})
             self.assertEqual(inst.wait_exit(main), 0)
             boxes = inst.boxes()
             self.assertEqual([b["title"] for b in boxes], ["起動エラー"])

@@ -5,10 +5,13 @@ make or replace there (a compaction at the start, scans, a hand-off) gives other
 The installation starts shared by the README's earlier steps (everything readable by everyone,
 `.` and `exe` group-writable), so the same line serves an upgrade."""
 
+import fcntl
 import json
 import os
+import socket
 import subprocess
 import sys
+import termios
 import unittest
 
 import orve2e
@@ -61,6 +64,16 @@ while not os.path.exists(stop):
     time.sleep(0.05)
 print(json.dumps(met))
 """
+
+
+def end_exclusive_mode(device):
+    """What the last close of a real reader's device does to its exclusive mode, which on a pty
+    lives on while socat keeps the pair open."""
+    fd = os.open(device, os.O_RDWR | os.O_NOCTTY | os.O_NONBLOCK)
+    try:
+        fcntl.ioctl(fd, termios.TIOCNXCL)
+    finally:
+        os.close(fd)
 
 
 def shape(path):
@@ -142,11 +155,7 @@ class SharedInstallationTest(unittest.TestCase):
             probe, paths = self.start_outsider(inst, stop)
             try:
                 station = orve2e.Station(inst, "member")
-                member = station.start_main_as(MEMBER, [GROUP])
-                inst.wait_reader_open(member, reader=station.reader)
-                station.scan("P001")
-                inst.wait_for(lambda: inst.count("InpTB") == 2 or station.boxes(),
-                              what="the member's receipt")
+                member = self.member_scans(inst, station, 2)
                 hand_off(station.scan)
                 inst.wait_for(lambda: orve2e.read_lines(started) or station.boxes(),
                               what="the member's hand-off")
@@ -169,6 +178,103 @@ class SharedInstallationTest(unittest.TestCase):
             self.assertEqual(shape(os.path.join(inst.orvpath, "Ini", "OrvPrint.ini")),
                              (MEMBER, GROUP, 0o660), "the print ini, rewritten")
             self.assert_closed_to_others(inst, "after the member's scans and hand-off")
+
+    def member_scans(self, inst, station, receipts, extra_env=None):
+        """Starts the member's Main on `station`, which opens the reader with no box, and scans
+        P001 until the data holds `receipts` receipts; returns the running Main."""
+        member = station.start_main_as(MEMBER, [GROUP], extra_env)
+        inst.wait_for(lambda: inst.holds_reader(member, station.reader) or station.boxes(),
+                      what="the member's reader")
+        self.assertEqual(station.boxes(), [])
+        inst.wait_reader_open(member, reader=station.reader)
+        station.scan("P001")
+        inst.wait_for(lambda: inst.count("InpTB") == receipts or station.boxes(),
+                      what="the member's receipt")
+        return member
+
+    def shared(self, inst):
+        """The installation shared by the README's line, its programs runnable by others."""
+        add_base_data(inst)
+        os.chmod(inst.tmp, 0o755)
+        inst.programs_for_others()
+        as_root(README_LINE, inst.orvpath)
+
+    def test_the_outsiders_folders_in_the_temp_folder_stop_no_member(self):
+        """A session without XDG_RUNTIME_DIR (`su -`, a console): the outsider made every name
+        the programs once took in the temp folder for the member's locks. The member's Main
+        keeps its locks in their own home, starts with no box and no English line, and
+        stores a scan; what the outsider made is left as it was."""
+        with orve2e.Installation(now=TODAY + "120000") as inst:
+            self.shared(inst)
+            tmp = os.path.join(inst.tmp, "tmp")
+            os.makedirs(tmp)
+            os.chmod(tmp, 0o1777)
+            names = [os.path.join(tmp, "orvane-%d" % MEMBER)] + \
+                [os.path.join(tmp, "orvane-%d.%d" % (MEMBER, n)) for n in range(1, 10)]
+            subprocess.run(["setpriv", "--reuid=%d" % OUTSIDER, "--regid=%d" % OUTSIDER,
+                            "--clear-groups", "mkdir", "-m", "755"] + names, check=True)
+            station = orve2e.Station(inst, "member")
+            member = self.member_scans(inst, station, 1, {"XDG_RUNTIME_DIR": None, "TMPDIR": tmp})
+            locks = os.path.join(os.path.dirname(station.windir), ".cache",
+                                 "orvane-" + socket.gethostname())
+            self.assertEqual(shape(locks), (MEMBER, MEMBER, 0o700))
+            self.assertTrue(any(n.endswith(".lock") for n in os.listdir(locks)))
+            self.assertEqual(station.quit_main(member), 0)
+            self.assertEqual(station.boxes(), [])
+            self.assertEqual(inst.count("InpTB"), 1)
+            for english in ("XDG_RUNTIME_DIR", "QStandardPaths", "runtime directory"):
+                self.assertNotIn(english, inst.output(member))
+            for name in names:
+                self.assertEqual(shape(name), (OUTSIDER, OUTSIDER, 0o755))
+                self.assertEqual(os.listdir(name), [])
+
+    def test_a_killed_root_mains_reader_lock_keeps_no_member_from_the_reader(self):
+        """Root's Main on a station is killed with the reader open: its lock file stays in the
+        sticky lock folder, root's, which the member may not remove. The member's Main opens
+        the reader all the same, with no box, and stores a scan; root's file stays as it was."""
+        with orve2e.Installation(now=TODAY + "120000") as inst:
+            self.shared(inst)
+            station = orve2e.Station(inst, "station")
+            device = os.path.realpath(station.reader.device)
+            lock = "/var/lock/LCK.." + device[5:].replace("/", "_")
+            try:
+                roots = inst.start("Main", {"ORV_WINDIR": station.windir})
+                inst.wait_reader_open(roots, reader=station.reader)
+                self.assertEqual(os.stat(lock).st_uid, 0)
+                roots.kill()
+                roots.wait()
+                end_exclusive_mode(device)
+                with open(lock, "rb") as f:
+                    left = f.read()
+                self.assertTrue(left.startswith(b"%d\n" % roots.pid), left)
+
+                member = self.member_scans(inst, station, 1)
+                self.assertEqual(station.quit_main(member), 0)
+                self.assertEqual(station.boxes(), [])
+                self.assertEqual(inst.count("InpTB"), 1)
+                with open(lock, "rb") as f:
+                    self.assertEqual(f.read(), left, "root's file is left as it was")
+            finally:
+                if os.path.exists(lock):
+                    os.unlink(lock)
+
+    def test_the_outsiders_start_names_the_folder_and_the_group(self):
+        """A user outside the group starts Main: the box names the data folder, its owner,
+        group and mode, and the group the user is not in, and asks for no retry."""
+        with orve2e.Installation(now=TODAY + "120000") as inst:
+            self.shared(inst)
+            station = orve2e.Station(inst, "outsider")
+            main = station.start_main_as(OUTSIDER)
+            self.assertEqual(inst.wait_exit(main), 0)
+            folder = os.path.join(inst.orvpath, "DB")
+            self.assertEqual([(b["title"], b["text"]) for b in station.boxes()], [(
+                "データベースを開けません",
+                "データファイル｢%s/orvsys.mdb｣を開けませんでした。\r\n\r\n"
+                "フォルダ 「%s」 を 開く 権利 が ユーザー 「%d」 に ありません（持ち主 「root」、 "
+                "グループ 「%d」、 モード 2770）。 ユーザー 「%d」 は グループ 「%d」 に "
+                "入っていません。\r\n\r\n"
+                "データファイルは変更せずにそのまま残してあります。"
+                % (folder, folder, OUTSIDER, GROUP, OUTSIDER, GROUP))])
 
 
 if __name__ == "__main__":

@@ -110,8 +110,9 @@ TEST_F(LockTest, LockFilesAreNamedByHashInTheRuntimeFolder) {
               RuntimeFolder::lockFile(QStringLiteral("program"), kMainCaption));
 }
 
-// No XDG_RUNTIME_DIR (as root under sudo) and a temp folder of the test's own, where another
-// user may have planted anything at the names the locks' folder would take.
+// No XDG_RUNTIME_DIR (as root under sudo), no home of the user's own, and a temp folder of the
+// test's own, where another user may have planted anything at the names the locks' folder would
+// take.
 class TempFolderTest : public LockTest {
 protected:
     void SetUp() override {
@@ -138,6 +139,7 @@ protected:
 
 private:
     EnvVar m_tmpdir{"TMPDIR", m_temp.path().toUtf8()};
+    EnvVar m_home{"HOME", QDir(m_temp.path()).filePath(QStringLiteral("no-home")).toUtf8()};
 };
 
 constexpr uid_t kNobody = 65534;
@@ -257,6 +259,88 @@ TEST_F(TempFolderTest, AnXdgRuntimeDirNotPrivatelyOursGivesWayToOurOwn) {
         EXPECT_EQ(qEnvironmentVariable("XDG_RUNTIME_DIR"), ours ? xdg.path() : name(0));
     }
     ::chown(native(xdg.path()).constData(), ::geteuid(), ::getegid());
+}
+
+// No XDG_RUNTIME_DIR (`su -`, a console login) and a home of the user's own: the locks' folder
+// lies there, whatever another user took in the temp folder.
+class HomeFolderTest : public TempFolderTest {
+protected:
+    void SetUp() override {
+        TempFolderTest::SetUp();
+        qputenv("HOME", m_home.path().toUtf8());
+    }
+    static QString inHome(const QString& home) {
+        char host[256] = {};
+        ::gethostname(host, sizeof host - 1);
+        return home + QStringLiteral("/.cache/orvane-") + QString::fromLatin1(host);
+    }
+    QTemporaryDir m_home;
+};
+
+TEST_F(HomeFolderTest, EveryNameInTheTempFolderTakenLeavesTheFolderInTheHome) {
+    if (::geteuid() == 0)
+        for (int n = 0; n <= 9; ++n) plantFolder(name(n), 0755, kNobody);
+    const QString folder = inHome(m_home.path());
+    EXPECT_EQ(RuntimeFolder::path(), folder);
+    EXPECT_TRUE(isPrivateFolder(folder));
+    EXPECT_EQ(RuntimeFolder::refusal(), QString());
+    EXPECT_EQ(QFileInfo(RuntimeFolder::lockFile(QStringLiteral("program"), QStringLiteral("Main")))
+                  .absolutePath(),
+              folder);
+    for (int n = 0; n <= 9; ++n) EXPECT_FALSE(isPrivateFolder(name(n)));  // none in the temp
+    RuntimeFolder::exportPath();
+    EXPECT_EQ(qEnvironmentVariable("XDG_RUNTIME_DIR"), folder);
+
+    // A program started by this one, and one the user starts anew, find the same folder.
+    Holder first(QStringLiteral("prev:Main"));
+    EXPECT_EQ(first.answer(), QStringLiteral("first"));
+    qunsetenv("XDG_RUNTIME_DIR");
+    Holder second(QStringLiteral("prev:Main"));
+    EXPECT_EQ(second.answer(), QStringLiteral("previous"));
+}
+
+TEST_F(HomeFolderTest, OnlyAPrivateFolderInTheUsersOwnHomeIsUsed) {
+    QTemporaryDir elsewhere;
+    struct Case {
+        const char* what;
+        std::function<void(const QString& home)> make;
+        bool inHome;
+    };
+    const Case cases[] = {
+        {"nothing there yet", [](const QString&) {}, true},
+        {"a folder of ours others may enter",
+         [](const QString& home) {
+             ASSERT_TRUE(QDir().mkpath(inHome(home)));
+             ASSERT_EQ(::chmod(native(inHome(home)).constData(), 0755), 0);
+         },
+         true},
+        {"a link at the folder's name",
+         [&](const QString& home) {
+             ASSERT_TRUE(QDir().mkpath(QFileInfo(inHome(home)).path()));
+             ASSERT_TRUE(QFile::link(elsewhere.path(), inHome(home)));
+         },
+         false},
+        {"a file at .cache",
+         [](const QString& home) {
+             ASSERT_TRUE(QFile(home + QStringLiteral("/.cache")).open(QIODevice::WriteOnly));
+         },
+         false},
+        {"another user's home (root under sudo -E)",
+         [](const QString& home) { ASSERT_EQ(::chown(native(home).constData(), kNobody, 0), 0); },
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (!c.inHome && QByteArray(c.what).contains("sudo") && ::geteuid() != 0) continue;
+        QTemporaryDir home;
+        qputenv("HOME", home.path().toUtf8());
+        c.make(home.path());
+        const QString expected = c.inHome ? inHome(home.path()) : name(0);
+        EXPECT_EQ(RuntimeFolder::path(), expected);
+        EXPECT_TRUE(isPrivateFolder(expected));
+        ::rmdir(native(name(0)).constData());
+        ::chown(native(home.path()).constData(), ::geteuid(), ::getegid());
+    }
 }
 
 TEST_F(LockTest, SecondInstanceIsRefusedWhileTheFirstRuns) {

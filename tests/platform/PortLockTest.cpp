@@ -1,3 +1,4 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -5,6 +6,7 @@
 #include <unistd.h>
 
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <cstdint>
@@ -222,6 +224,60 @@ TEST(PortLockTest, OnlyAStaleLockTheUserMayRemoveIsRemoved) {
     }
     QFile::remove(file);
     EXPECT_TRUE(PortLock::removeStale(file));  // nothing to remove
+}
+
+// A lock is left by an ended program only where the file names a holder that no longer runs
+// and nobody holds the file.
+TEST(PortLockTest, ALockLeftByAnEndedProgramIsToldFromOneThatStands) {
+    QTemporaryDir dir;
+    Sleeper running(0);
+    ASSERT_TRUE(running.ok());
+    const qint64 dead = endedPid();
+    struct Case {
+        const char* what;
+        QByteArray content;  // empty: no file
+        bool heldOpen;
+        bool left;
+    };
+    const Case cases[] = {
+        {"no file", {}, false, false},
+        {"its holder ended", qtLines(dead, "Main"), false, true},
+        {"a classic lock, its holder ended", classic(dead), false, true},
+        {"its holder running", qtLines(running.pid(), "sleep"), false, false},
+        {"naming no process", QByteArrayLiteral("x1234\n"), false, false},
+        {"held open with its writer's lock", qtLines(dead, "Main"), true, false},
+    };
+    const QString file = dir.filePath(QStringLiteral("LCK..pts_9"));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QFile::remove(file);
+        if (!c.content.isEmpty()) writeFile(file, c.content);
+        std::optional<QFile> writer;
+        if (c.heldOpen) {
+            writer.emplace(file);
+            ASSERT_TRUE(writer->open(QIODevice::ReadOnly));
+            ASSERT_EQ(::flock(writer->handle(), LOCK_EX | LOCK_NB), 0);
+        }
+        EXPECT_EQ(PortLock::leftByEnded(file), c.left);
+    }
+    const QString fifo = dir.filePath(QStringLiteral("LCK..pts_8"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0644), 0);
+    EXPECT_FALSE(PortLock::leftByEnded(fifo));
+}
+
+// The holder of a device is the process with the device's flock, whatever name it was opened by.
+TEST(PortLockTest, TheDevicesHolderIsTheProcessWithItsFlock) {
+    PtyPair pty;
+    ASSERT_TRUE(pty.ok());
+    EXPECT_EQ(PortLock::deviceHolder(pty.readerPath()), 0);
+    const int fd = ::open(QFile::encodeName(pty.readerPath()).constData(), O_RDWR | O_NOCTTY);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::flock(fd, LOCK_EX | LOCK_NB), 0);
+    const QString real = QFileInfo(pty.readerPath()).canonicalFilePath();
+    EXPECT_EQ(PortLock::deviceHolder(real), ::getpid());
+    EXPECT_EQ(PortLock::deviceHolder(QStringLiteral("/dev/null")), 0);
+    ::close(fd);
+    EXPECT_EQ(PortLock::deviceHolder(real), 0);
 }
 
 }  // namespace

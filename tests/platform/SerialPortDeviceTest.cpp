@@ -12,6 +12,7 @@
 #include "platform/SerialPortCause.h"
 #include "platform/SerialPortDevice.h"
 
+#include "tests/FileOwnership.h"
 #include "tests/QtPrinters.h"
 #include "tests/platform/PtyPair.h"
 
@@ -167,6 +168,66 @@ TEST(SerialPortDeviceTest, ALinkToTheDeviceSharesItsLockAndTheOpenPortIsExclusiv
     byLink.setPortOpen(false);
     EXPECT_FALSE(QFileInfo::exists(lock));
     EXPECT_TRUE(nobodyOpens(real));  // and free again once closed
+}
+
+// Root's Main was killed with the reader open: its lock file stays in the sticky lock folder,
+// where no other user may remove it. The next user opens the reader all the same, the file left
+// as it is; while they hold it, no other program of the suite gets it, root's neither, and the
+// box names who holds it. Once they let it go, the next opener gets it.
+TEST(SerialPortDeviceTest, AnEndedProgramsLockOfAnotherUserKeepsNobodyFromTheReader) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root to act as two users";
+    PtyPair pty;
+    ASSERT_TRUE(pty.ok());
+    const QString real = QFileInfo(pty.readerPath()).canonicalFilePath();
+    ASSERT_EQ(::chmod(QFile::encodeName(real).constData(), 0666), 0);
+    const QString lock = SerialPortCause::lockFilePath(real);
+    ASSERT_TRUE(lock.startsWith(QStringLiteral("/var/lock/"))) << lock.toStdString();
+    const pid_t ended = ::fork();
+    if (ended == 0) ::_exit(0);
+    ::waitpid(ended, nullptr, 0);
+    const QByteArray left = QByteArray::number(ended) + "\nMain\nhost\n";
+    {
+        QFile file(lock);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(left);
+    }
+    const auto openAs = [&](SerialPortDevice& port, uid_t uid) {
+        port.setCommPort(1, real);  // the test's link lies in a folder only root may enter
+        EXPECT_TRUE(port.setSettings(QStringLiteral("9600,n,8,1")));
+        FileOwnership::AsUser as(uid, uid);
+        EXPECT_TRUE(as.ok());
+        return port.setPortOpen(true);
+    };
+    const QString heldBy = QStringLiteral(
+                               "通信ポート「%1」は他のプログラム「%2」（プロセス番号 %3）"
+                               "が使用中です。")
+                               .arg(real, PortLock::programOf(::getpid()))
+                               .arg(::getpid());
+
+    SerialPortDevice next;
+    ASSERT_TRUE(openAs(next, 65534)) << next.openFailure().toStdString();
+    ASSERT_TRUE(pty.send("A1\r\n"));
+    QString got;
+    EXPECT_TRUE(waitUntil([&] {
+        got += next.Input();
+        return got == QStringLiteral("A1\r\n");
+    })) << got.toStdString();
+    QFile file(lock);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), left);  // the lock left is not touched
+
+    SerialPortDevice another, roots;
+    EXPECT_FALSE(openAs(another, 65534));
+    EXPECT_EQ(another.openFailure(), heldBy);
+    EXPECT_FALSE(nobodyOpens(real));  // a program heeding no lock: the exclusive mode
+    EXPECT_FALSE(openAs(roots, 0));   // root passes that mode and may take the lock over
+    EXPECT_EQ(roots.openFailure(), heldBy);
+    EXPECT_FALSE(QFileInfo::exists(lock));  // root's attempt took over and let go of it
+
+    next.setPortOpen(false);
+    EXPECT_TRUE(nobodyOpens(real));
+    EXPECT_TRUE(openAs(roots, 0)) << roots.openFailure().toStdString();
+    roots.setPortOpen(false);
 }
 
 // At the program's end the loop that would take the device's bytes runs no more: what the

@@ -68,6 +68,12 @@ TEST_F(DataFileRightsTest, EachMissingRightIsNamedAtTheStart) {
          "フォルダ 「{folder}」 を 書き込む 権利 が ユーザー 「nobody」 に ありません（持ち主 "
          "「1234」、 グループ 「1235」、 モード 2775）。 ユーザー 「nobody」 は グループ 「1235」 "
          "に 入っていません。"},
+        // The README's sharing: a user outside the group cannot even open the folder.
+        {"a 2770 folder of a group the user is not in", kOwner, 0660, 02770, kNobody,
+         DBCtl::OpenFault::NoAccess,
+         "フォルダ 「{folder}」 を 開く 権利 が ユーザー 「nobody」 に ありません（持ち主 "
+         "「1234」、 グループ 「1235」、 モード 2770）。 ユーザー 「nobody」 は グループ 「1235」 "
+         "に 入っていません。"},
         {"the user's own file without its write bit", kNobody, 0444, 02777, kNobody,
          DBCtl::OpenFault::FileReadOnly,
          "「{db}」 は 読み取り専用 です（持ち主 「nobody」、 グループ 「1235」、 モード 0444）。"},
