@@ -6,6 +6,7 @@
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <cstring>
@@ -125,6 +126,51 @@ TEST_F(DataFileOwnerTest, EveryReplacementKeepsTheOwnerGroupAndMode) {
         EXPECT_EQ(after.st_gid, kGroup);
         EXPECT_EQ(after.st_mode & 07777, 0640u);
         EXPECT_EQ(products(), c.products);
+    }
+}
+
+// The installation shared with ACLs instead of the group: root's compaction, restore and reset
+// leave the data file with its entries, so the members named in them keep their write, and the
+// owning group gains none.
+TEST_F(DataFileOwnerTest, EveryReplacementKeepsTheAclEntries) {
+    const QString backup = makeSource("b.orv", "FROMBACKUP");
+    const QString blank = makeSource("blank.mdb", "BLANK");
+    const auto aclOf = [](const QString& path) {
+        QByteArray bytes(256, '\0');
+        const ssize_t n = ::getxattr(QFile::encodeName(path).constData(), "system.posix_acl_access",
+                                     bytes.data(), size_t(bytes.size()));
+        return n < 0 ? QByteArray() : bytes.left(n);
+    };
+    const struct {
+        const char* name;
+        std::function<bool()> replace;
+    } cases[] = {
+        {"compaction at open",
+         [&] {
+             DBCtl db;
+             const bool opened = db.DBInit() == 0;
+             db.Class_Terminate();
+             return opened;
+         }},
+        {"restore", [&] { return !DbFileReplace::replace(backup, dbPath).isSet(); }},
+        {"reset", [&] { return !DbFileReplace::replace(blank, dbPath).isSet(); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        giveAway(0640);
+        // user::rw- group::r-- group:<members>:rw- mask::rw- other::---
+        ASSERT_TRUE(FileOwnership::giveAcl(
+            dbPath, {{0x01, 6}, {0x04, 4}, {0x08, 6, kNobody}, {0x10, 6}, {0x20, 0}}));
+        const QByteArray acl = aclOf(dbPath);
+        ASSERT_FALSE(acl.isEmpty());
+        const struct stat before = statOf(dbPath);
+        ASSERT_TRUE(c.replace());
+        const struct stat after = statOf(dbPath);
+        EXPECT_NE(after.st_ino, before.st_ino) << "a new file took the old one's place";
+        EXPECT_EQ(after.st_uid, kOwner);
+        EXPECT_EQ(after.st_gid, kGroup);
+        EXPECT_EQ(after.st_mode & 07777, 0660u);
+        EXPECT_EQ(aclOf(dbPath), acl);
     }
 }
 
