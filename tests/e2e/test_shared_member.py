@@ -236,6 +236,7 @@ class SharedMemberTest(unittest.TestCase):
             inst.set_list_ini("BackUp", "BackUpPath", self.bk)
             inst.set_list_ini("BackUp", "BackFileName", "data1")
             share(inst)
+            os.chmod(inst.db_path, 0o660)  # others none, as the README's sharing leaves it
             kept = os.umask(0o022)
             try:
                 master, log = self.start_master(inst, "save", ["yes", "ok"], [
