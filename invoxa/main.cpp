@@ -6,6 +6,7 @@
 #include "platform/ProgramSteering.h"
 #include "platform/QuitSignals.h"
 #include "platform/RuntimeFolder.h"
+#include "platform/ShopDataRights.h"
 #include "settings/syscfg/c_IniFileIO.h"
 
 int main(int argc, char** argv) {
@@ -19,7 +20,10 @@ int main(int argc, char** argv) {
     FileSizeLimit::failWritesInsteadOfEnding();
     // Before the application exists: Qt's plugins and fontconfig's configuration come only
     // from what no other user may change.
-    const QString refusal = ProgramSteering::prepare(c_IniFileIO().OrvPath());
+    const QString orvPath = c_IniFileIO().OrvPath();
+    const QString refusal = ProgramSteering::prepare(orvPath);
+    // What the program prints gives no user a right the installation's data file does not.
+    ShopDataRights::setInstallation(orvPath);
     RuntimeFolder::exportPath();  // before Qt looks for it
     DesktopApplication app(argc, argv);
     if (!ProgramSteering::mayStart(refusal)) return 1;

@@ -8,6 +8,7 @@
 namespace {
 
 constexpr char kAccessAttribute[] = "system.posix_acl_access";
+constexpr char kDefaultAttribute[] = "system.posix_acl_default";
 constexpr std::uint32_t kVersion = 2;
 constexpr int kHeaderSize = 4;
 constexpr int kEntrySize = 8;
@@ -39,22 +40,65 @@ std::optional<AccessControlList> AccessControlList::parse(const QByteArray& byte
     return acl;
 }
 
-std::optional<AccessControlList> AccessControlList::of(const QString& path) {
+namespace {
+
+// The attribute's bytes; empty where there is none or it cannot be read (errno says which).
+QByteArray attributeOf(const QString& path, const char* attribute) {
     const QByteArray name = QFile::encodeName(path);
     QByteArray bytes;
     for (int attempt = 0; attempt < 3; ++attempt) {
-        const ssize_t size = ::lgetxattr(name.constData(), kAccessAttribute, nullptr, 0);
-        if (size <= 0) return std::nullopt;  // none, or a file system without ACLs
+        const ssize_t size = ::lgetxattr(name.constData(), attribute, nullptr, 0);
+        if (size <= 0) return QByteArray();  // none, or a file system without ACLs
         bytes.resize(size);
-        const ssize_t got = ::lgetxattr(name.constData(), kAccessAttribute, bytes.data(),
+        const ssize_t got = ::lgetxattr(name.constData(), attribute, bytes.data(),
                                         static_cast<size_t>(bytes.size()));
         if (got >= 0) {
             bytes.truncate(got);
-            return parse(bytes);
+            return bytes;
         }
-        if (errno != ERANGE) return std::nullopt;  // grown meanwhile: asked again
+        if (errno != ERANGE) return QByteArray();  // grown meanwhile: asked again
     }
-    return std::nullopt;
+    return QByteArray();
+}
+
+}  // namespace
+
+std::optional<AccessControlList> AccessControlList::read(const QString& path,
+                                                         const char* attribute) {
+    const QByteArray bytes = attributeOf(path, attribute);
+    if (bytes.isEmpty()) return std::nullopt;
+    return parse(bytes);
+}
+
+std::optional<AccessControlList> AccessControlList::of(const QString& path) {
+    return read(path, kAccessAttribute);
+}
+
+std::optional<AccessControlList> AccessControlList::defaultOf(const QString& folder) {
+    return read(folder, kDefaultAttribute);
+}
+
+bool AccessControlList::keepOn(int fd, const QString& oldPath) {
+    errno = 0;
+    const QByteArray bytes = attributeOf(oldPath, kAccessAttribute);
+    if (bytes.isEmpty() && errno != 0 && errno != ENODATA && errno != ENOTSUP) return false;
+    if (!bytes.isEmpty())
+        return ::fsetxattr(fd, kAccessAttribute, bytes.constData(), size_t(bytes.size()), 0) == 0;
+    if (::fremovexattr(fd, kAccessAttribute) == 0 || errno == ENODATA || errno == ENOTSUP)
+        return true;
+    return false;
+}
+
+bool AccessControlList::hasNamedEntries() const {
+    for (const Entry& e : m_entries)
+        if (e.tag == User || e.tag == Group) return true;
+    return false;
+}
+
+mode_t AccessControlList::createdMode(mode_t mode) const {
+    const auto bits = [this](Tag tag) { return mode_t(permOf(tag).value_or(0) & 7); };
+    const mode_t group = permOf(Mask) ? bits(Mask) : bits(GroupObj);
+    return (mode & 0777) & (bits(UserObj) << 6 | group << 3 | bits(Other));
 }
 
 std::optional<std::uint16_t> AccessControlList::permOf(Tag tag) const {
@@ -78,6 +122,15 @@ mode_t AccessControlList::owningGroupBits(const std::optional<AccessControlList>
 
 mode_t AccessControlList::owningGroupBits(const QString& path, const struct stat& st) {
     return owningGroupBits(S_ISLNK(st.st_mode) ? std::nullopt : of(path), st.st_mode);
+}
+
+mode_t AccessControlList::bitsOfGroup(const QString& path, const struct stat& st, gid_t gid) {
+    const std::optional<AccessControlList> acl = S_ISLNK(st.st_mode) ? std::nullopt : of(path);
+    if (gid == st.st_gid) return owningGroupBits(acl, st.st_mode);
+    if (acl)
+        for (const Entry& e : acl->entries())
+            if (e.tag == Group && gid_t(e.id) == gid) return acl->effective(e.perm, st.st_mode);
+    return st.st_mode & 7;
 }
 
 AccessControlList::Writers AccessControlList::writers(const QString& path, const struct stat& st) {

@@ -38,6 +38,17 @@ public:
     // The access ACL of `path` (a link is not followed): nothing where it has none, or where
     // it cannot be read, in which case the mode alone tells.
     static std::optional<AccessControlList> of(const QString& path);
+    // The default ACL of the folder `folder`, which the kernel gives what is made in it.
+    static std::optional<AccessControlList> defaultOf(const QString& folder);
+
+    // Gives the new file `fd` exactly the access ACL of the file `oldPath` it is to replace:
+    // its entries, or none where that file has none (one the folder's default ACL gave the new
+    // file would be a right the old one did not give). The mode is the caller's to set after,
+    // as a chmod sets the mask. False, with errno set, when it could not be done.
+    static bool keepOn(int fd, const QString& oldPath);
+
+    // Whether any user or group besides the owner, the owning group and the others has an entry.
+    bool hasNamedEntries() const;
 
     // Who may write what `st` describes at `path`, besides its owner: the owning group where
     // its entry (or, with no ACL, the mode's group bits) grants write, the users and groups
@@ -55,10 +66,17 @@ public:
     // The read, write and search bits (0-7) the owning group gets: its entry under the mask
     // where an ACL has one, else the mode's group bits.
     static mode_t owningGroupBits(const QString& path, const struct stat& st);
+    // The bits (0-7) what `st` describes at `path` gives the members of the group `gid`: the
+    // owning group's, a named group's entry under the mask, else the others'.
+    static mode_t bitsOfGroup(const QString& path, const struct stat& st, gid_t gid);
+    // The mode bits (0-0777) a file made with `mode` in a folder with this default ACL gets, as
+    // the kernel gives them: the umask is not asked.
+    mode_t createdMode(mode_t mode) const;
 
     const std::vector<Entry>& entries() const { return m_entries; }
 
 private:
+    static std::optional<AccessControlList> read(const QString& path, const char* attribute);
     static mode_t owningGroupBits(const std::optional<AccessControlList>& acl, mode_t mode);
     std::optional<std::uint16_t> permOf(Tag tag) const;
     // The bits an entry grants once the mask (the mode's group bits where there is one) limits

@@ -223,7 +223,18 @@ QString whyNotWritable(const QString& path) {
     if (const QString link = refusedLink(path); !link.isEmpty()) return link;
     if (kindOf(path) == Kind::NotRegular)
         return QStringLiteral("「%1」 は 通常の ファイル では ありません。").arg(path);
-    if (isReadOnly(path)) return QStringLiteral("「%1」 が 読み取り専用 です。").arg(path);
+    if (isReadOnly(path)) {
+        // Read-only is the owner's own write bit; a file another user keeps to themselves is
+        // named with its owner and mode.
+        struct stat st {};
+        const bool ownerMay =
+            ::stat(QFile::encodeName(path).constData(), &st) == 0 && (st.st_mode & S_IWUSR);
+        if (const QString lack =
+                ownerMay ? AccessRight::missing(path, st, AccessRight::Write) : QString();
+            !lack.isEmpty())
+            return lack;
+        return QStringLiteral("「%1」 が 読み取り専用 です。").arg(path);
+    }
     const QString folder = QFileInfo(path).absolutePath();
     if (isReadOnly(folder))
         return QStringLiteral("「%1」 フォルダ が 読み取り専用 です。").arg(folder);

@@ -15,6 +15,7 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/AccessControlList.h"
 #include "platform/AccessRight.h"
 #include "platform/FilePlace.h"
 #include "platform/FileSizeLimit.h"
@@ -116,16 +117,23 @@ mode_t takenOverMode(const struct stat& old, gid_t group, bool* same) {
 }
 
 // The new file `fd` in place of `old`, by a user who cannot give it the old owner: the old group
-// where the user is in it, and a mode that widens nobody's rights (see takenOverMode). False
-// when the mode could not be set; `same` as takenOverMode says.
-bool takeOver(int fd, const struct stat& old, bool* same) {
+// where the user is in it, the ACL of the file at `aclOf` where given, and a mode that widens
+// nobody's rights (see takenOverMode). False when the mode could not be set; `same` as
+// takenOverMode says, and false too where named entries would meet another owning group.
+bool takeOver(int fd, const struct stat& old, bool* same, const QString& aclOf = QString()) {
     gid_t group = old.st_gid;
     if (::fchown(fd, uid_t(-1), old.st_gid) != 0) {
         struct stat made {};
         if (::fstat(fd, &made) != 0) return false;
         group = made.st_gid;
     }
-    return ::fchmod(fd, takenOverMode(old, group, same)) == 0;
+    if (!aclOf.isEmpty() && !AccessControlList::keepOn(fd, aclOf)) return false;
+    const mode_t mode = takenOverMode(old, group, same);
+    if (group != old.st_gid && !aclOf.isEmpty()) {
+        const auto acl = AccessControlList::of(aclOf);
+        if (acl && acl->hasNamedEntries()) *same = false;
+    }
+    return ::fchmod(fd, mode) == 0;
 }
 
 // In a folder with the sticky bit only the file's owner, the folder's owner or root may rename
@@ -144,26 +152,36 @@ bool giveAsFarAsMay(int fd, uid_t uid, gid_t gid, mode_t mode) {
 
 }  // namespace
 
-bool KeptFileReplace::keepOwner(int fd, const struct stat& old) {
-    // The mode after the owner: a change of owner drops the set-id bits.
-    return ::fchown(fd, old.st_uid, old.st_gid) == 0 && ::fchmod(fd, old.st_mode & 07777) == 0;
+bool KeptFileReplace::keepOwner(int fd, const struct stat& old, const QString& aclOf) {
+    // The ACL before the mode, which sets its mask; the mode after the owner, as a change of
+    // owner drops the set-id bits.
+    return ::fchown(fd, old.st_uid, old.st_gid) == 0 &&
+           (aclOf.isEmpty() || AccessControlList::keepOn(fd, aclOf)) &&
+           ::fchmod(fd, old.st_mode & 07777) == 0;
 }
 
-bool KeptFileReplace::keepOwnerWherePossible(int fd, const struct stat& old) {
+bool KeptFileReplace::keepOwnerWherePossible(int fd, const struct stat& old, const QString& aclOf) {
     bool same = false;
-    return keepOwner(fd, old) || takeOver(fd, old, &same);
+    return keepOwner(fd, old, aclOf) || takeOver(fd, old, &same, aclOf);
 }
 
 bool KeptFileReplace::takeFolderOwner(int fd, const QString& folder) {
     struct stat dir {};
     if (::stat(QFile::encodeName(folder).constData(), &dir) != 0) return false;
-    return giveAsFarAsMay(fd, dir.st_uid, dir.st_gid, newFileMode(dir));
+    return giveAsFarAsMay(fd, dir.st_uid, dir.st_gid, newFileMode(dir, folder));
 }
 
-mode_t KeptFileReplace::newFileMode(const struct stat& folder) {
+mode_t KeptFileReplace::newFileMode(const struct stat& folder, const QString& folderPath) {
+    // A folder's default ACL decides for what is made in it, as it would for any program.
+    if (!folderPath.isEmpty())
+        if (const auto acl = AccessControlList::defaultOf(folderPath))
+            return withinFolder(acl->createdMode(0666), folder);
     mode_t mode = usualMode();
+    // A folder its group shares: the group reads and writes what is made there whatever the
+    // maker's umask, or the next member could not replace it; nor could the maker a file its
+    // own mask left read-only.
     const bool groupFolder = (folder.st_mode & S_IWGRP) && !(folder.st_mode & S_IWOTH);
-    if (groupFolder && (mode & S_IRGRP)) mode |= S_IWGRP;
+    if (groupFolder) mode |= S_IRUSR | S_IWUSR | S_IRGRP | S_IWGRP;
     return withinFolder(mode, folder);
 }
 
@@ -247,7 +265,13 @@ bool KeptFileReplace::stage(const QString& path, const QByteArray& content, Fail
     if (!(dir.st_mode & S_IWUSR)) return stop(Failure::Step::FolderReadOnly, EACCES, folder);
     if (place.exists && !S_ISREG(place.st.st_mode))
         return stop(Failure::Step::NotRegular, EINVAL, place.path);
-    if (place.exists && !mayReplace(place)) return stop(Failure::Step::ReadOnly, errno, place.path);
+    if (place.exists && !mayReplace(place)) {
+        const int cause = errno;
+        // Not read-only but another user's: named with its owner and mode.
+        if (cause == EPERM)
+            why.rights = AccessRight::missing(place.path, place.st, AccessRight::Write);
+        return stop(Failure::Step::ReadOnly, cause, place.path);
+    }
     if (place.exists && stickyStops(dir, place.st)) return stopSticky();
 
     // Root's killed rewrites left their files to the user this one gives its file to.
@@ -261,8 +285,10 @@ bool KeptFileReplace::stage(const QString& path, const QByteArray& content, Fail
         return stop(step, error, at);
     };
     bool same = true;
-    const bool shaped = place.exists ? keepOwner(fd, place.st) || takeOver(fd, place.st, &same)
-                                     : giveAsFarAsMay(fd, dir.st_uid, dir.st_gid, newFileMode(dir));
+    const bool shaped =
+        place.exists
+            ? keepOwner(fd, place.st, place.path) || takeOver(fd, place.st, &same, place.path)
+            : giveAsFarAsMay(fd, dir.st_uid, dir.st_gid, newFileMode(dir, folder));
     if (!shaped) return discard(Failure::Step::Write, errno, place.path);
     if (!same) {
         // Only the owner, who keeps owner and group, or root may make this one: the owner keeps
@@ -378,6 +404,7 @@ QString KeptFileReplace::Failure::text() const {
             return QStringLiteral("「%1」 は 通常の ファイル では ありません。").arg(path);
         case Step::ReadOnly:
             if (error == EACCES) return QStringLiteral("「%1」 が 読み取り専用 です。").arg(path);
+            if (!rights.isEmpty()) return rights;
             return QStringLiteral("「%1」 に 書き込む 権限 が ありません。").arg(path);
         case Step::FolderReadOnly:
             return QStringLiteral("「%1」 フォルダ が 読み取り専用 です。").arg(path);

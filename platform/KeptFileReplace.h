@@ -11,9 +11,10 @@
 // Replaces a small file's whole content the safe way: written to a new file beside it (made with
 // O_EXCL|O_NOFOLLOW under a name no one can guess), flushed, renamed over it, and the folder
 // flushed, so a kill at any moment leaves the old file or the new one, never a part of each. The
-// file is never written in place. The new file keeps the old one's owner, group and mode (a
-// rewrite by root must not take a file from its owner); a file that did not exist takes its
-// folder's (see takeFolderOwner). Where the old owner cannot be kept (only root may give a file
+// file is never written in place. The new file keeps the old one's owner, group, mode and ACL
+// entries (a rewrite by root must not take a file from its owner, nor its members from an
+// installation shared through an ACL); a file that did not exist takes its folder's (see
+// takeFolderOwner). Where the old owner cannot be kept (only root may give a file
 // away), the new file is the writer's (with the old owner's bits), keeps the old group where the
 // writer is in it, and must give every other user exactly the rights the old one gave: the old
 // owner then keeps its rights only through the group or the others' bits. Where no mode does that
@@ -46,6 +47,7 @@ public:
         qint64 sizeLimit = -1;  // the limit on the size of a file when it failed (-1: none)
         QString owner = {};     // Owner, Sticky: the file's owner, who may write it (else root)
         QString folderOwner = {};  // Sticky: the folder's owner, who may replace the file too
+        QString rights = {};       // ReadOnly: the right this user lacks, with the owner and mode
         // One line for the user's box naming the cause: a full disk, the size limit, a read-only
         // file or folder, a file in use, no regular file, a link not followed, a sticky folder,
         // rights that would change; and who may make the write where that is someone else.
@@ -71,25 +73,28 @@ public:
     static void setBeforeRename(std::function<void(const QString& path)> hook);
 
     // Gives the new file `fd`, which is to take the place of the file `old` describes, that
-    // file's owner, group and permission bits. False, with errno set, when this user may not:
-    // only root may give a file to another user, or to a group the user is not in.
-    static bool keepOwner(int fd, const struct stat& old);
+    // file's owner, group and permission bits, and, where `aclOf` names the old file, its ACL
+    // entries (or none where it has none). False, with errno set, when this user may not: only
+    // root may give a file to another user, or to a group the user is not in.
+    static bool keepOwner(int fd, const struct stat& old, const QString& aclOf = QString());
 
     // As keepOwner, as far as this user may: the owner only where the user may give the file
     // away (root), the group where the user is in it, and the mode as far as it gives no user a
     // right the old file did not give. False when the mode could not be set.
-    static bool keepOwnerWherePossible(int fd, const struct stat& old);
+    static bool keepOwnerWherePossible(int fd, const struct stat& old,
+                                       const QString& aclOf = QString());
 
     // Gives the file `fd`, made new in `folder`, the folder's owner and group, so that a file
     // root makes in another user's installation stays that user's to replace, and
     // newFileMode; as far as this user may (see keepOwnerWherePossible).
     static bool takeFolderOwner(int fd, const QString& folder);
 
-    // The mode of a file made new in the folder `folder` describes: the user's usual one,
-    // with the group's write bit where the folder's group may write and the group may read
-    // the file (a folder everyone may write, such as /tmp, shares nothing with a group), and
-    // as withinFolder keeps it.
-    static mode_t newFileMode(const struct stat& folder);
+    // The mode of a file made new in the folder `folder` describes (at `folderPath`): what the
+    // folder's default ACL gives where it has one; else the user's usual one, with read and
+    // write for the owner and the group whatever the umask where the folder's group may write
+    // it (a folder everyone may write, such as /tmp, shares nothing with a group); and as
+    // withinFolder keeps it.
+    static mode_t newFileMode(const struct stat& folder, const QString& folderPath = QString());
 
     // `mode` less the others' bits where others may not enter the folder `folder` describes
     // (no search bit for them, as in 2770): a file made there gives others nothing the folder

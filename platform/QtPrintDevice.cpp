@@ -21,6 +21,7 @@
 #include "platform/HeldFolder.h"
 #include "platform/NewFile.h"
 #include "platform/PrintFileName.h"
+#include "platform/ShopDataRights.h"
 
 namespace {
 
@@ -62,6 +63,19 @@ bool noPrinter(const QPrinter& printer) {
     const QString name = printer.printerName();
     return printer.outputFormat() != QPrinter::NativeFormat || name.isEmpty() ||
            QPrinterInfo::printerInfo(name).isNull();
+}
+
+// A printed document holds the shop's data: it gives no user a right the data file does not
+// give, whatever the umask and the folder. Only a regular file of this user's own, never
+// through a link.
+void boundPrinted(int dirFd, const QByteArray& name) {
+    const int fd =
+        ::openat(dirFd, name.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return;
+    struct stat st {};
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid())
+        ShopDataRights::apply(fd);
+    ::close(fd);
 }
 
 }  // namespace
@@ -196,6 +210,7 @@ bool QtPrintDevice::endDoc() {
         if (ok && m_anyPage && !wholePdf(m_tempPath))
             ok = fail(Failure::FileCut, QString(), {cutShortBy(m_tempPath), {}});
         if (ok && m_anyPage) {
+            boundPrinted(m_privateFd, kPdfName);
             int error = 0;
             const QString name = PrintFileName::publish(m_privateFd, kPdfName, m_folderFd,
                                                         m_printer->docName(), &error);
@@ -205,6 +220,15 @@ bool QtPrintDevice::endDoc() {
                 m_lastFile = QDir(printDir()).filePath(name);
         }
         dropTemp();
+    } else if (ok && m_anyPage && !m_printer->outputFileName().isEmpty()) {
+        // Printed to a file the user chose in the print dialog.
+        const QFileInfo file(m_printer->outputFileName());
+        const int dirFd = ::open(QFile::encodeName(file.absolutePath()).constData(),
+                                 O_PATH | O_DIRECTORY | O_CLOEXEC);
+        if (dirFd >= 0) {
+            boundPrinted(dirFd, QFile::encodeName(file.fileName()));
+            ::close(dirFd);
+        }
     }
     return ok;
 }

@@ -14,6 +14,7 @@
 #include "platform/FilePlace.h"
 #include "platform/KeptFileReplace.h"
 #include "platform/NewFile.h"
+#include "platform/ShopDataRights.h"
 #include "platform/WinPaths.h"
 #include "storekeep/DbFileReplace.h"
 #include "storekeep/SafeFileCopy.h"
@@ -54,11 +55,13 @@ QString randomPart() { return NewFile::randomPart(6); }
 // Creates `path`, which must not exist yet (nothing standing there is ever opened), with `bytes`
 // in it; its descriptor, or -1. A copy takes the owner, group and mode of the file `old`
 // describes as far as this user may, else those of a file made new in its folder: a backup root
-// saves into another user's folder stays that user's. A marker (`hold`) stays its maker's,
-// readable, so that only a marker of this user or of root is believed; it is locked (flock) for
-// as long as the descriptor stays open.
-int createNew(const QString& path, const QByteArray& bytes, const struct stat* old, bool hold,
-              int* sysErrno) {
+// saves into another user's folder stays that user's; its ACL is the old file's (at `target`).
+// Whatever the folder, it gives no user a right the data file `live` does not give. A marker
+// (`hold`) stays its maker's, readable, so that only a marker of this user or of root is
+// believed; it names no more than the copy's name, and is locked (flock) for as long as the
+// descriptor stays open.
+int createNew(const QString& path, const QByteArray& bytes, const struct stat* old,
+              const QString& target, const QString& live, bool hold, int* sysErrno) {
     const int fd = NewFile::createExact(path, O_WRONLY);
     if (fd < 0) {
         *sysErrno = errno;
@@ -67,9 +70,10 @@ int createNew(const QString& path, const QByteArray& bytes, const struct stat* o
     if (hold)
         ::fchmod(fd, KeptFileReplace::withinFolder(0644, QFileInfo(path).absolutePath()));
     else if (old)
-        KeptFileReplace::keepOwnerWherePossible(fd, *old);
+        KeptFileReplace::keepOwnerWherePossible(fd, *old, target);
     else
         KeptFileReplace::takeFolderOwner(fd, QFileInfo(path).absolutePath());
+    if (!hold) ShopDataRights::apply(fd, live);
     bool ok = !hold || ::flock(fd, LOCK_EX | LOCK_NB) == 0;
     if (ok && !bytes.isEmpty()) ok = ::write(fd, bytes.constData(), bytes.size()) == bytes.size();
     *sysErrno = ok ? 0 : errno;
@@ -92,8 +96,8 @@ public:
     Staging& operator=(const Staging&) = delete;
     ~Staging() { remove(); }
 
-    // `old` describes the file the copy is to replace, if any.
-    EngineError create(const QString& target, const struct stat* old) {
+    // `old` describes the file the copy is to replace, if any; `live` is the data file.
+    EngineError create(const QString& target, const struct stat* old, const QString& live) {
         const QFileInfo t(target);
         for (int tries = 0; tries < 16; ++tries) {
             const QString stem =
@@ -103,12 +107,12 @@ public:
             copy = stem + kStagedSuffix;
             int err = 0;
             const QByteArray note = kMarkerMagic + QFileInfo(copy).fileName().toUtf8() + '\n';
-            m_markerFd = createNew(marker, note, nullptr, true, &err);
+            m_markerFd = createNew(marker, note, nullptr, target, live, true, &err);
             if (m_markerFd < 0) {
                 if (err == EEXIST) continue;
                 return fileError(err, true, marker);
             }
-            m_copyFd = createNew(copy, QByteArray(), old, false, &err);
+            m_copyFd = createNew(copy, QByteArray(), old, target, live, false, &err);
             if (m_copyFd >= 0) return {};
             remove();
             if (err != EEXIST) return fileError(err, true, copy);
@@ -294,7 +298,7 @@ EngineError DbBackup::saveCopy(const QString& live, const QString& target) {
     const QByteArray targetName = QFile::encodeName(QFileInfo(target).absoluteFilePath());
     // A link at the target is replaced, never what it names: nothing of its owner to keep.
     const bool replacing = ::lstat(targetName.constData(), &old) == 0 && !S_ISLNK(old.st_mode);
-    err = staging.create(target, replacing ? &old : nullptr);
+    err = staging.create(target, replacing ? &old : nullptr, live);
     if (err.isSet()) return err;
     err = copyInto(source, staging.copy);
     source.close();

@@ -250,7 +250,7 @@ EngineError DbFileReplace::replace(const QString& source, const QString& liveNam
     // The backup may be another program's data file in use: copied with its journal or log as
     // one committed state, or not at all.
     const JournalledCopy::Outcome copied = JournalledCopy::copyCommitted(
-        FilePlace::target(source), staged, replacing && !inPlace ? &old : nullptr);
+        FilePlace::target(source), staged, replacing && !inPlace ? &old : nullptr, live);
     if (!copied.copied()) {
         QFile::remove(staged);
         removeCompanions(staged);

@@ -15,6 +15,7 @@
 #include "platform/FilePlace.h"
 #include "platform/KeptFileReplace.h"
 #include "platform/NewFile.h"
+#include "platform/ShopDataRights.h"
 
 namespace {
 
@@ -143,9 +144,10 @@ int HistorySaveMark::begin(const QString& final, const QString& temp) {
         const QFileInfo file(FilePlace::target(m_liveDb));
         m_fd = NewFile::createBeside(file.absoluteFilePath(), kSuffix.mid(1), &m_path);
         if (m_fd < 0) return errno;
-        // Readable, so that the installation owner's next save clears what root's left; it
-        // stays its maker's, so that it is believed.
+        // Readable, so that the installation owner's next save clears what root's left, yet by
+        // no one the data file keeps out; it stays its maker's, so that it is believed.
         ::fchmod(m_fd, KeptFileReplace::withinFolder(0644, QFileInfo(m_path).absolutePath()));
+        ShopDataRights::apply(m_fd, m_liveDb);
         ::flock(m_fd, LOCK_EX | LOCK_NB);
     }
     if (::ftruncate(m_fd, 0) != 0) return errno;

@@ -18,6 +18,7 @@
 #include "platform/KeptFileReplace.h"
 #include "platform/NewFile.h"
 #include "platform/NoReplaceRename.h"
+#include "platform/ShopDataRights.h"
 #include "storekeep/DBCtl.h"
 #include "storekeep/DbFileLock.h"
 #include "storekeep/HistorySaveMark.h"
@@ -445,6 +446,8 @@ bool HistoryTransfer::writeFile(const QString& finalPath) {
     m_mark->created(fd);
     // Saved by root into another user's folder, the file is still that user's to move or delete.
     KeptFileReplace::takeFolderOwner(fd, target.absolutePath());
+    // Whatever the folder, it holds the shop's movements: no right the data file does not give.
+    ShopDataRights::apply(fd, m_live.dbName());
     // Kept open to the end: the sync and the check of what the engine wrote go through it, never
     // through whatever might stand at the name meanwhile.
     const QString tempPath = QFile::decodeName(temp);

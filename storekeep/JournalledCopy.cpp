@@ -52,7 +52,8 @@ void JournalledCopy::clearLeftovers(const QString& path) {
 }
 
 JournalledCopy::Outcome JournalledCopy::copyCommitted(const QString& file, const QString& to,
-                                                      const struct stat* old) {
+                                                      const struct stat* old,
+                                                      const QString& aclOf) {
     Outcome out;
     // A link among the companions would be copied as the file's journal, a FIFO would hold the
     // copy: refused by name before anything is opened.
@@ -71,7 +72,7 @@ JournalledCopy::Outcome JournalledCopy::copyCommitted(const QString& file, const
         out.held = true;
         return out;
     }
-    if (!SafeFileCopy::copyStartSync(file, to, old, &out.fail)) return out;
+    if (!SafeFileCopy::copyStartSync(file, to, old, &out.fail, aclOf)) return out;
     if (afterFileCopiedHook()) afterFileCopiedHook()();
     if (!copyCompanion(file + QStringLiteral("-journal"), to + QStringLiteral("-journal"), old,
                        &out.fail) ||

@@ -43,8 +43,10 @@ public:
     // write-ahead log beside it, where there are any, to `to`-journal and `to`-wal, while no
     // connection may commit, roll back or checkpoint into the file: the copies are one committed
     // state. The file and its companions are only read. `old` as for SafeFileCopy::copyStartSync,
-    // for the companions' copies too; the caller syncs the copies it keeps.
-    static Outcome copyCommitted(const QString& file, const QString& to, const struct stat* old);
+    // for the companions' copies too; the caller syncs the copies it keeps. The file's copy
+    // takes the ACL entries of the file `aclOf` names, where it names one.
+    static Outcome copyCommitted(const QString& file, const QString& to, const struct stat* old,
+                                 const QString& aclOf = QString());
 
     // Removes the folders that checks killed before their end left beside the database `path`
     // (links followed); never one that a running check uses.

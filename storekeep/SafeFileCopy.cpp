@@ -104,6 +104,7 @@ namespace {
 // made new in its folder.
 struct Shape {
     const struct stat* old = nullptr;
+    QString aclOf = {};  // the old file, whose ACL entries the copy takes
 };
 
 // The regular file `from`, opened for reading without waiting on a FIFO; -1 with `fail` set.
@@ -125,7 +126,8 @@ bool fill(int in, const QString& from, int out, const QString& to, Shape shape, 
     // A file left in place of another user's would take it from its owner: that user's next
     // start could no longer write it.
     if (shape.old) {
-        if (!KeptFileReplace::keepOwner(out, *shape.old)) return failWith(fail, Failure::Owner, to);
+        if (!KeptFileReplace::keepOwner(out, *shape.old, shape.aclOf))
+            return failWith(fail, Failure::Owner, to);
     } else {
         // Made new in another user's folder by root, it is still that user's to replace.
         KeptFileReplace::takeFolderOwner(out, QFileInfo(to).absolutePath());
@@ -161,8 +163,8 @@ bool placeFrom(int in, const QString& from, const QString& target, Failure* fail
     const QString beside = folder.path() + QLatin1Char('/') + QFileInfo(target).fileName();
     const Fd out(NewFile::createExact(beside, O_WRONLY));
     if (out.get() < 0) return failWith(fail, Failure::Create, beside);
-    if (fill(in, from, out.get(), beside, Shape{replacing ? &old : nullptr}, true, fail) &&
-        renameSynced(beside, target, fail))
+    const Shape shape = replacing ? Shape{&old, QFileInfo(target).absoluteFilePath()} : Shape{};
+    if (fill(in, from, out.get(), beside, shape, true, fail) && renameSynced(beside, target, fail))
         return true;
     ::unlink(QFile::encodeName(beside).constData());
     return false;
@@ -170,12 +172,13 @@ bool placeFrom(int in, const QString& from, const QString& target, Failure* fail
 
 }  // namespace
 
-bool copyStartSync(const QString& from, const QString& to, const struct stat* old, Failure* fail) {
+bool copyStartSync(const QString& from, const QString& to, const struct stat* old, Failure* fail,
+                   const QString& aclOf) {
     const Fd in(openSource(from, fail));
     if (in.get() < 0) return false;
     const Fd out(NewFile::createExact(to, O_WRONLY));
     if (out.get() < 0) return failWith(fail, Failure::Create, to);
-    return fill(in.get(), from, out.get(), to, Shape{old}, false, fail);
+    return fill(in.get(), from, out.get(), to, Shape{old, old ? aclOf : QString()}, false, fail);
 }
 
 bool canKeepOwner(const QString& target, Failure* fail) {

@@ -31,8 +31,9 @@ struct Failure {
 // having copied nothing, when this user cannot give it them. Without `old` (nothing to replace)
 // the copy is a file made new in its folder (KeptFileReplace::takeFolderOwner). Only starts writing
 // the copy to disk: the caller can work on it meanwhile and must call syncFile before relying on
-// it.
-bool copyStartSync(const QString& from, const QString& to, const struct stat* old, Failure* fail);
+// it. Where `aclOf` names the file `old` describes, the copy takes its ACL entries too.
+bool copyStartSync(const QString& from, const QString& to, const struct stat* old, Failure* fail,
+                   const QString& aclOf = QString());
 
 // Whether a file put in place of `target` can be given its owner, group and mode: tried on an
 // empty file made new in a private folder beside it, removed again. False only for that reason
@@ -49,7 +50,8 @@ bool renameSynced(const QString& from, const QString& to, Failure* fail);
 QString besideName(const QString& target, const QString& suffix);
 
 // Puts a copy of `from` in place of `target` (which may not exist yet), keeping the target's
-// owner, group and mode (step Owner when this user cannot); a new target takes its folder's. The
+// owner, group, mode and ACL (step Owner when this user cannot); a new target takes its
+// folder's. The
 // copy is made new in a private folder beside it (`.<name>.copy-XXXXXX`, which a killed copy
 // leaves and the next one clears). On failure the copy is removed and `target` is as it was.
 bool placeCopy(const QString& from, const QString& target, Failure* fail);

@@ -94,13 +94,14 @@ TEST_F(WrittenFileOwnerTest, EachFileTakesItsFoldersOwnerOrKeepsTheOneItReplaces
          [&] { return IniFile(ini).putIniString("Voucher", "No", "1") == 1; },
          ini,
          owners},
-        // A printed page is the user's own, with the user's usual mode.
+        // A printed page is the user's own; it holds the shop's data, so with no data file to
+        // say otherwise nobody else gets a right to it, whatever the umask.
         {"PDF",
          0,
          {},
          [&] { return printOnePage() == dir.filePath("print/Bar-0001.pdf"); },
          dir.filePath("print/Bar-0001.pdf"),
-         Shape{0, 0, 0644}},
+         Shape{0, 0, 0600}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -27,7 +27,7 @@ OUTSIDER = 1302  # a local user outside it
 EARLIER_LINE = "cd /srv/OrvSys && chgrp orvsys . exe && chgrp -R orvsys DB Ini && " \
                "chmod 2775 . exe DB Ini && chmod g+rw DB/* Ini/*"
 README_LINE = "cd /srv/OrvSys && chmod 755 . exe && chgrp -R orvsys DB Ini && " \
-              "chmod 2770 DB Ini && chmod g+rw,o-rwx DB/* Ini/*"
+              "chmod 2770 DB Ini && chmod g+rw,o-rwx DB/* Ini/* && rm -f exe/FileCsv.csv"
 
 # Run as OUTSIDER until the stop file appears: opens each path, and holds what opens (an flock,
 # a read transaction) as a program would that wanted to stop the shop. Prints what each try
@@ -134,9 +134,15 @@ class SharedInstallationTest(unittest.TestCase):
             started = inst.add_stub("Invoxa", for_others=True)
             os.chmod(inst.tmp, 0o755)
             inst.programs_for_others()
+            # The hand-off an earlier version left in exe/, readable by every user.
+            old_handoff = os.path.join(inst.orvpath, "exe", "FileCsv.csv")
+            with open(old_handoff, "w") as f:
+                f.write("P001,ボルト,\n")
+            os.chmod(old_handoff, 0o644)
             as_root(EARLIER_LINE, inst.orvpath)
             as_root(README_LINE, inst.orvpath)
             self.assert_closed_to_others(inst, "after the README's steps")
+            self.assertFalse(os.path.exists(old_handoff), "no copy of a voucher left in exe/")
 
             # Root's start compacts the data file: its work file is made new in DB/.
             ino = os.stat(inst.db_path).st_ino

@@ -9,6 +9,7 @@ import json
 import os
 import shutil
 import sqlite3
+import struct
 import subprocess
 import unittest
 
@@ -18,6 +19,13 @@ from test_handoff_owner import add_base_data, hand_off
 
 MEMBER = 1236
 GROUP = 1240
+NO_ID = 0xffffffff
+
+
+def acl(*entries):
+    """The bytes of system.posix_acl_access for (tag, perm, id) entries, as setfacl writes
+    them: 1 owner, 4 owning group, 8 named group, 0x10 mask, 0x20 others."""
+    return struct.pack("<I", 2) + b"".join(struct.pack("<HHI", t, p, i) for t, p, i in entries)
 
 
 def shape(path):
@@ -38,6 +46,16 @@ def share(inst):
             path = os.path.join(folder, name)
             os.chown(path, 0, GROUP)
             os.chmod(path, os.stat(path).st_mode & 0o7777 | 0o660)
+
+
+def shared_for_hand_off(inst):
+    """A shipment of customer C001 to hand over, Invoxa a stub any user may start, the
+    installation shared; returns the stub's record of its starts."""
+    add_base_data(inst)
+    inst.insert("OutTB", [shipment("P001", "ボルト", "0000003", "0000100", "C001", "000001")])
+    started = inst.add_stub("Invoxa", for_others=True)
+    share(inst)
+    return started
 
 
 @unittest.skipUnless(orve2e.built_program("Master"), "Master is not built")
@@ -160,6 +178,80 @@ class SharedMemberTest(unittest.TestCase):
                              sorted(folder + ["orvtmp.mdb"]))
 
 
+    def test_a_member_with_a_private_umask_hands_over_and_so_does_the_next(self):
+        """The first member's umask is 077: the hand-off file it makes new in Ini/ still gives
+        the group read and write, and the next member's hand-off replaces it."""
+        with orve2e.Installation(now=TODAY + "120000") as inst:
+            started = shared_for_hand_off(inst)
+            csv = os.path.join(inst.orvpath, "Ini", "FileCsv.csv")
+            if os.path.exists(csv):
+                os.remove(csv)
+            for n, (uid, mask) in enumerate(((MEMBER, 0o077), (MEMBER + 1, 0o022)), 1):
+                station = orve2e.Station(inst, "member%d" % n)
+                kept = os.umask(mask)
+                try:
+                    main = station.start_main_as(uid, [GROUP])
+                finally:
+                    os.umask(kept)
+                station.wait_reader_open(main)
+                hand_off(station.scan)
+                inst.wait_for(lambda: len(orve2e.read_lines(started)) == n or station.boxes(),
+                              what="hand-off %d" % n)
+                self.assertEqual(station.quit_main(main), 0, inst.output(main))
+                self.assertEqual(station.boxes(), [])
+                self.assertEqual(shape(csv)[:3], (uid, GROUP, 0o660))
+            self.assertEqual(len(orve2e.read_lines(started)), 2)
+
+    def test_roots_compaction_keeps_the_acl_the_data_file_is_shared_through(self):
+        """Shared through an ACL instead of the group: root's start compacts the data file,
+        and the new file keeps the entries, so the members keep their write and the owning
+        group gains none."""
+        with orve2e.Installation() as inst:
+            inst.add_product("LIVE", "品")
+            os.chmod(inst.tmp, 0o755)
+            os.chmod(inst.db_path, 0o640)
+            entries = acl((1, 6, NO_ID), (4, 4, NO_ID), (8, 6, GROUP), (0x10, 6, NO_ID),
+                          (0x20, 0, NO_ID))
+            os.setxattr(inst.db_path, "system.posix_acl_access", entries)
+            before = os.stat(inst.db_path)
+            master = inst.start("Master")
+            inst.wait_reader_open(master)
+            self.assertEqual(inst.quit_main(master), 0, inst.output(master))
+            after = os.stat(inst.db_path)
+            self.assertNotEqual(after.st_ino, before.st_ino, "the compacted copy took its place")
+            self.assertEqual((after.st_uid, after.st_gid, after.st_mode & 0o7777),
+                             (before.st_uid, before.st_gid, 0o660))
+            self.assertEqual(os.getxattr(inst.db_path, "system.posix_acl_access"), entries)
+            self.assertEqual(self.products(inst), ["LIVE"])
+
+    def test_a_backup_saved_into_a_home_everyone_enters_gives_others_nothing(self):
+        """A member saves a backup into a folder of their own home (0755, umask 022): it holds
+        every product, price and customer, so it gives nobody a right the data file does not
+        give."""
+        with orve2e.Installation() as inst:
+            inst.add_product("LIVE", "品")
+            self.member_home(inst)
+            os.chmod(self.home, 0o755)
+            os.chmod(self.bk, 0o755)
+            inst.set_list_ini("BackUp", "BackUpPath", self.bk)
+            inst.set_list_ini("BackUp", "BackFileName", "data1")
+            share(inst)
+            os.chmod(inst.db_path, 0o660)  # others none, as the README's sharing leaves it
+            kept = os.umask(0o022)
+            try:
+                master, log = self.start_master(inst, "save", ["yes", "ok"], [
+                    "click CmdBkUp", "click CmdOK", "click CmdOK"])
+            finally:
+                os.umask(kept)
+            self.wait_box(log, "保存の完了")
+            inst.wait_reader_open(master)
+            self.assertEqual(inst.quit_main(master), 0, inst.output(master))
+            backup = os.path.join(self.bk, "data1.orv")
+            self.assertEqual(shape(backup)[:3], (MEMBER, MEMBER, 0o600))
+            con = sqlite3.connect(backup)
+            self.assertEqual(con.execute("SELECT Code FROM Master").fetchall(), [("LIVE",)])
+            con.close()
+
     def test_a_refused_rewrite_of_the_owners_file_names_the_owner(self):
         """The installation's owner is a user outside the group (daemon here): a member's
         hand-off may not rewrite the owner's OrvPrint.ini without taking the owner's write
@@ -167,11 +259,7 @@ class SharedMemberTest(unittest.TestCase):
         owner, as well as root."""
         owner = 1  # daemon: an account that is not in the group
         with orve2e.Installation(now=TODAY + "120000") as inst:
-            add_base_data(inst)
-            inst.insert("OutTB", [shipment("P001", "ボルト", "0000003", "0000100", "C001",
-                                           "000001")])
-            started = inst.add_stub("Invoxa", for_others=True)
-            share(inst)
+            started = shared_for_hand_off(inst)
             for sub in ("DB", "Ini"):
                 folder = os.path.join(inst.orvpath, sub)
                 for path in [folder] + [os.path.join(folder, n) for n in os.listdir(folder)]:

@@ -11,9 +11,9 @@
 
 namespace {
 
-// The mode of a new file follows the user's mask, lets the folder's group write it only where
-// that group may write the folder and the mask lets the group read, and gives others nothing
-// where the folder lets them not in.
+// The mode of a new file follows the user's mask, lets the folder's group read and write it
+// whatever the mask where that group may write the folder, and gives others nothing where the
+// folder lets them not in.
 TEST(KeptFileReplaceTest, NewFileModeFollowsTheMaskAndTheFolder) {
     const struct {
         mode_t folder;
@@ -23,14 +23,15 @@ TEST(KeptFileReplaceTest, NewFileModeFollowsTheMaskAndTheFolder) {
         // A folder shared with its group alone (the shared installation's DB and Ini).
         {02770, 022, 0660},
         {02770, 002, 0660},
-        {02770, 077, 0600},
+        {02770, 077, 0660},  // a private mask would shut the next member out
+        {02770, 0277, 0660},
         {0770, 027, 0660},
         {0750, 022, 0640},
         {0774, 002, 0660},  // listed, not entered
         // Shared with its group, open to everyone.
         {02775, 022, 0664},
         {02775, 002, 0664},
-        {02775, 077, 0600},
+        {02775, 077, 0660},
         {0775, 022, 0664},
         {0771, 022, 0664},  // entered, not listed: a known name opens
         // The group may not write the folder: the mask alone lets the group write.
@@ -273,7 +274,8 @@ TEST(KeptFileReplaceTest, NothingIsWrittenInPlaceAndAFailedStepLeavesTheOldFileW
          kNobody,
          0,
          Step::ReadOnly,
-         "権限",
+         "書き込む 権利 が ユーザー 「nobody」 に ありません（持ち主 「1234」、 グループ 「1234」、 "
+         "モード 0644）",
          {}},
         {"a folder the member may not write",
          0,

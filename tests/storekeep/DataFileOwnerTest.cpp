@@ -6,6 +6,7 @@
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <cstring>
@@ -95,7 +96,9 @@ protected:
     }
 };
 
-TEST_F(DataFileOwnerTest, EveryReplacementKeepsTheOwnerGroupAndMode) {
+// Also on an installation shared through ACLs instead of the group: the data file keeps its
+// entries, so the members named in them keep their write, and the owning group gains none.
+TEST_F(DataFileOwnerTest, EveryReplacementKeepsTheOwnerGroupModeAndAcl) {
     const QString backup = makeSource("b.orv", "FROMBACKUP");
     const QString blank = makeSource("blank.mdb", "BLANK");
     const struct {
@@ -110,22 +113,37 @@ TEST_F(DataFileOwnerTest, EveryReplacementKeepsTheOwnerGroupAndMode) {
              db.Class_Terminate();
              return opened;
          },
-         "P1"},
+         {}},  // the products it had
         {"restore", [&] { return !DbFileReplace::replace(backup, dbPath).isSet(); }, "FROMBACKUP"},
         {"reset", [&] { return !DbFileReplace::replace(blank, dbPath).isSet(); }, "BLANK"},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        giveAway(0640);
-        const struct stat before = statOf(dbPath);
-        ASSERT_TRUE(c.replace());
-        const struct stat after = statOf(dbPath);
-        EXPECT_NE(after.st_ino, before.st_ino) << "a new file took the old one's place";
-        EXPECT_EQ(after.st_uid, kOwner);
-        EXPECT_EQ(after.st_gid, kGroup);
-        EXPECT_EQ(after.st_mode & 07777, 0640u);
-        EXPECT_EQ(products(), c.products);
-    }
+    const auto aclOf = [](const QString& path) {
+        QByteArray bytes(256, '\0');
+        const ssize_t n = ::getxattr(QFile::encodeName(path).constData(), "system.posix_acl_access",
+                                     bytes.data(), size_t(bytes.size()));
+        return n < 0 ? QByteArray() : bytes.left(n);
+    };
+    // user::rw- group::r-- group:<members>:rw- mask::rw- other::---
+    const std::vector<FileOwnership::AclEntry> shared = {
+        {0x01, 6}, {0x04, 4}, {0x08, 6, kNobody}, {0x10, 6}, {0x20, 0}};
+    for (const bool withAcl : {false, true})
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (withAcl ? ", shared through an ACL" : ""));
+            giveAway(0640);
+            ASSERT_TRUE(FileOwnership::giveAcl(dbPath, withAcl ? shared : decltype(shared){}));
+            const QByteArray acl = aclOf(dbPath);
+            ASSERT_EQ(acl.isEmpty(), !withAcl);
+            const QString expected = c.products.isEmpty() ? products() : c.products;
+            const struct stat before = statOf(dbPath);
+            ASSERT_TRUE(c.replace());
+            const struct stat after = statOf(dbPath);
+            EXPECT_NE(after.st_ino, before.st_ino) << "a new file took the old one's place";
+            EXPECT_EQ(after.st_uid, kOwner);
+            EXPECT_EQ(after.st_gid, kGroup);
+            EXPECT_EQ(after.st_mode & 07777, withAcl ? 0660u : 0640u);
+            EXPECT_EQ(aclOf(dbPath), acl);
+            EXPECT_EQ(products(), expected);
+        }
 }
 
 // The installation shared with a group: the data file stays root's (here another user's), the

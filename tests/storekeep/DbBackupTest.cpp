@@ -3,6 +3,7 @@
 #include <signal.h>
 #include <sqlite3.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -64,6 +65,43 @@ protected:
 
     QString bk, target;
 };
+
+// A backup holds every product, price and customer: saved into a folder everyone may enter,
+// under any umask, new or over an older readable one, it gives no user a right that the data
+// file does not give (the shared installation's: its group's, and nothing for others).
+TEST_F(DbBackupTest, ABackupGivesNoRightTheDataFileDoesNotGive) {
+    const QByteArray live = QFile::encodeName(dbPath);
+    // Root gives it a group of its own; another user keeps it to themselves.
+    const bool root = ::geteuid() == 0;
+    if (root) {
+        ASSERT_EQ(::chown(live.constData(), 0, 1235), 0);
+    }
+    ASSERT_EQ(::chmod(live.constData(), root ? 0660 : 0600), 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(bk).constData(), 0755), 0);
+    const mode_t mask = ::umask(022);
+    const struct {
+        const char* what;
+        mode_t mask;
+        mode_t older;  // 0: no older backup
+    } cases[] = {
+        {"umask 022", 022, 0}, {"umask 002", 002, 0}, {"over an older 0644 one", 022, 0644}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QFile::remove(target);
+        if (c.older) {
+            write(target, "old");
+            ASSERT_EQ(::chmod(QFile::encodeName(target).constData(), c.older), 0);
+        }
+        ::umask(c.mask);
+        ASSERT_FALSE(DbBackup::save(dbPath, target).isSet());
+        struct stat st {};
+        ASSERT_EQ(::stat(QFile::encodeName(target).constData(), &st), 0);
+        // Not the data file's group: the others' bits of the data file, none.
+        EXPECT_EQ(st.st_mode & 077, 0u) << std::oct << (st.st_mode & 07777);
+        EXPECT_EQ(st.st_mode & 0600, 0600u);
+    }
+    ::umask(mask);
+}
 
 // Each backup taken while another program commits is one committed state: sound, and with
 // every seeded receipt. A byte copy of the file is torn here in most runs.
