@@ -1,6 +1,7 @@
 #include "common/ProgramLoop.h"
 
 #include <QApplication>
+#include <QThread>
 
 #include "common/Barcode.h"
 #include "common/FormLock.h"
@@ -25,7 +26,9 @@ bool OtherWindowOpen(const QString& caption, const QString& text, const QString&
 
 void EndLoop(bool& endFlag) {
     endFlag = true;
-    QCoreApplication::exit(0);
+    // Qt's exit with no loop running would end every loop started later at once, the boxes'
+    // too: a hand-over decided before the loop still tells why nothing started.
+    if (QThread::currentThread()->loopLevel() > 0) QCoreApplication::exit(0);
 }
 
 // The signal may come inside any handler (a box of the reader's own start among them): only

@@ -19,7 +19,8 @@ void Pump();
 // Whether the other program's main window is open; if so, says so in a critical box.
 bool OtherWindowOpen(const QString& caption, const QString& text, const QString& title);
 
-// Ends the loop: the flag covers the time before the loop runs, when exit() does nothing.
+// Ends the loop: the flag covers the time before the loop runs, when exit() is not called (it
+// would end every loop started later at once, a box's too).
 void EndLoop(bool& endFlag);
 
 // SIGTERM, SIGHUP and SIGINT end the program's loop, also before it runs; every scan received

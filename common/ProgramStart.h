@@ -19,9 +19,9 @@ bool Start(const QString& program, const QString& errorTitle);
 // empty restores it.
 void setProgramsFolder(const QString& folder);
 
-// Whether Start would run `program`: where another user may change it, or a folder or link on
-// its way, the box Start shows says so and false is returned. For a caller that would otherwise
-// change something for a program that then cannot start.
+// Whether Start would run `program`: where it is missing or cannot be run, or another user may
+// change it or a folder or link on its way, the box Start shows says so and false is returned.
+// For a caller that would otherwise change something for a program that then cannot start.
 bool MayStart(const QString& program, const QString& errorTitle);
 
 // As Start, handing the program the descriptor `inheritedFd` (which must not be closed on exec)

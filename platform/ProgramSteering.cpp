@@ -1,12 +1,19 @@
 #include "platform/ProgramSteering.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <cerrno>
 
+#include "platform/AccessRight.h"
+#include "platform/FilePlace.h"
 #include "platform/InstalledFonts.h"
 #include "platform/MsgBox.h"
 #include "platform/SteeringTrust.h"
+#include "platform/SystemErrorText.h"
 
 // Outside any namespace, as the resource's initialiser is.
 static void registerCompiledQtConf() { Q_INIT_RESOURCE(orvqtconf); }
@@ -54,9 +61,24 @@ QStringList qtPluginFolders(const QString& programs) {
 
 void useCompiledQtConf() { registerCompiledQtConf(); }
 
+QString folderOfProgram(const QString& exeLink) {
+    QByteArray raw(4096, '\0');
+    const ssize_t n =
+        ::readlink(QFile::encodeName(exeLink).constData(), raw.data(), size_t(raw.size()));
+    if (n <= 0) return QString();
+    raw.truncate(n);
+    // Only the file's name may carry the kernel's " (deleted)"; the folder is never read
+    // through the file, which an upgrade may have replaced.
+    const QString folder = QFileInfo(QFile::decodeName(raw)).absolutePath();
+    const QString canonical = QFileInfo(folder).canonicalFilePath();
+    return canonical.isEmpty() ? folder : canonical;
+}
+
 QString programsFolder() {
-    return QFileInfo(QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath())
-        .absolutePath();
+    // Taken once, at the start: the programs started later are those in this folder then,
+    // whatever became of the running program's own file or of the name it was started by.
+    static const QString folder = folderOfProgram(QStringLiteral("/proc/self/exe"));
+    return folder;
 }
 
 QString refusal(const SteeringTrust& trust, const QString& programs, const QString& orvPath) {
@@ -95,8 +117,26 @@ QStringList trustedPluginFolders(const SteeringTrust& trust, const QStringList& 
     return kept;
 }
 
+QString whyNotRunnable(const QString& program) {
+    struct stat st {};
+    if (::stat(QFile::encodeName(program).constData(), &st) != 0)
+        return errno == ENOENT ? QStringLiteral("「%1」 が ありません。").arg(program)
+                               : QStringLiteral("「%1」 を 調べられません（%2）。")
+                                     .arg(program, systemErrorText(errno));
+    if (!S_ISREG(st.st_mode))
+        return QStringLiteral("「%1」 は %2 で、 プログラム の ファイル では ありません。")
+            .arg(program, FilePlace::kindName(st.st_mode));
+    if (::access(QFile::encodeName(program).constData(), X_OK) != 0)
+        return QStringLiteral("「%1」（所有者 「%2」、 モード %3）を 実行 できません（%4）。")
+            .arg(program, AccessRight::userName(st.st_uid),
+                 QStringLiteral("%1").arg(st.st_mode & 07777, 4, 8, QLatin1Char('0')),
+                 systemErrorText(errno));
+    return QString();
+}
+
 QString startRefusal(const QString& program) {
-    if (!present(program)) return QString();  // the start says it is missing
+    // What cannot start is said before anything is done for it.
+    if (const QString why = whyNotRunnable(program); !why.isEmpty()) return why;
     const SteeringTrust trust = SteeringTrust::forInstallation(QFileInfo(programsFolder()).path());
     if (const auto finding = trust.check(program)) return trust.describe(*finding);
     return QString();

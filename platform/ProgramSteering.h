@@ -12,8 +12,13 @@ class SteeringTrust;
 // folder that holds the programs' folder.
 namespace ProgramSteering {
 
-// The folder of the running program (/proc/self/exe's), links resolved.
+// The folder of the running program as it was at the first call (prepare() makes that the
+// start), links resolved, whatever has become of the program's file since.
 QString programsFolder();
+
+// The folder of the program the link `exeLink` (a /proc/<pid>/exe) names, links resolved:
+// found from the link's text, so also when the file has been replaced or removed.
+QString folderOfProgram(const QString& exeLink);
 
 // Makes the compiled-in qt.conf (Qt's own paths) the one Qt reads, before any qt.conf beside
 // the programs. To be called before Qt reads a path.
@@ -39,9 +44,13 @@ QStringList trustedPluginFolders(const SteeringTrust& trust, const QStringList& 
 // folders above it and every plugin file (or link) in it.
 bool trustedKindFolder(const SteeringTrust& trust, const QString& folder);
 
-// Why the suite's program at `program` may not be started now, as the box's lines: another
-// user may change it or a folder or link on its way (the same rule as at the start). Empty
-// when it may, or when it is missing (starting it says so).
+// Why the program at `program` cannot be run: missing, not a regular file, or not executable
+// by this user, as the box's line; empty when it can.
+QString whyNotRunnable(const QString& program);
+
+// Why the suite's program at `program` cannot or may not be started now, as the box's lines:
+// it cannot be run, or another user may change it or a folder or link on its way (the same
+// rule as at the start). Empty when it may.
 QString startRefusal(const QString& program);
 
 // After the QApplication exists: the box for a refusal. Whether the program may go on.

@@ -105,6 +105,15 @@ QStringList SteeringTrust::otherWriters(const QString& path, const struct stat& 
     return out;
 }
 
+QStringList SteeringTrust::writersOfUntrusted(const QString& entry, const struct stat& st,
+                                              const QStringList& pending) const {
+    // A link's owner may put another in its place. In a sticky folder on the way, those the mode
+    // lets write it may add names but replace none they do not own: its owner alone may.
+    const bool stickyOnTheWay = S_ISDIR(st.st_mode) && (st.st_mode & S_ISVTX) && !pending.isEmpty();
+    if (S_ISLNK(st.st_mode) || stickyOnTheWay) return {ownerWords(st.st_uid)};
+    return otherWriters(entry, st);
+}
+
 std::optional<SteeringTrust::Finding> SteeringTrust::check(const QString& path) const {
     QStringList pending = path.split(QLatin1Char('/'), Qt::SkipEmptyParts);
     QString walked = QStringLiteral("/");  // a folder reached without links, so never swapped
@@ -126,11 +135,7 @@ std::optional<SteeringTrust::Finding> SteeringTrust::check(const QString& path) 
         // Its owner may rename what a folder holds or let anyone in; a link's owner may put
         // another in its place.
         if (!isTrusted(st.st_uid))
-            return Finding{
-                entry,
-                st,
-                S_ISLNK(st.st_mode) ? QStringList{ownerWords(st.st_uid)} : otherWriters(entry, st),
-                {}};
+            return Finding{entry, st, writersOfUntrusted(entry, st, pending), {}};
         // Whoever may write the folder may put another file or folder in the entry's place;
         // in a sticky folder only the entry's owner (or the folder's) may.
         if (const QStringList writers = otherWriters(walked, folder);

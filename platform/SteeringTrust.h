@@ -58,6 +58,9 @@ private:
     // decides for: the kernel never asks their groups).
     QString membersWords(gid_t gid, const std::vector<uid_t>& apart = {}) const;
     std::optional<Finding> checkEntry(const QString& parent, const QString& entry, bool last) const;
+    // Who may change `entry`, another user's, with the names `pending` still to walk below it.
+    QStringList writersOfUntrusted(const QString& entry, const struct stat& st,
+                                   const QStringList& pending) const;
 
     std::vector<uid_t> m_trusted;
     Members m_members;

@@ -291,7 +291,8 @@ class MainStartupTest(unittest.TestCase):
             self.assertEqual(inst.wait_exit(main), 0)
             boxes = inst.boxes()
             self.assertEqual([b["title"] for b in boxes], ["【基本情報 登録】 起動エラー"])
-            self.assertEqual(boxes[0]["text"], "「" + master + "」 を起動できませんでした。")
+            self.assertEqual(boxes[0]["text"], "「" + master + "」 を起動できませんでした。" + CR +
+                             CR + "「" + master + "」 が ありません。")
 
     def test_start_without_a_runtime_folder_keeps_its_locks_privately_and_quiet(self):
         """As root under sudo, XDG_RUNTIME_DIR is unset: the locks go to a private folder in

@@ -3,10 +3,12 @@ plugin folders and plugin files) is used only while no user but root, the instal
 and the one who runs may change it, by the mode, a group or an ACL: otherwise a program refuses
 to start with a box naming it, and a plugin folder another may change is never searched. A
 qt.conf beside the programs is not Qt's: the programs carry their own, and their folder is no
-plugin folder. A program starts the others from its own folder, checked right before."""
+plugin folder. A program starts the others from its own folder, checked right before, also once
+an upgrade has replaced its own file under it."""
 
 import os
 import shutil
+import signal
 import struct
 import unittest
 
@@ -276,6 +278,116 @@ class SteeringTest(unittest.TestCase):
             self.assertEqual(inst.quit_main(main), 0)
             self.assertEqual(len(orve2e.read_lines(started)), 1)
             self.assertFalse(os.path.exists(planted_ran))
+
+
+def upgrade(inst, name):
+    """As a package manager upgrades exe/<name> under a running program: the new file written
+    beside it, then renamed over it."""
+    path = os.path.join(inst.orvpath, "exe", name)
+    new = os.path.join(inst.orvpath, "exe", ".%s.new" % name)
+    shutil.copy2(orve2e.built_program(name), new)
+    os.replace(new, path)
+
+
+def runs_a_replaced_file(proc):
+    return os.readlink("/proc/%d/exe" % proc.pid).endswith(" (deleted)")
+
+
+def stopped(proc):
+    with open("/proc/%d/stat" % proc.pid) as f:
+        return f.read().rsplit(")", 1)[1].split()[0] == "T"
+
+
+@unittest.skipUnless(orve2e.built_program("Main"), "Main is not built")
+class UpgradeTest(unittest.TestCase):
+    """An upgrade made while a program runs replaces its file: the programs it starts are still
+    those in its folder now, and one that cannot start is named, with nothing written first."""
+
+    def exe(self, inst, name):
+        return os.path.join(inst.orvpath, "exe", name)
+
+    def test_main_hands_off_to_invoxa_after_an_upgrade_under_it(self):
+        with orve2e.Installation(now=TODAY + "120000") as inst:
+            inst.add_base_data()
+            inst.insert("OutTB", [shipment("P001", "商品一", "0000003", "0000100", "C001",
+                                           "000001")])
+            started = inst.add_stub("Invoxa")
+            main = inst.start_main()
+            inst.wait_reader_open(main)
+            upgrade(inst, "Main")
+            self.assertTrue(runs_a_replaced_file(main))
+            for scan in ("[4]", "#C001#", "[E]", "[G]"):
+                inst.scan(scan)
+            runs = inst.wait_for(lambda: orve2e.read_lines(started), what="Invoxa started")
+            self.assertEqual(runs, [inst.orvpath + "|"])
+            self.assertEqual(inst.boxes(), [])
+
+            # Gone from the folder now: named with its path and cause, the hand-off kept.
+            os.remove(self.exe(inst, "Invoxa"))
+            pair = [os.path.join(inst.orvpath, "Ini", n) for n in ("FileCsv.csv", "OrvPrint.ini")]
+            before = [read_bytes(p) for p in pair]
+            inst.scan("[E]")
+            inst.scan("[G]")
+            box = inst.wait_for(lambda: inst.boxes(), what="the refusal")[0]
+            self.assertEqual([read_bytes(p) for p in pair], before)
+            self.assertEqual((box["title"], box["icon"]), (" 「伝票」 印刷", "critical"))
+            invoxa = self.exe(inst, "Invoxa")
+            self.assertEqual(box["text"], "「%s」 を起動できませんでした。\r\n\r\n「%s」 が ありません。"
+                             % (invoxa, invoxa))
+            self.assertEqual(inst.quit_main(main), 0)
+            self.assertEqual(len(orve2e.read_lines(started)), 1)
+
+    def test_main_missing_base_data_hands_over_to_master_after_an_upgrade_under_it(self):
+        """Main is held right after its start, before it reads anything, while its file is
+        replaced; it then finds no supplier and hands over, or says why it cannot."""
+        for master_there in (True, False):
+            with self.subTest(master_there=master_there), \
+                    orve2e.Installation(reader=False) as inst:
+                inst.add_partner("C001", "得意先一", customer=True)
+                inst.add_staff("T001", "担当一")
+                inst.add_product("P001", "商品一")
+                master = self.exe(inst, "Master")
+                if master_there:
+                    started = inst.add_stub("Master")
+                elif os.path.lexists(master):
+                    os.remove(master)
+                main = inst.start_main()  # returns once Main's file has been executed
+                os.kill(main.pid, signal.SIGSTOP)
+                try:
+                    inst.wait_for(lambda: stopped(main), what="Main held")
+                    self.assertEqual(inst.boxes(), [], "held before its hand-over")
+                    upgrade(inst, "Main")
+                    self.assertTrue(runs_a_replaced_file(main))
+                finally:
+                    os.kill(main.pid, signal.SIGCONT)
+                self.assertEqual(inst.wait_exit(main), 0)
+                boxes = inst.boxes()
+                if master_there:
+                    self.assertEqual([b["title"] for b in boxes], ["入荷先の未登録エラー"])
+                    runs = inst.wait_for(lambda: orve2e.read_lines(started),
+                                         what="Master started")
+                    self.assertEqual(runs, [inst.orvpath + "|"])
+                else:
+                    self.assertEqual([b["title"] for b in boxes],
+                                     ["入荷先の未登録エラー", "【基本情報 登録】 起動エラー"])
+                    self.assertEqual(boxes[1]["text"],
+                                     "「%s」 を起動できませんでした。\r\n\r\n「%s」 が ありません。"
+                                     % (master, master))
+
+    @unittest.skipUnless(orve2e.built_program("Master"), "Master is not built")
+    def test_masters_switch_starts_main_after_an_upgrade_under_it(self):
+        with orve2e.Installation() as inst:
+            inst.add_base_data()
+            master = inst.start("Master")
+            inst.wait_reader_open(master)
+            upgrade(inst, "Master")
+            self.assertTrue(runs_a_replaced_file(master))
+            started = inst.add_stub("Main")
+            inst.scan("[O]")
+            self.assertEqual(inst.wait_exit(master), 0)
+            runs = inst.wait_for(lambda: orve2e.read_lines(started), what="Main started")
+            self.assertEqual(runs, [inst.orvpath + "|"])
+            self.assertEqual(inst.boxes(), [])
 
 
 if __name__ == "__main__":

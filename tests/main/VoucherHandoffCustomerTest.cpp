@@ -5,6 +5,7 @@
 
 #include "common/HandoffCsv.h"
 #include "common/HandoffCustomer.h"
+#include "common/ProgramStart.h"
 #include "main/VoucherHandoff.h"
 #include "settings/printcfg/c_RptIniFileIO.h"
 #include "tests/main/ListTestSupport.h"
@@ -22,6 +23,18 @@ protected:
         m_ini.setYouCode("C0");
         m_ini.setYouCompany("前回商事");
         raw().insert("KokyakuTB", {{"Code", "C1"}, {"Name", "甲商事"}, {"Zip", "100-0001"}});
+        // An Invoxa stand-in that reads nothing: a refusal here is the customer's, never the
+        // voucher's start.
+        QFile invoxa(m_orv + "/exe/Invoxa");
+        ASSERT_TRUE(invoxa.open(QIODevice::WriteOnly));
+        invoxa.write("#!/bin/sh\n");
+        invoxa.close();
+        invoxa.setPermissions(invoxa.permissions() | QFile::ExeOwner);
+        ProgramStart::setProgramsFolder(m_orv + "/exe");
+    }
+    void TearDown() override {
+        ProgramStart::setProgramsFolder(QString());
+        listtest::ListDb::TearDown();
     }
     VoucherHandoff::Outcome run() {
         return VoucherHandoff::handOff(db(), m_ini, m_orv, {}, QStringList(15, "t"), "C1", "担当");
@@ -68,7 +81,7 @@ TEST_F(VoucherHandoffCustomerTest, ReadOnlyIniOrFolderIsSaidAndTheCustomerCarrie
         const QString locked = c.fileReadOnly ? iniFile() : m_orv + "/Ini";
         const auto before = QFile::permissions(locked);
         ASSERT_TRUE(QFile::setPermissions(locked, c.fileReadOnly ? QFile::ReadOwner : readOnly));
-        EXPECT_EQ(run(), VoucherHandoff::Outcome::NotStarted);  // no Invoxa in this folder
+        EXPECT_EQ(run(), VoucherHandoff::Outcome::Started);
         QFile::setPermissions(locked, before);
 
         EXPECT_EQ(m_ini.YouCode(), "C0") << "the ini kept the previous customer";

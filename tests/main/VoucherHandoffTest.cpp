@@ -246,9 +246,10 @@ TEST_F(VoucherHandOffRun, EveryLineWrittenIsWholeToTheVouchersReader) {
     ASSERT_TRUE(QDir().mkpath(readOnly));
     ASSERT_TRUE(QFile::setPermissions(readOnly, QFile::ReadOwner | QFile::ExeOwner));
     m_ini.setPath(readOnly);
+    addInvoxa();
     const auto outcome = run(shippingDetail());
     QFile::setPermissions(readOnly, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    ASSERT_EQ(outcome, VoucherHandoff::Outcome::NotStarted);  // written; no Invoxa here
+    ASSERT_EQ(outcome, VoucherHandoff::Outcome::Started);
 
     const auto text = HandoffCsv::readText(csv());
     ASSERT_TRUE(text);
@@ -281,6 +282,7 @@ TEST_F(VoucherHandOffRun, AKillAtAnyStepLeavesNoLinesBesideAnotherCustomer) {
     raw().insert("KokyakuTB", {{"Code", "C1"}, {"Name", "得意先一"}});
     shipment(
         {"P1", "単品C", "20240401", "1", "100", "0", "0", "0", "C1", "客", "T1", "担当", "個"});
+    addInvoxa();
     const auto rows = shippingDetail();
     const QList<QStringList> oldLines = {
         {"コード", "商品名", "単価", "数量", "単位", "値引き", "合計(税込)", "備考"},
@@ -324,7 +326,7 @@ TEST_F(VoucherHandOffRun, AKillAtAnyStepLeavesNoLinesBesideAnotherCustomer) {
     EXPECT_TRUE(boxes().isEmpty()) << "no kill let the hand-off reach the start of Invoxa";
 
     ASSERT_FALSE(hiddenLeft().isEmpty());
-    ASSERT_EQ(run(rows), VoucherHandoff::Outcome::NotStarted);  // no Invoxa in this folder
+    ASSERT_EQ(run(rows), VoucherHandoff::Outcome::Started);
     EXPECT_EQ(pairLeft(), "new pair");
     EXPECT_EQ(hiddenLeft(), QStringList());
 }
@@ -402,10 +404,13 @@ TEST_F(VoucherHandOffRun, TheLockGoesWithTheStartedInvoxaUntilItHasReadItsPair) 
     EXPECT_TRUE(secondPair.contains("YouCode=C2"));
     EXPECT_EQ(bytesOf(m_dir.filePath("read.1")), secondPair);
 
-    // An Invoxa that cannot be started, or one that has ended, lets the lock go.
+    // An Invoxa that fails to start (its interpreter is missing), or one that has ended, lets
+    // the lock go.
     ASSERT_EQ(probe.take(ini, FolderLock::Mode::Exclusive, 10000), FolderLock::Result::Taken);
     probe.release();
-    QFile::remove(m_orv + "/exe/Invoxa");
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write("#!/nonexistent/sh\n");
+    f.close();
     EXPECT_EQ(handOff(first, "C1"), VoucherHandoff::Outcome::NotStarted);
     EXPECT_EQ(probe.take(ini, FolderLock::Mode::Exclusive, 0), FolderLock::Result::Taken);
 }
@@ -449,6 +454,55 @@ TEST_F(VoucherHandOffRun, ACustomerThatCannotBeReadChangesNothing) {
     EXPECT_EQ(m_ini.YouCompany(), "甲商事");
     EXPECT_EQ(m_ini.YouTel(), "03-1");
     EXPECT_EQ(boxes().size(), 1);
+}
+
+// An Invoxa that cannot start is found before anything is written: the earlier pair stays byte
+// for byte and the box names the program's path and why it cannot start.
+TEST_F(VoucherHandOffRun, AnInvoxaThatCannotStartChangesNothing) {
+    raw().insert("KokyakuTB", {{"Code", "C1"}, {"Name", "甲商事"}});
+    shipment(
+        {"P1", "ボルト", "20240401", "1", "100", "0", "0", "0", "C1", "客", "T1", "担当", "個"});
+    const auto rows = shippingDetail();
+    const QString ini = m_orv + "/Ini";
+    const QString invoxa = m_orv + "/exe/Invoxa";
+    m_ini.setPath(ini);
+    ASSERT_TRUE(HandoffCsv::write(csv(), {{"コード", "商品名"}, {"P0", "前回の品"}}).ok());
+    ASSERT_TRUE(writeFile(ini + "/OrvPrint.ini", "[Custom]\r\nYouCode=C0\r\n"));
+    const QByteArray before = bytesOf(csv()) + "|" + bytesOf(ini + "/OrvPrint.ini");
+    struct Case {
+        const char* what;
+        std::function<void()> shape;
+        const char* cause;
+    };
+    const Case cases[] = {
+        {"missing", [] {}, "が ありません。"},
+        {"not executable",
+         [&] {
+             addInvoxa();
+             QFile::setPermissions(invoxa, QFile::ReadOwner | QFile::WriteOwner);
+         },
+         "を 実行 できません（権限がありません）。"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QFile::remove(invoxa);
+        c.shape();
+        const qsizetype shown = boxes().size();
+        EXPECT_EQ(run(rows), VoucherHandoff::Outcome::NotStarted);
+        EXPECT_EQ(bytesOf(csv()) + "|" + bytesOf(ini + "/OrvPrint.ini"), before);
+        EXPECT_EQ(QDir(ini).entryList(QDir::Files | QDir::Hidden).size(), 2) << "nothing staged";
+        const auto b = boxes();
+        ASSERT_EQ(b.size(), shown + 1);
+        EXPECT_EQ(b.back()["title"].toString(), " 「伝票」 印刷");
+        const QString text = b.back()["text"].toString();
+        EXPECT_TRUE(text.startsWith("「" + invoxa + "」 を起動できませんでした。\r\n\r\n"))
+            << text.toStdString();
+        EXPECT_TRUE(text.contains(QString::fromUtf8(c.cause))) << text.toStdString();
+    }
+    EXPECT_FALSE(QFile::exists(mark()));
+    QFile::remove(invoxa);
+    addInvoxa();
+    EXPECT_EQ(run(rows), VoucherHandoff::Outcome::Started);
 }
 
 TEST_F(VoucherHandOffRun, RefusalsOfAnEmptyListAndOfAllCustomers) {

@@ -40,6 +40,13 @@ using FileOwnership::AclEntry;
 using FileOwnership::give;
 using FileOwnership::giveAcl;
 
+// <tmp>/inst/exe/Main, root's and 0755 throughout.
+bool rootsProgram(const QTemporaryDir& tmp) {
+    return QDir(tmp.path()).mkpath("inst/exe") && put(tmp.filePath("inst/exe/Main")) &&
+           give(tmp.filePath("inst"), 0, 0, 0755) && give(tmp.filePath("inst/exe"), 0, 0, 0755) &&
+           give(tmp.filePath("inst/exe/Main"), 0, 0, 0755);
+}
+
 // ACL tags.
 constexpr std::uint16_t kUserObj = 0x01, kUser = 0x02, kGroupObj = 0x04, kGroup = 0x08,
                         kMask = 0x10, kOther = 0x20;
@@ -99,11 +106,7 @@ TEST(SteeringTrust, FindsWhatAnotherUserMayChangeOnTheWayToAFile) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         QTemporaryDir tmp;
-        ASSERT_TRUE(QDir(tmp.path()).mkpath("inst/exe"));
-        ASSERT_TRUE(put(tmp.filePath("inst/exe/Main")));
-        ASSERT_TRUE(give(tmp.filePath("inst"), 0, 0, 0755));
-        ASSERT_TRUE(give(tmp.filePath("inst/exe"), 0, 0, 0755));
-        ASSERT_TRUE(give(tmp.filePath("inst/exe/Main"), 0, 0, 0755));
+        ASSERT_TRUE(rootsProgram(tmp));
         ASSERT_TRUE(c.shape(tmp.path()));
         const auto finding = trust().check(tmp.filePath("inst/exe/Main"));
         if (!c.found) {
@@ -113,6 +116,63 @@ TEST(SteeringTrust, FindsWhatAnotherUserMayChangeOnTheWayToAFile) {
             EXPECT_EQ(finding->path, tmp.filePath(c.found));
             EXPECT_FALSE(finding->writers.isEmpty());
         }
+    }
+}
+
+// Who the box names for another user's folder: on the way, a sticky folder lets no one but its
+// owner replace a name a trusted user owns, so its owner is the whole cause; the folder the
+// path names takes new names from everyone who may write it.
+TEST(SteeringTrust, NamesWhoMayReplaceTheNamesInAnotherUsersFolder) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root to give files to other users";
+    const QString employee = QStringLiteral("ユーザー 「5678」");
+    const QString everyone = QStringLiteral("すべてのユーザー");
+    struct Case {
+        const char* what;
+        const char* on;  // relative to <tmp>, given to the employee
+        gid_t group;
+        mode_t mode;
+        const char* checked;  // relative to <tmp>
+        QStringList writers;
+    };
+    const Case cases[] = {
+        {"a sticky folder above everyone may write",
+         "inst",
+         kEmployee,
+         01777,
+         "inst/exe/Main",
+         {employee}},
+        {"a sticky folder above the employee's group may write",
+         "inst",
+         kSharedGroup,
+         01775,
+         "inst/exe/Main",
+         {employee}},
+        {"the same folder, not sticky",
+         "inst",
+         kEmployee,
+         0777,
+         "inst/exe/Main",
+         {employee, everyone}},
+        {"the programs' folder itself, sticky",
+         "inst/exe",
+         kEmployee,
+         01777,
+         "inst/exe",
+         {employee, everyone}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QTemporaryDir tmp;
+        ASSERT_TRUE(rootsProgram(tmp));
+        ASSERT_TRUE(give(tmp.filePath(c.on), kEmployee, c.group, c.mode));
+        const auto finding = trust().check(tmp.filePath(c.checked));
+        ASSERT_TRUE(finding);
+        EXPECT_EQ(finding->path, tmp.filePath(c.on));
+        EXPECT_EQ(finding->writers, c.writers) << finding->writers.join(", ").toStdString();
+        const QString text = trust().describe(*finding);
+        EXPECT_TRUE(text.contains(QStringLiteral("は %1 も 書き換えられます。")
+                                      .arg(c.writers.join(QStringLiteral("、 ")))))
+            << text.toStdString();
     }
 }
 
@@ -206,11 +266,7 @@ TEST(SteeringTrust, CountsWhoAnAclLetsWriteAndNoOneElse) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         QTemporaryDir tmp;
-        ASSERT_TRUE(QDir(tmp.path()).mkpath("inst/exe"));
-        ASSERT_TRUE(put(tmp.filePath("inst/exe/Main")));
-        ASSERT_TRUE(give(tmp.filePath("inst"), 0, 0, 0755));
-        ASSERT_TRUE(give(tmp.filePath("inst/exe"), 0, 0, 0755));
-        ASSERT_TRUE(give(tmp.filePath("inst/exe/Main"), 0, 0, 0755));
+        ASSERT_TRUE(rootsProgram(tmp));
         const QString on = tmp.filePath("inst/") + c.on;
         ASSERT_TRUE(give(on, 0, c.group, 0755));
         ASSERT_TRUE(giveAcl(on, c.acl, c.attribute)) << std::strerror(errno);

@@ -1,0 +1,100 @@
+// The programs' folder is found whatever an upgrade did to the running program's file, and a
+// program that cannot run is named with its cause before anything is done for it.
+#include "platform/ProgramSteering.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <functional>
+
+namespace {
+
+bool copied(const QString& from, const QString& to) {
+    return QFile::copy(from, to) &&
+           QFile::setPermissions(to, QFile::permissions(to) | QFile::ExeOwner);
+}
+
+// As a package manager upgrades: the new file written beside it, then renamed over it.
+bool upgraded(const QString& program) {
+    const QString next = QFileInfo(program).absolutePath() + "/.next";
+    return copied(program, next) && ::rename(QFile::encodeName(next).constData(),
+                                             QFile::encodeName(program).constData()) == 0;
+}
+
+}  // namespace
+
+// A running program (a copy of sleep in <tmp>/inst/exe) looked at through its /proc link.
+TEST(ProgramSteering, FindsTheRunningProgramsFolderWhateverBecameOfItsFile) {
+    const QString sleep = QStandardPaths::findExecutable("sleep");
+    ASSERT_FALSE(sleep.isEmpty());
+    struct Case {
+        const char* what;
+        const char* startedAs;  // relative to <tmp>
+        std::function<bool(const QString& program)> after;
+    };
+    const Case cases[] = {
+        {"as started", "inst/exe/prog", [](const QString&) { return true; }},
+        {"upgraded while it runs", "inst/exe/prog", upgraded},
+        {"removed while it runs", "inst/exe/prog",
+         [](const QString& p) { return QFile::remove(p); }},
+        {"started through a link to its folder", "link/prog", upgraded},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QTemporaryDir tmp;
+        ASSERT_TRUE(QDir(tmp.path()).mkpath("inst/exe"));
+        ASSERT_TRUE(QFile::link(tmp.filePath("inst/exe"), tmp.filePath("link")));
+        const QString exe = QDir(tmp.filePath("inst/exe")).canonicalPath();
+        ASSERT_TRUE(copied(sleep, exe + "/prog"));
+        QProcess running;
+        running.start(tmp.filePath(c.startedAs), {"60"});
+        ASSERT_TRUE(running.waitForStarted());
+        const QString link = QStringLiteral("/proc/%1/exe").arg(running.processId());
+        ASSERT_TRUE(c.after(exe + "/prog"));
+        EXPECT_EQ(ProgramSteering::folderOfProgram(link), exe);
+        running.kill();
+        running.waitForFinished();
+    }
+}
+
+// Each refusal names the path and its cause; a program that can run gets none.
+TEST(ProgramSteering, SaysWhyAProgramCannotRun) {
+    QTemporaryDir tmp;
+    const QString program = tmp.filePath("Invoxa");
+    struct Case {
+        const char* what;
+        std::function<bool()> shape;
+        QString cause;  // empty: it can run
+    };
+    const auto file = [&](QFile::Permissions p) {
+        QFile f(program);
+        return f.open(QIODevice::WriteOnly) && f.write("#!/bin/sh\n") > 0 && f.setPermissions(p);
+    };
+    const QFile::Permissions rw = QFile::ReadOwner | QFile::WriteOwner;
+    const Case cases[] = {
+        {"missing", [] { return true; }, QStringLiteral("が ありません。")},
+        {"a folder", [&] { return QDir().mkdir(program); }, QStringLiteral("は フォルダ で")},
+        {"not executable", [&] { return file(rw); },
+         QStringLiteral("モード 0600）を 実行 できません（権限がありません）。")},
+        {"executable", [&] { return file(rw | QFile::ExeOwner); }, QString()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QFile::remove(program);
+        QDir().rmdir(program);
+        ASSERT_TRUE(c.shape());
+        const QString why = ProgramSteering::whyNotRunnable(program);
+        if (c.cause.isEmpty()) {
+            EXPECT_EQ(why, QString());
+        } else {
+            EXPECT_TRUE(why.startsWith("「" + program + "」")) << why.toStdString();
+            EXPECT_TRUE(why.contains(c.cause)) << why.toStdString();
+            EXPECT_EQ(ProgramSteering::startRefusal(program), why);
+        }
+    }
+}
