@@ -249,6 +249,26 @@ class BackupTest(unittest.TestCase):
         inst.insert("InpTB", [{"Code": "A", "InpDate": "20260101000000001"}])
         self.assertEqual(self.rows(), before)
 
+    def test_backup_lacking_a_column_is_refused_naming_it(self):
+        # A backup of an older layout of the data, without a column: no save first, chooser's
+        # confirm, the error box naming the table and the column.
+        inst = self.start(["no", "yes", "ok"])
+        old = os.path.join(self.bk, "old.orv")
+        with open(old, "wb") as f:
+            f.write(file_bytes(inst.db_path))
+        con = sqlite3.connect(old)
+        con.execute("ALTER TABLE Master DROP COLUMN Unit")
+        con.close()
+        live_bytes = file_bytes(inst.db_path)
+        self.load_by_scans()
+        box = inst.wait_box(" ファイル管理 （ 情報の保存・読込 ） エラー")
+        self.assertIn("(Err=3343)", box["text"])
+        self.assertIn("「%s」は このシステムのデータファイルではありません。\r\n"
+                      "　　　表「Master」に列「Unit」がありません。" % old, box["text"])
+        self.assertEqual(file_bytes(inst.db_path), live_bytes)
+        self.assertEqual(os.listdir(self.bk), ["old.orv"])
+        inst.scan("[T]")  # back: the database is opened again
+
 
 if __name__ == "__main__":
     unittest.main()
