@@ -70,6 +70,16 @@ class BackupTest(unittest.TestCase):
     def rows(self):
         return {t: self.inst.query("SELECT * FROM %s ORDER BY 1, 2" % t) for t in TABLES}
 
+    def altered_backup(self, name, sql):
+        """A backup `name` in the backup folder: this data with `sql` run on it."""
+        path = os.path.join(self.bk, name)
+        with open(path, "wb") as f:
+            f.write(file_bytes(self.inst.db_path))
+        con = sqlite3.connect(path)
+        con.executescript(sql)
+        con.close()
+        return path
+
     def load_by_scans(self):
         """File management, load, no save first, the only file of the folder, confirm."""
         masterflow.load_first_backup(self.inst)
@@ -228,13 +238,8 @@ class BackupTest(unittest.TestCase):
         # A backup made from this data, with a trigger that would empty the products at the
         # next receipt: no save first, chooser's confirm, the error box.
         inst = self.start(["no", "yes", "ok"])
-        bad = os.path.join(self.bk, "trap.orv")
-        with open(bad, "wb") as f:
-            f.write(file_bytes(inst.db_path))
-        con = sqlite3.connect(bad)
-        con.executescript("CREATE TRIGGER wipe AFTER INSERT ON InpTB "
-                          "BEGIN DELETE FROM Master; END;")
-        con.close()
+        self.altered_backup("trap.orv", "CREATE TRIGGER wipe AFTER INSERT ON InpTB "
+                                        "BEGIN DELETE FROM Master; END;")
         before = self.rows()
         live_bytes = file_bytes(inst.db_path)
         self.load_by_scans()
@@ -253,12 +258,7 @@ class BackupTest(unittest.TestCase):
         # A backup of an older layout of the data, without a column: no save first, chooser's
         # confirm, the error box naming the table and the column.
         inst = self.start(["no", "yes", "ok"])
-        old = os.path.join(self.bk, "old.orv")
-        with open(old, "wb") as f:
-            f.write(file_bytes(inst.db_path))
-        con = sqlite3.connect(old)
-        con.execute("ALTER TABLE Master DROP COLUMN Unit")
-        con.close()
+        old = self.altered_backup("old.orv", "ALTER TABLE Master DROP COLUMN Unit;")
         live_bytes = file_bytes(inst.db_path)
         self.load_by_scans()
         box = inst.wait_box(" ファイル管理 （ 情報の保存・読込 ） エラー")
