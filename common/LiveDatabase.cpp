@@ -5,6 +5,7 @@
 #include <QStorageInfo>
 #include <algorithm>
 
+#include "common/SchemaFaultText.h"
 #include "common/frm_ShortWait.h"
 #include "platform/FilePlace.h"
 #include "platform/FileSizeLimit.h"
@@ -76,42 +77,6 @@ Message sizeLimit(const DBCtl& db, const QString& file) {
                 QStringLiteral("もう一度起動して下さい。")};
 }
 
-// What makes a data file not this system's, as a line for the user.
-QString notOursCause(const DbSchemaCheck::Fault& f) {
-    using Kind = DbSchemaCheck::Fault::Kind;
-    const auto quoted = [](const QString& name) { return u'「' + name + u'」'; };
-    switch (f.kind) {
-        case Kind::NotAFile:
-            return QStringLiteral("通常のファイルではありません（名前付きパイプやデバイスなど）。");
-        case Kind::MissingTable:
-            return QStringLiteral("表") + quoted(f.table) + QStringLiteral("がありません。");
-        case Kind::MissingColumn:
-            return QStringLiteral("表") + quoted(f.table) + QStringLiteral("に列") +
-                   quoted(f.name) + QStringLiteral("がありません。");
-        case Kind::TableDiffers:
-            return QStringLiteral("表") + quoted(f.table) +
-                   QStringLiteral("の定義がこのシステムのものと違います。");
-        case Kind::MissingIndex:
-            return QStringLiteral("索引") + quoted(f.name) + QStringLiteral("がありません。");
-        case Kind::IndexDiffers:
-            return QStringLiteral("索引") + quoted(f.name) +
-                   QStringLiteral("の定義がこのシステムのものと違います。");
-        case Kind::ExtraObject: {
-            const QString kind = f.objectType == u"trigger" ? QStringLiteral("トリガ")
-                                 : f.objectType == u"view"  ? QStringLiteral("ビュー")
-                                 : f.objectType == u"index" ? QStringLiteral("索引")
-                                                            : QStringLiteral("表");
-            return QStringLiteral("このシステムにない") + kind + quoted(f.name) +
-                   QStringLiteral("があります。");
-        }
-        case Kind::None:
-        case Kind::NotADatabase:
-        case Kind::Unreadable:
-            break;
-    }
-    return {};
-}
-
 }  // namespace
 
 bool OpenQuietly(DBCtl& db) {
@@ -164,7 +129,7 @@ Message OpenFailure(const QString& orvPath, const DBCtl& db) {
         case DBCtl::OpenFault::NotOurs:
             return {QStringLiteral("このシステムのデータファイルではありません"),
                     file + QStringLiteral("はこのシステムのデータファイルではありません。\r\n") +
-                        notOursCause(db.schemaFault()) + QStringLiteral("\r\n\r\n") +
+                        SchemaFaultText::cause(db.schemaFault()) + QStringLiteral("\r\n\r\n") +
                         QStringLiteral("ファイルは変更せずにそのまま残してあります。")};
         case DBCtl::OpenFault::WorkFileTaken:
             return {QStringLiteral("作業ファイルを作成できません"),

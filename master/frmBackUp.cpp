@@ -17,6 +17,7 @@
 #include "common/FormFonts.h"
 #include "common/FormStyle.h"
 #include "common/HeldWrite.h"
+#include "common/SchemaFaultText.h"
 #include "common/ScreenPlace.h"
 #include "common/frm_DirFile.h"
 #include "platform/AccessRight.h"
@@ -324,12 +325,7 @@ void frmBackUp::loadStep() {
         return;
     }
     closeDatabase();
-    bool notOwner = false;
-    const EngineError err = DbFileReplace::replace(source, liveFile(), &notOwner);
-    if (err.isSet()) {
-        errorPath(err, notOwner ? ownerReason() : inUseReason(err, source));
-        return;
-    }
+    if (!replaceLive(source)) return;
     // The keys name the file that was loaded, whatever the name box held.
     const QFileInfo loaded(source);
     const QString kept = rememberFile(loaded.absolutePath(), loaded.completeBaseName());
@@ -347,16 +343,31 @@ void frmBackUp::initStep() {
         return;
     }
     closeDatabase();
-    bool notOwner = false;
-    const EngineError err = DbFileReplace::replace(templateFile(), liveFile(), &notOwner);
-    if (err.isSet()) {
-        errorPath(err, notOwner ? ownerReason() : inUseReason(err, templateFile()));
-        return;
-    }
+    if (!replaceLive(templateFile())) return;
     const QString kept = rememberFile(QString(), QString());
     MsgBox(QStringLiteral("情報を初期化（クリア）しました。　　　") + kept,
            vbOKOnly | vbInformation, QStringLiteral("初期化（クリア）の完了"));
     accept();
+}
+
+// Puts `source` in place of the data file; on failure the error box says why, naming what
+// differs in a file that is not this system's.
+bool frmBackUp::replaceLive(const QString& source) {
+    bool notOwner = false;
+    DbSchemaCheck::Fault foreign;
+    const EngineError err = DbFileReplace::replace(source, liveFile(), &notOwner, &foreign);
+    if (!err.isSet()) return true;
+    if (foreign.isSet())
+        errorPath(err, foreignReason(source, foreign));
+    else
+        errorPath(err, notOwner ? ownerReason() : inUseReason(err, source));
+    return false;
+}
+
+QString frmBackUp::foreignReason(const QString& source, const DbSchemaCheck::Fault& fault) {
+    return QStringLiteral("　　　「") + source +
+           QStringLiteral("」は このシステムのデータファイルではありません。\r\n　　　") +
+           SchemaFaultText::cause(fault);
 }
 
 // Keeps the folder and file name for the next time; what the completion box adds when

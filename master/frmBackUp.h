@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "common/DialogScanConsumer.h"
+#include "storekeep/DbSchemaCheck.h"
 
 class DBCtl;
 struct EngineError;
@@ -59,6 +60,7 @@ private:
     bool ReadFileSelect();
     void loadStep();
     void initStep();
+    bool replaceLive(const QString& source);
     QString rememberFile(const QString& dir, const QString& name);
     void closeDatabase();
     // The error box; `reason`, when given, says more than the error number's hint.
@@ -69,6 +71,7 @@ private:
     QString inUseReason(const EngineError& error, const QString& source) const;
     QString saveReason(const EngineError& error, const QString& dir) const;
     static QString notAFileReason(const QString& source);
+    static QString foreignReason(const QString& source, const DbSchemaCheck::Fault& fault);
     static QString sizeLimitReason(const QString& target);
     // Both buttons enabled again, 決定 with the focus, scans taken again.
     void backToIdle();

@@ -125,6 +125,19 @@ EngineError settleCopy(const QString& source, const QString& staged) {
     return err;
 }
 
+// The schema of a file that an open only reads: no journal to roll back, no log and shared
+// memory that an open would make or use beside it. Any other file is checked on its copy.
+DbSchemaCheck::Fault schemaAsItLies(const QString& file) {
+    // A FIFO or a device is never opened here: its refusal comes with the copy.
+    if (DbSchemaCheck::lookAt(file).isSet()) return {};
+    for (const char* suffix : {"-journal", "-wal", "-shm"})
+        if (QFileInfo::exists(file + QLatin1String(suffix)) ||
+            QFileInfo(file + QLatin1String(suffix)).isSymLink())
+            return {};
+    if (walHeader(file)) return {};
+    return DbSchemaCheck::checkAsIs(file);
+}
+
 // Gives the staged copy the owner, group and mode of a file made new in `folder`.
 void giveFolderOwner(const QString& staged, const QString& folder) {
     const int fd = ::open(QFile::encodeName(staged).constData(),
@@ -186,7 +199,7 @@ QString DbFileReplace::stagingStem(const QString& live) {
     return SafeFileCopy::besideName(FilePlace::target(live), QStringLiteral("restore-"));
 }
 
-EngineError DbFileReplace::checkDatabase(const QString& path) {
+EngineError DbFileReplace::checkDatabase(const QString& path, DbSchemaCheck::Fault* foreign) {
     EngineError err = checkLength(path);
     if (err.isSet()) return err;
     SqliteDb db;
@@ -196,7 +209,9 @@ EngineError DbFileReplace::checkDatabase(const QString& path) {
     db.exec(QStringLiteral("PRAGMA mmap_size=1073741824"), &err);
     err = quickCheck(db, path);
     if (err.isSet()) return err;
-    return DbSchemaCheck::compare(db.handle()).error;
+    const DbSchemaCheck::Fault fault = DbSchemaCheck::compare(db.handle());
+    if (foreign && DbSchemaCheck::isSchemaFault(fault)) *foreign = fault;
+    return fault.error;
 }
 
 EngineError DbFileReplace::saveCopy(const QString& live, const QString& target) {
@@ -206,7 +221,7 @@ EngineError DbFileReplace::saveCopy(const QString& live, const QString& target) 
 }
 
 EngineError DbFileReplace::replace(const QString& source, const QString& liveName,
-                                   bool* ownerRefused) {
+                                   bool* ownerRefused, DbSchemaCheck::Fault* foreign) {
     // A link whose chain ends at nothing names a data file that is missing (a drive or share
     // not there): said so, and nothing made at its end or in place of a link on the way.
     const QFileInfo named(liveName);
@@ -219,6 +234,13 @@ EngineError DbFileReplace::replace(const QString& source, const QString& liveNam
     for (const QString& file : {liveName, source})
         if (const QString refusal = FilePlace::refusedLink(file); !refusal.isEmpty())
             return EngineError{EngineErr::NotAFile, refusal};
+    // Another program's file, or one of another version, is named before a byte of it is
+    // copied: a full disk would otherwise hide what is wrong with it.
+    const DbSchemaCheck::Fault early = schemaAsItLies(FilePlace::target(source));
+    if (DbSchemaCheck::isSchemaFault(early)) {
+        if (foreign) *foreign = early;
+        return early.error;
+    }
     // A linked live file is replaced where it lies; the link stays.
     const QString live = FilePlace::target(liveName);
     // The copy is staged in a private folder beside the live file, made new: nothing another
@@ -274,7 +296,7 @@ EngineError DbFileReplace::replace(const QString& source, const QString& liveNam
     SafeFileCopy::Failure syncFail;
     bool synced = false;
     std::thread syncer([&] { synced = SafeFileCopy::syncFile(staged, &syncFail); });
-    if (!err.isSet()) err = checkDatabase(staged);
+    if (!err.isSet()) err = checkDatabase(staged, foreign);
     syncer.join();
     if (!err.isSet() && !synced) err = fromFailure(syncFail);
     // Whatever the check's opening rewrote (a header) goes to disk too.

@@ -2,6 +2,7 @@
 
 #include <QString>
 
+#include "storekeep/DbSchemaCheck.h"
 #include "storekeep/EngineError.h"
 
 // Whole-file work on a closed database: saving a copy of it, and putting another database
@@ -12,13 +13,14 @@
 // Error numbers are those of the file-management box: 7 out of memory, 52 device not ready,
 // 53 file not found, 61 disk full, 70 permission denied, 75 path/file access error, 76 path
 // not found; and for a file that is not ours: 3343 not a database, 62 shorter than its header
-// says, 3049 damaged, 3078 a table missing, 3061 a column missing, 3343 also for any other
-// difference from the programs' schema; 3196 database in use.
+// says, 3049 damaged, 3343 also for any difference from the programs' schema (a table, column,
+// index, trigger or view); 3196 database in use.
 class DbFileReplace {
 public:
     // Checks that `path` is a whole, sound database with exactly the programs' schema (no
-    // trigger, view or table of another program). Error number 0 when it is.
-    static EngineError checkDatabase(const QString& path);
+    // trigger, view or table of another program). Error number 0 when it is; `foreign`, when
+    // given, says what differs from the schema.
+    static EngineError checkDatabase(const QString& path, DbSchemaCheck::Fault* foreign = nullptr);
 
     // Copies the database `live` to `target`, replacing an older file of that name only once
     // the copy is complete on disk.
@@ -33,9 +35,12 @@ public:
     // user cannot give a new file them (the file is another user's) but may write the file and
     // its folder, the checked copy is written into the file itself (InPlaceCopy): it keeps its
     // inode too. Where the user may not write it, or it is no database the engine can hold,
-    // 70 and `ownerRefused` set.
+    // 70 and `ownerRefused` set. A `source` whose schema differs from the programs' is refused
+    // before it is copied where it can be read as it lies (after the copy where its journal
+    // must be rolled back first), with `foreign` saying what differs.
     static EngineError replace(const QString& source, const QString& live,
-                               bool* ownerRefused = nullptr);
+                               bool* ownerRefused = nullptr,
+                               DbSchemaCheck::Fault* foreign = nullptr);
 
     // The bytes of the pages the database `path` uses (its free pages left out), from its
     // header: about the size of a compacted copy. 0 for a file that is no database.

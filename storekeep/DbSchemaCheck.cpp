@@ -64,23 +64,49 @@ int readObjects(sqlite3* db, QList<Object>* out) {
     return rc == SQLITE_DONE ? SQLITE_OK : rc;
 }
 
-QStringList columnsOf(sqlite3* db, const QString& table) {
-    QStringList names;
+// One column of a table as the engine reads its definition.
+struct Column {
+    QString name;
+    QString type;
+    QString collation;
+    bool notNull = false;
+    QString defaultValue;
+    int key = 0;  // its place in the primary key, 0 for none
+};
+
+QString collationOf(sqlite3* db, const QString& table, const QString& column) {
+    const char* collation = nullptr;
+    if (sqlite3_table_column_metadata(db, "main", table.toUtf8().constData(),
+                                      column.toUtf8().constData(), nullptr, &collation, nullptr,
+                                      nullptr, nullptr) != SQLITE_OK ||
+        !collation)
+        return QString();
+    return QString::fromUtf8(collation).toUpper();
+}
+
+QList<Column> columnsOf(sqlite3* db, const QString& table) {
+    QList<Column> columns;
     sqlite3_stmt* stmt = nullptr;
-    if (sqlite3_prepare_v2(db, "SELECT name FROM pragma_table_info(?1)", -1, &stmt, nullptr) ==
-        SQLITE_OK) {
+    if (sqlite3_prepare_v2(db,
+                           "SELECT name, type, \"notnull\", dflt_value, pk "
+                           "FROM pragma_table_info(?1)",
+                           -1, &stmt, nullptr) == SQLITE_OK) {
         const QByteArray t = table.toUtf8();
         sqlite3_bind_text(stmt, 1, t.constData(), static_cast<int>(t.size()), SQLITE_TRANSIENT);
-        while (sqlite3_step(stmt) == SQLITE_ROW) names << columnText(stmt, 0);
+        while (sqlite3_step(stmt) == SQLITE_ROW)
+            columns.append(Column{columnText(stmt, 0), columnText(stmt, 1).toUpper(), QString(),
+                                  sqlite3_column_int(stmt, 2) != 0, columnText(stmt, 3),
+                                  sqlite3_column_int(stmt, 4)});
     }
     sqlite3_finalize(stmt);
-    return names;
+    for (Column& c : columns) c.collation = collationOf(db, table, c.name);
+    return columns;
 }
 
 // The programs' schema, made once in memory from the compiled text.
 struct Reference {
     QList<Object> objects;
-    QHash<QString, QStringList> columns;  // by table name, lower case
+    QHash<QString, QList<Column>> columns;  // by table name, lower case
 };
 
 const Reference& reference() {
@@ -117,13 +143,68 @@ Fault fault(Kind kind, const QString& table, const QString& name, int number, co
     return f;
 }
 
-// How a table of ours differs in `db`: a column of ours missing, or else its definition.
+int indexOf(const QList<Column>& columns, const QString& name) {
+    for (int i = 0; i < columns.size(); ++i)
+        if (columns[i].name.compare(name, Qt::CaseInsensitive) == 0) return i;
+    return -1;
+}
+
+Fault columnFault(const QString& table, const Column& ours, Fault::Aspect aspect,
+                  const QString& expected, const QString& found) {
+    Fault f = fault(Kind::ColumnDiffers, table, ours.name, EngineErr::NotADatabase,
+                    QStringLiteral("The column '%1.%2' is not defined as this system defines it: "
+                                   "'%3' where this system has '%4'.")
+                        .arg(table, ours.name, found, expected));
+    f.aspect = aspect;
+    f.expected = expected;
+    f.found = found;
+    return f;
+}
+
+QString notNullText(bool notNull) { return notNull ? QStringLiteral("NOT NULL") : QString(); }
+
+// How one column of ours is defined otherwise in the file; an unset fault when it is not.
+Fault columnDiffers(const QString& table, const Column& ours, const Column& theirs) {
+    using Aspect = Fault::Aspect;
+    if (ours.type != theirs.type)
+        return columnFault(table, ours, Aspect::Type, ours.type, theirs.type);
+    if (ours.collation != theirs.collation)
+        return columnFault(table, ours, Aspect::Collation, ours.collation, theirs.collation);
+    if (ours.notNull != theirs.notNull)
+        return columnFault(table, ours, Aspect::NotNull, notNullText(ours.notNull),
+                           notNullText(theirs.notNull));
+    if (ours.defaultValue != theirs.defaultValue)
+        return columnFault(table, ours, Aspect::Default, ours.defaultValue, theirs.defaultValue);
+    if (ours.key != theirs.key)
+        return columnFault(table, ours, Aspect::Key, QString::number(ours.key),
+                           QString::number(theirs.key));
+    return {};
+}
+
+// How a table of ours differs in `db`: a column missing or extra, a column defined otherwise,
+// the columns in another order, or else a constraint of the table itself.
 Fault tableFault(sqlite3* db, const Object& ours) {
-    const QStringList have = columnsOf(db, ours.name);
-    for (const QString& column : reference().columns.value(ours.name.toLower()))
-        if (!have.contains(column, Qt::CaseInsensitive))
-            return fault(Kind::MissingColumn, ours.name, column, EngineErr::UnknownColumn,
-                         QStringLiteral("The column '%1.%2' is missing.").arg(ours.name, column));
+    const QList<Column> have = columnsOf(db, ours.name);
+    const QList<Column> want = reference().columns.value(ours.name.toLower());
+    for (const Column& column : want)
+        if (indexOf(have, column.name) < 0)
+            return fault(
+                Kind::MissingColumn, ours.name, column.name, EngineErr::NotADatabase,
+                QStringLiteral("The column '%1.%2' is missing.").arg(ours.name, column.name));
+    for (const Column& column : have)
+        if (indexOf(want, column.name) < 0)
+            return fault(Kind::ExtraColumn, ours.name, column.name, EngineErr::NotADatabase,
+                         QStringLiteral("The table '%1' has the column '%2', which is not this "
+                                        "system's.")
+                             .arg(ours.name, column.name));
+    for (int i = 0; i < want.size(); ++i) {
+        const Fault f = columnDiffers(ours.name, want[i], have[indexOf(have, want[i].name)]);
+        if (f.isSet()) return f;
+    }
+    for (int i = 0; i < want.size(); ++i)
+        if (indexOf(have, want[i].name) != i)
+            return columnFault(ours.name, want[i], Fault::Aspect::Position, QString::number(i + 1),
+                               QString::number(indexOf(have, want[i].name) + 1));
     return fault(
         Kind::TableDiffers, ours.name, QString(), EngineErr::NotADatabase,
         QStringLiteral("The table '%1' is not defined as this system defines it.").arg(ours.name));
@@ -131,7 +212,7 @@ Fault tableFault(sqlite3* db, const Object& ours) {
 
 Fault missing(const Object& ours) {
     if (ours.type == QLatin1String("table"))
-        return fault(Kind::MissingTable, ours.name, QString(), EngineErr::UnknownTable,
+        return fault(Kind::MissingTable, ours.name, QString(), EngineErr::NotADatabase,
                      QStringLiteral("The table '%1' is missing.").arg(ours.name));
     return fault(Kind::MissingIndex, ours.table, ours.name, EngineErr::NotADatabase,
                  QStringLiteral("The index '%1' is missing.").arg(ours.name));
@@ -263,6 +344,26 @@ DbSchemaCheck::Fault DbSchemaCheck::compare(sqlite3* db) {
     const int rc = readObjects(db, &theirs);
     if (rc != SQLITE_OK) return unreadable(SqliteDb::errorFor(db, rc));
     return compareObjects(db, theirs);
+}
+
+DbSchemaCheck::Fault DbSchemaCheck::checkAsIs(const QString& path) {
+    Fault f = lookAt(path);
+    if (f.isSet()) return f;
+    // A journal to roll back first makes the read-only open fail: Unreadable.
+    compareFile(path, SQLITE_OPEN_READONLY, &f);
+    return f;
+}
+
+bool DbSchemaCheck::isSchemaFault(const Fault& f) {
+    switch (f.kind) {
+        case Kind::None:
+        case Kind::NotAFile:
+        case Kind::NotADatabase:
+        case Kind::Unreadable:
+            return false;
+        default:
+            return true;
+    }
 }
 
 DbSchemaCheck::Fault DbSchemaCheck::checkFile(const QString& path) {

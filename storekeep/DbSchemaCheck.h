@@ -23,7 +23,10 @@ public:
             Unreadable,    // missing, not readable, held by another program: see `error`
             MissingTable,
             MissingColumn,
-            TableDiffers,
+            ExtraColumn,
+            ColumnDiffers,  // see `aspect`, `expected` and `found`
+            TableDiffers,   // a constraint of the table itself
+
             MissingIndex,
             IndexDiffers,
             ExtraObject,
@@ -32,7 +35,13 @@ public:
         QString table;       // the table in question (of a column, of an index)
         QString name;        // the column, the index or the extra object
         QString objectType;  // of an extra object: "table", "index", "view" or "trigger"
-        EngineError error;   // the same in the engine's numbers (3078, 3061, 3343 ...)
+        // What of a column differs, and its value here and in the file.
+        enum class Aspect { None, Type, Collation, NotNull, Default, Key, Position };
+        Aspect aspect = Aspect::None;
+        QString expected;
+        QString found;
+        // The same in the engine's numbers: 3343 for every difference from the programs' schema.
+        EngineError error;
 
         bool isSet() const { return kind != Kind::None; }
     };
@@ -49,8 +58,16 @@ public:
     // JournalledCopy): 3026 when there is no room for it.
     static Fault checkFile(const QString& path);
 
+    // The same as checkFile, for a file that must not even be copied: a file that needs the
+    // journal beside it rolled back first is not looked into (Unreadable, as is a file that
+    // cannot be read); its copy is checked later.
+    static Fault checkAsIs(const QString& path);
+
     // Compares the schema of the open database `db` with the programs' own.
     static Fault compare(sqlite3* db);
+
+    // Whether `f` is a difference from the programs' schema (not a file that cannot be read).
+    static bool isSchemaFault(const Fault& f);
 
     // The schema text the programs are built with.
     static QString schemaText();

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <QFile>
@@ -36,6 +37,47 @@ EngineError failure(sqlite3* db, int rc, const QString& live) {
                            QStringLiteral("Path/File access error: '%1': %2")
                                .arg(live, QString::fromLocal8Bit(std::strerror(sysErrno)))};
     return SqliteDb::errorFor(db, rc);
+}
+
+QString journalOf(const QString& live) { return live + QStringLiteral("-journal"); }
+
+bool isRegularFile(const QString& path) {
+    struct stat st {};
+    return ::lstat(QFile::encodeName(path).constData(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+// A write cut short (a full disk midway) can leave part of the new pages in the file and the old
+// ones in its journal, hot beside it: a byte copy taken then would be no database, and the room
+// would stay taken until some program opened the file. Any read plays such a journal back into
+// the file (its old bytes and length) and deletes it; it runs here, while the caller still holds
+// the file against the suite's other programs.
+bool rollBack(sqlite3* db) {
+    for (int attempt = 0; attempt < 3; ++attempt)
+        if (sqlite3_exec(db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr) ==
+            SQLITE_OK)
+            return true;
+    return false;
+}
+
+// A journal the write made but never filled (its first write found no room) is not hot: the
+// engine leaves it where it is. Removed while this connection holds the write lock, so no
+// other connection can be making one at that name.
+void removeStaleJournal(sqlite3* db, const QString& live) {
+    if (!isRegularFile(journalOf(live))) return;
+    if (sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK) return;
+    ::unlink(QFile::encodeName(journalOf(live)).constData());
+    sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+}
+
+// After a failed write: the file as it was, nothing beside it; else what is left, said.
+EngineError undone(sqlite3* db, const QString& live, EngineError err) {
+    if (rollBack(db)) removeStaleJournal(db, live);
+    if (QFileInfo::exists(journalOf(live)))
+        err.description += QStringLiteral(
+                               " The journal '%1' could not be rolled back now; the next open of "
+                               "the file rolls it back.")
+                               .arg(journalOf(live));
+    return err;
 }
 
 }  // namespace
@@ -77,7 +119,7 @@ EngineError write(SqliteDb& dest, const QString& source) {
         if (rc == SQLITE_DONE) rc = finished;
     }
     EngineError err;
-    if (rc != SQLITE_OK && rc != SQLITE_DONE) err = failure(to, rc, live);
+    if (rc != SQLITE_OK && rc != SQLITE_DONE) err = undone(to, live, failure(to, rc, live));
     sqlite3_close_v2(from);
     return err;
 }

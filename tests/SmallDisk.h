@@ -4,6 +4,7 @@
 // folder held. Only root may mount: ok() is false elsewhere, and why() says why.
 #include <fcntl.h>
 #include <sys/mount.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <QDir>
@@ -40,8 +41,8 @@ public:
     bool ok() const { return m_mounted; }
     QString why() const { return m_why; }
 
-    // Takes every free byte of the disk.
-    void fill() {
+    // Takes every free byte of the disk but `leave`.
+    void fill(off_t leave = 0) {
         const int fd = ::open(QFile::encodeName(filler()).constData(),
                               O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
         if (fd < 0) return;
@@ -49,7 +50,16 @@ public:
         for (size_t size : {sizeof zeros, size_t(4096), size_t(512), size_t(1)})
             while (::write(fd, zeros, size) == ssize_t(size)) {
             }
+        const off_t size = ::lseek(fd, 0, SEEK_END);
+        if (leave > 0 && ::ftruncate(fd, size > leave ? size - leave : 0) != 0)
+            m_why = QString::fromLocal8Bit(std::strerror(errno));
         ::close(fd);
+    }
+    // The bytes free on the disk now.
+    qint64 freeBytes() const {
+        struct statvfs st {};
+        if (::statvfs(QFile::encodeName(m_folder).constData(), &st) != 0) return -1;
+        return qint64(st.f_bavail) * qint64(st.f_frsize);
     }
     // Gives the room back.
     void empty() { QFile::remove(filler()); }

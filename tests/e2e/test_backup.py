@@ -70,6 +70,16 @@ class BackupTest(unittest.TestCase):
     def rows(self):
         return {t: self.inst.query("SELECT * FROM %s ORDER BY 1, 2" % t) for t in TABLES}
 
+    def altered_backup(self, name, sql):
+        """A backup `name` in the backup folder: this data with `sql` run on it."""
+        path = os.path.join(self.bk, name)
+        with open(path, "wb") as f:
+            f.write(file_bytes(self.inst.db_path))
+        con = sqlite3.connect(path)
+        con.executescript(sql)
+        con.close()
+        return path
+
     def load_by_scans(self):
         """File management, load, no save first, the only file of the folder, confirm."""
         masterflow.load_first_backup(self.inst)
@@ -228,13 +238,8 @@ class BackupTest(unittest.TestCase):
         # A backup made from this data, with a trigger that would empty the products at the
         # next receipt: no save first, chooser's confirm, the error box.
         inst = self.start(["no", "yes", "ok"])
-        bad = os.path.join(self.bk, "trap.orv")
-        with open(bad, "wb") as f:
-            f.write(file_bytes(inst.db_path))
-        con = sqlite3.connect(bad)
-        con.executescript("CREATE TRIGGER wipe AFTER INSERT ON InpTB "
-                          "BEGIN DELETE FROM Master; END;")
-        con.close()
+        self.altered_backup("trap.orv", "CREATE TRIGGER wipe AFTER INSERT ON InpTB "
+                                        "BEGIN DELETE FROM Master; END;")
         before = self.rows()
         live_bytes = file_bytes(inst.db_path)
         self.load_by_scans()
@@ -248,6 +253,21 @@ class BackupTest(unittest.TestCase):
         # A receipt now leaves every product in place.
         inst.insert("InpTB", [{"Code": "A", "InpDate": "20260101000000001"}])
         self.assertEqual(self.rows(), before)
+
+    def test_backup_lacking_a_column_is_refused_naming_it(self):
+        # A backup of an older layout of the data, without a column: no save first, chooser's
+        # confirm, the error box naming the table and the column.
+        inst = self.start(["no", "yes", "ok"])
+        old = self.altered_backup("old.orv", "ALTER TABLE Master DROP COLUMN Unit;")
+        live_bytes = file_bytes(inst.db_path)
+        self.load_by_scans()
+        box = inst.wait_box(" ファイル管理 （ 情報の保存・読込 ） エラー")
+        self.assertIn("(Err=3343)", box["text"])
+        self.assertIn("「%s」は このシステムのデータファイルではありません。\r\n"
+                      "　　　表「Master」に列「Unit」がありません。" % old, box["text"])
+        self.assertEqual(file_bytes(inst.db_path), live_bytes)
+        self.assertEqual(os.listdir(self.bk), ["old.orv"])
+        inst.scan("[T]")  # back: the database is opened again
 
 
 if __name__ == "__main__":

@@ -15,6 +15,7 @@ import unittest
 
 import orve2e
 from test_handoff import shipment, TODAY
+from test_data_file_owner import SmallDisk
 from test_handoff_owner import add_base_data, hand_off
 
 MEMBER = 1236
@@ -176,6 +177,68 @@ class SharedMemberTest(unittest.TestCase):
             # folder is left.
             self.assertEqual(sorted(os.listdir(os.path.join(inst.orvpath, "DB"))),
                              sorted(folder + ["orvtmp.mdb"]))
+
+    def test_a_members_restore_that_fills_the_disk_leaves_the_old_data_file(self):
+        """A backup larger than the room left once its copy is staged: the copy written into the
+        data file stops midway, and before the box the file is the old one, byte for byte, with
+        no journal beside it and the room given back."""
+        with orve2e.Installation() as inst:
+            inst.add_product("LIVE", "品")
+            self.member_home(inst)
+            backup = os.path.join(self.bk, "data1.orv")
+            shutil.copyfile(inst.db_path, backup)
+            con = sqlite3.connect(backup)
+            con.execute("INSERT INTO Master (Code, Name) WITH RECURSIVE n(i) AS (SELECT 1 "
+                        "UNION ALL SELECT i + 1 FROM n WHERE i < 12000) "
+                        "SELECT 'P' || i, printf('%.300c', 'x') FROM n")
+            con.commit()
+            con.close()
+            os.chown(backup, MEMBER, MEMBER)
+            inst.set_list_ini("BackUp", "BackUpPath", self.bk)
+            inst.set_list_ini("BackUp", "BackFileName", "data1")
+            share(inst)
+            db = os.path.join(inst.orvpath, "DB")
+            used = sum(os.path.getsize(os.path.join(db, n)) for n in os.listdir(db))
+            disk = SmallDisk(inst, used + os.path.getsize(backup) + 2 * 1024 * 1024)
+            if not disk.mounted:
+                self.skipTest("cannot mount a small disk here: " + disk.why)
+            master = None
+            try:
+                os.chown(db, 0, GROUP)
+                os.chmod(db, 0o2775)
+                for name in os.listdir(db):
+                    os.chown(os.path.join(db, name), 0, GROUP)
+                before = shape(inst.db_path)
+                master, log = self.start_master(inst, "restore", ["no", "yes", "ok"])
+                inst.wait_reader_open(master)
+                with open(inst.db_path, "rb") as f:
+                    kept = f.read()  # as the start's compaction left it
+                room = os.statvfs(db).f_bavail
+                folder = sorted(os.listdir(db))
+                # File management by scans: load, no save first, the folder's only file.
+                inst.scan("[S]")
+                inst.scan("{DOWN}")
+                inst.scan("[P]")
+                self.wait_box(log, "保存の確認")
+                inst.scan("{TAB}")
+                inst.scan("{TAB}")
+                inst.scan("[P]")
+                box = self.wait_box(log, " ファイル管理 （ 情報の保存・読込 ） エラー")[0]
+                self.assertIn("(Err=61)", box["text"])
+                self.assertIn("空き容量が不足しています。", box["text"])
+                # The box is shown: the file is as it was, nothing beside it.
+                with open(inst.db_path, "rb") as f:
+                    self.assertEqual(f.read(), kept)
+                self.assertEqual(sorted(os.listdir(db)), folder)
+                self.assertEqual(os.statvfs(db).f_bavail, room)
+                self.assertEqual(shape(inst.db_path), before)
+                inst.scan("[T]")  # back: the data is opened again
+                self.assertEqual(inst.quit_main(master), 0, inst.output(master))
+                self.assertEqual(self.products(inst), ["LIVE"])
+            finally:
+                if master is not None and master.poll() is None:
+                    inst.terminate(master)  # the disk is let go only once nothing holds it
+                disk.close()
 
 
     def test_a_member_with_a_private_umask_hands_over_and_so_does_the_next(self):

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sqlite3.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -279,6 +280,61 @@ TEST_F(frmBackUpTest, AGarbageFileIsRefusedWithTheLiveDataAndTheKeysIntact) {
     EXPECT_EQ(listIni->BackFileName(), "kept");
     EXPECT_FALSE(frmBackUp::g_Cancel);  // closed: the caller opens it again
     EXPECT_EQ(products(live), "LIVE");
+}
+
+// A backup of another version of the schema is refused with the number the README gives for any
+// difference, and the box names the table and column that differ; nothing is copied.
+TEST_F(frmBackUpTest, ABackupOfAnotherSchemaIsRefusedNamingWhatDiffers) {
+    const struct {
+        const char* name;
+        const char* statement;
+        QString cause;
+    } cases[] = {
+        {"a column missing", "ALTER TABLE UsrTB DROP COLUMN Pwd",
+         "表「UsrTB」に列「Pwd」がありません。"},
+        {"an extra column", "ALTER TABLE Master ADD COLUMN Memo TEXT",
+         "表「Master」にこのシステムにない列「Memo」があります。"},
+        {"a table missing", "DROP TABLE HSeihinTB", "表「HSeihinTB」がありません。"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString file = bk + "/other.orv";
+        QFile::remove(file);
+        ASSERT_TRUE(QFile::copy(ORV_TEMPLATE_DB, file));
+        QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner);
+        sqlite3* other = nullptr;
+        ASSERT_EQ(sqlite3_open(QFile::encodeName(file).constData(), &other), SQLITE_OK);
+        EXPECT_EQ(sqlite3_exec(other, c.statement, nullptr, nullptr, nullptr), SQLITE_OK);
+        sqlite3_close(other);
+        if (!db) {
+            db = std::make_unique<DBCtl>();
+            ASSERT_EQ(db->DBInit(), 0);
+        }
+        QFile log(env.logPath());
+        ASSERT_TRUE(log.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        log.close();
+        const QByteArray before = bytes(live);
+        frmBackUp dialog(db, sysIni.get(), listIni.get());
+        dialog.optRead->setChecked(true);
+        chooseToLoad("other.orv");
+        answers("no");
+        runRefusedLoad(dialog);
+        EXPECT_EQ(lastBox()["text"].toString(),
+                  "ファイル管理 （情報の保存・読込） に失敗しました。　(Err=3343)　　　\r\n\r\n"
+                  "　　　「" +
+                      file +
+                      "」は このシステムのデータファイルではありません。\r\n"
+                      "　　　" +
+                      c.cause +
+                      "\r\n\r\n"
+                      "　　　準備 ・ 確認した後に、再度、実行して下さい。");
+        EXPECT_EQ(bytes(live), before);
+        EXPECT_EQ(
+            QDir(orv + "/DB").entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+            (QStringList{"orvorg.mdb", "orvsys.mdb", "orvtmp.mdb"}));
+        EXPECT_EQ(products(live), "LIVE");
+        db.reset();
+    }
 }
 
 // A chosen backup that is no regular file once its link is followed (here swapped for a link to

@@ -11,6 +11,7 @@
 
 #include "StoreFixture.h"
 #include "storekeep/DbFileReplace.h"
+#include "storekeep/JournalledCopy.h"
 
 namespace {
 
@@ -199,8 +200,8 @@ TEST_F(DbFileReplaceTest, RestoreSourcesGiveTheirOwnNumberAndRefusalsLeaveTheLiv
         {"template", ORV_TEMPLATE_DB, 0, ""},
         {"text file", writeFile("t.orv", "name,qty\r\nA,1\r\n"), 3343, nullptr},
         {"empty file", writeFile("e.orv", ""), 3343, nullptr},
-        {"foreign schema", alteredTemplate("f.orv", "DROP TABLE HSeihinTB"), 3078, nullptr},
-        {"column missing", alteredTemplate("c.orv", "ALTER TABLE UsrTB DROP COLUMN Pwd"), 3061,
+        {"foreign schema", alteredTemplate("f.orv", "DROP TABLE HSeihinTB"), 3343, nullptr},
+        {"column missing", alteredTemplate("c.orv", "ALTER TABLE UsrTB DROP COLUMN Pwd"), 3343,
          nullptr},
         {"carries a trigger",
          alteredTemplate("trig.orv",
@@ -228,6 +229,44 @@ TEST_F(DbFileReplaceTest, RestoreSourcesGiveTheirOwnNumberAndRefusalsLeaveTheLiv
         }
     }
     EXPECT_TRUE(boxes().isEmpty());  // the caller shows the error, not the store
+}
+
+// A backup that is not this system's is refused before a byte of it is copied (a full disk would
+// otherwise answer first), and the refusal says what differs.
+TEST_F(DbFileReplaceTest, AForeignBackupIsNamedBeforeItIsCopied) {
+    using Kind = DbSchemaCheck::Fault::Kind;
+    const struct {
+        const char* name;
+        QString source;
+        Kind kind;
+        QString table;
+        QString object;
+    } cases[] = {
+        {"column missing", alteredTemplate("c.orv", "ALTER TABLE UsrTB DROP COLUMN Pwd"),
+         Kind::MissingColumn, "UsrTB", "Pwd"},
+        {"extra column", alteredTemplate("x.orv", "ALTER TABLE KokyakuTB ADD COLUMN Memo TEXT"),
+         Kind::ExtraColumn, "KokyakuTB", "Memo"},
+        {"table missing", alteredTemplate("t.orv", "DROP TABLE HSeihinTB"), Kind::MissingTable,
+         "HSeihinTB", ""},
+    };
+    int copies = 0;
+    JournalledCopy::setAfterFileCopied([&] { ++copies; });
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        DbSchemaCheck::Fault foreign;
+        const EngineError err = DbFileReplace::replace(c.source, dbPath, nullptr, &foreign);
+        EXPECT_EQ(err.number, 3343) << err.description.toStdString();
+        EXPECT_EQ(foreign.kind, c.kind);
+        EXPECT_EQ(foreign.table, c.table);
+        EXPECT_EQ(foreign.name, c.object);
+        EXPECT_EQ(fileBytes(dbPath), liveBytes);
+        EXPECT_EQ(stagingLeft(), QStringList{});
+    }
+    EXPECT_EQ(copies, 0);
+    // A backup of ours is copied as before.
+    EXPECT_EQ(DbFileReplace::replace(makeBackup("b.orv", "B"), dbPath).number, 0);
+    JournalledCopy::setAfterFileCopied(nullptr);
+    EXPECT_EQ(copies, 1);
 }
 
 // What a restore or reset killed midway leaves beside the data file, its private folder with the

@@ -82,28 +82,24 @@ TEST_F(DbSchemaCheckTest, OnlyTheProgramsOwnSchemaPassesAndTheCheckLeavesTheFile
          Kind::MissingTable,
          "Master",
          {},
-         3078},
+         3343},
         {"a table missing",
          altered("notable.mdb", {"DROP TABLE OutTB"}),
          Kind::MissingTable,
          "OutTB",
          {},
-         3078},
+         3343},
         {"a column missing", altered("nocol.mdb", {"ALTER TABLE Master DROP COLUMN Unit"}),
-         Kind::MissingColumn, "Master", "Unit", 3061},
+         Kind::MissingColumn, "Master", "Unit", 3343},
+        {"an extra column", altered("extracol.mdb", {"ALTER TABLE Master ADD COLUMN Memo TEXT"}),
+         Kind::ExtraColumn, "Master", "Memo", 3343},
         {"a column of another type",
          madeFrom("type.mdb", schemaWith("    Stock TEXT,", "    Stock INTEGER,")),
-         Kind::TableDiffers,
-         "Master",
-         {},
-         3343},
+         Kind::ColumnDiffers, "Master", "Stock", 3343},
         {"codes compared with case",
          madeFrom("case.mdb", schemaWith("CREATE TABLE UsrTB (\n    Code TEXT COLLATE NOCASE",
                                          "CREATE TABLE UsrTB (\n    Code TEXT")),
-         Kind::TableDiffers,
-         "UsrTB",
-         {},
-         3343},
+         Kind::ColumnDiffers, "UsrTB", "Code", 3343},
         {"a refusing constraint",
          madeFrom("check.mdb", schemaWith("    Stock TEXT,", "    Stock TEXT CHECK (0),")),
          Kind::TableDiffers,
@@ -171,6 +167,50 @@ TEST_F(DbSchemaCheckTest, OnlyTheProgramsOwnSchemaPassesAndTheCheckLeavesTheFile
     }
     EXPECT_EQ(DbSchemaCheck::checkFile(path("trigger.mdb")).objectType, "trigger");
     EXPECT_EQ(DbSchemaCheck::checkFile(path("view.mdb")).objectType, "view");
+}
+
+// A column defined otherwise is named with what differs: this system's definition and the file's.
+TEST_F(DbSchemaCheckTest, AColumnDefinedOtherwiseIsNamedWithWhatDiffers) {
+    using Aspect = DbSchemaCheck::Fault::Aspect;
+    const struct {
+        const char* name;
+        QString from;
+        QString to;
+        QString table;
+        QString column;
+        Aspect aspect;
+        QString expected;
+        QString found;
+    } cases[] = {
+        {"type", "    Stock TEXT,", "    Stock INTEGER,", "Master", "Stock", Aspect::Type, "TEXT",
+         "INTEGER"},
+        {"no type", "    Stock TEXT,", "    Stock,", "Master", "Stock", Aspect::Type, "TEXT", ""},
+        {"collation", "CREATE TABLE UsrTB (\n    Code TEXT COLLATE NOCASE",
+         "CREATE TABLE UsrTB (\n    Code TEXT", "UsrTB", "Code", Aspect::Collation, "NOCASE",
+         "BINARY"},
+        {"not null", "    Stock TEXT,", "    Stock TEXT NOT NULL,", "Master", "Stock",
+         Aspect::NotNull, "", "NOT NULL"},
+        {"default", "    Stock TEXT,", "    Stock TEXT DEFAULT '0',", "Master", "Stock",
+         Aspect::Default, "", "'0'"},
+        {"no primary key", "CREATE TABLE Master (\n    Code TEXT COLLATE NOCASE PRIMARY KEY,",
+         "CREATE TABLE Master (\n    Code TEXT COLLATE NOCASE,", "Master", "Code", Aspect::Key, "1",
+         "0"},
+        {"another order", "    Name TEXT,\n    NameKN TEXT,", "    NameKN TEXT,\n    Name TEXT,",
+         "Master", "Name", Aspect::Position, "2", "3"},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const DbSchemaCheck::Fault f = DbSchemaCheck::checkFile(
+            madeFrom(QStringLiteral("col%1.mdb").arg(n++), schemaWith(c.from, c.to)));
+        EXPECT_EQ(f.kind, Kind::ColumnDiffers) << f.error.description.toStdString();
+        EXPECT_EQ(f.table, c.table);
+        EXPECT_EQ(f.name, c.column);
+        EXPECT_EQ(f.aspect, c.aspect);
+        EXPECT_EQ(f.expected, c.expected);
+        EXPECT_EQ(f.found, c.found);
+        EXPECT_EQ(f.error.number, 3343);
+    }
 }
 
 // A data file or backup that a SQLite tool analyzed is compacted, restored and checked again as
