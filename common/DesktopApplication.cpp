@@ -7,6 +7,7 @@
 #include "common/DesktopKeys.h"
 #include "common/FormFonts.h"
 #include "platform/BoxClosingKeys.h"
+#include "platform/LockedInput.h"
 
 DesktopApplication::DesktopApplication(int& argc, char** argv) : QApplication(argc, argv) {
     m_keys = new DesktopKeys(this);
@@ -16,6 +17,8 @@ DesktopApplication::DesktopApplication(int& argc, char** argv) : QApplication(ar
 }
 
 bool DesktopApplication::notify(QObject* receiver, QEvent* event) {
+    // Input held for a locked window comes back this way, and is watched then.
+    if (LockedInput::takes(receiver, event)) return true;
     if (BoxClosingKeys::drops(receiver, event)) return true;
     if (!m_keys) return QApplication::notify(receiver, event);
     return m_keys->notify(receiver, event);

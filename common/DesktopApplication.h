@@ -9,7 +9,8 @@ class DesktopKeys;
 // Japanese; a control that sets no font draws in the forms' default font (FormFonts::Default);
 // Enter presses the focused button and text boxes select their text on entry (DesktopKeys);
 // the key that closes a dialog closes only it, and a key held down acts once, where it went
-// down (BoxClosingKeys).
+// down (BoxClosingKeys); a click or a key made while the busy lock holds the main window acts
+// once it is free, in the order made (LockedInput).
 class DesktopApplication : public QApplication {
 public:
     DesktopApplication(int& argc, char** argv);

@@ -7,6 +7,7 @@
 #include "common/FormFocus.h"
 #include "common/frm_ShortWait.h"
 #include "common/frm_Wait.h"
+#include "platform/LockedInput.h"
 
 namespace {
 QPointer<QWidget>& mainForm() {
@@ -44,6 +45,7 @@ QWidget* MainForm() { return mainForm(); }
 
 void FormLock() {
     if (QWidget* form = mainForm()) {
+        LockedInput::instance().hold(form);
         rememberFocus(form);
         form->setEnabled(false);
         form->setCursor(Qt::WaitCursor);
@@ -69,6 +71,8 @@ void FormUnlockQuietly() {
         else
             focusBeforeLock() = nullptr;
     }
+    // After the focus the caller gives next, what the user did meanwhile acts.
+    if (LockedInput* held = LockedInput::existing()) held->release();
 }
 
 FormLockGuard::~FormLockGuard() {

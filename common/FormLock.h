@@ -8,7 +8,9 @@ class QWidget;
 void SetMainForm(QWidget* frmMain);
 QWidget* MainForm();
 
-// Disables the main window with the hourglass pointer and lets pending events run once.
+// Disables the main window with the hourglass pointer and lets pending events run once. The
+// clicks and keys the user makes on the window meanwhile wait and act after the unlock, in
+// order (LockedInput).
 void FormLock();
 // Lets pending events run once, closes the wait boxes (within 300 ms), restores the pointer
 // and enables the main window, giving the focus back to the control that had it before the

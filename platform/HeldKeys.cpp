@@ -1,6 +1,7 @@
 #include "platform/HeldKeys.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QKeyEvent>
 #include <QWindow>
@@ -21,6 +22,15 @@ QWidget* windowOf(QObject* target) {
         for (QWidget* w : QApplication::topLevelWidgets())
             if (w->windowHandle() == window) return w;
     return nullptr;
+}
+
+// The control a key goes to: a grid's cell editor, opened by a key typed into the grid, counts
+// as the grid.
+QWidget* controlOf(QObject* target) {
+    QWidget* w = target->isWidgetType() ? static_cast<QWidget*>(target) : windowOf(target);
+    for (QWidget* p = w; p && !p->isWindow(); p = p->parentWidget())
+        if (qobject_cast<QAbstractItemView*>(p)) return p;
+    return w;
 }
 
 // Keys whose every press answers a window or presses a button.
@@ -79,10 +89,11 @@ bool HeldKeys::press(Hold& hold, QObject* target, const QKeyEvent& key) {
     if (!repeat && !paired) {
         hold.ours = true;
         hold.window = windowOf(target);
+        hold.control = controlOf(target);
     } else {
         // A repeat goes on from a press seen here, and from nothing else in between.
         hold.ours = hold.ours && (paired || !hold.up);
-        drop = !hold.ours || windowOf(target) != hold.window || actsOnce(key, target);
+        drop = !hold.ours || elsewhere(hold, target) || actsOnce(key, target);
     }
     hold.up = false;
     hold.pressed = time;
@@ -95,12 +106,17 @@ bool HeldKeys::release(Hold& hold, QObject* target, const QKeyEvent& key) {
     if (hold.up && time == hold.released) return hold.releaseDropped;
     // Two releases in a row: the key went down elsewhere since.
     if (hold.up) hold.ours = false;
-    const bool drop = !hold.ours || windowOf(target) != hold.window ||
-                      (key.isAutoRepeat() && actsOnce(key, target));
+    const bool drop =
+        !hold.ours || elsewhere(hold, target) || (key.isAutoRepeat() && actsOnce(key, target));
     hold.up = true;
     hold.released = time;
     hold.releaseDropped = drop;
     return drop;
+}
+
+// Somewhere else than the control the key went down in, or than its window.
+bool HeldKeys::elsewhere(const Hold& hold, QObject* target) {
+    return windowOf(target) != hold.window || controlOf(target) != hold.control;
 }
 
 void HeldKeys::forget() {

@@ -13,8 +13,10 @@ class QKeyEvent;
 // one it closed and press the button there.
 //
 // So the repeats of a held key (and their releases) are dropped
-// - in any window other than the one its press went to, and in every window of a program that
-//   did not see it go down (one started or activated while it was held);
+// - in any control other than the one its press went to (a click into another box mid-hold
+//   moves the focus, not the key; a grid's cell editor counts as its grid), and so in any other
+//   window, and in every window of a program that did not see it go down (one started or
+//   activated while it was held);
 // - of Enter and Esc everywhere, and of Space on a button: each press of them answers a window
 //   or presses a button. Arrows, Tab, Backspace and typing keys repeat where they went down
 //   (in a grid, in a text box).
@@ -37,11 +39,13 @@ private:
         ulong pressed = 0;          // the time of its latest press
         bool pressDropped = false;  // what became of that press
         bool releaseDropped = false;
-        QPointer<QWidget> window;  // where it went down
+        QPointer<QWidget> window;   // where it went down
+        QPointer<QWidget> control;  // the control there that had the focus
     };
 
     bool press(Hold& hold, QObject* target, const QKeyEvent& key);
     bool release(Hold& hold, QObject* target, const QKeyEvent& key);
+    static bool elsewhere(const Hold& hold, QObject* target);
     void forget();
 
     QHash<quint64, Hold> m_holds;  // by the key's scan code (its Qt key without one)

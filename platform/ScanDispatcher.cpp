@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "platform/KeyQueue.h"
+#include "platform/LockedInput.h"
 #include "platform/QuitSignals.h"
 #include "platform/ScanConsumer.h"
 #include "platform/ScanSource.h"
@@ -31,6 +32,11 @@ bool mayFreeConsumer(QEvent::Type type) {
         default:
             return false;
     }
+}
+
+bool inputWaiting() {
+    const LockedInput* held = LockedInput::existing();
+    return held && held->pending();
 }
 
 // Event dispatch depth, counted only where the application holds an EventScope per event.
@@ -73,6 +79,8 @@ void ScanDispatcher::watchApplication() {
     if (m_watching || !qApp) return;  // made before the application: watch from first use
     qApp->installEventFilter(this);
     connect(&KeyQueue::instance(), &KeyQueue::drained, this, &ScanDispatcher::scheduleDelivery);
+    connect(&LockedInput::instance(), &LockedInput::drained, this,
+            &ScanDispatcher::scheduleDelivery);
     m_watching = true;
 }
 
@@ -117,8 +125,9 @@ bool ScanDispatcher::isBusy(const ScanConsumer* consumer) const {
 }
 
 ScanConsumer* ScanDispatcher::currentConsumer() const {
-    // The keys of an earlier scan go out first: the next scan waits behind them.
-    if (KeysPending()) return nullptr;
+    // The keys of an earlier scan, and what the user did while the window was locked, go out
+    // first: the next scan waits behind them.
+    if (KeysPending() || inputWaiting()) return nullptr;
     ScanConsumer* consumer = nullptr;
     if (QWidget* modal = QApplication::activeModalWidget()) {
         consumer = dynamic_cast<ScanConsumer*>(modal);

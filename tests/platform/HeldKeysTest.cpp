@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QString>
+#include <QTableView>
 #include <QWindow>
 #include <vector>
 
@@ -26,7 +27,8 @@ enum class Move {
 
 // FormWindow: the form's window as the window system knows it, which hands keys on to its
 // focus widget.
-enum class To { Box, Button, FormWindow, Opened, OpenedButton };
+// Grid, Editor: a grid of the form and the cell editor a key typed into it opens.
+enum class To { Box, Button, FormWindow, Opened, OpenedButton, Grid, Editor };
 
 struct Step {
     Move move;
@@ -42,6 +44,8 @@ protected:
         button.setParent(&form);
         button.setFocus();
         answer.setParent(&opened);
+        grid.setParent(&form);
+        editor.setParent(grid.viewport());
     }
 
     QObject* widget(To to) {
@@ -57,6 +61,10 @@ protected:
                 return &opened;
             case To::OpenedButton:
                 return &answer;
+            case To::Grid:
+                return &grid;
+            case To::Editor:
+                return &editor;
         }
         return nullptr;
     }
@@ -106,6 +114,8 @@ protected:
     QPushButton button;
     QWidget opened;  // a window opened since (a box, a dialog, another form)
     QPushButton answer;
+    QTableView grid;
+    QLineEdit editor;
     HeldKeys keys;
 };
 
@@ -161,6 +171,20 @@ TEST_F(HeldKeysTest, RepeatsActOnlyWhereTheKeyWentDown) {
           {Move::Rep, Qt::Key_A, 1533, To::OpenedButton},
           {Move::Up, Qt::Key_A, 1600, To::OpenedButton}},
          "+ ++ -- -"},
+        {"a digit held in the code box while a click puts the focus into the grid",
+         {{Move::Down, Qt::Key_2, 1000, To::Box},
+          {Move::Rep, Qt::Key_2, 1500, To::Box},
+          {Move::Rep, Qt::Key_2, 1533, To::Grid},
+          {Move::Pair, Qt::Key_2, 1566, To::Editor},
+          {Move::Up, Qt::Key_2, 1600, To::Editor},
+          {Move::Down, Qt::Key_2, 2000, To::Editor}},
+         "+ ++ -- -- - +"},
+        {"a digit held in a grid repeats in the cell editor it opened, and back in the grid",
+         {{Move::Down, Qt::Key_2, 1000, To::Grid},
+          {Move::Rep, Qt::Key_2, 1500, To::Editor},
+          {Move::Rep, Qt::Key_2, 1566, To::Grid},
+          {Move::Up, Qt::Key_2, 1600, To::Grid}},
+         "+ ++ ++ +"},
         {"the same press on its way from the window to its focus widget",
          {{Move::Down, Enter, 1000, To::FormWindow},
           {Move::Down, Enter, 1000, To::Button},
