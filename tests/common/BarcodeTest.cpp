@@ -462,30 +462,6 @@ TEST_F(PortCauseTest, APortThatDoesNotOpenNamesItsDeviceAndTheCause) {
                               QStringLiteral("「/dev/null」は通信ポートではありません（シリアル"
                                              "通信の設定ができない装置です）。")};
          }},
-        {"left locked by another user's program that has ended", true,
-         [&](PortCauseTest& t) {
-             const QString dev = t.ptyWithMode(0666);
-             const QString lock = t.plant(lockFileOf(dev));
-             const qint64 pid = endedPid();
-             writeLock(lock, pid, QStringLiteral("Main"));
-             return std::pair{
-                 dev, port(dev) + QStringLiteral("」にユーザー「root」のロックファイル「") + lock +
-                          QStringLiteral("」が残っています（「Main」（プロセス番号 %1）は終了"
-                                         "しています）。")
-                              .arg(pid)};
-         }},
-        {"left locked by another user's Main, its number now a program of a third", true,
-         [&](PortCauseTest& t) {
-             const QString dev = t.ptyWithMode(0666);
-             const QString lock = t.plant(lockFileOf(dev));
-             const qint64 pid = t.startHolder();
-             writeLock(lock, pid, QStringLiteral("Main"));
-             return std::pair{
-                 dev, port(dev) + QStringLiteral("」にユーザー「root」のロックファイル「") + lock +
-                          QStringLiteral("」が残っています（「Main」（プロセス番号 %1）は終了"
-                                         "しています）。")
-                              .arg(pid)};
-         }},
         {"held in the system's exclusive mode with no lock file", true,
          [&](PortCauseTest& t) {
              const QString dev = t.ptyWithMode(0666);
@@ -526,6 +502,40 @@ TEST_F(PortCauseTest, APortThatDoesNotOpenNamesItsDeviceAndTheCause) {
         ASSERT_EQ(boxes.size(), 1);
         EXPECT_EQ(boxes[0]["title"].toString(), QStringLiteral("通信ポート(COM) 未設定"));
         EXPECT_EQ(boxes[0]["text"].toString(), PortBoxText + QStringLiteral("\r\n") + line);
+        reader.reset();
+        clear();
+    }
+}
+
+// A lock another user's program left when it ended, which this user may not remove, keeps
+// nobody from the reader: it opens and no box is shown.
+TEST_F(PortCauseTest, AnEndedProgramsLockOfAnotherUserOpensTheReader) {
+    const passwd* nobody = ::getpwnam("nobody");
+    ASSERT_NE(nobody, nullptr);
+    struct Case {
+        const char* what;
+        std::function<qint64(PortCauseTest&)> holder;  // the process number the lock names
+    };
+    const Case cases[] = {
+        {"its holder has ended", [](PortCauseTest&) { return endedPid(); }},
+        {"its number now runs a program of a third",
+         [](PortCauseTest& t) { return t.startHolder(); }},
+    };
+    ::chmod(QFile::encodeName(env.path()).constData(), 0777);  // the box log, as nobody
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QFile::remove(env.logPath());
+        const QString dev = ptyWithMode(0666);
+        const QString lock = plant(lockFileOf(dev));
+        writeLock(lock, c.holder(*this), QStringLiteral("Main"));
+        writeComm(QStringLiteral("1"), dev);
+        {
+            FileOwnership::AsUser as(nobody->pw_uid, nobody->pw_gid);
+            open();
+        }
+        EXPECT_NE(reader->g_CommRegister, 0);
+        EXPECT_EQ(env.boxes().size(), 0);
+        EXPECT_TRUE(QFileInfo::exists(lock));  // another user's file is left as it is
         reader.reset();
         clear();
     }
