@@ -53,11 +53,9 @@ public:
     QStringList trustedNames() const;
 
 private:
-    // The untrusted members of `gid` as words for the user; empty when none.
     // The untrusted members of `gid` as words, but for `apart` (users an ACL entry of their own
     // decides for: the kernel never asks their groups).
     QString membersWords(gid_t gid, const std::vector<uid_t>& apart = {}) const;
-    std::optional<Finding> checkEntry(const QString& parent, const QString& entry, bool last) const;
     // Who may change `entry`, another user's, with the names `pending` still to walk below it.
     QStringList writersOfUntrusted(const QString& entry, const struct stat& st,
                                    const QStringList& pending) const;
