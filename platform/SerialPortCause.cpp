@@ -159,6 +159,14 @@ QString SerialPortCause::heldByAnother(const QString& device) {
 }
 
 QString SerialPortCause::afterFailure(const QString& device, const QString& qtError) {
+    return afterFailure(device, errorNumberOf(qtError), qtError);
+}
+
+QString SerialPortCause::afterFailure(const QString& device, int error) {
+    return afterFailure(device, error, QString());
+}
+
+QString SerialPortCause::afterFailure(const QString& device, int error, const QString& qtError) {
     const QString before = beforeOpen(device);
     if (!before.isEmpty()) return before;
     const QString another = heldByAnother(device);
@@ -170,7 +178,7 @@ QString SerialPortCause::afterFailure(const QString& device, const QString& qtEr
                QStringLiteral("のロックファイルを置けるフォルダがありません（/var/lock）。");
     if (exists(lock, &st)) return held(device, lock);
     if (mayNotUse(device)) return noPermission(device);
-    return byError(device, errorNumberOf(qtError), qtError);
+    return byError(device, error, qtError);
 }
 
 QString SerialPortCause::afterDirectFailure(const QString& device, int error) {

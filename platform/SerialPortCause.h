@@ -16,6 +16,8 @@ public:
     // Why the open failed; `qtError` is QSerialPort's own text, used when nothing better is
     // known.
     static QString afterFailure(const QString& device, const QString& qtError);
+    // The same for an open that failed with the system's error `error`.
+    static QString afterFailure(const QString& device, int error);
     // Why opening the device by its own descriptor failed with the system's error `error`.
     static QString afterDirectFailure(const QString& device, int error);
     // Another program of the suite holds the device (its flock), named where it can be told;
@@ -28,4 +30,7 @@ public:
     // The lock file QSerialPort takes for `device` while it holds it: LCK.. and the real
     // device's name (without /dev/, '/' as '_') in the first lock folder that can be used.
     static QString lockFilePath(const QString& device);
+
+private:
+    static QString afterFailure(const QString& device, int error, const QString& qtError);
 };

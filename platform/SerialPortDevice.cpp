@@ -1,7 +1,7 @@
 #include "platform/SerialPortDevice.h"
 
-#include <sys/file.h>
 #include <sys/ioctl.h>
+#include <cerrno>
 
 #include <QRegularExpression>
 #include <QStringList>
@@ -18,7 +18,10 @@ SerialPortDevice::SerialPortDevice(QObject* parent)
             [this] { m_errorString = QStringLiteral("device gone"); });
 }
 
-SerialPortDevice::~SerialPortDevice() { m_port.close(); }
+SerialPortDevice::~SerialPortDevice() {
+    m_port.close();
+    m_hold.release();
+}
 
 bool SerialPortDevice::setCommPort(int n, const QString& device) {
     if (n < 1 || PortOpen()) return false;
@@ -88,6 +91,7 @@ bool SerialPortDevice::setSettings(const QString& settings) {
 bool SerialPortDevice::setPortOpen(bool open) {
     if (!open) {
         m_port.close();
+        m_hold.release();
         m_direct.close();
         return true;
     }
@@ -114,15 +118,16 @@ bool SerialPortDevice::setPortOpen(bool open) {
 
 bool SerialPortDevice::openWithLockFile() {
     // The real device: its lock is the one every name of it shares.
-    m_port.setPortName(SerialPortCause::realDevice(m_deviceName));
+    const QString real = SerialPortCause::realDevice(m_deviceName);
+    // Held before QSerialPort opens it: that open sets the line and the exclusive mode, and its
+    // close puts back the line and clears the mode, whoever holds the device (root passes
+    // the mode of a program of the suite that opened it without a lock file).
+    if (!holdDevice(real)) return false;
+    m_port.setPortName(real);
     if (!m_port.open(QIODevice::ReadWrite)) {
         m_errorString = m_port.errorString();
+        m_hold.release();
         m_openFailure = SerialPortCause::afterFailure(m_deviceName, m_errorString);
-        return false;
-    }
-    // A program of the suite that opened it without a lock file holds it all the same.
-    if (!holdDevice()) {
-        m_port.close();
         return false;
     }
     const bool lineSet = m_port.setBaudRate(m_line.baudRate) && m_port.setParity(m_line.parity) &&
@@ -132,6 +137,7 @@ bool SerialPortDevice::openWithLockFile() {
     if (!lineSet) {
         m_errorString = m_port.errorString();
         m_port.close();
+        m_hold.release();
         m_openFailure = SerialPortCause::afterFailure(m_deviceName, m_errorString);
         return false;
     }
@@ -147,12 +153,13 @@ bool SerialPortDevice::openWithLockFile() {
     return true;
 }
 
-// The flock every program of the suite takes on the device it has open.
-bool SerialPortDevice::holdDevice() {
-    if (::flock(static_cast<int>(m_port.handle()), LOCK_EX | LOCK_NB) == 0) return true;
-    m_openFailure = SerialPortCause::heldByAnother(m_deviceName);
-    if (m_openFailure.isEmpty())
-        m_openFailure = SerialPortCause::afterDirectFailure(m_deviceName, EWOULDBLOCK);
+// The flock every program of the suite takes on the device it has open. A device held in the
+// system's exclusive mode (EBUSY) or not to be opened gives the cause QSerialPort's open would.
+bool SerialPortDevice::holdDevice(const QString& real) {
+    const int error = m_hold.take(real);
+    if (error == 0) return true;
+    m_openFailure = error == EWOULDBLOCK ? SerialPortCause::afterDirectFailure(m_deviceName, error)
+                                         : SerialPortCause::afterFailure(m_deviceName, error);
     m_errorString = m_openFailure;
     return false;
 }
@@ -219,5 +226,6 @@ void SerialPortDevice::onError(QSerialPort::SerialPortError error) {
     if ((error == QSerialPort::ResourceError || error == QSerialPort::ReadError) && PortOpen()) {
         m_errorString = m_port.errorString();
         m_port.close();
+        m_hold.release();
     }
 }

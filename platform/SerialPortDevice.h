@@ -6,6 +6,7 @@
 #include <QStringDecoder>
 #include <optional>
 
+#include "platform/DeviceHold.h"
 #include "platform/TerminalPort.h"
 
 // The serial-port control of a window. Port n opens the device given for it (the ini key
@@ -65,9 +66,10 @@ private:
     void onError(QSerialPort::SerialPortError error);
     bool openWithLockFile();
     bool openDirect();
-    bool holdDevice();
+    bool holdDevice(const QString& real);
 
     QSerialPort m_port;
+    DeviceHold m_hold;  // the device's flock, kept while m_port is open
     TerminalPort m_direct;
     QStringDecoder m_decoder;
     int m_commPort = 0;

@@ -1,12 +1,9 @@
 #include "platform/TerminalPort.h"
 
-#include <fcntl.h>
-#include <sys/file.h>
 #include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
 
-#include <QFile>
 #include <QSocketNotifier>
 #include <cerrno>
 #include <utility>
@@ -75,21 +72,20 @@ TerminalPort::~TerminalPort() { close(); }
 int TerminalPort::open(const QString& device, qint32 baudRate, QSerialPort::Parity parity,
                        QSerialPort::DataBits dataBits, QSerialPort::StopBits stopBits) {
     close();
-    const int fd =
-        ::open(QFile::encodeName(device).constData(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) return errno;
-    errno = 0;
-    // The flock first: a program of the suite that holds the device (root's passes the
+    // The hold first: a program of the suite that holds the device (root's passes the
     // exclusive mode) keeps it, and nothing of its line is touched.
-    if (::flock(fd, LOCK_EX | LOCK_NB) != 0 || ::ioctl(fd, TIOCEXCL) != 0 ||
-        !setLine(fd, baudRate, parity, dataBits, stopBits)) {
+    const int held = m_hold.take(device);
+    if (held != 0) return held;
+    const int fd = m_hold.fd();
+    errno = 0;
+    if (::ioctl(fd, TIOCEXCL) != 0 || !setLine(fd, baudRate, parity, dataBits, stopBits)) {
         const int error = errno ? errno : EIO;
-        ::close(fd);
+        m_hold.release();
         return error;
     }
     m_fd = fd;
     m_buffer.clear();
-    m_notifier = std::make_unique<QSocketNotifier>(fd, QSocketNotifier::Read);
+    m_notifier = std::make_unique<QSocketNotifier>(m_fd, QSocketNotifier::Read);
     connect(m_notifier.get(), &QSocketNotifier::activated, this, &TerminalPort::onReadable);
     return 0;
 }
@@ -97,9 +93,9 @@ int TerminalPort::open(const QString& device, qint32 baudRate, QSerialPort::Pari
 void TerminalPort::close() {
     m_notifier.reset();
     // A pty's exclusive mode outlives the last close while its pair stays open: let it go, as
-    // QSerialPort does.
+    // QSerialPort does. Only a device held here is ever in that mode by this port.
     if (m_fd >= 0) ::ioctl(m_fd, TIOCNXCL);
-    if (m_fd >= 0) ::close(m_fd);
+    m_hold.release();
     m_fd = -1;
     m_buffer.clear();
 }

@@ -6,6 +6,8 @@
 #include <QString>
 #include <memory>
 
+#include "platform/DeviceHold.h"
+
 class QSocketNotifier;
 
 // A serial device opened by its own descriptor, without the lock file QSerialPort insists on:
@@ -46,7 +48,8 @@ private:
     void onReadable();
     bool take();
 
-    int m_fd = -1;
+    DeviceHold m_hold;
+    int m_fd = -1;  // the held device's descriptor while open
     std::unique_ptr<QSocketNotifier> m_notifier;
     QByteArray m_buffer;
 };

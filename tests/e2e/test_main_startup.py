@@ -1,10 +1,14 @@
 """Start-up, exit and hand-over of Main, as a user sees them: boxes, files and the database."""
 
+import errno
+import fcntl
 import os
 import shutil
 import socket
+import struct
 import subprocess
 import sys
+import termios
 import time
 import unittest
 
@@ -15,6 +19,28 @@ NO_DB_TITLE = "データベースがありません"
 PORT_TITLE = "通信ポート(COM) 未設定"
 ROWS_TITLE = " 履歴を保存して下さい"
 NOBODY = 65534
+TIOCGEXCL = 0x80045440  # _IOR('T', 0x40, int): whether the tty is in exclusive mode
+
+
+def device_state(device):
+    """The device's exclusive mode and line as its holder has them, read as root (past that
+    mode) on a descriptor that changes neither."""
+    fd = os.open(device, os.O_RDONLY | os.O_NOCTTY | os.O_NONBLOCK)
+    try:
+        exclusive = struct.unpack("i", fcntl.ioctl(fd, TIOCGEXCL, b"\0" * 4))[0] != 0
+        return exclusive, termios.tcgetattr(fd)
+    finally:
+        os.close(fd)
+
+
+def open_error(uid, device):
+    """The error number user `uid` meets opening the device now, as a program heeding no lock
+    would (0: it opens)."""
+    return subprocess.run(["setpriv", "--reuid=%d" % uid, "--regid=%d" % uid, "--clear-groups",
+                           sys.executable, "-c",
+                           "import os, sys\n"
+                           "try: os.open(%r, os.O_RDWR | os.O_NOCTTY | os.O_NONBLOCK)\n"
+                           "except OSError as e: sys.exit(e.errno)" % device]).returncode
 
 
 @unittest.skipUnless(orve2e.built_program("Main"), "Main is not built")
@@ -215,6 +241,54 @@ class MainStartupTest(unittest.TestCase):
             finally:
                 holder.kill()
                 holder.wait()
+                if os.path.lexists(lock):
+                    os.unlink(lock)
+
+    def test_roots_refused_start_leaves_another_users_reader_held(self):
+        """Root's Main was killed with the reader open, its lock left where no other user may
+        remove it: the employee's Main opens the reader without a lock file. Root then starts
+        Main on that station: its box names the employee's Main, and the employee's hold stands
+        as it was: no other user's program opens the reader, its line is unchanged, and the
+        employee's scans are still stored."""
+        with orve2e.Installation() as inst:
+            inst.add_base_data()
+            device = inst.comm_keys["CommDevice1"]
+            real = os.path.realpath(device)
+            lock = "/var/lock/LCK.." + real[5:].replace("/", "_")
+            home = os.path.join(inst.tmp, "home")
+            os.makedirs(home)
+            orve2e.give_tree(inst.tmp, NOBODY, NOBODY)
+            os.chown(real, NOBODY, NOBODY)
+            os.chmod(real, 0o666)  # any user may use it: only a hold keeps them out
+            ended = subprocess.Popen(["true"])
+            ended.wait()
+            try:
+                with open(lock, "w") as f:
+                    f.write("%d\nMain\n%s\n" % (ended.pid, socket.gethostname()))
+                employee = inst.start("Main", {"HOME": home}, uid=NOBODY)
+                inst.wait_reader_open(employee)
+                held = device_state(real)
+                self.assertTrue(held[0], "the employee's Main holds the reader exclusively")
+
+                roots_boxes = os.path.join(inst.tmp, "root-boxes.jsonl")
+                roots_run = os.path.join(inst.tmp, "root-run")
+                os.makedirs(roots_run, mode=0o700)
+                root = inst.start("Main", {"ORV_MSGBOX_LOG": roots_boxes,
+                                           "XDG_RUNTIME_DIR": roots_run})
+                orve2e.wait_until(lambda: os.path.exists(roots_boxes), what="root's box")
+                with open(roots_boxes, encoding="utf-8") as f:
+                    text = f.read()
+                self.assertIn("通信ポート「%s」は他のプログラム「Main」（プロセス番号 %d）が使用中です。"
+                              % (device, employee.pid), text)
+                self.assertFalse(inst.holds_reader(root))
+                self.assertEqual(device_state(real), held)
+                self.assertEqual(open_error(1, real), errno.EBUSY)
+                inst.scan("P001")
+                inst.wait_for(lambda: inst.count("InpTB") == 1, what="the employee's receipt")
+                inst.terminate(root)
+                self.assertEqual(inst.quit_main(employee), 0)
+                self.assertEqual(open_error(1, real), 0)
+            finally:
                 if os.path.lexists(lock):
                     os.unlink(lock)
 

@@ -1,12 +1,17 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <QEventLoop>
 #include <QTimer>
+#include <algorithm>
 #include <ctime>
+#include <iterator>
+#include <ostream>
 
 #include "platform/PortLock.h"
 #include "platform/SerialPortCause.h"
@@ -138,6 +143,37 @@ bool nobodyOpens(const QString& device) {
     return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
+// The device's line and exclusive mode as its holder has them, read (as root, past that mode) on
+// a descriptor that changes neither.
+struct DeviceState {
+    bool exclusive = false;
+    termios line{};
+    bool operator==(const DeviceState& o) const {
+        return exclusive == o.exclusive && line.c_iflag == o.line.c_iflag &&
+               line.c_oflag == o.line.c_oflag && line.c_cflag == o.line.c_cflag &&
+               line.c_lflag == o.line.c_lflag && cfgetispeed(&line) == cfgetispeed(&o.line) &&
+               cfgetospeed(&line) == cfgetospeed(&o.line) &&
+               std::equal(std::begin(line.c_cc), std::end(line.c_cc), std::begin(o.line.c_cc));
+    }
+};
+
+std::ostream& operator<<(std::ostream& out, const DeviceState& s) {
+    return out << (s.exclusive ? "exclusive" : "shared") << " cflag " << std::oct << s.line.c_cflag
+               << " iflag " << s.line.c_iflag << " lflag " << s.line.c_lflag << std::dec
+               << " speed " << cfgetospeed(&s.line);
+}
+
+DeviceState stateOf(const QString& device) {
+    DeviceState state;
+    const int fd = ::open(QFile::encodeName(device).constData(), O_RDONLY | O_NOCTTY | O_NONBLOCK);
+    if (fd < 0) return state;
+    int exclusive = 0;
+    state.exclusive = ::ioctl(fd, TIOCGEXCL, &exclusive) == 0 && exclusive != 0;
+    ::tcgetattr(fd, &state.line);
+    ::close(fd);
+    return state;
+}
+
 TEST(SerialPortDeviceTest, ALinkToTheDeviceSharesItsLockAndTheOpenPortIsExclusive) {
     PtyPair pty;
     ASSERT_TRUE(pty.ok());
@@ -170,6 +206,12 @@ TEST(SerialPortDeviceTest, ALinkToTheDeviceSharesItsLockAndTheOpenPortIsExclusiv
     EXPECT_TRUE(nobodyOpens(real));  // and free again once closed
 }
 
+// The pty's device, open to every user, so that only a hold keeps one out ("" when it cannot be).
+QString deviceForAll(const PtyPair& pty) {
+    const QString real = QFileInfo(pty.readerPath()).canonicalFilePath();
+    return ::chmod(QFile::encodeName(real).constData(), 0666) == 0 ? real : QString();
+}
+
 // Root's Main was killed with the reader open: its lock file stays in the sticky lock folder,
 // where no other user may remove it. The next user opens the reader all the same, the file left
 // as it is; while they hold it, no other program of the suite gets it, root's neither, and the
@@ -178,8 +220,8 @@ TEST(SerialPortDeviceTest, AnEndedProgramsLockOfAnotherUserKeepsNobodyFromTheRea
     if (::geteuid() != 0) GTEST_SKIP() << "needs root to act as two users";
     PtyPair pty;
     ASSERT_TRUE(pty.ok());
-    const QString real = QFileInfo(pty.readerPath()).canonicalFilePath();
-    ASSERT_EQ(::chmod(QFile::encodeName(real).constData(), 0666), 0);
+    const QString real = deviceForAll(pty);
+    ASSERT_FALSE(real.isEmpty());
     const QString lock = SerialPortCause::lockFilePath(real);
     ASSERT_TRUE(lock.startsWith(QStringLiteral("/var/lock/"))) << lock.toStdString();
     const pid_t ended = ::fork();
@@ -191,9 +233,10 @@ TEST(SerialPortDeviceTest, AnEndedProgramsLockOfAnotherUserKeepsNobodyFromTheRea
         ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
         file.write(left);
     }
-    const auto openAs = [&](SerialPortDevice& port, uid_t uid) {
+    const auto openAs = [&](SerialPortDevice& port, uid_t uid,
+                            const QString& settings = QStringLiteral("9600,n,8,1")) {
         port.setCommPort(1, real);  // the test's link lies in a folder only root may enter
-        EXPECT_TRUE(port.setSettings(QStringLiteral("9600,n,8,1")));
+        EXPECT_TRUE(port.setSettings(settings));
         FileOwnership::AsUser as(uid, uid);
         EXPECT_TRUE(as.ok());
         return port.setPortOpen(true);
@@ -216,18 +259,61 @@ TEST(SerialPortDeviceTest, AnEndedProgramsLockOfAnotherUserKeepsNobodyFromTheRea
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(file.readAll(), left);  // the lock left is not touched
 
+    const DeviceState holders = stateOf(real);
+    EXPECT_TRUE(holders.exclusive);
     SerialPortDevice another, roots;
     EXPECT_FALSE(openAs(another, 65534));
     EXPECT_EQ(another.openFailure(), heldBy);
     EXPECT_FALSE(nobodyOpens(real));  // a program heeding no lock: the exclusive mode
-    EXPECT_FALSE(openAs(roots, 0));   // root passes that mode and may take the lock over
+    // Root passes that mode and may take the lock over, but finds the hold before it changes
+    // anything of the device: the holder's line and exclusive mode stay as they were.
+    EXPECT_FALSE(openAs(roots, 0, QStringLiteral("19200,e,7,2")));
     EXPECT_EQ(roots.openFailure(), heldBy);
     EXPECT_FALSE(QFileInfo::exists(lock));  // root's attempt took over and let go of it
+    EXPECT_EQ(stateOf(real), holders);
+    EXPECT_FALSE(nobodyOpens(real));
 
     next.setPortOpen(false);
     EXPECT_TRUE(nobodyOpens(real));
     EXPECT_TRUE(openAs(roots, 0)) << roots.openFailure().toStdString();
     roots.setPortOpen(false);
+}
+
+// The holder opened the reader with its lock file, which then went (removed by hand, or the lock
+// folder cleared): root's open still finds the device held, and refuses without touching its
+// line or its exclusive mode.
+TEST(SerialPortDeviceTest, ARefusedOpenLeavesTheHoldersLineAndExclusiveModeAsTheyWere) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root to act as two users";
+    PtyPair pty;
+    ASSERT_TRUE(pty.ok());
+    const QString real = deviceForAll(pty);
+    ASSERT_FALSE(real.isEmpty());
+    SerialPortDevice holder;
+    holder.setCommPort(1, real);
+    ASSERT_TRUE(holder.setSettings(QStringLiteral("9600,n,8,1")));
+    ASSERT_TRUE(holder.setPortOpen(true)) << holder.openFailure().toStdString();
+    ASSERT_TRUE(QFile::remove(SerialPortCause::lockFilePath(real)));
+    const DeviceState before = stateOf(real);
+    ASSERT_TRUE(before.exclusive);
+
+    SerialPortDevice roots;
+    roots.setCommPort(1, real);
+    ASSERT_TRUE(roots.setSettings(QStringLiteral("19200,e,7,2")));
+    EXPECT_FALSE(roots.setPortOpen(true));
+    EXPECT_EQ(roots.openFailure(), SerialPortCause::heldByAnother(real));
+    EXPECT_FALSE(roots.openFailure().isEmpty());
+    EXPECT_EQ(stateOf(real), before);
+    EXPECT_FALSE(nobodyOpens(real));
+    ASSERT_TRUE(pty.send("A1\r\n"));  // the holder still reads the reader
+    QString got;
+    EXPECT_TRUE(waitUntil([&] {
+        got += holder.Input();
+        return got == QStringLiteral("A1\r\n");
+    })) << got.toStdString();
+
+    holder.setPortOpen(false);
+    EXPECT_FALSE(stateOf(real).exclusive);
+    EXPECT_TRUE(nobodyOpens(real));
 }
 
 // At the program's end the loop that would take the device's bytes runs no more: what the
