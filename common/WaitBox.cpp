@@ -22,6 +22,9 @@ WaitBox::WaitBox(const QString& name, int height, QPointer<WaitBox>& loaded)
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowStaysOnTopHint);
     setModal(false);
+    // Shown without the focus: what the user types meanwhile stays the locked window's and acts
+    // on it after the lock, as the clicks do.
+    setAttribute(Qt::WA_ShowWithoutActivating);
     setCursor(Qt::WaitCursor);
     setFont(FormFonts::Default());
 
@@ -56,11 +59,7 @@ std::function<void()> WaitBox::stepAside() {
     }
     return [hidden] {
         for (const QPointer<WaitBox>& box : hidden)
-            if (box && box->stillWaiting()) {
-                // Back without the focus: it stays with the window the box returned it to.
-                box->setAttribute(Qt::WA_ShowWithoutActivating);
-                box->show();
-            }
+            if (box && box->stillWaiting()) box->show();  // without the focus, as ever
     };
 }
 

@@ -8,9 +8,9 @@ class QLabel;
 class QTimer;
 
 // What the two wait boxes share: caption, two-line title, decoration bar, on top without a
-// close button, the hourglass over the box, centred on the screen. Modeless; the user cannot
-// close one. One box of each kind per program: it closes itself at the first tick of its
-// 300 ms timer after GWaiteEndFlg is set.
+// close button, the hourglass over the box, centred on the screen. Modeless, shown without
+// taking the focus; the user cannot close one. One box of each kind per program: it closes itself
+// at the first tick of its 300 ms timer after GWaiteEndFlg is set.
 class WaitBox : public QDialog {
     Q_OBJECT
 public:

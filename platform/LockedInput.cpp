@@ -26,6 +26,17 @@ bool isUserInput(const QEvent* event) {
     }
 }
 
+// Taken as a plain key, so that no shortcut acts on it now.
+bool keptFromShortcuts(QEvent* event) {
+    event->accept();
+    return true;
+}
+
+bool dropped(QEvent* event) {
+    return event->type() == QEvent::ShortcutOverride ? keptFromShortcuts(event)
+                                                     : isUserInput(event);
+}
+
 // Events after which a window may take input again.
 bool mayFree(QEvent::Type type) {
     return type == QEvent::EnabledChange || type == QEvent::WindowUnblocked || type == QEvent::Show;
@@ -49,17 +60,22 @@ bool LockedInput::takes(QObject* receiver, QEvent* event) {
 }
 
 bool LockedInput::take(QObject* receiver, QEvent* event) {
+    // On the way out the window system's input goes nowhere.
+    if (m_ended) return receiver->isWindowType() && dropped(event);
     if (!m_window || (!m_locked && m_events.empty()) || event == m_delivering) return false;
     // The window system hands input to the window first, which passes it on.
     if (receiver != m_window->windowHandle()) return false;
-    if (event->type() == QEvent::ShortcutOverride) {
-        // Taken as a plain key, so that no shortcut acts on it now; its key comes later.
-        event->accept();
-        return true;
-    }
+    if (event->type() == QEvent::ShortcutOverride) return keptFromShortcuts(event);  // key later
     if (!isUserInput(event)) return false;
     m_events.emplace_back(event->clone());
     return true;
+}
+
+void LockedInput::end() {
+    m_ended = true;
+    if (m_events.empty()) return;
+    m_events.clear();
+    emit drained();  // scans that waited behind the input go on
 }
 
 void LockedInput::hold(QWidget* window) {

@@ -18,6 +18,9 @@
 // wait on while the window is disabled or a modal window blocks it, and a new lock, taken by
 // one of them (a typed code's Enter), holds the rest. Input that comes meanwhile queues behind
 // them. Mouse moves, the wheel and keys the program sends itself are not held.
+//
+// A program on its way out after a quit signal takes no more clicks or keys: what waits is
+// dropped, so that no command the user left behind runs during the end.
 class LockedInput : public QObject {
     Q_OBJECT
 public:
@@ -38,8 +41,12 @@ public:
 
     bool pending() const { return !m_events.empty(); }
 
+    // The program ends on a signal: what waits is dropped, and from now on the user's clicks and
+    // keys reach no window. Keys the program sends itself still go.
+    void end();
+
 signals:
-    // The last event that waited has been delivered.
+    // The last event that waited has been delivered, or dropped at the end.
     void drained();
 
 protected:
@@ -55,6 +62,7 @@ private:
     QPointer<QWidget> m_window;
     bool m_locked = false;
     bool m_scheduled = false;
+    bool m_ended = false;
     const QEvent* m_delivering = nullptr;  // on its way from here: not taken again
     std::vector<std::unique_ptr<QEvent>> m_events;
 };

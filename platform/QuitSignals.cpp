@@ -10,6 +10,8 @@
 #include <cerrno>
 #include <csignal>
 
+#include "platform/LockedInput.h"
+
 namespace QuitSignals {
 
 namespace {
@@ -41,6 +43,8 @@ void takeSignal() {
     drain();
     if (s_received) return;
     s_received = true;
+    // Nobody is there to have meant the clicks and keys that wait, or any that come: none acts.
+    LockedInput::instance().end();
     if (s_settle)
         s_settle();
     else

@@ -7,8 +7,9 @@ class QWidget;
 // SIGTERM, SIGHUP and SIGINT (a log-out, a shut-down, an administrator's kill) end the program
 // as its own quit does, so that the reader, the lock files and the work files are let go. The
 // handler only writes a byte to a pipe; the event loop reads it. From then on no box waits
-// (MsgBox answers it at once). A program that settles first (settleFirst) handles what it has
-// already received, then calls end(); else the end comes at once: it closes the open menus and
+// (MsgBox answers it at once), and the user's clicks and keys, those that wait for a locked
+// window too, act no more (LockedInput). A program that settles first (settleFirst) handles what it
+// has already received, then calls end(); else the end comes at once: it closes the open menus and
 // modal dialogs and runs the program's quit, without its questions, and no dialog or event loop
 // runs again before the program ends.
 namespace QuitSignals {

@@ -125,14 +125,16 @@ bool ScanDispatcher::isBusy(const ScanConsumer* consumer) const {
 }
 
 ScanConsumer* ScanDispatcher::currentConsumer() const {
-    // The keys of an earlier scan, and what the user did while the window was locked, go out
-    // first: the next scan waits behind them.
-    if (KeysPending() || inputWaiting()) return nullptr;
+    // The keys of an earlier scan go out first: the next scan waits behind them.
+    if (KeysPending()) return nullptr;
     ScanConsumer* consumer = nullptr;
     if (QWidget* modal = QApplication::activeModalWidget()) {
         consumer = dynamic_cast<ScanConsumer*>(modal);
         if (consumer && !modal->isEnabled()) consumer = nullptr;
     } else if (m_mainWindow && m_mainWindow->isEnabled()) {
+        // What the user did while the window was locked acts on it before the next scan. Input
+        // that waits for a dialog to close holds back none of that dialog's scans.
+        if (inputWaiting()) return nullptr;
         consumer = m_mainConsumer;
     }
     if (!consumer || !consumer->isScanning() || isBusy(consumer)) return nullptr;

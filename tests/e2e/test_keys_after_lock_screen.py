@@ -5,14 +5,20 @@ window locked (grey) and when a key is held down.
   (another station's scans hold the seconds) act in the order done once it is free: the typed
   code is received, and no figure of the grid changes.
 - A digit held down in the code box while a click moves the focus into the grid types only
-  into the code box: the grid's 数量 gets none of its repeats."""
+  into the code box: the grid's 数量 gets none of its repeats.
+- A key typed while a wait box shows over the locked window (the hand-off waits for another
+  program's lock on Ini/) acts on the window after the lock: the wait box, on top, never takes
+  the focus."""
 
 import datetime
+import os
+import subprocess
 import time
 import unittest
 
 import orve2e
 import xscreen
+from test_handoff import TODAY, shipment
 
 NOW = "20240501100000"
 # Places in the receiving page's design.
@@ -20,6 +26,7 @@ CODE_BOX = (130, 189)   # txtNBarCode
 QUANTITY = (338, 232)   # 数量 of row 1 of the grid
 TAKEN = 5  # seconds another station holds after the first receipt
 HOLD = 1.0  # seconds a key stays down before and after the click
+WAIT_TITLE = "しばらくお待ち下さい"
 
 
 def stamp_after(stamp, seconds):
@@ -94,6 +101,38 @@ class KeysAfterLockScreenTest(xscreen.ScreenTestCase):
         # The quantity was not changed: the quit asked nothing about unsaved edits.
         self.assertEqual(inst.boxes(), [])
         self.assertEqual(self.receipts(inst), [("P001", "0000001")])
+
+    def test_a_key_typed_while_a_wait_box_shows_acts_after_the_lock(self):
+        inst = self.installation(now=TODAY + "120000")
+        inst.add_base_data()
+        inst.insert("OutTB", [shipment("P001", "品一", "0000001", "0000100", "C001", s)
+                              for s in ("000001", "000002", "000003")])
+        started = inst.add_stub("Invoxa")
+        main, window = self.start_shown(inst, "Main", orve2e.MAIN_CAPTION)
+        # Another program holds the Ini folder: the hand-off waits, its wait box showing.
+        holder = subprocess.Popen(["flock", "-x", os.path.join(inst.orvpath, "Ini"), "-c",
+                                   "echo held; exec cat"],
+                                  stdin=subprocess.PIPE, stdout=subprocess.PIPE)
+        self.addCleanup(holder.wait)
+        self.addCleanup(holder.stdout.close)
+        self.addCleanup(holder.stdin.close)
+        self.assertEqual(holder.stdout.readline().strip(), b"held")
+        for scan in ("[4]", "#C001#", "[E]"):
+            inst.scan(scan)
+        listed = self.display.settle(window, accept=xscreen.unlocked, what="the customer's list")
+        inst.scan("[G]")
+        box = int(self.wait_box(WAIT_TITLE)[0])
+        orve2e.wait_until(lambda: box in self.display.stacking(), what="the wait box managed")
+        self.display.settle(xscreen.Window(box, self.display.geometry(box)), what="the wait box")
+        self.assertEqual(self.display.stacking()[-1], box, "the wait box is not on top")
+        self.assertEqual(int(self.focused()), window.wid, "the wait box took the focus")
+        self.display.run("xdotool", "key", "Down")  # in the grid: the next row
+        holder.stdin.close()
+        inst.wait_for(lambda: orve2e.read_lines(started), what="Invoxa started")
+        orve2e.wait_until(lambda: not self.box_ids(WAIT_TITLE), what="the wait box gone")
+        self.display.assert_repainted(self, window, listed, "the key typed during the wait",
+                                      ready=xscreen.unlocked)
+        self.assertEqual(inst.quit_main(main), 0)
 
 
 if __name__ == "__main__":

@@ -2,20 +2,23 @@
 // lock is let go, in the order made.
 #include "platform/LockedInput.h"
 
-#include <QtTest/qtestspontaneevent.h>
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QKeyEvent>
+#include <QDialog>
 #include <QLineEdit>
-#include <QMouseEvent>
+#include <QPushButton>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QWidget>
-#include <QWindow>
 #include <vector>
 
+#include "platform/ScanConsumer.h"
+#include "platform/ScanDispatcher.h"
+#include "platform/ScanSource.h"
+#include "tests/QtPrinters.h"
 #include "tests/common/KeyTestSupport.h"
+#include "tests/platform/WindowSystemInput.h"
 
 namespace {
 
@@ -36,6 +39,8 @@ protected:
         auto* layout = new QVBoxLayout(&window);
         layout->addWidget(a);
         layout->addWidget(b);
+        layout->addWidget(ask);
+        ask->setFocusPolicy(Qt::NoFocus);  // a click on it leaves the keys where they were
         window.show();
         QApplication::setActiveWindow(&window);
         ASSERT_TRUE(keytest::focusOn(a));
@@ -48,45 +53,17 @@ protected:
 
     static LockedInput& held() { return LockedInput::instance(); }
 
-    // As the window system hands an event over, with the programs' dispatch in front.
-    void fromWindowSystem(QEvent& event) {
-        QSpontaneKeyEvent::setSpontaneous(&event);
-        if (!LockedInput::takes(window.windowHandle(), &event))
-            qApp->notify(window.windowHandle(), &event);
-    }
-
-    void click(QLineEdit* box) {
-        const QPointF at = box->mapTo(&window, box->rect().center());
-        const QPointF global = window.mapToGlobal(at);
-        for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
-            const Qt::MouseButtons down =
-                type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton;
-            QMouseEvent event(type, at, at, global, Qt::LeftButton, down, Qt::NoModifier);
-            fromWindowSystem(event);
-        }
-    }
-
-    void type(const QString& text) {
-        for (const QChar c : text) {
-            const int key = c == u'\r' ? Qt::Key_Return : QKeySequence(QString(c))[0].key();
-            for (QEvent::Type t : {QEvent::KeyPress, QEvent::KeyRelease}) {
-                QKeyEvent event(t, key, Qt::NoModifier, QString(c));
-                fromWindowSystem(event);
-            }
-        }
-    }
-
     void run(const std::vector<Step>& steps) {
         for (const Step& s : steps) {
             switch (s.act) {
                 case Act::ClickA:
-                    click(a);
+                    windowinput::click(window, a);
                     break;
                 case Act::ClickB:
-                    click(b);
+                    windowinput::click(window, b);
                     break;
                 case Act::Type:
-                    type(s.text);
+                    windowinput::type(window, s.text);
                     break;
                 case Act::Lock:
                     held().hold(&window);
@@ -104,6 +81,7 @@ protected:
     QWidget window;
     QLineEdit* a = new QLineEdit(&window);
     QLineEdit* b = new QLineEdit(&window);
+    QPushButton* ask = new QPushButton(QStringLiteral("問合せ"), &window);
 };
 
 }  // namespace
@@ -180,4 +158,70 @@ TEST_F(LockedInputTest, NothingGoesWhileAModalWindowBlocksTheWindow) {
     EXPECT_EQ(b->text(), QString());
     box.close();
     ASSERT_TRUE(pumpUntil([&] { return b->text() == "k"; }));
+}
+
+namespace {
+
+// Scans as the reader's buffer holds them, and the windows that take them, each writing what it
+// got into one log.
+class Scans : public ScanSource {
+public:
+    explicit Scans(ScanDispatcher& d) : m_dispatcher(d) {}
+    void arrive(const QStringList& scans) {
+        m_waiting << scans;
+        m_dispatcher.scheduleDelivery();
+    }
+    bool hasScan() const override { return !m_waiting.isEmpty(); }
+    QString takeScan() override { return m_waiting.isEmpty() ? QString() : m_waiting.takeFirst(); }
+
+private:
+    ScanDispatcher& m_dispatcher;
+    QStringList m_waiting;
+};
+
+struct LoggingConsumer : ScanConsumer {
+    std::function<void(const QString&)> onScan;
+    void BarCodeChk(const QString& scan) override { onScan(scan); }
+};
+
+class AskingBox : public QDialog, public ScanConsumer {
+public:
+    AskingBox(QStringList& log, QWidget* parent) : QDialog(parent), m_log(log) {}
+    void BarCodeChk(const QString& scan) override {
+        m_log << QStringLiteral("box:") + scan;
+        if (scan == u"[P]") accept();
+    }
+
+private:
+    QStringList& m_log;
+};
+
+}  // namespace
+
+// A waiting click opens a box that reads the reader: the box takes its scans while the keys
+// typed after the click wait for it to close; those keys then act on the window before its next
+// scan.
+TEST_F(LockedInputTest, ABoxAWaitingClickOpenedTakesItsScansBeforeTheKeysAfterTheClick) {
+    QStringList log;
+    QObject::connect(ask, &QPushButton::clicked, &window, [&] {
+        AskingBox box(log, &window);
+        QTimer::singleShot(5000, &box, &QDialog::reject);  // only if its scans never come
+        log << (box.exec() == QDialog::Accepted ? QStringLiteral("closed by [P]")
+                                                : QStringLiteral("closed waiting"));
+    });
+    ScanDispatcher dispatcher;
+    Scans scans(dispatcher);
+    LoggingConsumer onWindow;
+    onWindow.onScan = [&](const QString& scan) { log << "window:" + scan + "|A=" + a->text(); };
+    dispatcher.setSource(&scans);
+    dispatcher.setMainWindow(&window, &onWindow);
+
+    run({{Act::Lock}});
+    windowinput::click(window, ask);
+    run({{Act::Type, "k"}});
+    scans.arrive({"[T]", "[P]", "M1"});
+    run({{Act::Unlock}});
+    ASSERT_TRUE(pumpUntil([&] { return !scans.hasScan(); })) << log.join(u',').toStdString();
+    EXPECT_EQ(log, (QStringList{"box:[T]", "box:[P]", "closed by [P]", "window:M1|A=k"}));
+    dispatcher.setMainWindow(nullptr, nullptr);
 }

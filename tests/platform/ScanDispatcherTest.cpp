@@ -2,16 +2,23 @@
 
 #include <QDialog>
 #include <QEventLoop>
+#include <QPushButton>
 #include <QStringList>
 #include <QTimer>
 #include <QWidget>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
 #include <functional>
 
+#include "platform/LockedInput.h"
+#include "platform/QuitSignals.h"
 #include "platform/ScanConsumer.h"
 #include "platform/ScanDispatcher.h"
 #include "platform/ScanSource.h"
 #include "tests/QtPrinters.h"
 #include "tests/platform/PtyPair.h"
+#include "tests/platform/WindowSystemInput.h"
 
 namespace {
 
@@ -309,6 +316,53 @@ TEST_F(ScanDispatcherTest, AtTheEndAnOpenConsumerDialogTakesWhatWaitsAndTheEndCo
     ASSERT_TRUE(waitUntil([&] { return log.entries.size() == 4; }));
     EXPECT_EQ(log.entries,
               (QStringList{"<main:[U]", "dialog:{TAB}", "end in dialog", ">main:[U]"}));
+}
+
+// A log-out while a scan holds the window: the scans received are stored, but the click on a
+// command button and the Enter the user made meanwhile never act, nor does a click after the
+// signal. A signal's end is for good: the case runs in a copy of this program of its own.
+TEST_F(ScanDispatcherTest, AtTheEndOnASignalTheUsersWaitingClicksAndKeysAreDropped) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const auto check = [](bool ok, const char* what) {
+        if (ok) return;
+        std::fprintf(stderr, "failed: %s\n", what);
+        std::_Exit(1);
+    };
+    EXPECT_EXIT(
+        {
+            auto* command = new QPushButton(QStringLiteral("削除"), &main);
+            command->setGeometry(10, 10, 80, 24);
+            command->show();
+            int runs = 0;
+            QObject::connect(command, &QPushButton::clicked, [&] { ++runs; });
+            QuitSignals::onSignal([] {});
+            QuitSignals::settleFirst([&] {
+                dispatcher.finishThen([&] {
+                    log.entries << QStringLiteral("end");
+                    QuitSignals::end();
+                });
+            });
+            LockedInput::instance().hold(&main);  // a scan's wait for a free second
+            main.setEnabled(false);
+            windowinput::click(main, command);
+            windowinput::type(main, QStringLiteral("\r"));
+            source.arrive(QStringLiteral("1"));
+            check(LockedInput::instance().pending(), "the click waits for the window");
+            ::raise(SIGTERM);
+            check(waitUntil([&] { return source.stopped; }), "the signal is taken");
+            main.setEnabled(true);
+            LockedInput::instance().release();
+            check(waitUntil([&] { return log.entries.contains(QStringLiteral("end")); }),
+                  "the program ends");
+            check(log.entries == QStringList({"<main:1", ">main:1", "end"}),
+                  "the scan received is stored before the end");
+            check(runs == 0, "the waiting click does not act");
+            windowinput::click(main, command);
+            QCoreApplication::processEvents();
+            check(runs == 0, "a click after the signal does not act");
+            std::_Exit(0);  // no leak check of the libraries at exit
+        },
+        ::testing::ExitedWithCode(0), "");
 }
 
 // Before the program's window shows (a signal during start-up) nothing can take a scan.
