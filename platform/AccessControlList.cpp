@@ -3,6 +3,7 @@
 #include <sys/xattr.h>
 
 #include <QFile>
+#include <algorithm>
 #include <cerrno>
 
 namespace {
@@ -93,6 +94,94 @@ bool AccessControlList::hasNamedEntries() const {
     for (const Entry& e : m_entries)
         if (e.tag == User || e.tag == Group) return true;
     return false;
+}
+
+namespace {
+
+// Adds `perm` to the entry of `tag` and `id`, made where there is none: a user or group that
+// matches several entries has the rights of them all.
+void grant(std::vector<AccessControlList::Entry>& entries, std::uint16_t tag, std::uint32_t id,
+           std::uint16_t perm) {
+    for (AccessControlList::Entry& e : entries)
+        if (e.tag == tag && e.id == id) {
+            e.perm |= perm;
+            return;
+        }
+    entries.push_back({tag, perm, id});
+}
+
+}  // namespace
+
+AccessControlList AccessControlList::takenOver(const struct stat& old, uid_t newOwner,
+                                               gid_t newGroup, bool* exact) const {
+    constexpr std::uint32_t kNoId = 0xffffffffu;
+    const mode_t mode = old.st_mode;
+    const std::uint16_t ownerHad = std::uint16_t((mode >> 6) & 7);
+    const std::uint16_t othersHad = std::uint16_t(mode & 7);
+    const std::uint16_t groupHad = std::uint16_t(owningGroupBits(*this, mode));
+    std::vector<Entry> named;
+    bool newGroupNamed = false;
+    std::uint16_t newGroupHad = othersHad;
+    for (const Entry& e : m_entries) {
+        if (e.tag != User && e.tag != Group) continue;
+        const auto perm = std::uint16_t(effective(e.perm, mode));
+        // An owner's own entry never applies to it: the owner's bits do.
+        if (e.tag == User && (e.id == old.st_uid || e.id == newOwner)) continue;
+        if (e.tag == Group && e.id == newGroup) {
+            newGroupNamed = true;
+            newGroupHad = perm;
+        }
+        grant(named, e.tag, e.id, perm);
+    }
+    // Root reads and writes whatever it is given.
+    if (old.st_uid != newOwner && old.st_uid != 0) grant(named, User, old.st_uid, ownerHad);
+    std::uint16_t newGroupGets = groupHad;
+    if (newGroup != old.st_gid) {
+        grant(named, Group, old.st_gid, groupHad);
+        // Its members had their own entry, or the others' bits where no group entry matched
+        // them; one also in a named group had only that group's, and must gain nothing.
+        newGroupGets = newGroupHad;
+        if (!newGroupNamed)
+            for (const Entry& e : named)
+                if (e.tag == Group) newGroupGets &= e.perm;
+    }
+    *exact = newGroup == old.st_gid || newGroupGets == newGroupHad;
+    // A group entry that grants nothing where the others get nothing changes nothing: dropped, so
+    // that each member's rewrite adds no more than needed.
+    if (othersHad == 0)
+        std::erase_if(named, [](const Entry& e) { return e.tag == Group && e.perm == 0; });
+    std::uint16_t mask = newGroupGets;
+    for (const Entry& e : named) mask |= e.perm;
+    AccessControlList out;
+    out.m_entries = {{UserObj, ownerHad, kNoId}, {GroupObj, newGroupGets, kNoId}};
+    out.m_entries.insert(out.m_entries.end(), named.begin(), named.end());
+    out.m_entries.push_back({Mask, mask, kNoId});
+    out.m_entries.push_back({Other, othersHad, kNoId});
+    // The kernel takes entries by tag, then by id.
+    std::sort(out.m_entries.begin(), out.m_entries.end(), [](const Entry& a, const Entry& b) {
+        return a.tag != b.tag ? a.tag < b.tag : a.id < b.id;
+    });
+    return out;
+}
+
+QByteArray AccessControlList::bytes() const {
+    QByteArray out;
+    const auto put = [&out](std::uint32_t value, int size) {
+        for (int i = 0; i < size; ++i) out.append(char((value >> (8 * i)) & 0xff));
+    };
+    put(kVersion, 4);
+    for (const Entry& e : m_entries) {
+        put(e.tag, 2);
+        put(e.perm, 2);
+        put(e.id, 4);
+    }
+    return out;
+}
+
+bool AccessControlList::setOn(int fd) const {
+    const QByteArray attribute = bytes();
+    return ::fsetxattr(fd, kAccessAttribute, attribute.constData(), size_t(attribute.size()), 0) ==
+           0;
 }
 
 mode_t AccessControlList::createdMode(mode_t mode) const {

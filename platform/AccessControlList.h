@@ -50,6 +50,22 @@ public:
     // Whether any user or group besides the owner, the owning group and the others has an entry.
     bool hasNamedEntries() const;
 
+    // This ACL, of the file `old` describes, redrawn for a new file in its place that `newOwner`
+    // owns with the group `newGroup`: every user keeps exactly the rights this one gives. The
+    // new owner gets the old owner's bits (it may change its own file's mode anyway); the old
+    // owner, and the old owning group where the group changes, become named entries with their
+    // own bits; named entries keep what the mask let them have; the others keep theirs; the new
+    // owning group keeps its named entry's bits, or gets no more than the others and every group
+    // entry (a member of it and of a named group had only that group's). The mask is what the
+    // entries need, no more. `exact` false where a member of the new group would lose a right.
+    AccessControlList takenOver(const struct stat& old, uid_t newOwner, gid_t newGroup,
+                                bool* exact) const;
+    // Sets this ACL as the access ACL of the open file `fd` (which sets its mode's bits too).
+    // False, with errno set, where it cannot (EOPNOTSUPP: a file system without ACLs).
+    bool setOn(int fd) const;
+    // The attribute's bytes, entries in the kernel's order.
+    QByteArray bytes() const;
+
     // Who may write what `st` describes at `path`, besides its owner: the owning group where
     // its entry (or, with no ACL, the mode's group bits) grants write, the users and groups
     // named with write, and whether everyone may.

@@ -13,6 +13,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <vector>
 
 #include "platform/AccessControlList.h"
@@ -91,20 +92,21 @@ mode_t groupBits(mode_t mode) { return (mode >> 3) & 7; }
 mode_t otherBits(mode_t mode) { return mode & 7; }
 
 // The mode of a new file this process owns, of the group `group`, in place of the file `old`
-// describes, whose owner it cannot keep. No other user gets a right the old file did not give
-// them: the group's members and the others keep theirs (where the group changes, both only the
-// rights common to the old group and the others, as its old members now count among the
-// others), and the old owner, now only a member of the group or one of the others, gets no more
-// than its own. The writer, who owns the new file and may change its mode anyway, gets the old
-// owner's bits, so a file stays read-only or writable to its owner. `same` tells whether every
-// other user keeps all the old rights as well.
-mode_t takenOverMode(const struct stat& old, gid_t group, bool* same) {
+// describes, whose owner it cannot keep; `groupHad` is what the old owning group had (under an
+// ACL the mode's group bits are its mask, not the group's right). No other user gets a right the
+// old file did not give them: the group's members and the others keep theirs (where the group
+// changes, both only the rights common to the old group and the others, as its old members now
+// count among the others), and the old owner, now only a member of the group or one of the
+// others, gets no more than its own. The writer, who owns the new file and may change its mode
+// anyway, gets the old owner's bits, so a file stays read-only or writable to its owner. `same`
+// tells whether every other user keeps all the old rights as well.
+mode_t takenOverMode(const struct stat& old, gid_t group, mode_t groupHad, bool* same) {
     const mode_t mode = old.st_mode & 0777;
     const bool groupKept = group == old.st_gid;
-    const mode_t common = groupBits(mode) & otherBits(mode);
-    mode_t groups = groupKept ? groupBits(mode) : common;
+    const mode_t common = groupHad & otherBits(mode);
+    mode_t groups = groupKept ? groupHad : common;
     mode_t others = groupKept ? otherBits(mode) : common;
-    *same = groupKept || groupBits(mode) == otherBits(mode);
+    *same = groupKept || groupHad == otherBits(mode);
     // Root may read and write whatever it is given.
     if (old.st_uid != ::geteuid() && old.st_uid != 0) {
         const mode_t ownerHad = ownerBits(mode);
@@ -117,9 +119,11 @@ mode_t takenOverMode(const struct stat& old, gid_t group, bool* same) {
 }
 
 // The new file `fd` in place of `old`, by a user who cannot give it the old owner: the old group
-// where the user is in it, the ACL of the file at `aclOf` where given, and a mode that widens
-// nobody's rights (see takenOverMode). False when the mode could not be set; `same` as
-// takenOverMode says, and false too where named entries would meet another owning group.
+// where the user is in it, and rights that widen nobody's. Where the old file at `aclOf` has an
+// ACL, the new file gets one that gives every user exactly the old rights (see
+// AccessControlList::takenOver); else, or where no ACL can be set there, a mode (see
+// takenOverMode), which names no user or group. False when the rights could not be set; `same`
+// tells whether every other user keeps exactly the old rights.
 bool takeOver(int fd, const struct stat& old, bool* same, const QString& aclOf = QString()) {
     gid_t group = old.st_gid;
     if (::fchown(fd, uid_t(-1), old.st_gid) != 0) {
@@ -127,12 +131,18 @@ bool takeOver(int fd, const struct stat& old, bool* same, const QString& aclOf =
         if (::fstat(fd, &made) != 0) return false;
         group = made.st_gid;
     }
-    if (!aclOf.isEmpty() && !AccessControlList::keepOn(fd, aclOf)) return false;
-    const mode_t mode = takenOverMode(old, group, same);
-    if (group != old.st_gid && !aclOf.isEmpty()) {
-        const auto acl = AccessControlList::of(aclOf);
-        if (acl && acl->hasNamedEntries()) *same = false;
+    const auto acl = aclOf.isEmpty() ? std::nullopt : AccessControlList::of(aclOf);
+    if (acl) {
+        if (acl->takenOver(old, ::geteuid(), group, same).setOn(fd)) return true;
+        if (errno != EOPNOTSUPP) return false;
     }
+    // No ACL where the old file has none, not even one the folder's default ACL gave.
+    if (!acl && !aclOf.isEmpty() && !AccessControlList::keepOn(fd, aclOf)) return false;
+    const mode_t groupHad =
+        aclOf.isEmpty() ? groupBits(old.st_mode) : AccessControlList::owningGroupBits(aclOf, old);
+    const mode_t mode = takenOverMode(old, group, groupHad, same);
+    // Named entries a mode cannot carry.
+    if (acl && acl->hasNamedEntries()) *same = false;
     return ::fchmod(fd, mode) == 0;
 }
 

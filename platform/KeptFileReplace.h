@@ -16,9 +16,11 @@
 // installation shared through an ACL); a file that did not exist takes its folder's (see
 // takeFolderOwner). Where the old owner cannot be kept (only root may give a file
 // away), the new file is the writer's (with the old owner's bits), keeps the old group where the
-// writer is in it, and must give every other user exactly the rights the old one gave: the old
-// owner then keeps its rights only through the group or the others' bits. Where no mode does that
-// without giving someone a right the old file did not give (the owner's 0620 file, rewritten by a
+// writer is in it, and must give every other user exactly the rights the old one gave. Where the
+// old file has an ACL, the new one gets ACL entries that do: the old owner, and the old group
+// where it changes, named with their own bits. Else the mode alone must: the old owner then keeps
+// its rights only through the group or the others' bits. Where that cannot be done without giving
+// someone a right the old file did not give, or taking one (the owner's 0620 file, rewritten by a
 // member of its group), nothing is written and the failure names who may write it. Links on the way
 // are followed as FilePlace lets (see FilePlace::resolve).
 // What killed rewrites of the same file left beside it (see ReplaceTemp) goes at the next one.

@@ -19,6 +19,7 @@
 #include "platform/FilePlace.h"
 #include "platform/FileSizeLimit.h"
 #include "platform/HeldFolder.h"
+#include "platform/KeptFileReplace.h"
 #include "platform/NewFile.h"
 #include "platform/PrintFileName.h"
 #include "platform/ShopDataRights.h"
@@ -78,6 +79,28 @@ void boundPrinted(int dirFd, const QByteArray& name) {
     ::close(fd);
 }
 
+// The file the user chose in the print dialog, before Qt writes its first byte: made new here
+// with the rights a printed document keeps (Qt then writes it without changing its mode), or,
+// standing already and the user's own, narrowed to them. True where this made it.
+bool prepareChosenFile(const QString& path) {
+    const QFileInfo file(path);
+    const int dirFd = ::open(QFile::encodeName(file.absolutePath()).constData(),
+                             O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (dirFd < 0) return false;
+    const QByteArray name = QFile::encodeName(file.fileName());
+    const int fd =
+        ::openat(dirFd, name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                 S_IRUSR | S_IWUSR);
+    if (fd >= 0) {
+        ShopDataRights::applyMode(fd, KeptFileReplace::usualMode());
+        ::close(fd);
+    } else {
+        boundPrinted(dirFd, name);
+    }
+    ::close(dirFd);
+    return fd >= 0;
+}
+
 }  // namespace
 
 QtPrintDevice::QtPrintDevice() : m_printer(std::make_unique<QPrinter>(QPrinter::HighResolution)) {
@@ -123,6 +146,8 @@ bool QtPrintDevice::runDialog(QWidget* parent) {
     m_printer->setPrintRange(QPrinter::AllPages);
     return true;
 }
+
+void QtPrintDevice::printToFile(const QString& path) { m_printer->setOutputFileName(path); }
 
 bool QtPrintDevice::setupDialog(QWidget* parent) { return runDialog(parent); }
 
@@ -181,8 +206,12 @@ bool QtPrintDevice::ensurePage() {
     if (m_pageOpen && m_pageSent) return true;
     m_pageOpen = true;
     if (!m_anyPage) {
-        if (!m_painter.begin(m_printer.get()))
+        const QString chosen = m_tempPath.isEmpty() ? m_printer->outputFileName() : QString();
+        const bool made = !chosen.isEmpty() && prepareChosenFile(chosen);
+        if (!m_painter.begin(m_printer.get())) {
+            if (made) QFile::remove(chosen);  // a failed print leaves nothing
             return fail(noPrinter(*m_printer) ? Failure::NoPrinter : Failure::NotStarted);
+        }
     } else if (!m_printer->newPage()) {
         return fail(Failure::NoNewPage);
     }
@@ -220,15 +249,6 @@ bool QtPrintDevice::endDoc() {
                 m_lastFile = QDir(printDir()).filePath(name);
         }
         dropTemp();
-    } else if (ok && m_anyPage && !m_printer->outputFileName().isEmpty()) {
-        // Printed to a file the user chose in the print dialog.
-        const QFileInfo file(m_printer->outputFileName());
-        const int dirFd = ::open(QFile::encodeName(file.absolutePath()).constData(),
-                                 O_PATH | O_DIRECTORY | O_CLOEXEC);
-        if (dirFd >= 0) {
-            boundPrinted(dirFd, QFile::encodeName(file.fileName()));
-            ::close(dirFd);
-        }
     }
     return ok;
 }

@@ -42,6 +42,8 @@ public:
     bool drawText(QPoint at, const QString& text, const QFont& font) override;
     QSize textSize(const QString& text, const QFont& font) const override;
 
+    // Prints to the PDF file `path`, as the print dialog's print-to-file choice does.
+    void printToFile(const QString& path);
     QString lastFile() const { return m_lastFile; }  // the PDF the last document became
 
 private:

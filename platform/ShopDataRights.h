@@ -25,5 +25,8 @@ mode_t bound(mode_t mode, gid_t group, const QString& dataPath, const struct sta
 // Bounds the mode of the open file `fd` by the data file `dataPath` (empty: the installation's).
 // False, with errno set, when the mode could not be set.
 bool apply(int fd, const QString& dataPath = QString());
+// Gives the open file `fd` `mode` bounded by the installation's data file: for a file made
+// beforehand with fewer rights, so that it never has more than it is to keep.
+bool applyMode(int fd, mode_t mode);
 
 }  // namespace ShopDataRights

@@ -1,6 +1,7 @@
 #pragma once
 
 // Owners, groups and modes of files for the tests that act as root for another user.
+#include <grp.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
@@ -8,6 +9,7 @@
 
 #include <QFile>
 #include <QString>
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstdlib>
@@ -71,19 +73,31 @@ inline bool giveAcl(const QString& path, const std::vector<AclEntry>& entries,
 }
 
 // Runs with other effective ids for as long as it lives (effective ids only, so root can come
-// back).
+// back), and where `groups` are given, those supplementary groups instead of root's.
 class AsUser {
 public:
     AsUser(uid_t uid, gid_t gid) { m_ok = ::setegid(gid) == 0 && ::seteuid(uid) == 0; }
+    AsUser(uid_t uid, gid_t gid, const std::vector<gid_t>& groups) : m_groups(rootGroups()) {
+        m_ok = m_groups && ::setgroups(groups.size(), groups.data()) == 0 && ::setegid(gid) == 0 &&
+               ::seteuid(uid) == 0;
+    }
     ~AsUser() {
         if (::seteuid(0) != 0 || ::setegid(0) != 0) std::abort();
+        if (m_groups && ::setgroups(m_groups->size(), m_groups->data()) != 0) std::abort();
     }
     AsUser(const AsUser&) = delete;
     AsUser& operator=(const AsUser&) = delete;
     bool ok() const { return m_ok; }
 
 private:
+    static std::optional<std::vector<gid_t>> rootGroups() {
+        std::vector<gid_t> groups(size_t(std::max(::getgroups(0, nullptr), 0)));
+        if (::getgroups(int(groups.size()), groups.data()) < 0) return std::nullopt;
+        return groups;
+    }
+
     bool m_ok = false;
+    std::optional<std::vector<gid_t>> m_groups;
 };
 
 }  // namespace FileOwnership

@@ -29,6 +29,12 @@ def acl(*entries):
     return struct.pack("<I", 2) + b"".join(struct.pack("<HHI", t, p, i) for t, p, i in entries)
 
 
+def acl_entries(path):
+    """The access ACL of `path` as {(tag, id): perm}."""
+    raw = os.getxattr(path, "system.posix_acl_access")
+    return {(t, i): p for t, p, i in struct.iter_unpack("<HHI", raw[4:])}
+
+
 def shape(path):
     st = os.stat(path)
     return st.st_uid, st.st_gid, st.st_mode & 0o7777, st.st_ino
@@ -112,6 +118,22 @@ class SharedMemberTest(unittest.TestCase):
                 lambda: [b for b in self.boxes(log) if b["title"] == title], what="box " + title)
         except TimeoutError:
             self.fail("no box %s; the boxes: %s" % (title, self.boxes(log)))
+
+    def hand_over_as(self, inst, started, n, uid, mask=0o022):
+        """The member `uid`'s Main, on a station of its own and under `mask`, makes the n-th
+        hand-off, with no box."""
+        station = orve2e.Station(inst, "member%d" % n)
+        kept = os.umask(mask)
+        try:
+            main = station.start_main_as(uid, [GROUP])
+        finally:
+            os.umask(kept)
+        station.wait_reader_open(main)
+        hand_off(station.scan)
+        inst.wait_for(lambda: len(orve2e.read_lines(started)) == n or station.boxes(),
+                      what="hand-off %d" % n)
+        self.assertEqual(station.quit_main(main), 0, inst.output(main))
+        self.assertEqual(station.boxes(), [])
 
     def products(self, inst):
         return [code for (code,) in inst.query("SELECT Code FROM Master ORDER BY Code")]
@@ -250,18 +272,7 @@ class SharedMemberTest(unittest.TestCase):
             if os.path.exists(csv):
                 os.remove(csv)
             for n, (uid, mask) in enumerate(((MEMBER, 0o077), (MEMBER + 1, 0o022)), 1):
-                station = orve2e.Station(inst, "member%d" % n)
-                kept = os.umask(mask)
-                try:
-                    main = station.start_main_as(uid, [GROUP])
-                finally:
-                    os.umask(kept)
-                station.wait_reader_open(main)
-                hand_off(station.scan)
-                inst.wait_for(lambda: len(orve2e.read_lines(started)) == n or station.boxes(),
-                              what="hand-off %d" % n)
-                self.assertEqual(station.quit_main(main), 0, inst.output(main))
-                self.assertEqual(station.boxes(), [])
+                self.hand_over_as(inst, started, n, uid, mask)
                 self.assertEqual(shape(csv)[:3], (uid, GROUP, 0o660))
             self.assertEqual(len(orve2e.read_lines(started)), 2)
 
@@ -286,6 +297,59 @@ class SharedMemberTest(unittest.TestCase):
                              (before.st_uid, before.st_gid, 0o660))
             self.assertEqual(os.getxattr(inst.db_path, "system.posix_acl_access"), entries)
             self.assertEqual(self.products(inst), ["LIVE"])
+
+    def test_members_of_an_acl_shared_installation_hand_over_in_turn(self):
+        """Shared through ACLs instead of the group: DB/ and Ini/ the owner's 0750 with
+        g:GROUP:rwx (and the default entry for new files), their files 0640 with g:GROUP:rw. Two
+        members hand over in turn, each replacing what the owner or the other member wrote: no
+        box, each hand-off reaches Invoxa, and the owner and the group keep their rights through
+        the new files' entries."""
+        owner = 1239  # the installation's owner, not in the group
+        with orve2e.Installation(now=TODAY + "120000") as inst:
+            add_base_data(inst)
+            inst.insert("OutTB",
+                        [shipment("P001", "ボルト", "0000003", "0000100", "C001", "000001")])
+            started = inst.add_stub("Invoxa", for_others=True)
+            os.chmod(inst.tmp, 0o755)
+            inst.programs_for_others()
+            for sub in ("DB", "Ini"):
+                folder = os.path.join(inst.orvpath, sub)
+                os.chown(folder, owner, owner)
+                os.chmod(folder, 0o750)
+                os.setxattr(folder, "system.posix_acl_access", acl(
+                    (1, 7, NO_ID), (4, 5, NO_ID), (8, 7, GROUP), (0x10, 7, NO_ID),
+                    (0x20, 0, NO_ID)))
+                os.setxattr(folder, "system.posix_acl_default", acl(
+                    (1, 7, NO_ID), (4, 5, NO_ID), (8, 7, GROUP), (0x10, 7, NO_ID),
+                    (0x20, 0, NO_ID)))
+                for name in os.listdir(folder):
+                    path = os.path.join(folder, name)
+                    os.chown(path, owner, owner)
+                    os.chmod(path, 0o640)
+                    os.setxattr(path, "system.posix_acl_access", acl(
+                        (1, 6, NO_ID), (4, 4, NO_ID), (8, 6, GROUP), (0x10, 6, NO_ID),
+                        (0x20, 0, NO_ID)))
+            ini = os.path.join(inst.orvpath, "Ini")
+            print_ini, csv = os.path.join(ini, "OrvPrint.ini"), os.path.join(ini, "FileCsv.csv")
+            if os.path.exists(csv):
+                os.remove(csv)
+            previous = {print_ini: (owner, owner)}
+            for n, uid in enumerate((MEMBER, MEMBER + 1, MEMBER), 1):
+                self.hand_over_as(inst, started, n, uid)
+                for path in (print_ini, csv):
+                    st = os.stat(path)
+                    self.assertEqual((st.st_uid, st.st_gid, st.st_mode & 0o7777),
+                                     (uid, uid, 0o660), path)
+                    entries = acl_entries(path)
+                    mask = entries[(0x10, NO_ID)]
+                    self.assertEqual(entries[(8, GROUP)] & mask, 6, path)
+                    was = previous.get(path)
+                    if was and was[0] != uid:
+                        # The one it replaced keeps its rights as a named user.
+                        self.assertEqual(entries[(2, was[0])] & mask, 6, path)
+                    self.assertEqual(entries[(0x20, NO_ID)], 0, path)
+                    previous[path] = (uid, uid)
+            self.assertEqual(len(orve2e.read_lines(started)), 3)
 
     def test_a_backup_saved_into_a_home_everyone_enters_gives_others_nothing(self):
         """A member saves a backup into a folder of their own home (0755, umask 022): it holds

@@ -1,6 +1,7 @@
 // Who may use a file the programs make: a replaced file keeps its ACL, a file made new in a
 // folder takes the folder's default ACL, and a file holding the shop's data gives no user a right
 // the data file does not give.
+#include <fcntl.h>
 #include <grp.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -133,6 +134,153 @@ TEST_F(KeptRightsTest, AReplacedFileKeepsItsAclEntries) {
         }
         EXPECT_EQ(aclBytes(path), acl);
         EXPECT_EQ(shapeOf(path), shape);
+        QFile::remove(path);
+    }
+}
+
+// The rights a user with these ids has on `path`, as the kernel answers: 4 read, 2 write.
+struct Someone {
+    const char* who;
+    uid_t uid;
+    gid_t gid;
+    std::vector<gid_t> groups;
+};
+
+int rightsOf(const QString& path, const Someone& s) {
+    AsUser as(s.uid, s.gid, s.groups);
+    if (!as.ok()) return -1;
+    const QByteArray name = QFile::encodeName(path);
+    return (::faccessat(AT_FDCWD, name.constData(), R_OK, AT_EACCESS) == 0 ? 4 : 0) |
+           (::faccessat(AT_FDCWD, name.constData(), W_OK, AT_EACCESS) == 0 ? 2 : 0);
+}
+
+std::vector<AclEntry> entriesOf(const QString& path) {
+    std::vector<AclEntry> out;
+    if (const auto acl = AccessControlList::of(path))
+        for (const AccessControlList::Entry& e : acl->entries())
+            out.push_back({e.tag, e.perm, e.id});
+    return out;
+}
+
+// A member of an installation shared through ACLs rewrites the owner's or another member's file
+// (the hand-off, the print ini): the new file is the member's, and ACL entries give the old owner
+// and the old group exactly what they had. Every other user keeps exactly their rights too: the
+// kernel is asked for each. Where no ACL can keep them all (others who may read, a group entry
+// that may not), nothing is written.
+TEST_F(KeptRightsTest, AMembersRewriteOfAnAclSharedFileKeepsEveryonesRights) {
+    constexpr uid_t kOther = 1236;  // another member, its own group of that number
+    constexpr std::uint32_t N = 0xffffffffu;
+    const QString ini = folder("Ini", kOwner, kOwner, 0750);
+    ASSERT_TRUE(giveAcl(ini, {{0x01, 7}, {0x04, 5}, {0x08, 7, kGroup}, {0x10, 7}, {0x20, 0}}));
+    const std::vector<Someone> people = {
+        {"the owner", kOwner, kOwner, {kOwner}},
+        {"a third member", 1237, 1237, {1237, kGroup}},
+        {"a member of the owner's group alone", 1238, kOwner, {kOwner}},
+        {"the other member", kOther, kOther, {kOther, kGroup}},
+        {"a member of the writer's group alone", 1239, kMember, {kMember}},
+        {"a member of the writer's group and the installation's", 1241, kMember, {kGroup}},
+        {"someone else", 1242, 1242, {1242}},
+    };
+    const struct Case {
+        const char* what;
+        uid_t owner;
+        gid_t group;
+        std::vector<AclEntry> acl;
+        gid_t writerGroup;  // the group the member's files take
+        bool written;
+        std::vector<AclEntry> expected;  // the new file's ACL
+    } cases[] = {
+        {"a member over the owner's file",
+         kOwner,
+         kOwner,
+         kSharedFile,
+         kMember,
+         true,
+         {{0x01, 6, N},
+          {0x02, 6, kOwner},
+          {0x04, 0, N},
+          {0x08, 4, kOwner},
+          {0x08, 6, kGroup},
+          {0x10, 6, N},
+          {0x20, 0, N}}},
+        {"a member over another member's file",
+         kOther,
+         kOther,
+         kSharedFile,
+         kMember,
+         true,
+         {{0x01, 6, N},
+          {0x02, 6, kOther},
+          {0x04, 0, N},
+          {0x08, 4, kOther},
+          {0x08, 6, kGroup},
+          {0x10, 6, N},
+          {0x20, 0, N}}},
+        // The mode's group bits are the mask, not the owning group's right: the owner, in that
+        // group, keeps its write through its own entry.
+        {"a member of the owning group, whose entry is narrower than the mask",
+         kOwner,
+         kGroup,
+         {{0x01, 6}, {0x02, 6, kMember}, {0x04, 4}, {0x10, 6}, {0x20, 0}},
+         kGroup,
+         true,
+         {{0x01, 6, N}, {0x02, 6, kOwner}, {0x04, 4, N}, {0x10, 6, N}, {0x20, 0, N}}},
+        // A group entry that grants nothing, where the others get nothing, is not needed.
+        {"a named entry the mask limits keeps only what it had",
+         kOwner,
+         kOwner,
+         {{0x01, 6}, {0x04, 0}, {0x08, 6, kGroup}, {0x08, 7, 1237}, {0x10, 6}, {0x20, 0}},
+         kMember,
+         true,
+         {{0x01, 6, N},
+          {0x02, 6, kOwner},
+          {0x04, 0, N},
+          {0x08, 6, 1237},
+          {0x08, 6, kGroup},
+          {0x10, 6, N},
+          {0x20, 0, N}}},
+        // Others read, the owner's group may not: the writer's group would read through neither.
+        {"others who may read what a group entry may not",
+         kOwner,
+         kOwner,
+         {{0x01, 6}, {0x04, 0}, {0x08, 6, kGroup}, {0x10, 6}, {0x20, 4}},
+         kMember,
+         false,
+         {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString path = file(ini + QStringLiteral("/FileCsv.csv"), c.owner, c.group, 0640);
+        ASSERT_TRUE(giveAcl(path, c.acl));
+        std::vector<int> before;
+        for (const Someone& p : people) before.push_back(rightsOf(path, p));
+        const QByteArray acl = aclBytes(path);
+        KeptFileReplace::Failure why;
+        bool written = false;
+        {
+            AsUser member(kMember, c.writerGroup, {kGroup});
+            ASSERT_TRUE(member.ok());
+            written = KeptFileReplace::write(path, "next\r\n", &why);
+        }
+        EXPECT_EQ(written, c.written) << why.text().toStdString();
+        if (!c.written) {
+            EXPECT_EQ(why.step, KeptFileReplace::Failure::Step::Owner);
+            EXPECT_EQ(aclBytes(path), acl);
+            EXPECT_EQ(shapeOf(path)->uid, c.owner);
+        } else if (written) {
+            EXPECT_EQ(shapeOf(path), (Shape{kMember, c.writerGroup, 0660}));
+            const std::vector<AclEntry> got = entriesOf(path);
+            ASSERT_EQ(got.size(), c.expected.size());
+            for (size_t i = 0; i < got.size(); ++i) {
+                SCOPED_TRACE(i);
+                EXPECT_EQ(got[i].tag, c.expected[i].tag);
+                EXPECT_EQ(got[i].perm, c.expected[i].perm);
+                const bool named = got[i].tag == 0x02 || got[i].tag == 0x08;
+                EXPECT_EQ(named ? got[i].id : N, c.expected[i].id);
+            }
+        }
+        for (size_t i = 0; i < people.size(); ++i)
+            EXPECT_EQ(rightsOf(path, people[i]), before[i]) << people[i].who;
         QFile::remove(path);
     }
 }

@@ -22,6 +22,7 @@
 #include "platform/PrintFileName.h"
 #include "platform/QtPrintDevice.h"
 #include "platform/RecordingPrintDevice.h"
+#include "platform/ShopDataRights.h"
 #include "tests/JapaneseText.h"
 #include "tests/QtPrinters.h"
 
@@ -411,6 +412,55 @@ TEST(PrintDeviceFailureTest, EachCauseIsOneJapaneseLine) {
         EXPECT_EQ(untranslatedLines(line), QStringList());
         EXPECT_NE(line, PrintDevice::failureLine(F::FileCut));
     }
+}
+
+// A PDF printed to a file the user chose in the print dialog holds the shop's data: it has the
+// rights the data file bounds from before its first byte, whatever the umask, and keeps them
+// when the print is aborted. A file of the user's own that stands there is narrowed first.
+TEST(PrintToChosenFileTest, TheFileHasItsNarrowedRightsFromBeforeTheFirstPage) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    ASSERT_TRUE(QDir(dir.path()).mkpath(QStringLiteral("DB")));
+    const QString data = dir.filePath(QStringLiteral("DB/orvsys.mdb"));
+    ASSERT_TRUE(QFile(data).open(QIODevice::WriteOnly));
+    ShopDataRights::setInstallation(dir.path());
+    const QString chosen = dir.filePath(QStringLiteral("list.pdf"));
+    const struct {
+        const char* what;
+        mode_t mask;
+        mode_t dataMode;
+        mode_t standing;  // 0: no file there before
+        mode_t expected;
+    } cases[] = {
+        {"a new file under umask 022", 022, 0640, 0, 0640},
+        {"a new file under umask 0", 0, 0600, 0, 0600},
+        {"the user's own file everyone may read", 022, 0640, 0666, 0640},
+    };
+    const mode_t before = ::umask(022);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ::umask(c.mask);
+        ASSERT_EQ(::chmod(QFile::encodeName(data).constData(), c.dataMode), 0);
+        QFile::remove(chosen);
+        if (c.standing) {
+            ASSERT_TRUE(QFile(chosen).open(QIODevice::WriteOnly));
+            ASSERT_EQ(::chmod(QFile::encodeName(chosen).constData(), c.standing), 0);
+        }
+        const auto modeOf = [&chosen] {
+            struct stat st {};
+            return ::stat(QFile::encodeName(chosen).constData(), &st) == 0 ? st.st_mode & 07777
+                                                                           : mode_t(07777);
+        };
+        QtPrintDevice device;
+        device.printToFile(chosen);
+        ASSERT_TRUE(device.beginDoc());
+        ASSERT_TRUE(device.fillRect(QRect(100, 100, 50, 300)));
+        EXPECT_EQ(modeOf(), c.expected) << std::oct << "0" << modeOf();
+        device.abortDoc();
+        EXPECT_EQ(modeOf(), c.expected) << std::oct << "0" << modeOf();
+    }
+    ::umask(before);
+    ShopDataRights::setInstallation(QString());
 }
 
 // A machine without a print system (or without a printer in it), printing without the PDF
