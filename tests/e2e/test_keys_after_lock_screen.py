@@ -97,9 +97,16 @@ class KeysAfterLockScreenTest(xscreen.ScreenTestCase):
         finally:
             self.display.run("xdotool", "keyup", "2")
         self.display.assert_repainted(self, window, shot, "the held digit and the click")
+        # The digit did repeat, in the code box: Enter there looks up the 2s it holds.
+        self.click(window, CODE_BOX)
+        self.display.run("xdotool", "key", "Return")
+        orve2e.wait_until(lambda: inst.boxes(), what="the code box's lookup")
+        [unknown] = inst.boxes()
+        self.assertTrue(unknown["title"].endswith("未登録エラー"), unknown)
+        self.assertIn("222", unknown["text"])
         self.assertEqual(inst.quit_main(main), 0)
         # The quantity was not changed: the quit asked nothing about unsaved edits.
-        self.assertEqual(inst.boxes(), [])
+        self.assertEqual(inst.boxes(), [unknown])
         self.assertEqual(self.receipts(inst), [("P001", "0000001")])
 
     def test_a_key_typed_while_a_wait_box_shows_acts_after_the_lock(self):
