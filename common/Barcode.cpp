@@ -44,6 +44,9 @@ short Barcode::BarCodeInit(SerialPortDevice* Comm) {
     if (g_CommRegister == True && cMsComm) {
         connect(cMsComm, &SerialPortDevice::readyRead, this, &Barcode::onReadyRead,
                 Qt::UniqueConnection);
+        // Told after the port's own handling has run, from the event loop.
+        connect(cMsComm, &SerialPortDevice::lost, this, &Barcode::reportLost,
+                static_cast<Qt::ConnectionType>(Qt::QueuedConnection | Qt::UniqueConnection));
         m_dispatcher = &ScanDispatcher::instance();
         m_dispatcher->setSource(this);
     }
@@ -90,6 +93,13 @@ void Barcode::reportPortFailure() {
     if (!m_openFailure.isEmpty()) text += QStringLiteral("\r\n") + m_openFailure;
     MsgBox(text, vbOKOnly | vbCritical, QStringLiteral("通信ポート(COM) 未設定"));
     g_CommRegister = False;
+}
+
+void Barcode::reportLost(const QString& cause) {
+    if (m_stopped || g_CommRegister != True) return;
+    MsgBox(cause + QStringLiteral("\r\n\r\nこれ以降のバーコードは読み取れません。"
+                                  "リーダーの接続を確かめてから、プログラムを起動し直して下さい。"),
+           vbOKOnly | vbCritical, QStringLiteral("通信ポート(COM) エラー"));
 }
 
 QString Barcode::CommRead() {

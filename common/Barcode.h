@@ -59,6 +59,9 @@ public:
 private:
     void onReadyRead();
     void reportPortFailure();
+    // The open port hung up or failed: the user is told at once; whole scans already received
+    // are still handed out.
+    void reportLost(const QString& cause);
 
     std::unique_ptr<c_IniFileIO> m_ownIni;
     c_IniFileIO* m_ini;

@@ -5,6 +5,10 @@
 
 InstanceLock::InstanceLock(const QString& program) {
     const QString file = RuntimeFolder::lockFile(QStringLiteral("program"), program);
+    if (!file.isEmpty() && !RuntimeFolder::dropPlanted(file)) {
+        m_told = true;
+        return;
+    }
     if (!file.isEmpty()) {
         m_lock = std::make_unique<QLockFile>(file);
         m_lock->setStaleLockTime(0);  // only a dead holder makes the lock stale
@@ -17,6 +21,7 @@ bool InstanceLock::tryLock() { return m_lock && (m_lock->isLocked() || m_lock->t
 
 bool InstanceLock::tryLockOrTell() {
     if (m_lock) return tryLock();
+    if (m_told) return false;
     MsgBox(RuntimeFolder::refusal(), vbOKOnly | vbCritical, QStringLiteral("起動エラー"));
     return false;
 }

@@ -25,4 +25,5 @@ public:
 
 private:
     std::unique_ptr<QLockFile> m_lock;
+    bool m_told = false;  // a box has said why no lock can be had
 };

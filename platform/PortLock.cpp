@@ -71,9 +71,25 @@ bool runs(qint64 pid, const QByteArray& program) {
     return name.isEmpty() || name == named.left(kCommandNameBytes);
 }
 
+// Opens the lock file only where it is a regular file: a link is not followed and a named pipe
+// or a device is never opened (an open alone wakes a pipe's writer or sets up a terminal). The
+// name is looked at first and the very file it named is then opened, so nothing swapped in
+// meanwhile is. -1 when it is anything else or missing (errno ENOENT then).
 int openLock(const QString& lockFile, int mode) {
-    return ::open(QFile::encodeName(lockFile).constData(),
-                  mode | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    const int path =
+        ::open(QFile::encodeName(lockFile).constData(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
+    if (path < 0) return -1;
+    struct stat st {};
+    int fd = -1;
+    if (::fstat(path, &st) == 0 && S_ISREG(st.st_mode))
+        fd = ::open(QByteArray("/proc/self/fd/" + QByteArray::number(path)).constData(),
+                    mode | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    else
+        errno = EINVAL;
+    const int error = errno;
+    ::close(path);
+    errno = error;
+    return fd;
 }
 
 PortLock::Holder readOpen(int fd) {
@@ -144,11 +160,12 @@ bool PortLock::removeStale(const QString& lockFile) {
     return removed;
 }
 
-bool PortLock::leftByEnded(const QString& lockFile) {
+bool PortLock::keepsNobody(const QString& lockFile) {
     struct stat st {};
-    if (::lstat(QFile::encodeName(lockFile).constData(), &st) != 0 || !S_ISREG(st.st_mode))
-        return false;
-    return read(lockFile).pid > 0 && !stands(lockFile);
+    if (::lstat(QFile::encodeName(lockFile).constData(), &st) != 0) return false;
+    // Nothing but a regular file is a lock of any program; it is judged unopened.
+    if (!S_ISREG(st.st_mode)) return true;
+    return !stands(lockFile);
 }
 
 qint64 PortLock::deviceHolder(const QString& device) {

@@ -16,8 +16,8 @@ public:
 
     // The holder a lock file's content names.
     static Holder parse(const QByteArray& content);
-    // The holder the lock file names; none when it cannot be read. Only a regular file is read,
-    // and never through a link.
+    // The holder the lock file names; none when it cannot be read. Only a regular file is
+    // opened, and never through a link.
     static Holder read(const QString& lockFile);
     // Whether the holder still runs, so its lock stands: its process lives (also one of another
     // user), is not this one, and where the file names its program, the process is that program
@@ -32,9 +32,11 @@ public:
     // file is gone. The file is judged again under the same lock QLockFile takes to remove a
     // stale file, so a holder taking it meanwhile keeps it.
     static bool removeStale(const QString& lockFile);
-    // Whether the lock file is there, names a holder, and that holder has ended with nobody
-    // holding the file: a lock no program keeps, whoever may remove it.
-    static bool leftByEnded(const QString& lockFile);
+    // Whether something stands at the lock file's name that keeps no program the device: a
+    // file naming no running holder that nobody holds (empty, text naming no process, a holder
+    // that has ended), or what no program makes as a lock (a named pipe, a folder, a link),
+    // judged unopened. Whoever may remove it.
+    static bool keepsNobody(const QString& lockFile);
     // The process holding the device's flock, which every program of the suite takes while it
     // has the device open; 0 when none does.
     static qint64 deviceHolder(const QString& device);

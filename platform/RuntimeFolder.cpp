@@ -13,6 +13,7 @@
 
 #include "platform/AccessRight.h"
 #include "platform/FilePlace.h"
+#include "platform/MsgBox.h"
 #include "platform/SystemErrorText.h"
 
 namespace {
@@ -193,4 +194,28 @@ QString RuntimeFolder::lockFile(const QString& kind, const QString& name) {
     safeKind.remove(QRegularExpression(QStringLiteral("[^a-z]")));
     return QDir(folder).filePath(
         QStringLiteral("orvane-%1-%2.lock").arg(safeKind, QString::fromLatin1(hash)));
+}
+
+bool RuntimeFolder::dropPlanted(const QString& lockFile) {
+    const QByteArray name = native(lockFile);
+    struct stat st {};
+    if (::lstat(name.constData(), &st) != 0 || st.st_uid == ::geteuid()) return true;
+    // The folder is this user's alone by now: nobody can put anything back meanwhile.
+    const QString what =
+        QStringLiteral(
+            "ロック ファイル 「%1」 は ユーザー 「%2」 の %3 で、 この ユーザー の "
+            "プログラム の ロック では ありません。")
+            .arg(lockFile, AccessRight::userName(st.st_uid), FilePlace::kindName(st.st_mode));
+    const int removed =
+        S_ISDIR(st.st_mode) ? ::rmdir(name.constData()) : ::unlink(name.constData());
+    if (removed == 0) {
+        MsgBox(what + QStringLiteral("\r\n取り除いて から 起動 します。"), vbOKOnly | vbExclamation,
+               QStringLiteral("起動"));
+        return true;
+    }
+    MsgBox(what + QStringLiteral("\r\n取り除けません（%1）。 取り除いて から もう一度 起動して "
+                                 "下さい。")
+                      .arg(systemErrorText(errno)),
+           vbOKOnly | vbCritical, QStringLiteral("起動エラー"));
+    return false;
 }

@@ -22,6 +22,12 @@ public:
     // of the name, so no outside text ever becomes part of a path. "" when there is no folder.
     static QString lockFile(const QString& kind, const QString& name);
 
+    // Anything at a lock file's name that is not this user's own was put there by another user
+    // while the folder was open to others: it is no lock of this user's programs and is not
+    // believed. It is removed, and a box names it and its owner; where it cannot be removed,
+    // a box says so and the answer is false (no lock can be had there).
+    static bool dropPlanted(const QString& lockFile);
+
     // Why there is no folder, as a box's text naming the folder and its owner or the cause;
     // "" when there is one.
     static QString refusal();

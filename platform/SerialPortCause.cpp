@@ -115,12 +115,7 @@ QString SerialPortCause::beforeOpen(const QString& device) {
     if (!S_ISCHR(st.st_mode))
         return quoted(device) + QStringLiteral("は通信ポートではありません（") +
                FilePlace::kindName(st.st_mode) + QStringLiteral("）。");
-    // QSerialPort reads a lock file it finds: a named pipe there would hold it for good.
     const QString lock = lockFilePath(device);
-    if (!lock.isEmpty() && exists(lock, &st) && !S_ISREG(st.st_mode))
-        return port(device) + QStringLiteral("のロックファイル") + quoted(lock) +
-               QStringLiteral("が通常のファイルではありません（") +
-               FilePlace::kindName(st.st_mode) + QStringLiteral("）。");
     // QSerialPort takes a lock of the classic forms as stale, even one whose holder runs.
     if (!lock.isEmpty() && PortLock::stands(lock)) return held(device, lock);
     return QString();

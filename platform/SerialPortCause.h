@@ -10,8 +10,8 @@
 class SerialPortCause {
 public:
     // What is wrong before anything opens the device: "" when it may be opened. A path that
-    // is no device (a file, a named pipe) or a lock file that is not a regular file is refused
-    // here, so no open waits on it, and so is a lock file whose holder runs.
+    // is no device (a file, a named pipe) is refused here, so no open waits on it, and so is a
+    // lock file whose holder runs.
     static QString beforeOpen(const QString& device);
     // Why the open failed; `qtError` is QSerialPort's own text, used when nothing better is
     // known.

@@ -8,14 +8,16 @@
 
 #include "platform/PortLock.h"
 #include "platform/SerialPortCause.h"
+#include "platform/SystemErrorText.h"
 
 SerialPortDevice::SerialPortDevice(QObject* parent)
     : QObject(parent), m_decoder(QStringDecoder::Utf8) {
     connect(&m_port, &QSerialPort::readyRead, this, &SerialPortDevice::readyRead);
     connect(&m_port, &QSerialPort::errorOccurred, this, &SerialPortDevice::onError);
     connect(&m_direct, &TerminalPort::readyRead, this, &SerialPortDevice::readyRead);
-    connect(&m_direct, &TerminalPort::gone, this,
-            [this] { m_errorString = QStringLiteral("device gone"); });
+    connect(&m_direct, &TerminalPort::gone, this, [this](int error) {
+        closeLost(error ? systemErrorText(error) : QStringLiteral("回線が切断されました"));
+    });
 }
 
 SerialPortDevice::~SerialPortDevice() {
@@ -110,9 +112,10 @@ bool SerialPortDevice::setPortOpen(bool open) {
     // runs another user's program, as it cannot read which program that is.
     const QString lock = SerialPortCause::lockFilePath(m_deviceName);
     if (!lock.isEmpty()) PortLock::removeStale(lock);
-    // One that stays is another user's in a folder where only they may remove it: it keeps no
-    // program from the device, so QSerialPort, which would not open beside it, is passed by.
-    if (!lock.isEmpty() && PortLock::leftByEnded(lock)) return openDirect();
+    // One that stays keeps no program from the device (another user's, in a folder where only
+    // they may remove it; one naming nobody; a pipe, folder or link at its name): QSerialPort,
+    // which would not open beside it, is passed by. The device's own hold still tells.
+    if (!lock.isEmpty() && PortLock::keepsNobody(lock)) return openDirect();
     return openWithLockFile();
 }
 
@@ -221,11 +224,27 @@ bool SerialPortDevice::setOutput(const QString& text) {
 }
 
 void SerialPortDevice::onError(QSerialPort::SerialPortError error) {
-    // A device that went away (unplugged, pty closed) keeps signalling read errors; stop
-    // reading it rather than spin. The reader is back at the next start of the program.
-    if ((error == QSerialPort::ResourceError || error == QSerialPort::ReadError) && PortOpen()) {
-        m_errorString = m_port.errorString();
-        m_port.close();
-        m_hold.release();
+    if (!m_port.isOpen() ||
+        (error != QSerialPort::ResourceError && error != QSerialPort::ReadError))
+        return;
+    const bool hungUp = TerminalPort::hungUp(static_cast<int>(m_port.handle()));
+    // A read that found nothing: another program reading the device without a lock took the
+    // input first. The device is as it was; it goes on being read.
+    if (error == QSerialPort::ReadError && !hungUp) {
+        m_port.clearError();
+        return;
     }
+    // A device that went away (unplugged, pty closed) keeps signalling; stop reading it rather
+    // than spin. The reader is back at the next start of the program.
+    const QString why = hungUp ? QStringLiteral("回線が切断されました")
+                               : QStringLiteral("読み取りに失敗しました: ") + m_port.errorString();
+    m_port.close();
+    m_hold.release();
+    closeLost(why);
+}
+
+void SerialPortDevice::closeLost(const QString& why) {
+    m_errorString = why;
+    emit lost(
+        QStringLiteral("通信ポート「%1」との接続が切れました（%2）。").arg(m_deviceName, why));
 }

@@ -61,9 +61,12 @@ public:
 
 signals:
     void readyRead();
+    // The open port hung up or failed and is now closed; `cause` names the device and why.
+    void lost(const QString& cause);
 
 private:
     void onError(QSerialPort::SerialPortError error);
+    void closeLost(const QString& why);
     bool openWithLockFile();
     bool openDirect();
     bool holdDevice(const QString& real);

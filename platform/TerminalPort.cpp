@@ -1,5 +1,6 @@
 #include "platform/TerminalPort.h"
 
+#include <poll.h>
 #include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
@@ -39,7 +40,7 @@ tcflag_t sizeOf(QSerialPort::DataBits bits) {
 }
 
 // Raw bytes, no flow control; a read never waits (VMIN 1 with O_NONBLOCK: nothing waiting is
-// EAGAIN, a hung-up device is the end of its input).
+// EAGAIN, though another program may set the line so that it reads no bytes).
 bool setLine(int fd, qint32 baudRate, QSerialPort::Parity parity, QSerialPort::DataBits dataBits,
              QSerialPort::StopBits stopBits) {
     const speed_t speed = speedOf(baudRate);
@@ -78,8 +79,11 @@ int TerminalPort::open(const QString& device, qint32 baudRate, QSerialPort::Pari
     if (held != 0) return held;
     const int fd = m_hold.fd();
     errno = 0;
-    if (::ioctl(fd, TIOCEXCL) != 0 || !setLine(fd, baudRate, parity, dataBits, stopBits)) {
+    if (::tcgetattr(fd, &m_found) != 0 || ::ioctl(fd, TIOCEXCL) != 0 ||
+        !setLine(fd, baudRate, parity, dataBits, stopBits)) {
         const int error = errno ? errno : EIO;
+        ::tcsetattr(fd, TCSANOW, &m_found);
+        ::ioctl(fd, TIOCNXCL);
         m_hold.release();
         return error;
     }
@@ -92,9 +96,13 @@ int TerminalPort::open(const QString& device, qint32 baudRate, QSerialPort::Pari
 
 void TerminalPort::close() {
     m_notifier.reset();
-    // A pty's exclusive mode outlives the last close while its pair stays open: let it go, as
-    // QSerialPort does. Only a device held here is ever in that mode by this port.
-    if (m_fd >= 0) ::ioctl(m_fd, TIOCNXCL);
+    // The line as found, and the exclusive mode let go (a pty's outlives the last close while
+    // its pair stays open), as QSerialPort's close does. Only a device held here is ever in that
+    // mode by this port. A device that went away takes neither, which is no fault.
+    if (m_fd >= 0) {
+        ::tcsetattr(m_fd, TCSANOW, &m_found);
+        ::ioctl(m_fd, TIOCNXCL);
+    }
     m_hold.release();
     m_fd = -1;
     m_buffer.clear();
@@ -109,10 +117,11 @@ void TerminalPort::raiseControlLines() {
 QByteArray TerminalPort::readAll() { return std::exchange(m_buffer, QByteArray()); }
 
 void TerminalPort::readNow() {
-    if (m_fd >= 0 && !take()) {
-        close();
-        emit gone();
-    }
+    if (m_fd < 0) return;
+    const int error = take();
+    if (error < 0) return;
+    close();
+    emit gone(error);
 }
 
 void TerminalPort::clearInput() {
@@ -125,8 +134,15 @@ qint64 TerminalPort::write(const QByteArray& bytes) {
     return ::write(m_fd, bytes.constData(), static_cast<size_t>(bytes.size()));
 }
 
-// Reads what waits; false when the device has gone (its input ended or failed).
-bool TerminalPort::take() {
+bool TerminalPort::hungUp(int fd) {
+    struct pollfd p {
+        fd, POLLIN, 0
+    };
+    return ::poll(&p, 1, 0) < 0 || (p.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0;
+}
+
+// Reads what waits; -1 while the device stays, else the error it failed with (0: hung up).
+int TerminalPort::take() {
     char chunk[4096];
     for (;;) {
         const ssize_t n = ::read(m_fd, chunk, sizeof chunk);
@@ -135,17 +151,19 @@ bool TerminalPort::take() {
             continue;
         }
         if (n < 0 && errno == EINTR) continue;
-        return n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK);
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return -1;
+        if (n < 0) return errno;
+        return hungUp(m_fd) ? 0 : -1;
     }
 }
 
 void TerminalPort::onReadable() {
     const qint64 before = m_buffer.size();
-    const bool stays = take();
+    const int error = take();
     if (m_buffer.size() > before) emit readyRead();
     // A device that went away keeps signalling: stop reading it rather than spin.
-    if (!stays && m_fd >= 0) {
+    if (error >= 0 && m_fd >= 0) {
         close();
-        emit gone();
+        emit gone(error);
     }
 }

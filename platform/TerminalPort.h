@@ -1,5 +1,6 @@
 #pragma once
 
+#include <termios.h>
 #include <QByteArray>
 #include <QObject>
 #include <QSerialPort>
@@ -22,7 +23,8 @@ public:
     ~TerminalPort() override;
 
     // 0 once open with the line set (raw, no flow control), else the system's error number
-    // (EWOULDBLOCK: another program holds the device's flock).
+    // (EWOULDBLOCK: another program holds the device's flock). The line found is put back at
+    // close().
     int open(const QString& device, qint32 baudRate, QSerialPort::Parity parity,
              QSerialPort::DataBits dataBits, QSerialPort::StopBits stopBits);
     void close();
@@ -39,17 +41,23 @@ public:
     void clearInput();
     qint64 write(const QByteArray& bytes);
 
+    // Whether the device behind `fd` has hung up or failed: a read of no bytes alone does not
+    // tell, as a terminal gives one when nothing waits and another reader took the input.
+    static bool hungUp(int fd);
+
 signals:
     void readyRead();
-    // The device went away (unplugged, hung up); the port is closed.
-    void gone();
+    // The device went away (unplugged, hung up) or failed with the system's error `error` (0
+    // for a hang-up); the port is closed.
+    void gone(int error);
 
 private:
     void onReadable();
-    bool take();
+    int take();
 
     DeviceHold m_hold;
-    int m_fd = -1;  // the held device's descriptor while open
+    int m_fd = -1;              // the held device's descriptor while open
+    struct termios m_found {};  // the line as it was before the open
     std::unique_ptr<QSocketNotifier> m_notifier;
     QByteArray m_buffer;
 };

@@ -8,7 +8,7 @@ namespace {
 
 std::unique_ptr<QLockFile> captionLock(const QString& caption) {
     const QString file = RuntimeFolder::lockFile(QStringLiteral("window"), caption);
-    if (file.isEmpty()) return nullptr;
+    if (file.isEmpty() || !RuntimeFolder::dropPlanted(file)) return nullptr;
     auto lock = std::make_unique<QLockFile>(file);
     lock->setStaleLockTime(0);  // only a dead holder makes the lock stale
     return lock;

@@ -219,6 +219,85 @@ TEST_F(BarcodeTest, ReleasingTheReaderClosesThePort) {
     EXPECT_EQ(ScanDispatcher::instance().source(), nullptr);
 }
 
+// Whether process `pid` has `device` open.
+bool hasOpen(qint64 pid, const QString& device) {
+    const QString fds = QStringLiteral("/proc/%1/fd/").arg(pid);
+    for (const QString& fd : QDir(fds).entryList(QDir::AllEntries | QDir::System))
+        if (QFile::symLinkTarget(fds + fd) == device) return true;
+    return false;
+}
+
+// A program reading the device without any lock (a desktop's modem prober, a plain `cat`, as
+// root past the exclusive mode) takes what it reads and ends. The reader stays open: every
+// later scan is read, and nothing is said.
+TEST_F(BarcodeTest, AnotherProgramReadingTheDeviceLeavesTheReaderOpen) {
+    ASSERT_TRUE(pty.ok());
+    writeComm(QStringLiteral("1"), pty.readerPath());
+    open();
+    ASSERT_EQ(reader->g_CommRegister, -1);
+    const QString real = QFileInfo(pty.readerPath()).canonicalFilePath();
+    // Waits for input and reads until it has some, then ends.
+    const QString probe = QStringLiteral(
+        "import os, select, sys\n"
+        "fd = os.open(sys.argv[1], os.O_RDONLY | os.O_NOCTTY)\n"
+        "p = select.poll()\n"
+        "p.register(fd, select.POLLIN)\n"
+        "while True:\n"
+        "    p.poll()\n"
+        "    got = os.read(fd, 64)\n"
+        "    if got:\n"
+        "        sys.stdout.buffer.write(got)\n"
+        "        break\n");
+    QProcess prober;
+    prober.start(QStringLiteral("python3"), {QStringLiteral("-c"), probe, real});
+    ASSERT_TRUE(prober.waitForStarted());
+    ASSERT_TRUE(waitUntil([&] {
+        return hasOpen(prober.processId(), real) || prober.state() == QProcess::NotRunning;
+    }));
+    ASSERT_EQ(prober.state(), QProcess::Running) << prober.readAllStandardError().toStdString();
+    // Scans go on until the prober has taken one; those it left are the reader's.
+    QStringList mine;
+    for (int n = 0; prober.state() != QProcess::NotRunning && n < 100; ++n) {
+        const QString scan = QStringLiteral("S%1").arg(n);
+        ASSERT_TRUE(pty.send(scan.toLatin1() + "\r\n"));
+        ASSERT_TRUE(waitUntil(
+            [&] { return main.scans.contains(scan) || prober.state() == QProcess::NotRunning; }));
+        if (main.scans.contains(scan)) mine << scan;
+    }
+    ASSERT_EQ(prober.state(), QProcess::NotRunning);
+    const QByteArray taken = prober.readAllStandardOutput();
+    EXPECT_TRUE(taken.startsWith('S'))
+        << taken.toStdString() << " " << mine.join(u' ').toStdString();
+    ASSERT_TRUE(pty.send("LAST\r\n"));
+    EXPECT_TRUE(waitUntil([&] { return main.scans.contains(QStringLiteral("LAST")); }, 10000));
+    EXPECT_EQ(main.scans, mine + QStringList{QStringLiteral("LAST")});
+    EXPECT_TRUE(MSComm1.PortOpen());
+    EXPECT_TRUE(env.boxes().isEmpty());
+}
+
+// A reader that hangs up (unplugged, its line gone) is closed and the user told at once; the
+// scans that came whole before are still handled.
+TEST_F(BarcodeTest, AReaderThatHangsUpIsToldAtOnce) {
+    ASSERT_TRUE(pty.ok());
+    writeComm(QStringLiteral("1"), pty.readerPath());
+    open();
+    ASSERT_TRUE(pty.send("A1\r\n"));
+    ASSERT_TRUE(waitUntil([&] { return main.scans == QStringList{"A1"}; }));
+    pty.stop();
+    ASSERT_TRUE(waitUntil([&] { return !env.boxes().isEmpty(); }));
+    const auto boxes = env.boxes();
+    ASSERT_EQ(boxes.size(), 1);
+    EXPECT_EQ(boxes[0]["title"].toString(), QStringLiteral("通信ポート(COM) エラー"));
+    EXPECT_EQ(boxes[0]["icon"].toString(), QStringLiteral("critical"));
+    EXPECT_EQ(
+        boxes[0]["text"].toString(),
+        QStringLiteral("通信ポート「%1」との接続が切れました（回線が切断されました）。\r\n"
+                       "\r\nこれ以降のバーコードは読み取れません。リーダーの接続を確かめてから、"
+                       "プログラムを起動し直して下さい。")
+            .arg(pty.readerPath()));
+    EXPECT_FALSE(MSComm1.PortOpen());
+}
+
 TEST_F(BarcodeTest, EmptyCommDeviceMeansTheTtySOfThePort) {
     writeComm(QStringLiteral("3"), QString());
     open();
@@ -382,7 +461,9 @@ public:
     }
     // Undoes a case's set-up.
     void clear() {
-        for (const QString& path : planted) ::unlink(QFile::encodeName(path).constData());
+        for (const QString& path : planted)
+            if (::unlink(QFile::encodeName(path).constData()) != 0)
+                ::rmdir(QFile::encodeName(path).constData());
         planted.clear();
         if (holder) {
             holder->kill();
@@ -476,15 +557,6 @@ TEST_F(PortCauseTest, APortThatDoesNotOpenNamesItsDeviceAndTheCause) {
              const QString dev = t.ptyWithMode(0600);
              return std::pair{dev, port(dev) + QStringLiteral("」を使う権限がありません。")};
          }},
-        {"a lock file that is a named pipe, which is not waited on", false,
-         [&](PortCauseTest& t) {
-             const QString lock = t.plant(lockFileOf(t.pty.readerPath()));
-             ::mkfifo(QFile::encodeName(lock).constData(), 0666);
-             return std::pair{
-                 t.pty.readerPath(),
-                 port(t.pty.readerPath()) + QStringLiteral("」のロックファイル「") + lock +
-                     QStringLiteral("」が通常のファイルではありません（名前付きパイプ）。")};
-         }},
     };
     ::chmod(QFile::encodeName(env.path()).constData(), 0777);  // the box log, as nobody
     for (const CauseCase& c : cases) {
@@ -507,19 +579,42 @@ TEST_F(PortCauseTest, APortThatDoesNotOpenNamesItsDeviceAndTheCause) {
     }
 }
 
-// A lock another user's program left when it ended, which this user may not remove, keeps
-// nobody from the reader: it opens and no box is shown.
-TEST_F(PortCauseTest, AnEndedProgramsLockOfAnotherUserOpensTheReader) {
+// What another user left at the lock file's name and this user may not remove keeps nobody from
+// the reader where it names no running holder and nobody holds the device: a lock of a program
+// that has ended, a file naming no process, anything but a file. The reader opens, no box.
+TEST_F(PortCauseTest, ALockNamingNoRunningHolderOfAnotherUserOpensTheReader) {
     const passwd* nobody = ::getpwnam("nobody");
     ASSERT_NE(nobody, nullptr);
+    constexpr uid_t kOutsider = 54321;  // a user outside the group, who made the name
     struct Case {
         const char* what;
-        std::function<qint64(PortCauseTest&)> holder;  // the process number the lock names
+        std::function<void(PortCauseTest&, const QString& lock)> make;
+    };
+    const auto text = [](const QByteArray& content) {
+        return [content](PortCauseTest&, const QString& lock) {
+            QFile f(lock);
+            f.open(QIODevice::WriteOnly);
+            f.write(content);
+        };
     };
     const Case cases[] = {
-        {"its holder has ended", [](PortCauseTest&) { return endedPid(); }},
+        {"its holder has ended",
+         [](PortCauseTest&, const QString& lock) { writeLock(lock, endedPid(), "Main"); }},
         {"its number now runs a program of a third",
-         [](PortCauseTest& t) { return t.startHolder(); }},
+         [](PortCauseTest& t, const QString& lock) { writeLock(lock, t.startHolder(), "Main"); }},
+        {"an empty file", text(QByteArray())},
+        {"text naming no process", text("reader\n")},
+        {"a named pipe, never opened",
+         [](PortCauseTest&, const QString& lock) {
+             ::mkfifo(QFile::encodeName(lock).constData(), 0666);
+         }},
+        {"a folder", [](PortCauseTest&, const QString& lock) { QDir().mkdir(lock); }},
+        {"a link to a running program's lock, not followed",
+         [](PortCauseTest& t, const QString& lock) {
+             const QString target = t.plant(t.file("standing.lock"));
+             writeLock(target, t.startHolder(), QStringLiteral("sleep"));
+             QFile::link(target, lock);
+         }},
     };
     ::chmod(QFile::encodeName(env.path()).constData(), 0777);  // the box log, as nobody
     for (const Case& c : cases) {
@@ -527,15 +622,20 @@ TEST_F(PortCauseTest, AnEndedProgramsLockOfAnotherUserOpensTheReader) {
         QFile::remove(env.logPath());
         const QString dev = ptyWithMode(0666);
         const QString lock = plant(lockFileOf(dev));
-        writeLock(lock, c.holder(*this), QStringLiteral("Main"));
+        c.make(*this, lock);
+        ASSERT_EQ(::lchown(QFile::encodeName(lock).constData(), kOutsider, kOutsider), 0);
         writeComm(QStringLiteral("1"), dev);
         {
             FileOwnership::AsUser as(nobody->pw_uid, nobody->pw_gid);
             open();
         }
         EXPECT_NE(reader->g_CommRegister, 0);
-        EXPECT_EQ(env.boxes().size(), 0);
-        EXPECT_TRUE(QFileInfo::exists(lock));  // another user's file is left as it is
+        EXPECT_EQ(env.boxes().size(), 0) << env.boxes().value(0)["text"].toString().toStdString();
+        ASSERT_TRUE(pty.send("A1\r\n"));
+        EXPECT_TRUE(waitUntil([&] { return main.scans == QStringList{"A1"}; }));
+        main.scans.clear();
+        QFileInfo left(lock);
+        EXPECT_TRUE(left.exists() || left.isSymLink());  // another user's name is left as it is
         reader.reset();
         clear();
     }

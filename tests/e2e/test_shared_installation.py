@@ -6,6 +6,7 @@ The installation starts shared by the README's earlier steps (everything readabl
 `.` and `exe` group-writable), so the same line serves an upgrade."""
 
 import fcntl
+import hashlib
 import json
 import os
 import socket
@@ -263,6 +264,77 @@ class SharedInstallationTest(unittest.TestCase):
             finally:
                 if os.path.exists(lock):
                     os.unlink(lock)
+
+    def test_an_outsiders_name_at_the_readers_lock_keeps_no_member_from_the_reader(self):
+        """The outsider puts something at the name of the station's reader lock in the sticky
+        lock folder: an empty file, text naming no process, a named pipe, a folder, a link.
+        None names a running holder and nobody holds the device: each time the member's Main
+        opens the reader with no box and stores a scan; the outsider's entry stays as it was."""
+        with orve2e.Installation(now=TODAY + "120000") as inst:
+            self.shared(inst)
+            station = orve2e.Station(inst, "station")
+            device = os.path.realpath(station.reader.device)
+            lock = "/var/lock/LCK.." + device[5:].replace("/", "_")
+            makes = [("an empty file", "touch '%s'"), ("text naming no process",
+                                                       "echo reader > '%s'"),
+                     ("a named pipe", "mkfifo -m 666 '%s'"), ("a folder", "mkdir -m 755 '%s'"),
+                     ("a link", "ln -s /etc/passwd '%s'")]
+            try:
+                for n, (what, make) in enumerate(makes, 1):
+                    with self.subTest(what):
+                        subprocess.run(["setpriv", "--reuid=%d" % OUTSIDER,
+                                        "--regid=%d" % OUTSIDER, "--clear-groups", "sh", "-c",
+                                        make % lock], check=True)
+                        before = shape(lock)
+                        member = self.member_scans(inst, station, n)
+                        self.assertEqual(station.quit_main(member), 0)
+                        self.assertEqual(station.boxes(), [])
+                        self.assertEqual(inst.count("InpTB"), n)
+                        self.assertEqual(shape(lock), before)
+                    subprocess.run(["rm", "-rf", lock], check=True)
+            finally:
+                subprocess.run(["rm", "-rf", lock], check=True)
+
+    def test_an_outsiders_lock_in_the_members_open_lock_folder_is_not_believed(self):
+        """The member's own lock folder was left open to all (0777) and the outsider wrote Main's
+        program lock there, naming a running process. The member's Main does not believe it: a
+        box names the file and its owner, Main starts, opens the reader and stores a scan, and
+        the folder is the member's alone again."""
+        with orve2e.Installation(now=TODAY + "120000") as inst:
+            self.shared(inst)
+            station = orve2e.Station(inst, "member")
+            home = os.path.dirname(station.windir)
+            locks = os.path.join(home, ".cache", "orvane-" + socket.gethostname())
+            os.makedirs(locks)
+            for root, dirs, files in os.walk(home):
+                for name in dirs + files:
+                    os.lchown(os.path.join(root, name), MEMBER, MEMBER)
+            os.chown(home, MEMBER, MEMBER)
+            os.chown(os.path.realpath(station.reader.device), MEMBER, MEMBER)
+            os.chmod(locks, 0o777)
+            planted = os.path.join(locks, "orvane-program-%s.lock"
+                                   % hashlib.sha256(b"Main").hexdigest()[:32])
+            subprocess.run(["setpriv", "--reuid=%d" % OUTSIDER, "--regid=%d" % OUTSIDER,
+                            "--clear-groups", "sh", "-c",
+                            "printf '1\\nMain\\n%s\\n' > '%s'" % (socket.gethostname(), planted)],
+                           check=True)
+            self.assertEqual(shape(planted)[0], OUTSIDER)
+            env = {"ORV_WINDIR": station.windir, "XDG_RUNTIME_DIR": None,
+                   "ORV_MSGBOX_LOG": station.msgbox_log, "HOME": home}
+            wrap = ["setpriv", "--reuid=%d" % MEMBER, "--regid=%d" % MEMBER,
+                    "--groups=%d" % GROUP]
+            member = inst.start("Main", env, cwd=home, wrap=wrap)
+            inst.wait_reader_open(member, reader=station.reader)
+            station.scan("P001")
+            inst.wait_for(lambda: inst.count("InpTB") == 1, what="the member's receipt")
+            self.assertEqual([(b["title"], b["text"]) for b in station.boxes()], [(
+                "起動",
+                "ロック ファイル 「%s」 は ユーザー 「%d」 の 通常のファイル で、 この ユーザー の "
+                "プログラム の ロック では ありません。\r\n取り除いて から 起動 します。"
+                % (planted, OUTSIDER))])
+            self.assertEqual(shape(locks), (MEMBER, MEMBER, 0o700))
+            self.assertEqual(shape(planted)[0], MEMBER)  # the member's own lock now
+            self.assertEqual(station.quit_main(member), 0)
 
     def test_the_outsiders_start_names_the_folder_and_the_group(self):
         """A user outside the group starts Main: the box names the data folder, its owner,

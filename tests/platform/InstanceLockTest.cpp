@@ -8,6 +8,7 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QSysInfo>
 #include <QTemporaryDir>
 #include <cstdio>
 #include <cstdlib>
@@ -19,6 +20,7 @@
 #include "platform/WindowCaptionLock.h"
 #include "tests/EnvVar.h"
 #include "tests/QtPrinters.h"
+#include "tests/common/CommonTestSupport.h"
 
 namespace {
 
@@ -340,6 +342,81 @@ TEST_F(HomeFolderTest, OnlyAPrivateFolderInTheUsersOwnHomeIsUsed) {
         EXPECT_TRUE(isPrivateFolder(expected));
         ::rmdir(native(name(0)).constData());
         ::chown(native(home.path()).constData(), ::geteuid(), ::getegid());
+    }
+}
+
+// The user's own folder left open to all (by the user or a tool) while another user put files
+// at the locks' names, as live-looking as they like: none is a lock of the user's programs. The
+// program starts and its window is found by nobody but itself; a box names each such file and
+// its owner. One that cannot be removed is named, and the start refused.
+TEST_F(HomeFolderTest, AnotherUsersFileAtALocksNameIsNoLock) {
+    if (::geteuid() != 0) GTEST_SKIP() << "only root can plant as another user";
+    QTemporaryDir logs;
+    const QString log = logs.filePath(QStringLiteral("boxes.log"));
+    EnvVar boxLog{"ORV_MSGBOX_LOG", log.toUtf8()};
+    const QString folder = inHome(m_home.path());
+    // A lock as QLockFile writes it, naming this very process: alive, and the program it names.
+    const QByteArray alive =
+        QByteArray::number(::getpid()) + '\n' +
+        QFileInfo(QCoreApplication::applicationFilePath()).fileName().toUtf8() + '\n' +
+        QSysInfo::machineHostName().toUtf8() + '\n';
+    struct Case {
+        const char* what;
+        QString spec;  // the helper that starts
+        QString kind, name;
+        bool folder;  // a folder holding a file, which cannot be removed as one
+        QString answer;
+    };
+    const Case cases[] = {
+        {"the program's lock", QStringLiteral("prev:Main"), QStringLiteral("program"),
+         QStringLiteral("Main"), false, QStringLiteral("first")},
+        {"the window's lock", QStringLiteral("window:") + kMainCaption, QStringLiteral("window"),
+         kMainCaption, false, QStringLiteral("locked")},
+        {"a folder at the program's lock", QStringLiteral("prev:Main"), QStringLiteral("program"),
+         QStringLiteral("Main"), true, QStringLiteral("previous")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QFile::remove(log);
+        const QString lock = RuntimeFolder::lockFile(c.kind, c.name);
+        ASSERT_EQ(QFileInfo(lock).absolutePath(), folder);
+        ASSERT_EQ(::chmod(native(folder).constData(), 0777), 0);
+        if (c.folder) {
+            ASSERT_TRUE(QDir().mkpath(lock + QStringLiteral("/inside")));
+            ASSERT_EQ(
+                ::lchown(native(lock + QStringLiteral("/inside")).constData(), kNobody, kNobody),
+                0);
+        } else {
+            QFile f(lock);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(alive);
+        }
+        ASSERT_EQ(::lchown(native(lock).constData(), kNobody, kNobody), 0);
+
+        Holder started(c.spec);
+        EXPECT_EQ(started.answer(), c.answer);
+        EXPECT_TRUE(isPrivateFolder(folder));
+        const QList<QJsonObject> boxes = readBoxLog(log);
+        ASSERT_EQ(boxes.size(), 1);
+        EXPECT_TRUE(boxes[0]["text"].toString().startsWith(
+            QStringLiteral("ロック ファイル 「%1」 は ユーザー 「nobody」 の %2 で、")
+                .arg(lock,
+                     c.folder ? QStringLiteral("フォルダ") : QStringLiteral("通常のファイル"))))
+            << boxes[0]["text"].toString().toStdString();
+        EXPECT_EQ(boxes[0]["title"].toString(),
+                  c.folder ? QStringLiteral("起動エラー") : QStringLiteral("起動"));
+        if (c.kind == u"window") {
+            EXPECT_TRUE(WindowCaptionLock::WindowExists(c.name));
+        }
+        started.release();
+        struct stat st {};
+        if (c.folder) {
+            ASSERT_EQ(::lstat(native(lock).constData(), &st), 0);  // left for the user to remove
+            EXPECT_EQ(st.st_uid, kNobody);
+            QDir(lock).removeRecursively();
+        } else {
+            EXPECT_FALSE(::lstat(native(lock).constData(), &st) == 0 && st.st_uid == kNobody);
+        }
     }
 }
 

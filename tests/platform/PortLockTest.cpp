@@ -1,10 +1,12 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/file.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -226,43 +228,68 @@ TEST(PortLockTest, OnlyAStaleLockTheUserMayRemoveIsRemoved) {
     EXPECT_TRUE(PortLock::removeStale(file));  // nothing to remove
 }
 
-// A lock is left by an ended program only where the file names a holder that no longer runs
-// and nobody holds the file.
-TEST(PortLockTest, ALockLeftByAnEndedProgramIsToldFromOneThatStands) {
+// A name in the lock folder keeps the device from nobody unless it is a file whose holder runs
+// or that its writer holds: one naming no process is no lock, nor is anything but a regular
+// file, and those are judged without being opened or followed.
+TEST(PortLockTest, OnlyALockWhoseHolderRunsOrHoldsItKeepsTheDevice) {
     QTemporaryDir dir;
     Sleeper running(0);
     ASSERT_TRUE(running.ok());
     const qint64 dead = endedPid();
     struct Case {
         const char* what;
-        QByteArray content;  // empty: no file
+        std::optional<QByteArray> content;  // nullopt: no file
         bool heldOpen;
-        bool left;
+        bool keepsNobody;
     };
     const Case cases[] = {
-        {"no file", {}, false, false},
+        {"no file", std::nullopt, false, false},
         {"its holder ended", qtLines(dead, "Main"), false, true},
         {"a classic lock, its holder ended", classic(dead), false, true},
         {"its holder running", qtLines(running.pid(), "sleep"), false, false},
-        {"naming no process", QByteArrayLiteral("x1234\n"), false, false},
+        {"a classic lock, its holder running", classic(running.pid()), false, false},
+        {"naming no process", QByteArrayLiteral("x1234\n"), false, true},
+        {"empty", QByteArray(), false, true},
         {"held open with its writer's lock", qtLines(dead, "Main"), true, false},
+        {"empty, its writer holding it before it writes", QByteArray(), true, false},
     };
     const QString file = dir.filePath(QStringLiteral("LCK..pts_9"));
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         QFile::remove(file);
-        if (!c.content.isEmpty()) writeFile(file, c.content);
+        if (c.content) writeFile(file, *c.content);
         std::optional<QFile> writer;
         if (c.heldOpen) {
             writer.emplace(file);
             ASSERT_TRUE(writer->open(QIODevice::ReadOnly));
             ASSERT_EQ(::flock(writer->handle(), LOCK_EX | LOCK_NB), 0);
         }
-        EXPECT_EQ(PortLock::leftByEnded(file), c.left);
+        EXPECT_EQ(PortLock::keepsNobody(file), c.keepsNobody);
     }
+
+    writeFile(file, classic(running.pid()));  // a lock that stands, behind a link
     const QString fifo = dir.filePath(QStringLiteral("LCK..pts_8"));
+    const QString folder = dir.filePath(QStringLiteral("LCK..pts_7"));
+    const QString link = dir.filePath(QStringLiteral("LCK..pts_6"));
     ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0644), 0);
-    EXPECT_FALSE(PortLock::leftByEnded(fifo));
+    ASSERT_TRUE(QDir().mkdir(folder));
+    ASSERT_TRUE(QFile::link(file, link));
+    // Every open of the pipe, even one that reads nothing, is told here.
+    const int opens = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    ASSERT_GE(opens, 0);
+    ASSERT_GE(::inotify_add_watch(opens, QFile::encodeName(fifo).constData(), IN_OPEN), 0);
+    for (const QString& odd : {fifo, folder, link}) {
+        SCOPED_TRACE(odd.toStdString());
+        EXPECT_TRUE(PortLock::keepsNobody(odd));
+        EXPECT_FALSE(PortLock::stands(odd));
+        EXPECT_EQ(PortLock::read(odd).pid, 0);
+        EXPECT_FALSE(PortLock::removeStale(odd));
+    }
+    EXPECT_TRUE(QFileInfo::exists(fifo) && QFileInfo(folder).isDir() &&
+                QFileInfo(link).isSymLink());
+    char event[256];
+    EXPECT_LT(::read(opens, event, sizeof event), 0) << "the named pipe was opened";
+    ::close(opens);
 }
 
 // The holder of a device is the process with the device's flock, whatever name it was opened by.

@@ -11,11 +11,13 @@
 #include <algorithm>
 #include <ctime>
 #include <iterator>
+#include <memory>
 #include <ostream>
 
 #include "platform/PortLock.h"
 #include "platform/SerialPortCause.h"
 #include "platform/SerialPortDevice.h"
+#include "platform/TerminalPort.h"
 
 #include "tests/FileOwnership.h"
 #include "tests/QtPrinters.h"
@@ -247,6 +249,7 @@ TEST(SerialPortDeviceTest, AnEndedProgramsLockOfAnotherUserKeepsNobodyFromTheRea
                                .arg(real, PortLock::programOf(::getpid()))
                                .arg(::getpid());
 
+    const DeviceState found = stateOf(real);
     SerialPortDevice next;
     ASSERT_TRUE(openAs(next, 65534)) << next.openFailure().toStdString();
     ASSERT_TRUE(pty.send("A1\r\n"));
@@ -274,6 +277,7 @@ TEST(SerialPortDeviceTest, AnEndedProgramsLockOfAnotherUserKeepsNobodyFromTheRea
     EXPECT_FALSE(nobodyOpens(real));
 
     next.setPortOpen(false);
+    EXPECT_EQ(stateOf(real), found);  // the line as it was before, opened without a lock file
     EXPECT_TRUE(nobodyOpens(real));
     EXPECT_TRUE(openAs(roots, 0)) << roots.openFailure().toStdString();
     roots.setPortOpen(false);
@@ -335,6 +339,89 @@ TEST(SerialPortDeviceTest, InputNowTakesWhatTheDeviceHoldsWithoutTheEventLoop) {
     EXPECT_TRUE(port.PortOpen());
 }
 
+// Both ways of opening the device (by QSerialPort, by its own descriptor where a lock left by
+// an ended program stays) put back the line they found when they close, and at the program's
+// end.
+TEST(SerialPortDeviceTest, EveryOpenPutsBackTheLineItFound) {
+    PtyPair pty;
+    ASSERT_TRUE(pty.ok());
+    const QString real = QFileInfo(pty.readerPath()).canonicalFilePath();
+    {  // a line of another program's: 19200, even parity, 7 bits, echoing lines
+        const int fd = ::open(QFile::encodeName(real).constData(), O_RDWR | O_NOCTTY);
+        ASSERT_GE(fd, 0);
+        termios t{};
+        ASSERT_EQ(::tcgetattr(fd, &t), 0);
+        t.c_cflag = (t.c_cflag & ~CSIZE) | CS7 | PARENB;
+        t.c_lflag |= ICANON | ECHO;
+        t.c_cc[VMIN] = 0;
+        ::cfsetspeed(&t, B19200);
+        ASSERT_EQ(::tcsetattr(fd, TCSANOW, &t), 0);
+        ::close(fd);
+    }
+    const DeviceState found = stateOf(real);
+    {
+        SerialPortDevice port;
+        port.setCommPort(1, real);
+        ASSERT_TRUE(port.setSettings(QStringLiteral("9600,n,8,1")));
+        ASSERT_TRUE(port.setPortOpen(true)) << port.openFailure().toStdString();
+        EXPECT_NE(stateOf(real).line.c_cflag, found.line.c_cflag);
+        port.setPortOpen(false);
+        EXPECT_EQ(stateOf(real), found);
+    }
+    TerminalPort direct;
+    ASSERT_EQ(
+        direct.open(real, 9600, QSerialPort::NoParity, QSerialPort::Data8, QSerialPort::OneStop),
+        0);
+    EXPECT_NE(stateOf(real).line.c_cflag, found.line.c_cflag);
+    direct.close();
+    EXPECT_EQ(stateOf(real), found);
+    {
+        auto ending = std::make_unique<TerminalPort>();
+        ASSERT_EQ(ending->open(real, 9600, QSerialPort::NoParity, QSerialPort::Data8,
+                               QSerialPort::OneStop),
+                  0);
+    }
+    EXPECT_EQ(stateOf(real), found);
+}
+
+// A line set by another program so that a read finds no bytes where nothing waits (VMIN 0, or
+// another reader took the input first) is no hang-up: the device stays open and is read on. A
+// real hang-up closes it and says so.
+TEST(SerialPortDeviceTest, AReadOfNoBytesIsNoHangUp) {
+    PtyPair pty;
+    ASSERT_TRUE(pty.ok());
+    const QString real = QFileInfo(pty.readerPath()).canonicalFilePath();
+    TerminalPort direct;
+    QList<int> gone;
+    QObject::connect(&direct, &TerminalPort::gone, [&](int error) { gone << error; });
+    ASSERT_EQ(
+        direct.open(real, 9600, QSerialPort::NoParity, QSerialPort::Data8, QSerialPort::OneStop),
+        0);
+    const int other = ::open(QFile::encodeName(real).constData(), O_RDWR | O_NOCTTY);
+    ASSERT_GE(other, 0);
+    termios t{};
+    ASSERT_EQ(::tcgetattr(other, &t), 0);
+    t.c_cc[VMIN] = 0;
+    ASSERT_EQ(::tcsetattr(other, TCSANOW, &t), 0);
+    ::close(other);
+
+    direct.readNow();  // finds no bytes
+    EXPECT_TRUE(direct.isOpen());
+    ASSERT_TRUE(pty.send("A1\r\n"));
+    QByteArray got;
+    EXPECT_TRUE(waitUntil([&] {
+        direct.readNow();
+        got += direct.readAll();
+        return got == "A1\r\n";
+    })) << got.toStdString();
+    EXPECT_TRUE(gone.isEmpty());
+
+    pty.stop();
+    EXPECT_TRUE(waitUntil([&] { return !gone.isEmpty(); }));
+    EXPECT_EQ(gone, QList<int>{0});
+    EXPECT_FALSE(direct.isOpen());
+}
+
 TEST(SerialPortDeviceTest, DeviceGoneClosesThePortInsteadOfSpinning) {
     PtyPair pty;
     ASSERT_TRUE(pty.ok());
@@ -342,8 +429,16 @@ TEST(SerialPortDeviceTest, DeviceGoneClosesThePortInsteadOfSpinning) {
     port.setCommPort(3, pty.readerPath());
     ASSERT_TRUE(port.setSettings(QStringLiteral("9600,n,8,1")));
     ASSERT_TRUE(port.setPortOpen(true));
+    QStringList lost;
+    QObject::connect(&port, &SerialPortDevice::lost, [&](const QString& cause) { lost << cause; });
     pty.stop();
-    // Either the port notices and closes, or it stays quiet; it must not keep the CPU busy.
+    // Closed at once, and the cause told.
+    EXPECT_TRUE(waitUntil([&] { return !lost.isEmpty(); }));
+    EXPECT_FALSE(port.PortOpen());
+    EXPECT_EQ(lost, QStringList{QStringLiteral("通信ポート「%1」との接続が切れました（回線が"
+                                               "切断されました）。")
+                                    .arg(pty.readerPath())});
+    // Nothing keeps the CPU busy after.
     timespec before{}, after{};
     clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &before);
     QEventLoop loop;
