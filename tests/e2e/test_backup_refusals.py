@@ -33,6 +33,7 @@ class BackupRefusalTest(unittest.TestCase):
             ("file", lambda p: open(p, "w").close(), "ファイル", ["yes", "yes", "ok"]),
             ("link", lambda p: os.symlink("/nonexistent", p), "リンク", ["yes", "ok"]),
             ("named pipe", os.mkfifo, "名前付きパイプ", ["yes", "ok"]),
+            ("folder", os.mkdir, "フォルダ", ["yes", "ok"]),
         ]
         for kind, make, word, answers in kinds:
             with self.subTest(kind), orve2e.Installation() as inst:
