@@ -6,7 +6,9 @@
 #include "platform/MsgBox.h"
 #include "platform/OrvError.h"
 #include "platform/ScanDispatcher.h"
+#include "platform/SerialPortCause.h"
 #include "platform/SerialPortDevice.h"
+#include "platform/WinPaths.h"
 #include "settings/syscfg/c_IniFileIO.h"
 
 namespace {
@@ -85,10 +87,18 @@ void Barcode::CommOpen() {
 
 void Barcode::reportPortFailure() {
     frm_ShortWait::Unload();
-    QString text = QStringLiteral(
-        "【基本情報 登録】 バーコード設定画面で\r\n"
-        "通信ポート(COM)を正しく設定して下さい。\r\n\r\n"
-        "設定を行うまで、バーコードはご使用になれません。　　　");
+    // A device this user may not use is mended by its rights, not by the port page's number.
+    const QString remedy =
+        m_openFailure.isEmpty() || !cMsComm
+            ? QString()
+            : SerialPortCause::remedy(
+                  cMsComm->deviceName(), P_CommPortNo,
+                  WinPaths::join(WinPaths::windowsFolder(), QStringLiteral("Orvsys.ini")));
+    QString text = remedy.isEmpty() ? QStringLiteral(
+                                          "【基本情報 登録】 バーコード設定画面で\r\n"
+                                          "通信ポート(COM)を正しく設定して下さい。")
+                                    : remedy;
+    text += QStringLiteral("\r\n\r\n設定を行うまで、バーコードはご使用になれません。　　　");
     // A port named rightly may still not open: the device and the cause, so it can be put right.
     if (!m_openFailure.isEmpty()) text += QStringLiteral("\r\n") + m_openFailure;
     MsgBox(text, vbOKOnly | vbCritical, QStringLiteral("通信ポート(COM) 未設定"));

@@ -11,4 +11,9 @@ namespace FolderRefusal {
 // Indented as the hints of those boxes; names the folder even where its rights do not say why.
 QString line(const QString& folder);
 
+// Why no file of this user's may take the name `target` though its folder may be written: the
+// folder's sticky bit, and another user's entry at that name (a file, link, named pipe or
+// folder), named with its owner. Indented the same; empty where that is not the case.
+QString stickyEntry(const QString& target);
+
 }  // namespace FolderRefusal

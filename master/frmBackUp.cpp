@@ -22,6 +22,7 @@
 #include "common/frm_DirFile.h"
 #include "platform/AccessRight.h"
 #include "platform/FilePlace.h"
+#include "platform/LockHolder.h"
 #include "platform/MsgBox.h"
 #include "platform/OrvError.h"
 #include "platform/WinPaths.h"
@@ -278,8 +279,12 @@ frmBackUp::Step frmBackUp::saveStep() {
     const EngineError err = DbBackup::save(liveFile(), target, &sizeLimited);
     if (err.isSet()) {
         // The limit, not the disk: the disk may have all the room there is.
+        const QString sticky = FolderRefusal::stickyEntry(target);
         if (sizeLimited)
             errorPath(err, sizeLimitReason(target), false);
+        else if (!sticky.isEmpty() && ErrorHint(err.number) == ErrorHint(70))
+            // The folder may be written: "write-protected" would name no true cause.
+            errorPath(err, sticky, false);
         else
             errorPath(err, saveReason(err, dir));
         return Step::Stopped;
@@ -402,13 +407,19 @@ QString frmBackUp::inUseReason(const EngineError& error, const QString& source) 
                QString(error.description)
                    .replace(QStringLiteral("\r\n"), QStringLiteral("\r\n　　　"));
     QString file;
-    if (error.number == EngineErr::Locked)
+    QString holder;
+    if (error.number == EngineErr::Locked) {
         file = source;
-    else if (error.number == EngineErr::InUse)
+    } else if (error.number == EngineErr::InUse) {
+        // Another station's program holds the data file open: named, so it can be ended.
         file = FilePlace::target(liveFile());
-    else
+        if (const auto held = LockHolder::ofPath(file); held && held->pid > 0)
+            holder = LockHolder::namedWithUser(*held);
+    } else {
         return {};
-    return QStringLiteral("　　　「") + file + QStringLiteral("」は 他のプログラムが 使用中です。");
+    }
+    return QStringLiteral("　　　「") + file + QStringLiteral("」は 他のプログラム") + holder +
+           QStringLiteral("が 使用中です。");
 }
 
 // Why a save failed: the data file in use or unreadable, else, for a write refused, the folder

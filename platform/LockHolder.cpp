@@ -5,6 +5,8 @@
 
 #include <QFile>
 
+#include "platform/AccessRight.h"
+
 namespace LockHolder {
 
 namespace {
@@ -47,6 +49,24 @@ std::optional<Holder> ofPath(const QString& path, const QString& procRoot) {
         h.program = QString::fromUtf8(
             readSmall(procRoot + QStringLiteral("/%1/comm").arg(h.pid)).trimmed());
     return h;
+}
+
+QString named(qint64 pid, const QString& program) {
+    return program.isEmpty() ? QStringLiteral("（プロセス番号 %1）").arg(pid)
+                             : QStringLiteral("「%1」（プロセス番号 %2）").arg(program).arg(pid);
+}
+
+QString namedWithUser(const Holder& holder, const QString& procRoot) {
+    struct stat st {};
+    if (holder.pid <= 0 ||
+        ::stat(QFile::encodeName(procRoot + QStringLiteral("/%1").arg(holder.pid)).constData(),
+               &st) != 0)
+        return named(holder.pid, holder.program);
+    const QString who = QStringLiteral("ユーザー「%1」、プロセス番号 %2")
+                            .arg(AccessRight::userName(st.st_uid))
+                            .arg(holder.pid);
+    return holder.program.isEmpty() ? u'（' + who + u'）'
+                                    : u'「' + holder.program + QStringLiteral("」（") + who + u'）';
 }
 
 }  // namespace LockHolder

@@ -24,4 +24,12 @@ QList<qint64> flockHolders(const QByteArray& table, quint32 major, quint32 minor
 std::optional<Holder> ofPath(const QString& path,
                              const QString& procRoot = QStringLiteral("/proc"));
 
+// A holder as the boxes name it: 「program」（プロセス番号 pid）, the program left out where
+// `program` is empty.
+QString named(qint64 pid, const QString& program);
+
+// The same with the user the process runs as: 「program」（ユーザー「alice」、プロセス番号 pid）;
+// the user is left out where it cannot be told.
+QString namedWithUser(const Holder& holder, const QString& procRoot = QStringLiteral("/proc"));
+
 }  // namespace LockHolder

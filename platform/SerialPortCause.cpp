@@ -14,6 +14,7 @@
 
 #include "platform/AccessRight.h"
 #include "platform/FilePlace.h"
+#include "platform/LockHolder.h"
 #include "platform/PortLock.h"
 #include "platform/SystemErrorText.h"
 
@@ -26,12 +27,7 @@ QString noPermission(const QString& device) {
     return port(device) + QStringLiteral("を使う権限がありません。");
 }
 
-// The holder as the box names it: its program where it can be read, and its number.
-QString holderName(qint64 pid) {
-    const QString program = PortLock::programOf(pid);
-    return program.isEmpty() ? QStringLiteral("（プロセス番号 %1）").arg(pid)
-                             : QStringLiteral("「%1」（プロセス番号 %2）").arg(program).arg(pid);
-}
+QString holderName(qint64 pid) { return LockHolder::named(pid, PortLock::programOf(pid)); }
 
 // What a holder that has ended is called: by its program where the file names it.
 QString ended(const PortLock::Holder& holder) {
@@ -183,4 +179,31 @@ QString SerialPortCause::afterDirectFailure(const QString& device, int error) {
         return port(device) + QStringLiteral("は他のプログラムが使用中です。");
     if (error == EACCES || (error == EPERM && mayNotUse(device))) return noPermission(device);
     return byError(device, error, QString());
+}
+
+QString SerialPortCause::remedy(const QString& device, int portNo, const QString& systemIni) {
+    struct stat st {};
+    if (::stat(QFile::encodeName(device).constData(), &st) != 0 || !S_ISCHR(st.st_mode) ||
+        !mayNotUse(device))
+        return QString();
+    const QString user = AccessRight::userName(::geteuid());
+    const QString group = AccessRight::groupName(st.st_gid);
+    QString text = QStringLiteral(
+        "通信ポートの番号ではなく、デバイスを使う権限の問題です（【基本情報 登録】 "
+        "バーコード設定画面では直せません）。\r\n");
+    if ((st.st_mode & (S_IRGRP | S_IWGRP)) == (S_IRGRP | S_IWGRP))
+        text += QStringLiteral(
+                    "ユーザー「%1」をデバイスのグループ「%2」に加えて下さい（管理者が usermod "
+                    "-aG %2 %1 を実行し、ログインし直すと使えます）。\r\n")
+                    .arg(user, group);
+    else
+        text += QStringLiteral(
+                    "デバイスのグループ「%1」にも読み書きの権限がありません。管理者（root）に"
+                    "ユーザー「%2」が使えるようにしてもらって下さい。\r\n")
+                    .arg(group, user);
+    return text + QStringLiteral(
+                      "または、このユーザーが使えるデバイスを システム設定ファイル「%1」の "
+                      "[Comm] CommDevice%2 に書いて下さい。")
+                      .arg(systemIni)
+                      .arg(portNo);
 }

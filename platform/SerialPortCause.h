@@ -23,6 +23,11 @@ public:
     // Another program of the suite holds the device (its flock), named where it can be told;
     // "" when none does.
     static QString heldByAnother(const QString& device);
+    // What the user is to do when this user may not use the device, port `portNo`'s in the
+    // system ini `systemIni`: join the group the device gives read and write (or have root give
+    // the right), or name a device of their own in CommDevice<portNo>. The port number Master
+    // offers cannot mend it. "" when the cause is another.
+    static QString remedy(const QString& device, int portNo, const QString& systemIni);
 
     // The device a name leads to, links followed: the port's lock is named after it, so a link
     // to a device and the device itself share one lock. The name itself when it leads nowhere.

@@ -3,7 +3,8 @@
 # Japanese). "test" adds the tools the tests use; the screen tests run the programs on Xvfb
 # under openbox and use libX11 (screen grabs), xrefresh (x11-xserver-utils), xwininfo
 # and xprop (x11-utils) and xdotool; strace kills a program at a chosen step; poppler-utils,
-# zbar-tools and sqlite3 read what the programs print and store. fonts-vlgothic draws what
+# zbar-tools and sqlite3 read what the programs print and store; acl (setfacl) shares an
+# installation as the README's ACL steps do. fonts-vlgothic draws what
 # the IPA fonts lack (𠮷 and the like).
 # The programs link fontconfig (libfontconfig-dev).
 # Only real packages are listed (a virtual one is never reported installed), and nothing runs
@@ -16,7 +17,7 @@ want=(cmake ninja-build g++ pkg-config qt6-base-dev qt6-serialport-dev
 if [ "${1:-}" = test ]; then
     want+=(libgtest-dev libgmock-dev googletest libbenchmark-dev socat zbar-tools poppler-utils
            xvfb sqlite3 python3
-           openbox libx11-6 x11-xserver-utils x11-utils xdotool strace)
+           openbox libx11-6 x11-xserver-utils x11-utils xdotool strace acl)
 fi
 
 # Installed as dpkg reports it: the package status "installed" (held packages included), for
@@ -31,11 +32,17 @@ for p in "${want[@]}"; do
 done
 [ ${#missing[@]} -eq 0 ] && exit 0
 
-echo "Missing packages: ${missing[*]}" >&2
+{
+    echo "足りない パッケージ：${missing[*]}"
+    echo "Missing packages: ${missing[*]}"
+} >&2
 SUDO=()
 if [ "$(id -u)" -ne 0 ]; then
     if ! command -v sudo >/dev/null; then
-        echo "Install them as root: apt-get install ${missing[*]}" >&2
+        {
+            echo "管理者（root）で 入れて下さい：apt-get install ${missing[*]}"
+            echo "Install them as root: apt-get install ${missing[*]}"
+        } >&2
         exit 1
     fi
     SUDO=(sudo)

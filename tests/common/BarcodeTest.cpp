@@ -552,11 +552,6 @@ TEST_F(PortCauseTest, APortThatDoesNotOpenNamesItsDeviceAndTheCause) {
                                                               "ロックファイルがなく、使用中の"
                                                               "プログラムは分かりません）。")};
          }},
-        {"no permission", true,
-         [&](PortCauseTest& t) {
-             const QString dev = t.ptyWithMode(0600);
-             return std::pair{dev, port(dev) + QStringLiteral("」を使う権限がありません。")};
-         }},
     };
     ::chmod(QFile::encodeName(env.path()).constData(), 0777);  // the box log, as nobody
     for (const CauseCase& c : cases) {
@@ -574,6 +569,60 @@ TEST_F(PortCauseTest, APortThatDoesNotOpenNamesItsDeviceAndTheCause) {
         ASSERT_EQ(boxes.size(), 1);
         EXPECT_EQ(boxes[0]["title"].toString(), QStringLiteral("通信ポート(COM) 未設定"));
         EXPECT_EQ(boxes[0]["text"].toString(), PortBoxText + QStringLiteral("\r\n") + line);
+        reader.reset();
+        clear();
+    }
+}
+
+// A device this user may not use: the port page's number cannot mend it, so the box names the
+// remedy instead: the device's group (where that group may read and write it) or root, or a
+// device of the user's own in the port's CommDevice key of the system ini.
+TEST_F(PortCauseTest, ADeviceTheUserMayNotUseNamesItsGroupOrTheSystemIni) {
+    ASSERT_TRUE(pty.ok());
+    const passwd* nobody = ::getpwnam("nobody");
+    ASSERT_NE(nobody, nullptr);
+    struct Case {
+        const char* what;
+        mode_t mode;
+        gid_t group;
+        QString remedy;
+    };
+    const QString ini = env.path() + QStringLiteral("/Orvsys.ini");
+    const Case cases[] = {
+        {"its group may read and write it", 0660, 20,
+         QStringLiteral("ユーザー「nobody」をデバイスのグループ「dialout」に加えて下さい（管理者が "
+                        "usermod -aG dialout nobody を実行し、ログインし直すと使えます）。")},
+        {"only its owner may", 0600, 20,
+         QStringLiteral(
+             "デバイスのグループ「dialout」にも読み書きの権限がありません。管理者（root）に"
+             "ユーザー「nobody」が使えるようにしてもらって下さい。")},
+    };
+    ::chmod(QFile::encodeName(env.path()).constData(), 0777);  // the box log, as nobody
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QFile::remove(env.logPath());
+        const QString dev = ptyWithMode(c.mode);
+        ::chown(QFile::encodeName(QFileInfo(dev).canonicalFilePath()).constData(), 0, c.group);
+        writeComm(QStringLiteral("2"), dev);
+        {
+            FileOwnership::AsUser as(nobody->pw_uid, nobody->pw_gid);
+            open();
+        }
+        EXPECT_EQ(reader->g_CommRegister, 0);
+        const auto boxes = env.boxes();
+        ASSERT_EQ(boxes.size(), 1);
+        EXPECT_EQ(boxes[0]["title"].toString(), QStringLiteral("通信ポート(COM) 未設定"));
+        EXPECT_EQ(
+            boxes[0]["text"].toString(),
+            QStringLiteral("通信ポートの番号ではなく、デバイスを使う権限の問題です（【基本情報"
+                           " 登録】 バーコード設定画面では直せません）。\r\n") +
+                c.remedy +
+                QStringLiteral("\r\nまたは、このユーザーが使えるデバイスを システム設定ファ"
+                               "イル「") +
+                ini +
+                QStringLiteral("」の [Comm] CommDevice2 に書いて下さい。\r\n\r\n設定を行うまで、"
+                               "バーコードはご使用になれません。　　　\r\n通信ポート「") +
+                dev + QStringLiteral("」を使う権限がありません。"));
         reader.reset();
         clear();
     }

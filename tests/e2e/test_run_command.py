@@ -5,6 +5,7 @@ Main starts again later from anywhere with nothing set but the user's home."""
 
 import os
 import shutil
+import stat
 import subprocess
 import tempfile
 import unittest
@@ -105,7 +106,8 @@ class PackageStepTest(unittest.TestCase):
                 folder = self.stubs(who.replace(" ", "-"), 0, hidden="xdotool")
                 done = self.run_deps(folder, head, "test")
                 self.assertEqual(done.returncode, 0, done.stderr)
-                self.assertIn("xdotool", done.stderr)
+                self.assertIn("足りない パッケージ：xdotool\nMissing packages: xdotool\n",
+                              done.stderr)
                 self.assertEqual(calls(folder), expected)
 
 
@@ -178,6 +180,9 @@ class NormalUserRunTest(unittest.TestCase):
         self.assertIn("cmake --install %s --prefix %s" % (build, orvpath), calls(self.stubs))
         ini = os.path.join(self.home, ".config", "orvane", "Orvsys.ini")
         self.assertEqual(self.inst.read_ini(ini, "FileName", "ORVPATH"), orvpath)
+        self.assertIn("システム設定ファイル「%s」を 作りました。Main は「%s」の インストールを 開きます。\n"
+                      "Wrote %s: Main opens the installation in %s.\n" % (ini, orvpath, ini, orvpath),
+                      self.inst.output(run))
         self.inst.terminate(run)
         for name in os.listdir(self.rundir):
             os.remove(os.path.join(self.rundir, name))
@@ -186,6 +191,95 @@ class NormalUserRunTest(unittest.TestCase):
         main = self.start([os.path.join(orvpath, "exe", "Main")], "/", self.user_env())
         self.window_shown(main)
         self.inst.terminate(main)
+
+    def run_command(self, extra=None):
+        env = self.user_env({"ORV_PATH": self.inst.orvpath,
+                             "ORV_RUN_BUILD": os.path.join(self.home, "b")})
+        env.update(extra or {})
+        if env.get("QT_QPA_PLATFORM") == "xcb":  # no desktop session: nothing is started
+            env.pop("DISPLAY", None)
+            env.pop("WAYLAND_DISPLAY", None)
+        return subprocess.run(as_user(["bash", os.path.join(self.source, "scripts", "run.sh")]),
+                              cwd=self.home, capture_output=True, text=True, env=env,
+                              timeout=orve2e.DEFAULT_TIMEOUT)
+
+    def test_the_single_user_installation_keeps_the_shop_from_other_users(self):
+        """An installation an older run laid out (DB/ and Ini/ 0755, their files 0644, in a
+        home others may enter): the run gives DB/ and Ini/ and the user's files there to the
+        user alone, and what Main makes there at its start gets no right for others either.
+        A link there is not followed and another user's file is left as it is."""
+        if os.geteuid() != 0:
+            self.skipTest("only root can act as other users")
+        orv = self.inst.orvpath
+        os.chmod(self.home, 0o755)
+        outside = os.path.join(self.home, "mine.txt")
+        with open(outside, "w") as f:
+            f.write("the user's own file, elsewhere\n")
+        os.chmod(outside, 0o644)
+        os.symlink(outside, os.path.join(orv, "DB", "link.txt"))
+        roots = os.path.join(orv, "Ini", "roots.ini")
+        with open(roots, "w") as f:
+            f.write("[x]\n")
+        for sub in ("DB", "Ini"):
+            os.chmod(os.path.join(orv, sub), 0o755)
+            for name in os.listdir(os.path.join(orv, sub)):
+                path = os.path.join(orv, sub, name)
+                if not os.path.islink(path):
+                    os.chmod(path, 0o644)
+        give_to_user(self.home)
+        give_to_user(orv)
+        os.chown(roots, 0, 0)
+        found_before = set(os.listdir(os.path.join(orv, "DB")) + os.listdir(os.path.join(orv, "Ini")))
+
+        run = self.start(["bash", os.path.join(self.source, "scripts", "run.sh")], self.home,
+                         self.user_env({"ORV_PATH": orv,
+                                        "ORV_RUN_BUILD": os.path.join(self.home, "b")}))
+        self.window_shown(run)  # the start has compacted the data file: made new in DB/
+        self.assertTrue(os.path.exists(os.path.join(orv, "DB", "orvtmp.mdb")))
+        for sub in ("DB", "Ini"):
+            self.assertEqual(os.lstat(os.path.join(orv, sub)).st_mode & 0o777, 0o700, sub)
+            for name in os.listdir(os.path.join(orv, sub)):
+                path = os.path.join(orv, sub, name)
+                st = os.lstat(path)
+                if stat.S_ISLNK(st.st_mode) or st.st_uid != USER:
+                    continue
+                # What the run found is the user's alone; what Main made since, in a folder
+                # no one else may enter, gives others nothing.
+                found = name in found_before
+                self.assertEqual(st.st_mode & (0o077 if found else 0o007), 0,
+                                 "%s is %o" % (path, st.st_mode))
+        self.assertEqual(os.stat(outside).st_mode & 0o777, 0o644, "what the link names")
+        self.assertEqual(os.stat(roots).st_mode & 0o777, 0o644, "another user's file")
+        self.inst.terminate(run)
+        # The shop's data to another local user.
+        peek = subprocess.run(["setpriv", "--reuid=%d" % (USER + 1), "--regid=%d" % (USER + 1),
+                               "--clear-groups", "cat", self.inst.db_path], capture_output=True)
+        self.assertNotEqual(peek.returncode, 0)
+        self.assertIn(b"Permission denied", peek.stderr)
+
+    def test_a_run_while_main_runs_says_so_and_replaces_nothing(self):
+        """The user's Main runs: a second run would rebuild, replace the programs and start a
+        Main that ends at once, silently. It says that Main runs, in Japanese and English,
+        touches no program and ends non-zero; Main runs on."""
+        windir = os.path.join(self.home, ".config", "orvane")
+        os.makedirs(windir)
+        shutil.copy(self.inst.system_ini, windir)
+        give_to_user(os.path.join(self.home, ".config"))
+        main = self.start([os.path.join(self.inst.orvpath, "exe", "Main")], "/",
+                          self.user_env())
+        self.window_shown(main)
+        run = self.run_command()
+        self.assertNotEqual(run.returncode, 0)
+        self.assertIn("「Main」（プロセス番号 %d、%s）が 起動中です。"
+                      % (main.pid, os.path.join(self.inst.orvpath, "exe", "Main")), run.stderr)
+        self.assertIn("Main is already running (process %d, " % main.pid, run.stderr)
+        self.assertEqual([c for c in calls(self.stubs) if c.startswith("cmake")], [],
+                         "built or installed")
+        self.assertIsNone(main.poll())
+        self.inst.terminate(main)
+        # Once it has ended, the run goes on.
+        self.assertEqual(self.run_command({"QT_QPA_PLATFORM": "xcb"}).returncode, 2)
+        self.assertIn("cmake --install", calls(self.stubs)[-1])
 
     def test_a_kept_system_ini_is_named_with_the_installation_main_opens(self):
         windir = os.path.join(self.home, ".config", "orvane")
@@ -201,8 +295,11 @@ class NormalUserRunTest(unittest.TestCase):
                              env=self.user_env({"ORV_PATH": elsewhere,
                                                 "ORV_RUN_BUILD": os.path.join(self.home, "b")}),
                              timeout=orve2e.DEFAULT_TIMEOUT)
-        self.assertIn("Kept %s: Main opens the installation ORVPATH names there: %s."
-                      % (ini, self.inst.orvpath), run.stdout)
+        self.assertIn("システム設定ファイル「%s」は そのままです。Main は そこの ORVPATH の インストールを"
+                      " 開きます：%s。\nKept %s: Main opens the installation ORVPATH names there: %s."
+                      % (ini, self.inst.orvpath, ini, self.inst.orvpath), run.stdout)
+        self.assertIn("そこを 開くには、 「%s」の [FileName] に ORVPATH=%s と 書いて下さい" % (ini, elsewhere),
+                      run.stdout)
         self.assertIn("set ORVPATH=%s in section [FileName] of %s" % (elsewhere, ini),
                       " ".join(run.stdout.split()))
         # The kept file is left as it was.

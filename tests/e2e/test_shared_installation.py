@@ -10,6 +10,7 @@ import hashlib
 import json
 import os
 import socket
+import struct
 import subprocess
 import sys
 import termios
@@ -29,6 +30,14 @@ EARLIER_LINE = "cd /srv/OrvSys && chgrp orvsys . exe && chgrp -R orvsys DB Ini &
                "chmod 2775 . exe DB Ini && chmod g+rw DB/* Ini/*"
 README_LINE = "cd /srv/OrvSys && chmod 755 . exe && chgrp -R orvsys DB Ini && " \
               "chmod 2770 DB Ini && chmod g+rw,o-rwx DB/* Ini/* && rm -f exe/FileCsv.csv"
+# The README's ACL way, in place of its second line.
+ACL_LINE = "cd /srv/OrvSys && chmod 755 . exe && chmod 700 DB Ini && chmod go-rwx DB/* Ini/* " \
+           "&& setfacl -m g::---,g:orvsys:rwx,d:u::rwx,d:g::---,d:g:orvsys:rwx,d:o::--- DB Ini " \
+           "&& setfacl -m g::---,g:orvsys:rw DB/* Ini/* && rm -f exe/FileCsv.csv"
+# An earlier version's ACL step, which left the folders' default entries giving others r-x.
+EARLIER_ACL_LINE = "cd /srv/OrvSys && setfacl -m g:orvsys:rwx,d:g:orvsys:rwx DB Ini && " \
+                   "setfacl -m g:orvsys:rw DB/* Ini/*"
+NO_ID = 0xffffffff
 
 # Run as OUTSIDER until the stop file appears: opens each path, and holds what opens (an flock,
 # a read transaction) as a program would that wanted to stop the shop. Prints what each try
@@ -84,8 +93,18 @@ def shape(path):
 
 def as_root(line, orvpath):
     """Runs a README line on the installation at `orvpath`, the group by its number."""
-    line = line.replace("/srv/OrvSys", orvpath).replace(" orvsys ", " %d " % GROUP)
+    line = line.replace("/srv/OrvSys", orvpath).replace(" orvsys ", " %d " % GROUP) \
+               .replace(":orvsys:", ":%d:" % GROUP)
     subprocess.run(["sh", "-c", line], check=True)
+
+
+def acl_entries(path, kind):
+    """The access or default ACL of `path` as {(tag, id): perm}; {} where it has none."""
+    try:
+        raw = os.getxattr(path, "system.posix_acl_" + kind, follow_symlinks=False)
+    except OSError:
+        return {}
+    return {(t, i): p for t, p, i in struct.iter_unpack("<HHI", raw[4:])}
 
 
 def shared_files(orvpath):
@@ -129,12 +148,7 @@ class SharedInstallationTest(unittest.TestCase):
         with open(os.path.join(orve2e.SOURCE_DIR, "README.md"), encoding="utf-8") as f:
             self.assertIn("    " + README_LINE + "\n", f.read(), "the README's sharing line")
         with orve2e.Installation(now=TODAY + "120000") as inst:
-            add_base_data(inst)
-            inst.insert("OutTB", [shipment("P001", "ボルト", "0000003", "0000100", "C001",
-                                           "000001")])
-            started = inst.add_stub("Invoxa", for_others=True)
-            os.chmod(inst.tmp, 0o755)
-            inst.programs_for_others()
+            started = self.installed_with_a_shipment(inst)
             # The hand-off an earlier version left in exe/, readable by every user.
             old_handoff = os.path.join(inst.orvpath, "exe", "FileCsv.csv")
             with open(old_handoff, "w") as f:
@@ -145,46 +159,105 @@ class SharedInstallationTest(unittest.TestCase):
             self.assert_closed_to_others(inst, "after the README's steps")
             self.assertFalse(os.path.exists(old_handoff), "no copy of a voucher left in exe/")
 
-            # Root's start compacts the data file: its work file is made new in DB/.
-            ino = os.stat(inst.db_path).st_ino
-            main = inst.start_main()
-            inst.wait_reader_open(main)
-            inst.scan("P001")
-            inst.wait_for(lambda: inst.count("InpTB") == 1, what="root's receipt")
-            self.assertEqual(inst.quit_main(main), 0)
-            self.assertEqual(inst.boxes(), [])
-            self.assertNotEqual(os.stat(inst.db_path).st_ino, ino, "compacted at the start")
+            self.root_member_and_outsider(inst, started,
+                                          lambda when: self.assert_closed_to_others(inst, when))
             self.assertEqual(shape(inst.db_path), (0, GROUP, 0o660))
-            self.assertTrue(os.path.exists(os.path.join(inst.orvpath, "DB", "orvtmp.mdb")))
-            self.assert_closed_to_others(inst, "after root's start")
-
-            stop = os.path.join(inst.tmp, "stop-probe")
-            probe, paths = self.start_outsider(inst, stop)
-            try:
-                station = orve2e.Station(inst, "member")
-                member = self.member_scans(inst, station, 2)
-                hand_off(station.scan)
-                inst.wait_for(lambda: orve2e.read_lines(started) or station.boxes(),
-                              what="the member's hand-off")
-                self.assertEqual(station.quit_main(member), 0)
-                self.assertEqual(station.boxes(), [])
-                self.assertEqual(inst.count("InpTB"), 2)
-                self.assertEqual(len(orve2e.read_lines(started)), 1)
-            finally:
-                with open(stop, "w"):
-                    pass
-                out, err = probe.communicate(timeout=orve2e.DEFAULT_TIMEOUT)
-            self.assertEqual(probe.returncode, 0, err)
-            met = json.loads(out)
-            for path in paths:
-                self.assertEqual(met.get(path), ["EACCES"], path)
-            self.assertEqual(met.get("read transaction"), ["unable to open database file"])
-
             csv = os.path.join(inst.orvpath, "Ini", "FileCsv.csv")
             self.assertEqual(shape(csv), (MEMBER, GROUP, 0o660), "the hand-off, made new")
             self.assertEqual(shape(os.path.join(inst.orvpath, "Ini", "OrvPrint.ini")),
                              (MEMBER, GROUP, 0o660), "the print ini, rewritten")
-            self.assert_closed_to_others(inst, "after the member's scans and hand-off")
+
+    def test_the_acl_way_gives_an_outsider_nothing_either(self):
+        """The README's ACL line, on the tree as installed (folders 0755, files 0644) and on
+        one an earlier version's ACL step shared (whose default entries gave others r-x): the
+        outsider opens nothing there, neither what the line found nor what root's and the
+        member's programs make later; the member works with no box."""
+        with open(os.path.join(orve2e.SOURCE_DIR, "README.md"), encoding="utf-8") as f:
+            self.assertIn("    " + ACL_LINE + "\n", f.read(), "the README's ACL line")
+        for earlier in (None, EARLIER_ACL_LINE):
+            with self.subTest(earlier=earlier), \
+                    orve2e.Installation(now=TODAY + "120000") as inst:
+                started = self.installed_with_a_shipment(inst)
+                if earlier:
+                    as_root(earlier, inst.orvpath)
+                as_root(ACL_LINE, inst.orvpath)
+                self.root_member_and_outsider(
+                    inst, started, lambda when: self.assert_acl_closed(inst, when))
+
+    def installed_with_a_shipment(self, inst):
+        """Base data, a shipment of C001 to hand over, Invoxa a stub any user may start, the
+        programs the installation's own, and DB/, Ini/ and their files as installed (0755 and
+        0644); returns the stub's record of its starts."""
+        add_base_data(inst)
+        inst.insert("OutTB", [shipment("P001", "ボルト", "0000003", "0000100", "C001",
+                                       "000001")])
+        started = inst.add_stub("Invoxa", for_others=True)
+        os.chmod(inst.tmp, 0o755)
+        inst.programs_for_others()
+        for sub in ("DB", "Ini"):
+            os.chmod(os.path.join(inst.orvpath, sub), 0o755)
+        for path in shared_files(inst.orvpath):
+            os.chmod(path, 0o644)
+        return started
+
+    def root_member_and_outsider(self, inst, started, assert_closed):
+        """Root's start (compacting the data file) and scan, then a member's scan and hand-off
+        while the outsider tries to open and hold every shared file: the outsider meets EACCES
+        everywhere, the member no box; `assert_closed(when)` checks the files after each."""
+        # Root's start compacts the data file: its work file is made new in DB/.
+        ino = os.stat(inst.db_path).st_ino
+        main = inst.start_main()
+        inst.wait_reader_open(main)
+        inst.scan("P001")
+        inst.wait_for(lambda: inst.count("InpTB") == 1, what="root's receipt")
+        self.assertEqual(inst.quit_main(main), 0)
+        self.assertEqual(inst.boxes(), [])
+        self.assertNotEqual(os.stat(inst.db_path).st_ino, ino, "compacted at the start")
+        self.assertTrue(os.path.exists(os.path.join(inst.orvpath, "DB", "orvtmp.mdb")))
+        assert_closed("after root's start")
+
+        stop = os.path.join(inst.tmp, "stop-probe")
+        probe, paths = self.start_outsider(inst, stop)
+        try:
+            station = orve2e.Station(inst, "member")
+            member = self.member_scans(inst, station, 2)
+            hand_off(station.scan)
+            inst.wait_for(lambda: orve2e.read_lines(started) or station.boxes(),
+                          what="the member's hand-off")
+            self.assertEqual(station.quit_main(member), 0)
+            self.assertEqual(station.boxes(), [])
+            self.assertEqual(inst.count("InpTB"), 2)
+            self.assertEqual(len(orve2e.read_lines(started)), 1)
+        finally:
+            with open(stop, "w"):
+                pass
+            out, err = probe.communicate(timeout=orve2e.DEFAULT_TIMEOUT)
+        self.assertEqual(probe.returncode, 0, err)
+        met = json.loads(out)
+        for path in paths:
+            self.assertEqual(met.get(path), ["EACCES"], path)
+        self.assertEqual(met.get("read transaction"), ["unable to open database file"])
+        assert_closed("after the member's scans and hand-off")
+
+    def assert_acl_closed(self, inst, when):
+        """DB/ and Ini/: the group's entries, and no right for others or the owning group, in
+        their access and default ACLs; every entry in them gives others nothing, and one with an
+        ACL gives its owning group nothing and the group read and write."""
+        for sub in ("DB", "Ini"):
+            folder = os.path.join(inst.orvpath, sub)
+            for kind in ("access", "default"):
+                entries = acl_entries(folder, kind)
+                self.assertEqual(entries.get((8, GROUP)), 7, (when, folder, kind))
+                self.assertEqual(entries.get((0x20, NO_ID)), 0, (when, folder, kind))
+                self.assertEqual(entries.get((4, NO_ID)), 0, (when, folder, kind))
+        for path in shared_files(inst.orvpath):
+            self.assertEqual(os.lstat(path).st_mode & 0o007, 0, (when, path))
+            entries = acl_entries(path, "access")
+            if not entries:
+                continue
+            mask = entries.get((0x10, NO_ID), 7)
+            self.assertEqual(entries.get((4, NO_ID)), 0, (when, path))
+            self.assertEqual(entries.get((8, GROUP), 0) & mask & 6, 6, (when, path))
 
     def member_scans(self, inst, station, receipts, extra_env=None):
         """Starts the member's Main on `station`, which opens the reader with no box, and scans
