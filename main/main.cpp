@@ -2,6 +2,7 @@
 #include "common/OrvApplication.h"
 #include "main/MainModule.h"
 #include "platform/FileSizeLimit.h"
+#include "platform/HomeSteering.h"
 #include "platform/ProgramSteering.h"
 #include "platform/QuitSignals.h"
 #include "platform/RuntimeFolder.h"
@@ -14,6 +15,9 @@ int main(int argc, char** argv) {
     QuitSignals::catchSignals();
     // A file-size limit then fails a write, which is told, instead of ending the program.
     FileSizeLimit::failWritesInsteadOfEnding();
+    // Before anything reads them: fontconfig's and Qt's files in the home only where they are
+    // the user's own.
+    HomeSteering::prepare();
     // Before the application exists: Qt's plugins and fontconfig's configuration come only
     // from what no other user may change.
     const QString orvPath = c_IniFileIO().OrvPath();

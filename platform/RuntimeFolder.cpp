@@ -1,7 +1,6 @@
 #include "platform/RuntimeFolder.h"
 
 #include <fcntl.h>
-#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -13,6 +12,7 @@
 
 #include "platform/AccessRight.h"
 #include "platform/FilePlace.h"
+#include "platform/HomeSteering.h"
 #include "platform/MsgBox.h"
 #include "platform/SystemErrorText.h"
 
@@ -111,28 +111,6 @@ Choice inTemp() {
                          .arg(candidate(temp, 1), candidate(temp, kOtherNames)))};
 }
 
-bool isOwnFolder(const QString& path) {
-    struct stat st {};
-    return QDir::isAbsolutePath(path) && ::stat(native(path).constData(), &st) == 0 &&
-           S_ISDIR(st.st_mode) && st.st_uid == ::geteuid();
-}
-
-// The user's home where it is a folder of their own: the one $HOME names, or where it is unset
-// the one the system records for the user. Another user's $HOME (root under `sudo -E`) is none.
-QString ownHome() {
-    if (qEnvironmentVariableIsSet("HOME")) {
-        const QString given = qEnvironmentVariable("HOME");
-        return isOwnFolder(given) ? given : QString();
-    }
-    struct passwd entry {};
-    struct passwd* found = nullptr;
-    char buffer[4096];
-    if (::getpwuid_r(::geteuid(), &entry, buffer, sizeof buffer, &found) != 0 || !found)
-        return QString();
-    const QString recorded = QFile::decodeName(found->pw_dir);
-    return isOwnFolder(recorded) ? recorded : QString();
-}
-
 // This machine's name as a file name: a home shared by several machines keeps each machine's
 // locks apart, as a runtime folder is one machine's.
 QString machineName() {
@@ -146,7 +124,7 @@ QString machineName() {
 // The user's own folder in their home, where no other user can make anything first:
 // ~/.cache/orvane-<machine>. "" where the home has none and none can be made there.
 QString inHome() {
-    const QString home = ownHome();
+    const QString home = HomeSteering::ownHome();
     if (home.isEmpty()) return QString();
     const QString cache = QDir(home).filePath(QStringLiteral(".cache"));
     struct stat st {};

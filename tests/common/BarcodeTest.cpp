@@ -13,9 +13,12 @@
 #include <QSysInfo>
 #include <QTimer>
 #include <QWidget>
+#include <atomic>
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
+#include <thread>
 
 #include "common/Barcode.h"
 #include "common/DummyBarcode.h"
@@ -161,8 +164,9 @@ TEST_F(BarcodeTest, EachReadReturnsOneScanWithoutNewInput) {
 }
 
 TEST_F(BarcodeTest, InputWaitingBeforeTheOpenIsDiscarded) {
+    ASSERT_TRUE(pty.watchReader());
     ASSERT_TRUE(pty.send("old\r\n"));
-    QThread::msleep(50);
+    ASSERT_TRUE(pty.waitUnread(5));  // there before the open
     writeComm(QStringLiteral("1"), pty.readerPath());
     open();
     ASSERT_TRUE(pty.send("new\r\n"));
@@ -356,8 +360,8 @@ TEST_F(BarcodeTest, UnusablePortIsReportedOnceAndTheProgramGoesOnWithoutTheReade
     }
 }
 
-// Idle cost is counted in what the program does (wake-ups, time it wants a CPU), not in CPU
-// time against a fixed line, which a loaded machine moves.
+// Idle cost is counted in what the program does in its own time (wake-ups, CPU time), not
+// against the wall clock, which a loaded machine stretches.
 TEST_F(BarcodeTest, AnOpenIdleReaderCostsNoCpu) {
     writeComm(QStringLiteral("1"), pty.readerPath());
     open();
@@ -367,14 +371,43 @@ TEST_F(BarcodeTest, AnOpenIdleReaderCostsNoCpu) {
     QTimer::singleShot(200, &shown, &QEventLoop::quit);
     shown.exec();
     ThreadActivity activity;
-    QEventLoop idle;
-    QTimer::singleShot(1000, &idle, &QEventLoop::quit);
-    idle.exec();
-    activity.stop();
+    activity.watch();
     EXPECT_TRUE(activity.idle()) << "over one idle second: " << activity.text().toStdString();
     // and it still reads afterwards
     ASSERT_TRUE(pty.send("awake\r\n"));
     ASSERT_TRUE(waitUntil([&] { return !main.scans.isEmpty(); }));
+}
+
+// The measure above, on stand-in threads: a caret's two wake-ups a second pass; a 10 ms or
+// 1 ms polling timer and a busy loop fail, however loaded the machine.
+TEST(ThreadActivityTest, TellsACaretFromAPollOrASpin) {
+    struct Case {
+        const char* name;
+        std::chrono::microseconds sleep;  // zero: never sleeps
+        bool idle;
+    };
+    const Case cases[] = {{"caret", std::chrono::milliseconds(500), true},
+                          {"10 ms timer", std::chrono::milliseconds(10), false},
+                          {"1 ms timer", std::chrono::milliseconds(1), false},
+                          {"busy loop", std::chrono::microseconds(0), false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::atomic<bool> stop{false};
+        std::atomic<long long> spins{0};
+        std::thread standIn([&] {
+            while (!stop) {
+                if (c.sleep.count())
+                    std::this_thread::sleep_for(c.sleep);
+                else
+                    ++spins;
+            }
+        });
+        ThreadActivity activity;
+        activity.watch(1.0, 10.0);
+        stop = true;
+        standIn.join();
+        EXPECT_EQ(activity.idle(), c.idle) << activity.text().toStdString();
+    }
 }
 
 }  // namespace

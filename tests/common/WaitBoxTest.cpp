@@ -2,7 +2,6 @@
 
 #include <QAbstractButton>
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -15,6 +14,7 @@
 #include "common/frm_ShortWait.h"
 #include "common/frm_Wait.h"
 #include "platform/MsgBox.h"
+#include "tests/OwnClock.h"
 #include "tests/QtPrinters.h"
 #include "tests/platform/PtyPair.h"
 
@@ -44,8 +44,7 @@ protected:
         QObject::connect(box->Timer1, &QTimer::timeout, box, [&] {
             if (++ticks == 1) goneAtFirstTick = Box::Loaded() == nullptr;
         });
-        QElapsedTimer t;
-        t.start();
+        const OwnClock t;
         Box::SetWaiteEnd();
         EXPECT_TRUE(box->GWaiteEndFlg);
         ASSERT_TRUE(waitUntil([] { return Box::Loaded() == nullptr; }));

@@ -126,66 +126,120 @@ def read_lines(path):
 
 
 def thread_counts(pid):
-    """Summed over the threads of pid: voluntary context switches (each time a thread went to
-    sleep, to wait for a timer, an event or I/O), and the seconds its threads ran and waited
-    for a CPU (ready to run while other processes had the CPUs). Threads that end meanwhile
-    drop out."""
-    switches, on_cpu, waiting = 0, 0, 0
+    """Per thread of pid (by thread id): voluntary context switches (each time the thread went
+    to sleep, to wait for a timer, an event or I/O), and the seconds it ran and waited for a CPU
+    (ready to run while other work had the CPUs)."""
+    counts = {}
     task_dir = "/proc/%d/task" % pid
     for tid in os.listdir(task_dir):
         try:
             with open(os.path.join(task_dir, tid, "status")) as f:
-                for line in f:
-                    if line.startswith("voluntary_ctxt_switches:"):
-                        switches += int(line.split()[1])
+                switches = next(int(line.split()[1]) for line in f
+                                if line.startswith("voluntary_ctxt_switches:"))
             with open(os.path.join(task_dir, tid, "schedstat")) as f:
                 ran, waited = f.read().split()[:2]
-            on_cpu += int(ran)
-            waiting += int(waited)
+            counts[tid] = (switches, int(ran) / 1e9, int(waited) / 1e9)
         except (FileNotFoundError, ProcessLookupError):
             continue
-    return switches, on_cpu / 1e9, waiting / 1e9
+    return counts
+
+
+def cpu_wait(pid):
+    """Seconds the threads of pid have waited for a CPU so far, summed."""
+    return sum(waited for _, _, waited in thread_counts(pid).values())
 
 
 class Activity:
-    """What a process did over a window of wall time, in measures that the load of the machine
-    does not move: `wakeups` per second (a 1 ms or 10 ms polling timer makes 1000 or 100 of
-    them, a caret blinking makes 2), and `runnable`, the share of the window its threads were
-    running or waiting for a CPU (a busy loop keeps it near 1 however little CPU it gets; a
-    program that sleeps between events keeps it near 0). CPU time itself is no such measure:
-    the same wake-up costs several times more on a busy machine."""
+    """What a process's threads did in their own time: the window less the time each waited
+    for a CPU that other work on the machine held, which only the load decides. Per second of
+    its own time a thread's wake-ups and the share it ran do not move with the load: a 1 ms or
+    10 ms polling timer makes about 1000 or 100 wake-ups (a caret blinking makes 2), a busy loop
+    never sleeps and so runs all of its own time however little CPU it gets, and a program that
+    sleeps between events keeps both near 0. `wakeups` is summed over the threads, `busy` is the
+    busiest thread's share; threads that start or end meanwhile drop out."""
 
     # What an idle program stays under: a busy loop or a 10 ms timer is far above, the
     # caret's two wake-ups a second and the odd housekeeping timer far below.
     IDLE_WAKEUPS = 25.0
-    IDLE_RUNNABLE = 0.75
+    IDLE_BUSY = 0.5
 
     def __init__(self, pid):
         """Starts the window; stop() ends it."""
         self.pid = pid
         self._counts = thread_counts(pid)
         self._start = time.monotonic()
-        self.wakeups = self.runnable = 0.0
+        self.wakeups = self.busy = self.own = self.window = 0.0
 
     def stop(self):
-        switches, on_cpu, waiting = thread_counts(self.pid)
-        window = time.monotonic() - self._start
-        self.wakeups = max(switches - self._counts[0], 0) / window
-        self.runnable = max(on_cpu + waiting - self._counts[1] - self._counts[2], 0.0) / window
+        now = thread_counts(self.pid)
+        self.window = time.monotonic() - self._start
+        self.wakeups = self.busy = 0.0
+        self.own = self.window
+        for tid, (switches, ran, waited) in now.items():
+            if tid not in self._counts:
+                continue
+            switches0, ran0, waited0 = self._counts[tid]
+            own = max(self.window - (waited - waited0), 1e-3)
+            self.own = min(self.own, own)
+            self.wakeups += max(switches - switches0, 0) / own
+            self.busy = max(self.busy, (ran - ran0) / own)
         return self
 
     @classmethod
-    def over(cls, pid, seconds):
-        """The activity of pid over the next `seconds`."""
+    def over(cls, pid, seconds, at_most=20.0):
+        """The activity of pid until each of its threads has had `seconds` of its own time, or
+        over `at_most` seconds (a busy loop on a loaded machine gets little)."""
         activity = cls(pid)
-        time.sleep(seconds)
-        return activity.stop()
+        while True:
+            missing = seconds - activity.stop().own
+            left = at_most - activity.window
+            if missing <= 0 or left <= 0:
+                return activity
+            time.sleep(min(max(missing, 0.1), left))
 
     def idle(self):
-        return self.wakeups < self.IDLE_WAKEUPS and self.runnable < self.IDLE_RUNNABLE
+        return self.wakeups < self.IDLE_WAKEUPS and self.busy < self.IDLE_BUSY
 
     def __repr__(self):
-        return "%.1f wake-ups/s, runnable %.1f %%" % (self.wakeups, 100 * self.runnable)
+        return "%.1f wake-ups per own second, busy %.1f %% of its own time (%.2f s of %.2f s)" % (
+            self.wakeups, 100 * self.busy, self.own, self.window)
+
+
+def _leader_cpu_wait(pid):
+    """Seconds the main thread of pid (also once it has ended, not yet reaped) has waited for a
+    CPU."""
+    try:
+        with open("/proc/%d/schedstat" % pid) as f:
+            return int(f.read().split()[1]) / 1e9
+    except (FileNotFoundError, ProcessLookupError, IndexError):
+        return 0.0
+
+
+class OwnClock:
+    """The time a program itself takes from now to its end: the wall time less what its main
+    thread waited for a CPU that other work on the machine held, which only the load decides.
+    A program that waits out a timeout or sleeps still shows it whole.
+
+        clock = orve2e.OwnClock(proc)
+        status = clock.wait_exit(proc)
+        self.assertLess(clock.seconds, 10)
+    """
+
+    def __init__(self, proc):
+        self._start = time.monotonic()
+        self._waited = _leader_cpu_wait(proc.pid)
+        self.seconds = None
+
+    def wait_exit(self, proc, timeout=DEFAULT_TIMEOUT):
+        """Waits for proc to end (read before it is reaped) and returns its exit status."""
+        deadline = time.monotonic() + timeout
+        while os.waitid(os.P_PID, proc.pid, os.WEXITED | os.WNOWAIT | os.WNOHANG) is None:
+            if time.monotonic() > deadline:
+                raise TimeoutError("program still running after %.0f s" % timeout)
+            time.sleep(0.02)
+        waited = _leader_cpu_wait(proc.pid) - self._waited
+        self.seconds = time.monotonic() - self._start - waited
+        return proc.wait()
 
 
 def wait_until(cond, timeout=DEFAULT_TIMEOUT, what="condition"):

@@ -6,7 +6,6 @@ import signal
 import sqlite3
 import subprocess
 import threading
-import time
 import unittest
 
 import mainrun
@@ -192,10 +191,10 @@ class HandoffTest(mainrun.MainRunTest):
 
             inst.scan("[G]")
             inst.wait_for(waiting, what="Main waiting for the folder's lock")
+            clock = orve2e.OwnClock(self.main)
             self.main.send_signal(signal.SIGTERM)
-            started = time.monotonic()
-            self.assertEqual(inst.wait_exit(self.main, timeout=60), 0)
-            self.assertLess(time.monotonic() - started, 8, "ended only when the wait ran out")
+            self.assertEqual(clock.wait_exit(self.main, timeout=60), 0)
+            self.assertLess(clock.seconds, 8, "ended only when the wait ran out")
             self.assertFalse(os.path.exists(self.csv))
             self.assertEqual(self.starts(), [])
         finally:

@@ -5,7 +5,6 @@ once it has shown a product and sits idle, lets Main store its scans."""
 import json
 
 import os
-import time
 import unittest
 
 import orve2e
@@ -28,10 +27,10 @@ class DataFileStartupTest(unittest.TestCase):
             stray = os.path.join(inst.orvpath, "DB", "orvtmp.mdb")
             os.makedirs(os.path.join(stray, "inner"))
             before = db_state(inst)
-            started = time.monotonic()
             main = inst.start_main()
-            self.assertEqual(inst.wait_exit(main), 0)
-            self.assertLess(time.monotonic() - started, 10, "no half-minute wait")
+            clock = orve2e.OwnClock(main)
+            self.assertEqual(clock.wait_exit(main), 0)
+            self.assertLess(clock.seconds, 10, "no half-minute wait")
             boxes = inst.boxes()
             self.assertEqual([b["title"] for b in boxes], [WORK_FILE_TITLE])
             self.assertEqual(boxes[0]["text"], "作業ファイル｢" + inst.orvpath +

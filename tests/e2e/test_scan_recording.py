@@ -130,14 +130,14 @@ class ScanRecordingTest(unittest.TestCase):
             main = inst.start_main()
             inst.wait_reader_open(main)
             activity = orve2e.Activity(main.pid)
-            cpu_wait = orve2e.thread_counts(main.pid)[2]
+            cpu_wait = orve2e.cpu_wait(main.pid)
             for code in codes:
                 inst.scan(code)
             inst.wait_for(lambda: inst.count("InpTB") == len(codes),
                           timeout=len(codes) + orve2e.DEFAULT_TIMEOUT,
                           what="fifty receipts")
             activity.stop()
-            cpu_wait = orve2e.thread_counts(main.pid)[2] - cpu_wait
+            cpu_wait = orve2e.cpu_wait(main.pid) - cpu_wait
 
             inp = self.rows(inst, "InpTB")
             self.assertEqual([r["Code"] for r in inp], codes)
@@ -151,9 +151,9 @@ class ScanRecordingTest(unittest.TestCase):
             self.assertGreaterEqual(inp[0]["InpDate"], "20240601080000")
             stock = self.stock(inst)
             self.assertEqual({c: stock[c][0] for c in codes}, {c: "1" for c in codes})
-            # The waits for the next second sleep: no core spins meanwhile (a spin would keep
-            # the program runnable all along, however little of a busy CPU it got).
-            self.assertLess(activity.runnable, orve2e.Activity.IDLE_RUNNABLE, activity)
+            # The waits for the next second sleep: no core spins meanwhile (a spin would run
+            # all of its own time, however little of a busy CPU it got).
+            self.assertLess(activity.busy, orve2e.Activity.IDLE_BUSY, activity)
             self.assertEqual(inst.boxes(), [])
             self.assertEqual(inst.quit_main(main), 0)
 
@@ -236,7 +236,7 @@ class ScanRecordingTest(unittest.TestCase):
             for i in range(scans):
                 before = os.stat(db).st_mtime_ns
                 count = inst.count("InpTB")
-                waited = orve2e.thread_counts(main.pid)[2]
+                waited = orve2e.cpu_wait(main.pid)
                 start = time.monotonic()
                 inst.scan("P%05d" % (i * 7))
                 # The commit writes the database file; nothing before it does.
@@ -248,7 +248,7 @@ class ScanRecordingTest(unittest.TestCase):
                     time.sleep(0.0002)
                 # What the program itself took: not the time it waited for a CPU that other
                 # work on the machine held, nor this test's lateness in seeing the commit.
-                waited = orve2e.thread_counts(main.pid)[2] - waited
+                waited = orve2e.cpu_wait(main.pid) - waited
                 late = self.own_cpu_wait() - looked
                 latencies.append((time.monotonic() - start - waited - late) * 1000)
                 inst.wait_for(lambda: inst.count("InpTB") == count + 1, what="the receipt")

@@ -21,6 +21,7 @@
 
 #include "tests/FileOwnership.h"
 #include "tests/QtPrinters.h"
+#include "tests/ThreadActivity.h"
 #include "tests/platform/PtyPair.h"
 
 namespace {
@@ -98,8 +99,9 @@ TEST(SerialPortDeviceTest, MissingDeviceDoesNotOpen) {
 TEST(SerialPortDeviceTest, OpensAPtyDiscardsWhatWaitedAndReadsText) {
     PtyPair pty;
     ASSERT_TRUE(pty.ok());
-    ASSERT_TRUE(pty.send("stale\r\n"));  // sent before the port opened
-    QThread::msleep(50);
+    ASSERT_TRUE(pty.watchReader());
+    ASSERT_TRUE(pty.send("stale\r\n"));  // sent before the port opened, and there by then
+    ASSERT_TRUE(pty.waitUnread(7));
 
     SerialPortDevice port;
     port.setCommPort(1, pty.readerPath());
@@ -438,15 +440,11 @@ TEST(SerialPortDeviceTest, DeviceGoneClosesThePortInsteadOfSpinning) {
     EXPECT_EQ(lost, QStringList{QStringLiteral("通信ポート「%1」との接続が切れました（回線が"
                                                "切断されました）。")
                                     .arg(pty.readerPath())});
-    // Nothing keeps the CPU busy after.
-    timespec before{}, after{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &before);
-    QEventLoop loop;
-    QTimer::singleShot(500, &loop, &QEventLoop::quit);
-    loop.exec();
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &after);
-    const double cpu = (after.tv_sec - before.tv_sec) + (after.tv_nsec - before.tv_nsec) / 1e9;
-    EXPECT_LT(cpu, 0.05);
+    // Nothing keeps the CPU busy after, counted in what it does in its own time, which no load
+    // moves (a spin on a busy machine gets little CPU time).
+    ThreadActivity activity;
+    activity.watch(0.5);
+    EXPECT_TRUE(activity.idle()) << activity.text().toStdString();
 }
 
 }  // namespace

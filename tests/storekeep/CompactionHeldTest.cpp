@@ -2,10 +2,9 @@
 // opened as it is, never swapped for a new one, and that connection's later write is kept.
 #include <sys/stat.h>
 
-#include <QElapsedTimer>
-
 #include "OutsideConnection.h"
 #include "StoreFixture.h"
+#include "tests/OwnClock.h"
 
 namespace {
 
@@ -44,8 +43,7 @@ TEST_F(CompactionHeldTest, AHeldFileIsOpenedAsItIsAndTheHoldersWriteIsKept) {
         ASSERT_TRUE(outside.held());
         const ino_t before = inodeOf(dbPath);
 
-        QElapsedTimer clock;
-        clock.start();
+        const OwnClock clock;  // what a busy machine adds is no wait of the program's
         DBCtl db;
         EXPECT_EQ(db.DBInit(), 0);
         EXPECT_LT(clock.elapsed(), 5000);  // one short wait for the lock, no retries
