@@ -137,6 +137,31 @@ class SharedMemberTest(unittest.TestCase):
         self.assertEqual(station.quit_main(main), 0, inst.output(main))
         self.assertEqual(station.boxes(), [])
 
+    def save_backup(self, inst, mask):
+        """The member saves a backup under `mask` into the remembered folder and name, with no
+        box but the completion."""
+        kept = os.umask(mask)
+        try:
+            master, log = self.start_master(inst, "save", ["yes", "ok"], [
+                "click CmdBkUp", "click CmdOK", "click CmdOK"])
+        finally:
+            os.umask(kept)
+        self.wait_box(log, "保存の完了")
+        inst.wait_reader_open(master)
+        self.assertEqual(inst.quit_main(master), 0, inst.output(master))
+
+    def restore_backup(self, inst):
+        """The member restores data1.orv from the remembered folder, with no save first: the
+        boxes are the question, the chooser's confirmation and the completion."""
+        master, log = self.start_master(inst, "restore", ["no", "yes", "ok"], [
+            "click CmdBkUp", "check optRead 1", "click CmdOK",
+            "choose FileList data1.orv", "click CmdOK"])
+        self.wait_box(log, "読込の完了")
+        inst.wait_reader_open(master)
+        self.assertEqual(inst.quit_main(master), 0, inst.output(master))
+        self.assertEqual([b["title"] for b in self.boxes(log)],
+                         ["保存の確認", "決定の確認", "読込の完了"], self.boxes(log))
+
     def products(self, inst):
         return [code for (code,) in inst.query("SELECT Code FROM Master ORDER BY Code")]
 
@@ -176,14 +201,7 @@ class SharedMemberTest(unittest.TestCase):
             self.assertEqual(self.products(inst), ["LIVE"])
 
             # Restore: no save first, the remembered folder's backup, confirmed.
-            master, log = self.start_master(inst, "restore", ["no", "yes", "ok"], [
-                "click CmdBkUp", "check optRead 1", "click CmdOK",
-                "choose FileList data1.orv", "click CmdOK"])
-            self.wait_box(log, "読込の完了")
-            inst.wait_reader_open(master)
-            self.assertEqual(inst.quit_main(master), 0, inst.output(master))
-            self.assertEqual([b["title"] for b in self.boxes(log)],
-                             ["保存の確認", "決定の確認", "読込の完了"], self.boxes(log))
+            self.restore_backup(inst)
             self.assertEqual(shape(inst.db_path), before)
             self.assertEqual(self.products(inst), ["FROMBACKUP"])
 
@@ -366,15 +384,7 @@ class SharedMemberTest(unittest.TestCase):
             inst.set_list_ini("BackUp", "BackFileName", "data1")
             share(inst)
             os.chmod(inst.db_path, 0o660)  # others none, as the README's sharing leaves it
-            kept = os.umask(0o022)
-            try:
-                master, log = self.start_master(inst, "save", ["yes", "ok"], [
-                    "click CmdBkUp", "click CmdOK", "click CmdOK"])
-            finally:
-                os.umask(kept)
-            self.wait_box(log, "保存の完了")
-            inst.wait_reader_open(master)
-            self.assertEqual(inst.quit_main(master), 0, inst.output(master))
+            self.save_backup(inst, 0o022)
             backup = os.path.join(self.bk, "data1.orv")
             self.assertEqual(shape(backup)[:3], (MEMBER, MEMBER, 0o600))
             con = sqlite3.connect(backup)
@@ -411,15 +421,7 @@ class SharedMemberTest(unittest.TestCase):
             inst.set_list_ini("BackUp", "BackFileName", "data1")
 
             self.member_home(inst, m1)
-            kept = os.umask(0o077)
-            try:
-                master, log = self.start_master(inst, "save", ["yes", "ok"], [
-                    "click CmdBkUp", "click CmdOK", "click CmdOK"])
-            finally:
-                os.umask(kept)
-            self.wait_box(log, "保存の完了")
-            inst.wait_reader_open(master)
-            self.assertEqual(inst.quit_main(master), 0, inst.output(master))
+            self.save_backup(inst, 0o077)
             backup = os.path.join(db, "data1.orv")
             entries = acl_entries(backup)
             mask = entries[(0x10, NO_ID)]
@@ -433,14 +435,7 @@ class SharedMemberTest(unittest.TestCase):
             con.commit()
             con.close()
             self.member_home(inst, m2)
-            master, log = self.start_master(inst, "restore", ["no", "yes", "ok"], [
-                "click CmdBkUp", "check optRead 1", "click CmdOK",
-                "choose FileList data1.orv", "click CmdOK"])
-            self.wait_box(log, "読込の完了")
-            inst.wait_reader_open(master)
-            self.assertEqual(inst.quit_main(master), 0, inst.output(master))
-            self.assertEqual([b["title"] for b in self.boxes(log)],
-                             ["保存の確認", "決定の確認", "読込の完了"], self.boxes(log))
+            self.restore_backup(inst)
             self.assertEqual(self.products(inst), ["SAVED"])
 
     def test_a_refused_rewrite_of_the_owners_file_names_the_owner(self):
