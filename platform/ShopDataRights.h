@@ -39,8 +39,9 @@ std::optional<AccessControlList> boundAcl(const std::optional<AccessControlList>
                                           const struct stat& data,
                                           const AccessControlList::Membership& member);
 
-// Bounds the mode of the open file `fd` by the data file `dataPath` (empty: the installation's).
-// False, with errno set, when the mode could not be set.
+// Bounds the rights of the open file `fd` by the data file `dataPath` (empty: the
+// installation's): by boundAcl where either names a user or group, else by bound (also on a
+// file system without ACLs). False, with errno set, when the rights could not be set.
 bool apply(int fd, const QString& dataPath = QString());
 // Gives the open file `fd` `mode` bounded by the installation's data file: for a file made
 // beforehand with fewer rights, so that it never has more than it is to keep.
