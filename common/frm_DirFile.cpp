@@ -1,6 +1,7 @@
 #include "common/frm_DirFile.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <QApplication>
@@ -21,6 +22,7 @@
 #include "common/FormFonts.h"
 #include "common/FormStyle.h"
 #include "common/ScreenPlace.h"
+#include "platform/AccessRight.h"
 #include "platform/FilePlace.h"
 #include "platform/MsgBox.h"
 #include "platform/WinPaths.h"
@@ -355,9 +357,10 @@ void frm_DirFile::DirList_Change() {
         QStringList filters;
         for (const QString& p : m_pattern.split(u';', Qt::SkipEmptyParts))
             if (!p.trimmed().isEmpty()) filters << p.trimmed();
-        // Name filters match without regard to case unless asked otherwise.
-        FileList->addItems(QDir(m_dirPath).entryList(filters, QDir::Files | QDir::Readable,
-                                                     QDir::Name | QDir::IgnoreCase));
+        // Name filters match without regard to case unless asked otherwise. A file this user
+        // may not read is listed too: choosing it says whose it is, rather than hiding it.
+        FileList->addItems(
+            QDir(m_dirPath).entryList(filters, QDir::Files, QDir::Name | QDir::IgnoreCase));
     }
     // When reading, a file picked in another folder no longer belongs to the chosen folder.
     if (!g_Write) {
@@ -442,6 +445,7 @@ void frm_DirFile::CmdOK_Click() {
             return stayOpen();
         }
     }
+    if (!g_Write && !mayRead(SelFullFileName)) return stayOpen();
     if (MsgBox(QStringLiteral("「決定」 します。　よろしいですか？　　　　"),
                vbYesNo | vbQuestion | vbDefaultButton1, QStringLiteral("決定の確認")) != vbYes)
         return stayOpen();
@@ -449,6 +453,19 @@ void frm_DirFile::CmdOK_Click() {
     g_FullFileName = SelFullFileName;
     g_FileName = name;
     accept();
+}
+
+bool frm_DirFile::mayRead(const QString& file) {
+    struct stat st {};
+    const QByteArray name = QFile::encodeName(file);
+    if (file.isEmpty() || ::stat(name.constData(), &st) != 0) return true;
+    const QString why = AccessRight::missing(file, st, AccessRight::Read);
+    if (why.isEmpty()) return true;
+    MsgBox(why + kCrLf + kCrLf +
+               QStringLiteral("読める ユーザー が 読み込むか、 読める ファイル を 選択した後に、"
+                              "再度、決定して下さい。　　　"),
+           vbOKOnly | vbCritical, QStringLiteral("ファイル 読込エラー"));
+    return false;
 }
 
 void frm_DirFile::BarEtc(const QString& P_Data) {

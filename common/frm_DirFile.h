@@ -117,6 +117,9 @@ private:
     QString storedFolder() const;
     // Whether this user may do the work in `folder`: make a file there when writing, else read.
     static bool usable(const QString& folder);
+    // Whether this user may read the chosen `file`; else a box names it, its owner, group and
+    // mode and the missing right, and the dialog stays.
+    static bool mayRead(const QString& file);
 
     c_IniFileIO* m_sysIni;
     c_ListIniFileIO* m_listIni;

@@ -79,6 +79,20 @@ std::optional<AccessControlList> AccessControlList::defaultOf(const QString& fol
     return read(folder, kDefaultAttribute);
 }
 
+std::optional<AccessControlList> AccessControlList::of(int fd) {
+    QByteArray bytes;
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        const ssize_t size = ::fgetxattr(fd, kAccessAttribute, nullptr, 0);
+        if (size <= 0) return std::nullopt;
+        bytes.resize(size);
+        const ssize_t got =
+            ::fgetxattr(fd, kAccessAttribute, bytes.data(), static_cast<size_t>(bytes.size()));
+        if (got >= 0) return parse(bytes.left(got));
+        if (errno != ERANGE) return std::nullopt;
+    }
+    return std::nullopt;
+}
+
 bool AccessControlList::keepOn(int fd, const QString& oldPath) {
     errno = 0;
     const QByteArray bytes = attributeOf(oldPath, kAccessAttribute);
@@ -150,17 +164,23 @@ AccessControlList AccessControlList::takenOver(const struct stat& old, uid_t new
     // that each member's rewrite adds no more than needed.
     if (othersHad == 0)
         std::erase_if(named, [](const Entry& e) { return e.tag == Group && e.perm == 0; });
-    std::uint16_t mask = newGroupGets;
-    for (const Entry& e : named) mask |= e.perm;
-    AccessControlList out;
-    out.m_entries = {{UserObj, ownerHad, kNoId}, {GroupObj, newGroupGets, kNoId}};
-    out.m_entries.insert(out.m_entries.end(), named.begin(), named.end());
-    out.m_entries.push_back({Mask, mask, kNoId});
-    out.m_entries.push_back({Other, othersHad, kNoId});
+    named.push_back({UserObj, ownerHad, kNoId});
+    named.push_back({GroupObj, newGroupGets, kNoId});
+    named.push_back({Other, othersHad, kNoId});
+    return withEntries(std::move(named));
+}
+
+AccessControlList AccessControlList::withEntries(std::vector<Entry> entries) {
+    std::uint16_t mask = 0;
+    for (const Entry& e : entries)
+        if (e.tag == User || e.tag == Group || e.tag == GroupObj) mask |= e.perm;
+    entries.push_back({Mask, mask, 0xffffffffu});
     // The kernel takes entries by tag, then by id.
-    std::sort(out.m_entries.begin(), out.m_entries.end(), [](const Entry& a, const Entry& b) {
+    std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) {
         return a.tag != b.tag ? a.tag < b.tag : a.id < b.id;
     });
+    AccessControlList out;
+    out.m_entries = std::move(entries);
     return out;
 }
 
@@ -214,12 +234,34 @@ mode_t AccessControlList::owningGroupBits(const QString& path, const struct stat
 }
 
 mode_t AccessControlList::bitsOfGroup(const QString& path, const struct stat& st, gid_t gid) {
-    const std::optional<AccessControlList> acl = S_ISLNK(st.st_mode) ? std::nullopt : of(path);
+    return bitsOfGroup(S_ISLNK(st.st_mode) ? std::nullopt : of(path), st, gid);
+}
+
+mode_t AccessControlList::bitsOfGroup(const std::optional<AccessControlList>& acl,
+                                      const struct stat& st, gid_t gid) {
     if (gid == st.st_gid) return owningGroupBits(acl, st.st_mode);
     if (acl)
         for (const Entry& e : acl->entries())
             if (e.tag == Group && gid_t(e.id) == gid) return acl->effective(e.perm, st.st_mode);
     return st.st_mode & 7;
+}
+
+mode_t AccessControlList::bitsOfUser(const std::optional<AccessControlList>& acl,
+                                     const struct stat& st, uid_t uid, const Membership& member) {
+    if (uid == st.st_uid) return (st.st_mode >> 6) & 7;
+    if (!acl) return member(uid, st.st_gid) ? groupBits(st.st_mode) : st.st_mode & 7;
+    for (const Entry& e : acl->entries())
+        if (e.tag == User && uid_t(e.id) == uid) return acl->effective(e.perm, st.st_mode);
+    bool matched = false;
+    mode_t bits = 0;
+    for (const Entry& e : acl->entries()) {
+        const bool group = (e.tag == GroupObj && member(uid, st.st_gid)) ||
+                           (e.tag == Group && member(uid, gid_t(e.id)));
+        if (!group) continue;
+        matched = true;
+        bits |= acl->effective(e.perm, st.st_mode);
+    }
+    return matched ? bits : st.st_mode & 7;
 }
 
 AccessControlList::Writers AccessControlList::writers(const QString& path, const struct stat& st) {

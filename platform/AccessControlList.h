@@ -6,6 +6,7 @@
 #include <QByteArray>
 #include <QString>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -40,6 +41,11 @@ public:
     static std::optional<AccessControlList> of(const QString& path);
     // The default ACL of the folder `folder`, which the kernel gives what is made in it.
     static std::optional<AccessControlList> defaultOf(const QString& folder);
+    // The access ACL of the open file `fd`, as of(path).
+    static std::optional<AccessControlList> of(int fd);
+    // An ACL of `entries` (owner, owning group, others, named entries; no mask), with the mask
+    // they need and in the kernel's order.
+    static AccessControlList withEntries(std::vector<Entry> entries);
 
     // Gives the new file `fd` exactly the access ACL of the file `oldPath` it is to replace:
     // its entries, or none where that file has none (one the folder's default ACL gave the new
@@ -85,6 +91,15 @@ public:
     // The bits (0-7) what `st` describes at `path` gives the members of the group `gid`: the
     // owning group's, a named group's entry under the mask, else the others'.
     static mode_t bitsOfGroup(const QString& path, const struct stat& st, gid_t gid);
+    // The same for a file `st` describes whose ACL is `acl` (none: the mode alone tells).
+    static mode_t bitsOfGroup(const std::optional<AccessControlList>& acl, const struct stat& st,
+                              gid_t gid);
+    // The bits (0-7) such a file gives the user `uid`, as the kernel decides: the owner's bits,
+    // else the user's own entry, else every group entry of a group the user is in (`member`
+    // tells), else the others'.
+    using Membership = std::function<bool(uid_t uid, gid_t gid)>;
+    static mode_t bitsOfUser(const std::optional<AccessControlList>& acl, const struct stat& st,
+                             uid_t uid, const Membership& member);
     // The mode bits (0-0777) a file made with `mode` in a folder with this default ACL gets, as
     // the kernel gives them: the umask is not asked.
     mode_t createdMode(mode_t mode) const;

@@ -15,6 +15,9 @@ enum Right { Read = 1, Write = 2, Enter = 4 };  // Enter: a folder's search righ
 // A user's or group's name, or its number where the system knows no name.
 QString userName(uid_t uid);
 QString groupName(gid_t gid);
+// Whether the user `uid` is in the group `gid` (its own group or one it is listed in). A user
+// this system knows no account of is taken to be: it was named by whoever shared the file.
+bool isMember(uid_t uid, gid_t gid);
 
 // A line for the user when the running user lacks any of `rights` on what `st` describes at
 // `path` (a folder's write means making files in it); empty when it has them. Root has every

@@ -4,17 +4,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <grp.h>
-#include <pwd.h>
 #include <QFile>
 #include <QFileInfo>
 #include <QStringList>
-#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <optional>
-#include <vector>
 
 #include "platform/AccessControlList.h"
 #include "platform/AccessRight.h"
@@ -69,23 +65,6 @@ bool mayReplace(const FilePlace::Place& place) {
     return false;
 }
 
-// Whether `uid` is in the group `gid`; an owner unknown to this machine is taken to be.
-bool inGroup(uid_t uid, gid_t gid) {
-    struct passwd entry {};
-    struct passwd* found = nullptr;
-    char buffer[1024];
-    if (::getpwuid_r(uid, &entry, buffer, sizeof buffer, &found) != 0 || !found) return true;
-    if (found->pw_gid == gid) return true;
-    int count = 64;
-    std::vector<gid_t> groups(static_cast<size_t>(count));
-    if (::getgrouplist(found->pw_name, found->pw_gid, groups.data(), &count) < 0) {
-        groups.resize(size_t(count));
-        if (::getgrouplist(found->pw_name, found->pw_gid, groups.data(), &count) < 0) return true;
-    }
-    groups.resize(size_t(count));
-    return std::find(groups.begin(), groups.end(), gid) != groups.end();
-}
-
 // The read, write and execute bits (0-7) of each class of a mode.
 mode_t ownerBits(mode_t mode) { return (mode >> 6) & 7; }
 mode_t groupBits(mode_t mode) { return (mode >> 3) & 7; }
@@ -110,7 +89,7 @@ mode_t takenOverMode(const struct stat& old, gid_t group, mode_t groupHad, bool*
     // Root may read and write whatever it is given.
     if (old.st_uid != ::geteuid() && old.st_uid != 0) {
         const mode_t ownerHad = ownerBits(mode);
-        mode_t& ownerGets = inGroup(old.st_uid, group) ? groups : others;
+        mode_t& ownerGets = AccessRight::isMember(old.st_uid, group) ? groups : others;
         if ((ownerGets & ~ownerHad) != 0) *same = false;
         ownerGets &= ownerHad;
         if (ownerGets != ownerHad) *same = false;
@@ -304,7 +283,7 @@ bool KeptFileReplace::stage(const QString& path, const QByteArray& content, Fail
         // Only the owner, who keeps owner and group, or root may make this one: the owner keeps
         // the group as a member of it, or where the folder gives its new files that group.
         const bool folderGivesGroup = (dir.st_mode & S_ISGID) && dir.st_gid == place.st.st_gid;
-        if ((folderGivesGroup || inGroup(place.st.st_uid, place.st.st_gid)) &&
+        if ((folderGivesGroup || AccessRight::isMember(place.st.st_uid, place.st.st_gid)) &&
             place.st.st_uid != ::geteuid())
             why.owner = AccessRight::userName(place.st.st_uid);
         return discard(Failure::Step::Owner, EPERM, place.path);

@@ -236,6 +236,54 @@ TEST_F(frm_DirFileTest, AFolderThisUserCannotUseForTheWorkStartsInTheUsersHome) 
     }
 }
 
+// A backup this user may not read (another employee's private one) is listed all the same;
+// choosing it names the file, its owner, group and mode and the missing right, and the dialog
+// stays for another choice.
+TEST_F(frm_DirFileTest, AFileThisUserMayNotReadIsListedAndItsRefusalSaysWhoseItIs) {
+    if (::geteuid() != 0) GTEST_SKIP() << "only root can act as another user";
+    constexpr uid_t kUser = 65534;
+    for (const QString& d : {env.path(), root, path("install"), path("install/Ini"), path("other")})
+        ASSERT_TRUE(FileOwnership::give(d, 0, 0, 0755));
+    for (const char* f : {"Orvsys.ini", "user-dirs.dirs"})
+        ::chmod(QFile::encodeName(QDir(env.path()).filePath(f)).constData(), 0644);
+    touch("other/mine.orv");
+    touch("other/theirs.orv");
+    ASSERT_TRUE(FileOwnership::give(path("other/mine.orv"), kUser, kUser, 0600));
+    ASSERT_TRUE(FileOwnership::give(path("other/theirs.orv"), 0, 0, 0600));
+    QFile log(env.logPath());
+    ASSERT_TRUE(log.open(QIODevice::WriteOnly));
+    log.close();
+    ASSERT_TRUE(FileOwnership::give(env.logPath(), kUser, kUser, 0600));
+    frm_DirFile::g_Syori = kBackUp;
+    frm_DirFile::g_Write = false;
+    FileOwnership::AsUser user(kUser, kUser);
+    ASSERT_TRUE(user.ok());
+    auto dialog = make();
+    dialog->setPattern(QStringLiteral("*.orv"));
+    dialog->setDirPath(path("other"));
+    EXPECT_EQ(dialog->FileNames(),
+              (QStringList{QStringLiteral("mine.orv"), QStringLiteral("theirs.orv")}));
+    answers("ok,yes");
+    EXPECT_TRUE(run(*dialog, [&] {
+        ASSERT_TRUE(dialog->clickFile(QStringLiteral("theirs.orv")));
+        dialog->CmdOK->click();
+        EXPECT_TRUE(dialog->isVisible());
+        EXPECT_TRUE(dialog->isScanning());
+        ASSERT_TRUE(dialog->clickFile(QStringLiteral("mine.orv")));
+        dialog->CmdOK->click();
+    }));
+    EXPECT_EQ(boxTitles(),
+              (QStringList{QStringLiteral("ファイル 読込エラー"), QStringLiteral("決定の確認")}));
+    const QString text = env.boxes().front().value("text").toString();
+    EXPECT_TRUE(text.startsWith(
+        QStringLiteral(
+            "「%1」 を 読む 権利 が ユーザー 「nobody」 に ありません（持ち主 「root」、 "
+            "グループ 「root」、 モード 0600）。")
+            .arg(path("other/theirs.orv"))))
+        << text.toStdString();
+    EXPECT_EQ(frm_DirFile::g_FullFileName, path("other/mine.orv"));
+}
+
 TEST_F(frm_DirFileTest, FileListMatchesThePatternWithoutRegardToCase) {
     auto dialog = make();
     dialog->setDirPath(path("hist"));

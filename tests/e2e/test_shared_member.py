@@ -72,10 +72,12 @@ class SharedMemberTest(unittest.TestCase):
         if os.geteuid() != 0:
             self.skipTest("only root can act as another user")
 
-    def member_home(self, inst):
+    def member_home(self, inst, uid=MEMBER):
         """The member's own Windows folder (same OrvPath and reader), runtime folder, box log
-        and backup folder; the reader's device is given to the member."""
-        home = os.path.join(inst.tmp, "member")
+        and backup folder; the reader's device is given to the member. Programs started after
+        run as that member."""
+        self.uid = uid
+        home = os.path.join(inst.tmp, "member" if uid == MEMBER else "member%d" % uid)
         self.windir, rundir = os.path.join(home, "win"), os.path.join(home, "run")
         self.bk = os.path.join(home, "bk")
         for folder in (self.windir, rundir, self.bk):
@@ -84,9 +86,9 @@ class SharedMemberTest(unittest.TestCase):
                                  inst.comm_keys)
         for root, dirs, files in os.walk(home):
             for name in dirs + files:
-                os.chown(os.path.join(root, name), MEMBER, MEMBER)
-        os.chown(home, MEMBER, MEMBER)
-        os.chown(os.path.realpath(inst.reader.device), MEMBER, MEMBER)
+                os.chown(os.path.join(root, name), uid, uid)
+        os.chown(home, uid, uid)
+        os.chown(os.path.realpath(inst.reader.device), uid, uid)
         self.home, self.rundir = home, rundir
 
     def start_master(self, inst, run, answers, script=None):
@@ -99,9 +101,9 @@ class SharedMemberTest(unittest.TestCase):
             path = os.path.join(self.home, "script-%s.txt" % run)
             with open(path, "w", encoding="utf-8") as f:
                 f.write("\n".join(script) + "\n")
-            os.chown(path, MEMBER, MEMBER)
+            os.chown(path, self.uid, self.uid)
             env["ORV_UI_SCRIPT"] = path
-        wrap = ["setpriv", "--reuid=%d" % MEMBER, "--regid=%d" % MEMBER,
+        wrap = ["setpriv", "--reuid=%d" % self.uid, "--regid=%d" % self.uid,
                 "--groups=%d" % GROUP]
         return inst.start("Master", env, cwd=self.home, wrap=wrap), log
 
@@ -134,6 +136,31 @@ class SharedMemberTest(unittest.TestCase):
                       what="hand-off %d" % n)
         self.assertEqual(station.quit_main(main), 0, inst.output(main))
         self.assertEqual(station.boxes(), [])
+
+    def save_backup(self, inst, mask):
+        """The member saves a backup under `mask` into the remembered folder and name, with no
+        box but the completion."""
+        kept = os.umask(mask)
+        try:
+            master, log = self.start_master(inst, "save", ["yes", "ok"], [
+                "click CmdBkUp", "click CmdOK", "click CmdOK"])
+        finally:
+            os.umask(kept)
+        self.wait_box(log, "保存の完了")
+        inst.wait_reader_open(master)
+        self.assertEqual(inst.quit_main(master), 0, inst.output(master))
+
+    def restore_backup(self, inst):
+        """The member restores data1.orv from the remembered folder, with no save first: the
+        boxes are the question, the chooser's confirmation and the completion."""
+        master, log = self.start_master(inst, "restore", ["no", "yes", "ok"], [
+            "click CmdBkUp", "check optRead 1", "click CmdOK",
+            "choose FileList data1.orv", "click CmdOK"])
+        self.wait_box(log, "読込の完了")
+        inst.wait_reader_open(master)
+        self.assertEqual(inst.quit_main(master), 0, inst.output(master))
+        self.assertEqual([b["title"] for b in self.boxes(log)],
+                         ["保存の確認", "決定の確認", "読込の完了"], self.boxes(log))
 
     def products(self, inst):
         return [code for (code,) in inst.query("SELECT Code FROM Master ORDER BY Code")]
@@ -174,14 +201,7 @@ class SharedMemberTest(unittest.TestCase):
             self.assertEqual(self.products(inst), ["LIVE"])
 
             # Restore: no save first, the remembered folder's backup, confirmed.
-            master, log = self.start_master(inst, "restore", ["no", "yes", "ok"], [
-                "click CmdBkUp", "check optRead 1", "click CmdOK",
-                "choose FileList data1.orv", "click CmdOK"])
-            self.wait_box(log, "読込の完了")
-            inst.wait_reader_open(master)
-            self.assertEqual(inst.quit_main(master), 0, inst.output(master))
-            self.assertEqual([b["title"] for b in self.boxes(log)],
-                             ["保存の確認", "決定の確認", "読込の完了"], self.boxes(log))
+            self.restore_backup(inst)
             self.assertEqual(shape(inst.db_path), before)
             self.assertEqual(self.products(inst), ["FROMBACKUP"])
 
@@ -364,20 +384,59 @@ class SharedMemberTest(unittest.TestCase):
             inst.set_list_ini("BackUp", "BackFileName", "data1")
             share(inst)
             os.chmod(inst.db_path, 0o660)  # others none, as the README's sharing leaves it
-            kept = os.umask(0o022)
-            try:
-                master, log = self.start_master(inst, "save", ["yes", "ok"], [
-                    "click CmdBkUp", "click CmdOK", "click CmdOK"])
-            finally:
-                os.umask(kept)
-            self.wait_box(log, "保存の完了")
-            inst.wait_reader_open(master)
-            self.assertEqual(inst.quit_main(master), 0, inst.output(master))
+            self.save_backup(inst, 0o022)
             backup = os.path.join(self.bk, "data1.orv")
             self.assertEqual(shape(backup)[:3], (MEMBER, MEMBER, 0o600))
             con = sqlite3.connect(backup)
             self.assertEqual(con.execute("SELECT Code FROM Master").fetchall(), [("LIVE",)])
             con.close()
+
+    def test_members_named_in_the_acl_load_each_others_backups(self):
+        """DB/ and Ini/ shared by two named users (their entries and the same default ones,
+        others none), their files likewise: member 1 saves a backup into DB/ under umask 077,
+        and member 2, who may write the data file, finds it in the load chooser and restores
+        it. Nobody else gets a right to it."""
+        m1, m2 = MEMBER, MEMBER + 1
+        with orve2e.Installation() as inst:
+            inst.add_product("SAVED", "品")
+            os.chmod(inst.tmp, 0o755)
+            inst.programs_for_others()
+            users = [(2, 7, m1), (2, 7, m2)]
+            for sub in ("DB", "Ini"):
+                folder = os.path.join(inst.orvpath, sub)
+                os.chown(folder, 0, 0)
+                os.chmod(folder, 0o770)
+                for attribute in ("system.posix_acl_access", "system.posix_acl_default"):
+                    os.setxattr(folder, attribute, acl(
+                        (1, 7, NO_ID), *users, (4, 5, NO_ID), (0x10, 7, NO_ID), (0x20, 0, NO_ID)))
+                for name in os.listdir(folder):
+                    path = os.path.join(folder, name)
+                    os.chown(path, 0, 0)
+                    os.chmod(path, 0o660)
+                    os.setxattr(path, "system.posix_acl_access", acl(
+                        (1, 6, NO_ID), (2, 6, m1), (2, 6, m2), (4, 0, NO_ID), (0x10, 6, NO_ID),
+                        (0x20, 0, NO_ID)))
+            db = os.path.join(inst.orvpath, "DB")
+            inst.set_list_ini("BackUp", "BackUpPath", db)
+            inst.set_list_ini("BackUp", "BackFileName", "data1")
+
+            self.member_home(inst, m1)
+            self.save_backup(inst, 0o077)
+            backup = os.path.join(db, "data1.orv")
+            entries = acl_entries(backup)
+            mask = entries[(0x10, NO_ID)]
+            self.assertEqual(os.stat(backup).st_uid, m1)
+            self.assertEqual(entries[(2, m2)] & mask, 6, entries)
+            self.assertEqual(entries[(0x20, NO_ID)], 0, entries)
+            self.assertEqual(entries[(4, NO_ID)] & mask, 0, entries)
+
+            con = inst.connect()
+            con.execute("UPDATE Master SET Code = 'LATER'")
+            con.commit()
+            con.close()
+            self.member_home(inst, m2)
+            self.restore_backup(inst)
+            self.assertEqual(self.products(inst), ["SAVED"])
 
     def test_a_refused_rewrite_of_the_owners_file_names_the_owner(self):
         """The installation's owner is a user outside the group (daemon here): a member's

@@ -1,5 +1,6 @@
 #include "storekeep/DbBackup.h"
 
+#include <fcntl.h>
 #include <signal.h>
 #include <sqlite3.h>
 #include <sys/resource.h>
@@ -14,6 +15,7 @@
 #include "CommittingWriter.h"
 #include "StoreFixture.h"
 #include "storekeep/SizeLimitWatch.h"
+#include "tests/FileOwnership.h"
 
 namespace {
 
@@ -101,6 +103,81 @@ TEST_F(DbBackupTest, ABackupGivesNoRightTheDataFileDoesNotGive) {
         EXPECT_EQ(st.st_mode & 0600, 0600u);
     }
     ::umask(mask);
+}
+
+// Members who may write the data file may load each other's backups, wherever the folder's
+// rights come from: the data file's named users and groups keep their rights in the copy, also
+// where the folder names them not (a group folder) or its mask would hide them; a member's save
+// over another's backup leaves the other its write; and nobody gets what the data file keeps
+// from them.
+TEST_F(DbBackupTest, ABackupGivesEachMemberWhatTheDataFileGivesThem) {
+    if (::geteuid() != 0) GTEST_SKIP() << "only root can act as other users";
+    using FileOwnership::AclEntry;
+    constexpr uid_t m1 = 1236, m2 = 1237, m3 = 1238;  // m3: named by nothing
+    constexpr gid_t group = 1240;
+    const std::vector<AclEntry> namedFolder = {{1, 7}, {2, 7, m1}, {2, 7, m2},
+                                               {4, 0}, {0x10, 7},  {0x20, 0}};
+    const std::vector<AclEntry> namedFile = {{1, 6}, {2, 6, m1}, {2, 6, m2},
+                                             {4, 0}, {0x10, 6},  {0x20, 0}};
+    // The README's way: the group through a named entry, the tree 0755 and 0644.
+    const std::vector<AclEntry> groupFolder = {{1, 7}, {4, 5}, {8, 7, group}, {0x10, 7}, {0x20, 5}};
+    const std::vector<AclEntry> groupFile = {{1, 6}, {4, 4}, {8, 6, group}, {0x10, 6}, {0x20, 4}};
+    const QString db = QFileInfo(dbPath).absolutePath();
+    for (const QString& d : {dir.path(), orvPath}) ASSERT_TRUE(FileOwnership::give(d, 0, 0, 0755));
+    const struct Case {
+        const char* what;
+        std::vector<AclEntry> folder, file;  // the data's folder and file
+        bool intoDb;                         // else into bk, a 2770 group folder without ACL
+        mode_t mask;
+        bool over;       // m2 saved there first
+        bool m3InGroup;  // m3 in the backup folder's group, which the data file gives nothing
+        mode_t othersGet;
+    } cases[] = {
+        {"named users, into DB, umask 077", namedFolder, namedFile, true, 077, false, true, 0},
+        {"named users, into DB, umask 022", namedFolder, namedFile, true, 022, false, true, 0},
+        {"named users, over m2's backup", namedFolder, namedFile, true, 022, true, true, 0},
+        {"named users, into a group folder", namedFolder, namedFile, false, 077, false, true, 0},
+        {"the group's entry, into DB", groupFolder, groupFile, true, 077, false, false, 4},
+        {"the group's entry, over m2's backup", groupFolder, groupFile, true, 022, true, false, 4},
+    };
+    const mode_t kept = ::umask(022);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(FileOwnership::give(db, 0, 0, 0755));
+        ASSERT_TRUE(FileOwnership::giveAcl(db, c.folder));
+        ASSERT_TRUE(FileOwnership::giveAcl(db, c.folder, "system.posix_acl_default"));
+        ASSERT_TRUE(FileOwnership::give(dbPath, 0, 0, 0644));
+        ASSERT_TRUE(FileOwnership::giveAcl(dbPath, c.file));
+        ASSERT_TRUE(FileOwnership::give(bk, 0, group, 02770));
+        const QString at = (c.intoDb ? db : bk) + QStringLiteral("/data1.orv");
+        QFile::remove(at);
+        const auto saveAs = [&](uid_t uid) {
+            ::umask(c.mask);
+            FileOwnership::AsUser user(uid, uid, {uid, group});
+            ASSERT_TRUE(user.ok());
+            const EngineError err = DbBackup::save(dbPath, at);
+            EXPECT_FALSE(err.isSet()) << err.description.toStdString();
+        };
+        if (c.over) saveAs(m2);
+        saveAs(m1);
+        ::umask(022);
+        const auto may = [&](uid_t uid, const std::vector<gid_t>& groups, int rights) {
+            FileOwnership::AsUser user(uid, uid, groups);
+            return user.ok() && ::faccessat(AT_FDCWD, QFile::encodeName(at).constData(), rights,
+                                            AT_EACCESS) == 0;
+        };
+        EXPECT_EQ(FileOwnership::shapeOf(at)->uid, m1);
+        EXPECT_TRUE(may(m1, {m1, group}, R_OK | W_OK));
+        EXPECT_TRUE(may(m2, {m2, group}, R_OK | W_OK)) << "m2 may write the data file";
+        // m3 reads the data file only where everyone may.
+        const std::vector<gid_t> m3Groups =
+            c.m3InGroup ? std::vector<gid_t>{m3, group} : std::vector<gid_t>{m3};
+        EXPECT_EQ(may(m3, m3Groups, R_OK), c.othersGet != 0);
+        EXPECT_FALSE(may(m3, m3Groups, W_OK));
+        EXPECT_EQ(FileOwnership::shapeOf(at)->mode & 7, c.othersGet);
+        QFile::remove(at);
+    }
+    ::umask(kept);
 }
 
 // Each backup taken while another program commits is one committed state: sound, and with

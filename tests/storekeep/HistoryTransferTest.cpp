@@ -1,3 +1,5 @@
+#include <fcntl.h>
+
 #include <QDir>
 #include <QDirIterator>
 #include <QFileInfo>
@@ -8,6 +10,7 @@
 #include "HistoryTestSupport.h"
 #include "platform/NoReplaceRename.h"
 #include "storekeep/HistoryTransfer.h"
+#include "tests/FileOwnership.h"
 
 namespace {
 
@@ -86,6 +89,67 @@ TEST_F(HistoryTransferTest, AFileAlreadyThereIsNeverReplaced) {
     EXPECT_EQ(t.error().number, 58);
     EXPECT_EQ(fileBytes(file), QByteArray("keep me"));
     EXPECT_EQ(folderEntries(), QStringList{"RRK20250101-20250131.rrk"});
+}
+
+// A history file holds the shop's movements as a backup does: where the data file is shared by
+// named users, the other member may read the file one of them saved, whether the folder names
+// them in its default ACL or is a group folder without one, under any umask; a member of the
+// group whom the data file names not gets nothing.
+TEST_F(HistoryTransferTest, AHistoryFileGivesEachMemberWhatTheDataFileGivesThem) {
+    if (::geteuid() != 0) GTEST_SKIP() << "only root can act as other users";
+    using FileOwnership::AclEntry;
+    constexpr uid_t m1 = 1236, m2 = 1237, m3 = 1238;
+    constexpr gid_t group = 1240;
+    const std::vector<AclEntry> namedFolder = {{1, 7}, {2, 7, m1}, {2, 7, m2},
+                                               {4, 0}, {0x10, 7},  {0x20, 0}};
+    const std::vector<AclEntry> namedFile = {{1, 6}, {2, 6, m1}, {2, 6, m2},
+                                             {4, 0}, {0x10, 6},  {0x20, 0}};
+    const QString db = QFileInfo(dbPath).absolutePath();
+    for (const QString& d : {dir.path(), orvPath}) ASSERT_TRUE(FileOwnership::give(d, 0, 0, 0755));
+    ASSERT_TRUE(FileOwnership::give(db, 0, 0, 0770));
+    ASSERT_TRUE(FileOwnership::giveAcl(db, namedFolder));
+    ASSERT_TRUE(FileOwnership::giveAcl(db, namedFolder, "system.posix_acl_default"));
+    ASSERT_TRUE(FileOwnership::give(dbPath, 0, 0, 0660));
+    ASSERT_TRUE(FileOwnership::giveAcl(dbPath, namedFile));
+    const struct {
+        const char* what;
+        bool namedDefault;  // else a 2770 group folder
+        mode_t mask;
+    } cases[] = {{"a folder naming both", true, 077},
+                 {"a folder naming both", true, 022},
+                 {"a group folder", false, 077}};
+    const mode_t kept = ::umask(022);
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(FileOwnership::give(folder, 0, c.namedDefault ? 0 : group,
+                                        c.namedDefault ? 0770 : 02770));
+        ASSERT_TRUE(
+            FileOwnership::giveAcl(folder, c.namedDefault ? namedFolder : std::vector<AclEntry>{}));
+        ASSERT_TRUE(FileOwnership::giveAcl(folder,
+                                           c.namedDefault ? namedFolder : std::vector<AclEntry>{},
+                                           "system.posix_acl_default"));
+        const QString file = folder + QStringLiteral("/RRK2025010%1-20250131.rrk").arg(++n);
+        {
+            HistoryTransfer t(*live);
+            ASSERT_TRUE(t.create(ORV_TEMPLATE_DB));
+            EXPECT_EQ(t.copyOut(Table::Inp, "20250101", "20250131"), 2);
+            ::umask(c.mask);
+            FileOwnership::AsUser user(m1, m1, {m1, group});
+            ASSERT_TRUE(user.ok());
+            ASSERT_TRUE(t.writeFile(file)) << t.error().description.toStdString();
+        }
+        ::umask(022);
+        const auto may = [&](uid_t uid, int rights) {
+            FileOwnership::AsUser user(uid, uid, {uid, group});
+            return user.ok() && ::faccessat(AT_FDCWD, QFile::encodeName(file).constData(), rights,
+                                            AT_EACCESS) == 0;
+        };
+        EXPECT_TRUE(may(m2, R_OK));
+        EXPECT_FALSE(may(m3, R_OK));
+        EXPECT_EQ(FileOwnership::shapeOf(file)->mode & 7, 0u);
+    }
+    ::umask(kept);
 }
 
 // A folder whose file system has neither a rename that refuses to replace nor hard links (FAT
