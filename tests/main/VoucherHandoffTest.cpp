@@ -128,6 +128,24 @@ protected:
         f.setPermissions(f.permissions() | QFile::ExeOwner);
     }
     QString mark() const { return m_dir.filePath("started"); }
+
+    // An earlier hand-off for C0 in <orv>/Ini, the print settings' folder.
+    void writeEarlierPair() {
+        m_ini.setPath(m_orv + "/Ini");
+        ASSERT_TRUE(HandoffCsv::write(csv(), {{"コード", "商品名"}, {"P0", "前回の品"}}).ok());
+        ASSERT_TRUE(writeFile(m_orv + "/Ini/OrvPrint.ini", "[Custom]\r\nYouCode=C0\r\n"));
+    }
+    // C1 with one shipment, the earlier hand-off in place; the shipping list's rows.
+    std::vector<GridRowData> withEarlierPair() {
+        raw().insert("KokyakuTB", {{"Code", "C1"}, {"Name", "甲商事"}});
+        shipment({"P1", "ボルト", "20240401", "1", "100", "0", "0", "0", "C1", "客", "T1", "担当",
+                  "個"});
+        writeEarlierPair();
+        return shippingDetail();
+    }
+    QByteArray pairNow() const {
+        return bytesOf(csv()) + "|" + bytesOf(m_orv + "/Ini/OrvPrint.ini");
+    }
     QString csv() const { return m_orv + "/Ini/FileCsv.csv"; }
 
     VoucherHandoff::Outcome run(const std::vector<GridRowData>& rows,
@@ -463,16 +481,10 @@ TEST_F(VoucherHandOffRun, ACustomerThatCannotBeReadChangesNothing) {
 // An Invoxa that cannot start is found before anything is written: the earlier pair stays byte
 // for byte and the box names the program's path and why it cannot start.
 TEST_F(VoucherHandOffRun, AnInvoxaThatCannotStartChangesNothing) {
-    raw().insert("KokyakuTB", {{"Code", "C1"}, {"Name", "甲商事"}});
-    shipment(
-        {"P1", "ボルト", "20240401", "1", "100", "0", "0", "0", "C1", "客", "T1", "担当", "個"});
-    const auto rows = shippingDetail();
+    const auto rows = withEarlierPair();
     const QString ini = m_orv + "/Ini";
     const QString invoxa = m_orv + "/exe/Invoxa";
-    m_ini.setPath(ini);
-    ASSERT_TRUE(HandoffCsv::write(csv(), {{"コード", "商品名"}, {"P0", "前回の品"}}).ok());
-    ASSERT_TRUE(writeFile(ini + "/OrvPrint.ini", "[Custom]\r\nYouCode=C0\r\n"));
-    const QByteArray before = bytesOf(csv()) + "|" + bytesOf(ini + "/OrvPrint.ini");
+    const QByteArray before = pairNow();
     struct Case {
         const char* what;
         std::function<void()> shape;
@@ -493,7 +505,7 @@ TEST_F(VoucherHandOffRun, AnInvoxaThatCannotStartChangesNothing) {
         c.shape();
         const qsizetype shown = boxes().size();
         EXPECT_EQ(run(rows), VoucherHandoff::Outcome::NotStarted);
-        EXPECT_EQ(bytesOf(csv()) + "|" + bytesOf(ini + "/OrvPrint.ini"), before);
+        EXPECT_EQ(pairNow(), before);
         EXPECT_EQ(QDir(ini).entryList(QDir::Files | QDir::Hidden).size(), 2) << "nothing staged";
         const auto b = boxes();
         ASSERT_EQ(b.size(), shown + 1);
@@ -514,17 +526,10 @@ TEST_F(VoucherHandOffRun, AnInvoxaThatCannotStartChangesNothing) {
 // (put back once it has ended, the window free meanwhile), one gone while the hand-off waited
 // for the lock (nothing written). The box says why; a pair read before a crash stays.
 TEST_F(VoucherHandOffRun, NoInvoxaReadingTheNewPairLeavesTheEarlierOne) {
-    raw().insert("KokyakuTB", {{"Code", "C1"}, {"Name", "甲商事"}});
-    shipment(
-        {"P1", "ボルト", "20240401", "1", "100", "0", "0", "0", "C1", "客", "T1", "担当", "個"});
-    const auto rows = shippingDetail();
+    const auto rows = withEarlierPair();
     const QString ini = m_orv + "/Ini";
     const QString invoxa = m_orv + "/exe/Invoxa";
-    m_ini.setPath(ini);
-    ASSERT_TRUE(HandoffCsv::write(csv(), {{"コード", "商品名"}, {"P0", "前回の品"}}).ok());
-    ASSERT_TRUE(writeFile(ini + "/OrvPrint.ini", "[Custom]\r\nYouCode=C0\r\n"));
-    const auto pair = [&] { return bytesOf(csv()) + "|" + bytesOf(ini + "/OrvPrint.ini"); };
-    const QByteArray before = pair();
+    const QByteArray before = pairNow();
     const auto settle = [] {
         for (int i = 0; i < 2000 && HandoffWatch::pending() > 0; ++i) {
             QCoreApplication::processEvents();
@@ -561,11 +566,11 @@ TEST_F(VoucherHandOffRun, NoInvoxaReadingTheNewPairLeavesTheEarlierOne) {
         const auto b = boxes();
         if (!*c.cause) {
             EXPECT_EQ(b.size(), shown);
-            EXPECT_NE(pair(), before);
-            EXPECT_TRUE(pair().contains("YouCode=C1"));
+            EXPECT_NE(pairNow(), before);
+            EXPECT_TRUE(pairNow().contains("YouCode=C1"));
             break;
         }
-        EXPECT_EQ(pair(), before);
+        EXPECT_EQ(pairNow(), before);
         EXPECT_EQ(QDir(ini).entryList(QDir::Files | QDir::Hidden).size(), 2) << "nothing left";
         ASSERT_EQ(b.size(), shown + 1);
         EXPECT_EQ(b.back()["title"].toString(), " 「伝票」 印刷");
@@ -579,8 +584,7 @@ TEST_F(VoucherHandOffRun, NoInvoxaReadingTheNewPairLeavesTheEarlierOne) {
     }
 
     // Gone while the hand-off waited for another's hold of the folder: nothing is written.
-    ASSERT_TRUE(HandoffCsv::write(csv(), {{"コード", "商品名"}, {"P0", "前回の品"}}).ok());
-    ASSERT_TRUE(writeFile(ini + "/OrvPrint.ini", "[Custom]\r\nYouCode=C0\r\n"));
+    writeEarlierPair();
     addInvoxa();
     FolderLock other;
     ASSERT_EQ(other.take(ini, FolderLock::Mode::Exclusive, 0), FolderLock::Result::Taken);
@@ -590,7 +594,7 @@ TEST_F(VoucherHandOffRun, NoInvoxaReadingTheNewPairLeavesTheEarlierOne) {
     });
     const qsizetype shown = boxes().size();
     EXPECT_EQ(run(rows), VoucherHandoff::Outcome::NotStarted);
-    EXPECT_EQ(pair(), before);
+    EXPECT_EQ(pairNow(), before);
     ASSERT_EQ(boxes().size(), shown + 1);
     EXPECT_TRUE(boxes().back()["text"].toString().endsWith("「" + invoxa + "」 が ありません。"));
     EXPECT_FALSE(QFile::exists(mark()));
