@@ -30,23 +30,34 @@ std::list<std::unique_ptr<Watched>>& watched() {
     return list;
 }
 
+// Those settled, gone once the call that settled them has returned.
+std::list<std::unique_ptr<Watched>>& settled() {
+    static std::list<std::unique_ptr<Watched>> list;
+    return list;
+}
+
 void forget(Watched* w) {
     auto& list = watched();
     for (auto it = list.begin(); it != list.end(); ++it)
         if (it->get() == w) {
             // The launch keeps reaping the program once the watch is gone.
-            std::unique_ptr<Watched> gone = std::move(*it);
-            list.erase(it);
-            QTimer::singleShot(0, [g = gone.release()] { delete g; });
+            settled().splice(settled().end(), list, it);
+            QTimer::singleShot(0, [] { settled().clear(); });
             return;
         }
+}
+
+// At the program's end, before the application goes: what is still watched is left to itself.
+void dropAll() {
+    watched().clear();
+    settled().clear();
 }
 
 // No box comes up inside another's or a running command: it waits for the window to be free.
 int s_untold = 0;
 
 void tellWhenFree(const QString& text, const QString& title) {
-    auto* timer = new QTimer;
+    auto* timer = new QTimer(QCoreApplication::instance());
     ++s_untold;
     QObject::connect(timer, &QTimer::timeout, [timer, text, title] {
         if (!QuitSignals::received()) {
@@ -110,6 +121,8 @@ void HandoffWatch::watch(std::unique_ptr<ProgramLaunch> launch, const QString& p
                          const QString& linesPath, const QString& iniPath,
                          const HandoffPair& earlier, const HandoffPair& written,
                          const QString& title) {
+    static const bool registered = (qAddPostRoutine(dropAll), true);
+    Q_UNUSED(registered);
     auto w = std::make_unique<Watched>();
     w->launch = std::move(launch);
     w->program = program;
