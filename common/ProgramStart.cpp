@@ -1,9 +1,8 @@
 #include "common/ProgramStart.h"
 
+#include <sys/wait.h>
+
 #include <QCoreApplication>
-#include <QProcess>
-#include <QProcessEnvironment>
-#include <QStringList>
 #include <QThread>
 
 #include "platform/MsgBox.h"
@@ -14,17 +13,11 @@ namespace ProgramStart {
 
 namespace {
 
-// The suite's programs lie together: another is started from the running program's own folder,
-// which the start-up checked, never from a folder the system ini names.
+// The suite's programs lie together: another is started from the folder this one was started
+// from, which the start-up checked, never from a folder the system ini names.
 QString& testFolder() {
     static QString folder;
     return folder;
-}
-
-QString programPath(const QString& program) {
-    const QString folder =
-        testFolder().isEmpty() ? ProgramSteering::programsFolder() : testFolder();
-    return folder + QLatin1Char('/') + program;
 }
 
 bool notStarted(const QString& path, const QString& errorTitle, const QString& why = QString()) {
@@ -38,38 +31,39 @@ bool notStarted(const QString& path, const QString& errorTitle, const QString& w
 
 void setProgramsFolder(const QString& folder) { testFolder() = folder; }
 
+QString PathOf(const QString& program) {
+    const QString folder = testFolder().isEmpty() ? ProgramSteering::startFolder() : testFolder();
+    return folder + QLatin1Char('/') + program;
+}
+
 bool MayStart(const QString& program, const QString& errorTitle) {
-    const QString path = programPath(program);
+    const QString path = PathOf(program);
     if (const QString why = ProgramSteering::startRefusal(path); !why.isEmpty())
         return notStarted(path, errorTitle, why);
     return true;
 }
 
-bool Start(const QString& program, const QString& errorTitle) {
-    const QString path = programPath(program);
+std::unique_ptr<ProgramLaunch> Launch(const QString& program, const QString& errorTitle,
+                                      const ProgramLaunch::Environment& extra,
+                                      const std::function<void()>& letGo) {
+    const QString path = PathOf(program);
     // Checked right before the start: what another may change is never run.
-    if (const QString why = ProgramSteering::startRefusal(path); !why.isEmpty())
-        return notStarted(path, errorTitle, why);
-    if (QProcess::startDetached(path, QStringList())) return true;
-    return notStarted(path, errorTitle);
-}
-
-bool StartWithDescriptor(const QString& program, const QString& errorTitle, const char* variable,
-                         int inheritedFd, const std::function<void()>& letGo) {
-    const QString path = programPath(program);
     if (const QString why = ProgramSteering::startRefusal(path); !why.isEmpty()) {
         letGo();
-        return notStarted(path, errorTitle, why);
+        notStarted(path, errorTitle, why);
+        return nullptr;
     }
-    // Qt's detached start closes no descriptor it did not open: the child keeps this one.
-    QProcess process;
-    process.setProgram(path);
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QString::fromLatin1(variable), QString::number(inheritedFd));
-    process.setProcessEnvironment(environment);
-    if (process.startDetached()) return true;
-    letGo();
-    return notStarted(path, errorTitle);
+    int error = 0;
+    auto launch = ProgramLaunch::start(path, extra, &error);
+    if (!launch) {
+        letGo();
+        notStarted(path, errorTitle, ProgramLaunch::whyNotExecuted(path, error));
+    }
+    return launch;
+}
+
+bool Start(const QString& program, const QString& errorTitle) {
+    return Launch(program, errorTitle, {}, [] {}) != nullptr;
 }
 
 bool HandOver(const QString& program, const QString& errorTitle) {
@@ -79,7 +73,18 @@ bool HandOver(const QString& program, const QString& errorTitle) {
     }
     // A signal meanwhile ends this program as a quit, which starts nothing.
     if (QuitSignals::received()) return false;
-    return Start(program, errorTitle);
+    auto launch = Launch(program, errorTitle, {}, [] {});
+    if (!launch) return false;
+    // This program ends next: one that ends at once is told now, or never.
+    const ProgramLaunch::Outcome outcome =
+        launch->waitFor(QByteArray(1, ProgramLaunch::kUp), kUpWaitMs);
+    if (outcome.mark || !outcome.status) return true;
+    const int status = *outcome.status;
+    if (WIFEXITED(status) && WEXITSTATUS(status) == 0) return true;
+    const QString path = PathOf(program);
+    return notStarted(path, errorTitle,
+                      QStringLiteral("「%1」 は 起動 して すぐに %2。")
+                          .arg(path, ProgramLaunch::endedText(status)));
 }
 
 }  // namespace ProgramStart

@@ -12,6 +12,7 @@
 #include "platform/FolderLock.h"
 #include "platform/InstanceLock.h"
 #include "platform/MsgBox.h"
+#include "platform/ProgramLaunch.h"
 #include "platform/QuitSignals.h"
 #include "platform/UiScript.h"
 #include "platform/WinPaths.h"
@@ -87,6 +88,8 @@ int PrintMain::Main() {
         // Silently, unless no lock can be had, or Main handed over a voucher that the open copy
         // will not show: that user is told, once the hand-off's lock is let go.
         const bool handed = FolderLock::wasHandedOne();
+        // The open copy keeps the voucher it read: the hand-off stays for the next one.
+        ProgramLaunch::report(ProgramLaunch::kDeclined);
         FolderLock::dropInherited();
         if (handed) alreadyOpen();
         return 0;

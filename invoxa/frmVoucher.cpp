@@ -36,6 +36,7 @@
 #include "platform/FilePlace.h"
 #include "platform/FolderLock.h"
 #include "platform/MsgBox.h"
+#include "platform/ProgramLaunch.h"
 #include "platform/SpreadGrid.h"
 #include "settings/IniFile.h"
 #include "settings/printcfg/c_RptIniFileIO.h"
@@ -743,6 +744,8 @@ bool frmVoucher::readAtStart(const QString& today) {
     m_read.outLine = rpt.OutLine();
     m_read.fontPich = rpt.FontPich();
     readPair();
+    // Read: the hand-off's Main need not put the earlier pair back.
+    ProgramLaunch::report(ProgramLaunch::kRead);
     // A start that ends at the read (no hand-off, or one the voucher cannot take) writes
     // nothing: the date is stamped only for a voucher that will be shown.
     if (m_read.takeable()) {

@@ -4,6 +4,7 @@
 #include "platform/FileSizeLimit.h"
 #include "platform/FolderLock.h"
 #include "platform/HomeSteering.h"
+#include "platform/ProgramLaunch.h"
 #include "platform/ProgramSteering.h"
 #include "platform/QuitSignals.h"
 #include "platform/RuntimeFolder.h"
@@ -11,6 +12,10 @@
 #include "settings/syscfg/c_IniFileIO.h"
 
 int main(int argc, char** argv) {
+    // The name it was started by, before anything changes the current folder; the starter's
+    // report pipe, before anything could start a program with it.
+    ProgramSteering::noteStartName(argc > 0 ? argv[0] : nullptr);
+    ProgramLaunch::takeReportChannel();
     // A hand-off's lock from Main: kept aside before anything could start a program with it.
     FolderLock::takeInheritedDescriptor();
     // No box of the start (a refusal, a settings link, the open copy) waits with it held.
@@ -30,6 +35,7 @@ int main(int argc, char** argv) {
     ShopDataRights::setInstallation(orvPath);
     RuntimeFolder::exportPath();  // before Qt looks for it
     DesktopApplication app(argc, argv);
+    ProgramLaunch::report(ProgramLaunch::kUp);  // it runs: what fails from here, it tells
     if (!ProgramSteering::mayStart(refusal)) return 1;
     return PrintMain::Main();
 }

@@ -12,6 +12,8 @@
 #include "common/ProgramStart.h"
 #include "common/RunBoxes.h"
 #include "common/frm_ShortWait.h"
+#include "main/HandoffPair.h"
+#include "main/HandoffWatch.h"
 #include "main/ListMessages.h"
 #include "platform/Cp932Text.h"
 #include "platform/FilePlace.h"
@@ -318,26 +320,42 @@ VoucherHandoff::Outcome VoucherHandoff::writeAndStart(c_RptIniFileIO& ini,
             notWritten(path, {HandoffCsv::WriteStatus::WriteFailed, 0, lock.errorText()});
             return Outcome::NotWritten;
     }
+    // The program may have gone while this waited (for the data file, for the lock): nothing
+    // is written for one that cannot start.
+    if (!ProgramStart::MayStart(QStringLiteral("Invoxa"), Title())) return Outcome::NotStarted;
+    const QString iniPath = WinPaths::nativePath(ini.fileName());
+    // The pair this one replaces, put back whenever no Invoxa reads the new one.
+    const HandoffPair earlier = HandoffPair::read(path, iniPath);
     bool stored = false;
-    if (!writePair(ini, handed, path, fileLines, &stored)) return Outcome::NotWritten;
+    if (!writePair(ini, handed, path, fileLines, &stored)) {
+        HandoffPair::putBack(path, iniPath, earlier, nullptr);
+        return Outcome::NotWritten;
+    }
     if (!stored) customerNotStored(ini, handed);
+    const HandoffPair written = HandoffPair::read(path, iniPath);
     // The started Invoxa inherits the hold and lets it go once it has read the pair; one that
     // fails to start, or ends before reading, lets it go with its end.
     const int inherited = lock.inheritable();
     if (inherited < 0) {
+        HandoffPair::putBack(path, iniPath, earlier, nullptr);
         notWritten(path, {HandoffCsv::WriteStatus::WriteFailed, 0,
                           QStringLiteral("「%1」 フォルダ の ロック を 渡せません。").arg(folder)});
         return Outcome::NotStarted;
     }
-    // A start that fails lets the hold go before its box.
-    const bool started = ProgramStart::StartWithDescriptor(
-        QStringLiteral("Invoxa"), Title(), FolderLock::environmentName(), inherited, [&] {
-            ::close(inherited);
-            lock.release();
-        });
-    if (!started) return Outcome::NotStarted;
+    // A start that fails puts the earlier pair back and lets the hold go before its box.
+    auto launch =
+        ProgramStart::Launch(QStringLiteral("Invoxa"), Title(),
+                             {{FolderLock::environmentName(), QByteArray::number(inherited)}}, [&] {
+                                 ::close(inherited);
+                                 HandoffPair::putBack(path, iniPath, earlier, nullptr);
+                                 lock.release();
+                             });
+    if (!launch) return Outcome::NotStarted;
     ::close(inherited);
     lock.leave();
+    // Watched without holding the window, until it has read the pair or ended.
+    HandoffWatch::watch(std::move(launch), ProgramStart::PathOf(QStringLiteral("Invoxa")), path,
+                        iniPath, earlier, written, Title());
     return Outcome::Started;
 }
 

@@ -3,6 +3,7 @@
 #include "master/MasterMain.h"
 #include "platform/FileSizeLimit.h"
 #include "platform/HomeSteering.h"
+#include "platform/ProgramLaunch.h"
 #include "platform/ProgramSteering.h"
 #include "platform/QuitSignals.h"
 #include "platform/RuntimeFolder.h"
@@ -11,6 +12,10 @@
 #include "settings/syscfg/c_IniFileIO.h"
 
 int main(int argc, char** argv) {
+    // The name it was started by, before anything changes the current folder; the starter's
+    // report pipe, before anything could start a program with it.
+    ProgramSteering::noteStartName(argc > 0 ? argv[0] : nullptr);
+    ProgramLaunch::takeReportChannel();
     // From the first moment a log-out or kill ends the program as its quit does.
     QuitSignals::catchSignals();
     // A file-size limit then fails a write, which is told, instead of ending the program.
@@ -26,6 +31,7 @@ int main(int argc, char** argv) {
     ShopDataRights::setInstallation(orvPath);
     RuntimeFolder::exportPath();  // before Qt looks for it
     OrvApplication app(argc, argv);
+    ProgramLaunch::report(ProgramLaunch::kUp);  // it runs: what fails from here, it tells
     if (!ProgramSteering::mayStart(refusal)) return 1;
     // The window's own exit ends the loop, also when it only hides the window.
     app.setQuitOnLastWindowClosed(false);

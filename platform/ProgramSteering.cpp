@@ -81,6 +81,63 @@ QString programsFolder() {
     return folder;
 }
 
+namespace {
+
+QString& namedFolder() {
+    static QString folder;
+    return folder;
+}
+
+// `path` made absolute from the current folder; cleaned only where no ".." could cross a link.
+QString absoluteAsNamed(const QString& path) {
+    const QString absolute =
+        path.startsWith(QLatin1Char('/')) ? path : QDir::currentPath() + QLatin1Char('/') + path;
+    return absolute.contains(QStringLiteral("..")) ? absolute : QDir::cleanPath(absolute);
+}
+
+// Where the shell found a bare name on PATH.
+QString searchedOnPath(const QString& name) {
+    const QStringList folders =
+        qEnvironmentVariable("PATH").split(QLatin1Char(':'), Qt::KeepEmptyParts);
+    for (const QString& folder : folders) {
+        const QString candidate =
+            (folder.isEmpty() ? QStringLiteral(".") : folder) + QLatin1Char('/') + name;
+        if (::access(QFile::encodeName(candidate).constData(), X_OK) == 0 &&
+            QFileInfo(candidate).isFile())
+            return candidate;
+    }
+    return QString();
+}
+
+}  // namespace
+
+void noteStartName(const char* argv0) {
+    namedFolder().clear();
+    if (!argv0 || !*argv0) return;
+    QString name = QFile::decodeName(argv0);
+    if (!name.contains(QLatin1Char('/'))) name = searchedOnPath(name);
+    if (name.isEmpty()) return;
+    name = absoluteAsNamed(name);
+    // A link to the program file (a launcher's) leads to its folder; the folders on the way
+    // stay as named.
+    for (int hops = 0; hops < 40 && QFileInfo(name).isSymLink(); ++hops) {
+        QByteArray raw(4096, '\0');
+        const ssize_t n =
+            ::readlink(QFile::encodeName(name).constData(), raw.data(), size_t(raw.size()));
+        if (n <= 0) return;
+        raw.truncate(n);
+        const QString text = QFile::decodeName(raw);
+        name = absoluteAsNamed(text.startsWith(QLatin1Char('/'))
+                                   ? text
+                                   : QFileInfo(name).path() + QLatin1Char('/') + text);
+    }
+    const QString folder = QFileInfo(name).path();
+    // Only a name that led to this very program's folder at the start is kept.
+    if (QFileInfo(folder).canonicalFilePath() == programsFolder()) namedFolder() = folder;
+}
+
+QString startFolder() { return namedFolder().isEmpty() ? programsFolder() : namedFolder(); }
+
 QString refusal(const SteeringTrust& trust, const QString& programs, const QString& orvPath) {
     QStringList paths = steeringIn(programs, true);
     // Fontconfig reads the installation's fonts.conf wherever the system ini puts the
@@ -137,7 +194,9 @@ QString whyNotRunnable(const QString& program) {
 QString startRefusal(const QString& program) {
     // What cannot start is said before anything is done for it.
     if (const QString why = whyNotRunnable(program); !why.isEmpty()) return why;
-    const SteeringTrust trust = SteeringTrust::forInstallation(QFileInfo(programsFolder()).path());
+    // The installation the program is started from: its folder's own, links followed now.
+    const QString installation = QFileInfo(QFileInfo(program).path()).path();
+    const SteeringTrust trust = SteeringTrust::forInstallation(installation);
     if (const auto finding = trust.check(program)) return trust.describe(*finding);
     return QString();
 }

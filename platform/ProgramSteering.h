@@ -16,6 +16,16 @@ namespace ProgramSteering {
 // start), links resolved, whatever has become of the program's file since.
 QString programsFolder();
 
+// Notes the name this program was started by (argv[0]; a bare name as the PATH search found
+// it), before anything changes the current folder. Call first thing in main().
+void noteStartName(const char* argv0);
+
+// The folder the programs are started from: the one the user started this program from, as
+// named (a link to the program file itself followed), so that links on the way are followed at
+// each start and a link an upgrade switches leads to the new installation; the running
+// program's folder where that name did not lead to this program at the start.
+QString startFolder();
+
 // The folder of the program the link `exeLink` (a /proc/<pid>/exe) names, links resolved:
 // found from the link's text, so also when the file has been replaced or removed.
 QString folderOfProgram(const QString& exeLink);

@@ -301,6 +301,10 @@ def _write_system_ini(path, orvpath, comm_keys, date=None):
         f.write("\r\n".join(lines) + "\r\n")
 
 
+# The environment variable that names a started program's pipe back to its starter.
+REPORT_FD = "ORV_START_REPORT_FD"
+
+
 class Installation:
     """A temporary installation with its Windows folder, reader pty pair and box log."""
 
@@ -400,6 +404,9 @@ class Installation:
             os.remove(path)
         with open(path, "w") as f:
             f.write("#!/bin/sh\nprintf '%%s|%%s\\n' \"$(pwd)\" \"$*\" >> '%s'\n" % record)
+            # As a program that has read what it was started for tells its starter.
+            f.write('[ -n "$%s" ] && printf R > "/proc/self/fd/$%s"\nexit 0\n'
+                    % (REPORT_FD, REPORT_FD))
         os.chmod(path, 0o755)
         return record
 

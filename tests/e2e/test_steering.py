@@ -389,6 +389,138 @@ class UpgradeTest(unittest.TestCase):
             self.assertEqual(runs, [inst.orvpath + "|"])
             self.assertEqual(inst.boxes(), [])
 
+    def test_a_link_an_upgrade_switches_upgrades_the_program_started_with_the_pair(self):
+        """~/OrvSys names OrvSys-1, then an upgrade switches it to OrvSys-2 under a running Main:
+        its hand-off writes OrvSys-2's pair and starts OrvSys-2's Invoxa, also once OrvSys-1
+        is gone."""
+        with orve2e.Installation(now=TODAY + "120000") as inst:
+            inst.add_base_data()
+            inst.insert("OutTB", [shipment("P001", "商品一", "0000003", "0000100", "C001",
+                                           "000001")])
+            named = inst.orvpath
+            old, new = named + "-1", named + "-2"
+            os.rename(named, old)
+            os.symlink(old, named)
+            records = {}
+            for version, folder in (("1", old), ("2", new)):
+                for sub in ("exe", "DB", "Ini"):
+                    os.makedirs(os.path.join(folder, sub), exist_ok=True)
+                records[version] = os.path.join(inst.tmp, "invoxa-%s.started" % version)
+                stub = os.path.join(folder, "exe", "Invoxa")
+                if os.path.lexists(stub):
+                    os.remove(stub)
+                put(stub, "#!/bin/sh\necho run >> '%s'\n"
+                          '[ -n "$%s" ] && printf R > "/proc/self/fd/$%s"\n'
+                    % (records[version], orve2e.REPORT_FD, orve2e.REPORT_FD), mode=0o755)
+            for sub in ("DB", "Ini"):
+                for name in os.listdir(os.path.join(old, sub)):
+                    shutil.copy2(os.path.join(old, sub, name), os.path.join(new, sub, name))
+            for name in ("Main", "Master"):
+                os.link(os.path.join(old, "exe", name), os.path.join(new, "exe", name))
+
+            main = inst.start_main()  # started as <named>/exe/Main
+            inst.wait_reader_open(main)
+            tmp_link = named + ".new"
+            os.symlink(new, tmp_link)
+            os.replace(tmp_link, named)
+            for scan in ("[4]", "#C001#", "[E]", "[G]"):
+                inst.scan(scan)
+            inst.wait_for(lambda: orve2e.read_lines(records["2"]), what="OrvSys-2's Invoxa")
+            self.assertFalse(os.path.exists(records["1"]))
+            self.assertIn("YouCode=C001", read_bytes(os.path.join(new, "Ini", "OrvPrint.ini"))
+                          .decode("utf-8", "replace"))
+
+            shutil.rmtree(old)
+            inst.scan("[G]")
+            inst.wait_for(lambda: len(orve2e.read_lines(records["2"])) == 2,
+                          what="OrvSys-2's Invoxa again")
+            self.assertEqual(inst.boxes(), [])
+            self.assertEqual(inst.quit_main(main), 0)
+
+
+def broken(path, kind):
+    """exe/<name> as a program that cannot run: its interpreter missing, empty, text, or a
+    real program cut short as an upgrade's copy left it."""
+    if os.path.lexists(path):
+        os.remove(path)
+    with open(path, "wb") as f:
+        if kind == "interpreter":
+            f.write(b"#!/nonexistent/sh\n")
+        elif kind == "text":
+            f.write("伝票 プログラム の 説明\n".encode("utf-8"))
+        elif kind == "truncated":
+            with open(orve2e.built_program("Invoxa"), "rb") as whole:
+                f.write(whole.read(1 << 20))
+    os.chmod(path, 0o755)
+
+
+CAUSES = {
+    "interpreter": "の 1行目 が 指す プログラム 「/nonexistent/sh」 が ありません。",
+    "empty": "は 空 の ファイル で、 プログラム では ありません。",
+    "text": "は プログラム では ありません",
+    "truncated": "異常終了 しました（シグナル 11、 不正な メモリ 参照）",
+}
+
+
+@unittest.skipUnless(orve2e.built_program("Main") and orve2e.built_program("Master"),
+                     "Main or Master is not built")
+class FailedStartTest(unittest.TestCase):
+    """A program that cannot run, or ends at once, is named with its cause; a hand-off it was
+    started for leaves the earlier pair byte for byte."""
+
+    def test_a_hand_off_whose_invoxa_cannot_run_leaves_the_earlier_pair(self):
+        with orve2e.Installation(now=TODAY + "120000") as inst:
+            inst.add_base_data()
+            inst.insert("OutTB", [shipment("P001", "商品一", "0000003", "0000100", "C001",
+                                           "000001")])
+            invoxa = os.path.join(inst.orvpath, "exe", "Invoxa")
+            pair = [os.path.join(inst.orvpath, "Ini", n) for n in ("FileCsv.csv", "OrvPrint.ini")]
+            with open(pair[0], "wb") as f:
+                f.write("コード,商品名,\r\nP000,前回の品,\r\n".encode("cp932"))
+            before = [read_bytes(p) for p in pair]
+            main = inst.start_main()
+            inst.wait_reader_open(main)
+            for scan in ("[4]", "#C001#", "[E]"):
+                inst.scan(scan)
+            for n, kind in enumerate(CAUSES):
+                with self.subTest(kind=kind):
+                    broken(invoxa, kind)
+                    inst.scan("[G]")
+                    inst.wait_for(lambda: len(inst.boxes()) > n, what="the box")
+                    box = inst.boxes()[n]
+                    self.assertEqual((box["title"], box["icon"]), (" 「伝票」 印刷", "critical"))
+                    self.assertIn("「%s」 " % invoxa, box["text"])
+                    self.assertIn(CAUSES[kind], box["text"])
+                    self.assertEqual([read_bytes(p) for p in pair], before)
+            self.assertEqual(inst.quit_main(main), 0)
+
+    def test_hand_overs_name_why_the_other_program_cannot_run(self):
+        """Main's menu road to Master, the road when base data are missing, and Master's road
+        to Main."""
+        for road, kind in (("menu", "interpreter"), ("missing base data", "truncated"),
+                           ("Master to Main", "text")):
+            with self.subTest(road=road), orve2e.Installation() as inst:
+                inst.add_base_data()
+                if road == "missing base data":
+                    inst.connect().execute("DELETE FROM UsrTB").connection.commit()
+                if road == "Master to Main":
+                    first, other, title = "Master", "Main", "【ミルカＱＺ】 起動エラー"
+                else:
+                    first, other, title = "Main", "Master", "【基本情報 登録】 起動エラー"
+                path = os.path.join(inst.orvpath, "exe", other)
+                broken(path, kind)
+                proc = inst.start(first)
+                if road != "missing base data":
+                    inst.wait_reader_open(proc)
+                if road != "missing base data":
+                    inst.scan("[O]")
+                box = inst.wait_box(title)
+                self.assertEqual(inst.wait_exit(proc), 0)
+                self.assertEqual(box["icon"], "critical")
+                self.assertTrue(box["text"].startswith("「%s」 を起動できませんでした。" % path),
+                                box["text"])
+                self.assertIn(CAUSES[kind], box["text"])
+
 
 if __name__ == "__main__":
     unittest.main()

@@ -3,6 +3,7 @@
 // Seeding helpers of the stock, list and hand-off tests: products with stock rows and
 // movements inserted through a second connection before DBCtl opens the file.
 
+#include "platform/ProgramLaunch.h"
 #include "tests/main/ScanRecorderTestSupport.h"
 
 namespace listtest {
@@ -80,5 +81,11 @@ protected:
                                {"UpdDate", "20240101000000"}});
     }
 };
+
+// An Invoxa stand-in's last line: tells the hand-off it has read the pair, as Invoxa does.
+inline QString invoxaReportsRead() {
+    return QStringLiteral("[ -n \"$%1\" ] && printf R > \"/proc/self/fd/$%1\"\n")
+        .arg(ProgramLaunch::reportEnvironmentName());
+}
 
 }  // namespace listtest

@@ -23,11 +23,11 @@ protected:
         m_ini.setYouCode("C0");
         m_ini.setYouCompany("前回商事");
         raw().insert("KokyakuTB", {{"Code", "C1"}, {"Name", "甲商事"}, {"Zip", "100-0001"}});
-        // An Invoxa stand-in that reads nothing: a refusal here is the customer's, never the
-        // voucher's start.
+        // An Invoxa stand-in that only says it has read: a refusal here is the customer's,
+        // never the voucher's start.
         QFile invoxa(m_orv + "/exe/Invoxa");
         ASSERT_TRUE(invoxa.open(QIODevice::WriteOnly));
-        invoxa.write("#!/bin/sh\n");
+        invoxa.write(("#!/bin/sh\n" + listtest::invoxaReportsRead()).toUtf8());
         invoxa.close();
         invoxa.setPermissions(invoxa.permissions() | QFile::ExeOwner);
         ProgramStart::setProgramsFolder(m_orv + "/exe");

@@ -13,6 +13,7 @@
 #include "common/HandoffCsv.h"
 #include "common/HandoffCustomer.h"
 #include "common/ProgramStart.h"
+#include "main/HandoffWatch.h"
 #include "platform/Cp932Text.h"
 #include "platform/FilePlace.h"
 #include "platform/FolderLock.h"
@@ -120,11 +121,31 @@ protected:
     void addInvoxa() {
         QFile f(m_orv + "/exe/Invoxa");
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(QStringLiteral("#!/bin/sh\ntouch '%1'\n").arg(mark()).toUtf8());
+        f.write(QStringLiteral("#!/bin/sh\ntouch '%1'\n%2")
+                    .arg(mark(), listtest::invoxaReportsRead())
+                    .toUtf8());
         f.close();
         f.setPermissions(f.permissions() | QFile::ExeOwner);
     }
     QString mark() const { return m_dir.filePath("started"); }
+
+    // An earlier hand-off for C0 in <orv>/Ini, the print settings' folder.
+    void writeEarlierPair() {
+        m_ini.setPath(m_orv + "/Ini");
+        ASSERT_TRUE(HandoffCsv::write(csv(), {{"コード", "商品名"}, {"P0", "前回の品"}}).ok());
+        ASSERT_TRUE(writeFile(m_orv + "/Ini/OrvPrint.ini", "[Custom]\r\nYouCode=C0\r\n"));
+    }
+    // C1 with one shipment, the earlier hand-off in place; the shipping list's rows.
+    std::vector<GridRowData> withEarlierPair() {
+        raw().insert("KokyakuTB", {{"Code", "C1"}, {"Name", "甲商事"}});
+        shipment({"P1", "ボルト", "20240401", "1", "100", "0", "0", "0", "C1", "客", "T1", "担当",
+                  "個"});
+        writeEarlierPair();
+        return shippingDetail();
+    }
+    QByteArray pairNow() const {
+        return bytesOf(csv()) + "|" + bytesOf(m_orv + "/Ini/OrvPrint.ini");
+    }
     QString csv() const { return m_orv + "/Ini/FileCsv.csv"; }
 
     VoucherHandoff::Outcome run(const std::vector<GridRowData>& rows,
@@ -352,11 +373,12 @@ TEST_F(VoucherHandOffRun, TheLockGoesWithTheStartedInvoxaUntilItHasReadItsPair) 
     QFile f(m_orv + "/exe/Invoxa");
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.write(
-        QStringLiteral("#!/bin/sh\ncd '%1' || exit 1\nn=$(ls -d fd.* 2>/dev/null | wc -l)\n"
-                       "readlink /proc/$$/fd/$%2 > fd.tmp && mv fd.tmp fd.$n\n"
-                       "[ -e hold ] && read x < go\n"
-                       "cat '%3/FileCsv.csv' '%3/OrvPrint.ini' > read.tmp && mv read.tmp read.$n\n")
-            .arg(m_dir.path(), FolderLock::environmentName(), ini)
+        QStringLiteral(
+            "#!/bin/sh\ncd '%1' || exit 1\nn=$(ls -d fd.* 2>/dev/null | wc -l)\n"
+            "readlink /proc/$$/fd/$%2 > fd.tmp && mv fd.tmp fd.$n\n"
+            "[ -e hold ] && read x < go\n"
+            "cat '%3/FileCsv.csv' '%3/OrvPrint.ini' > read.tmp && mv read.tmp read.$n\n%4")
+            .arg(m_dir.path(), FolderLock::environmentName(), ini, listtest::invoxaReportsRead())
             .toUtf8());
     f.close();
     f.setPermissions(f.permissions() | QFile::ExeOwner);
@@ -459,16 +481,10 @@ TEST_F(VoucherHandOffRun, ACustomerThatCannotBeReadChangesNothing) {
 // An Invoxa that cannot start is found before anything is written: the earlier pair stays byte
 // for byte and the box names the program's path and why it cannot start.
 TEST_F(VoucherHandOffRun, AnInvoxaThatCannotStartChangesNothing) {
-    raw().insert("KokyakuTB", {{"Code", "C1"}, {"Name", "甲商事"}});
-    shipment(
-        {"P1", "ボルト", "20240401", "1", "100", "0", "0", "0", "C1", "客", "T1", "担当", "個"});
-    const auto rows = shippingDetail();
+    const auto rows = withEarlierPair();
     const QString ini = m_orv + "/Ini";
     const QString invoxa = m_orv + "/exe/Invoxa";
-    m_ini.setPath(ini);
-    ASSERT_TRUE(HandoffCsv::write(csv(), {{"コード", "商品名"}, {"P0", "前回の品"}}).ok());
-    ASSERT_TRUE(writeFile(ini + "/OrvPrint.ini", "[Custom]\r\nYouCode=C0\r\n"));
-    const QByteArray before = bytesOf(csv()) + "|" + bytesOf(ini + "/OrvPrint.ini");
+    const QByteArray before = pairNow();
     struct Case {
         const char* what;
         std::function<void()> shape;
@@ -489,7 +505,7 @@ TEST_F(VoucherHandOffRun, AnInvoxaThatCannotStartChangesNothing) {
         c.shape();
         const qsizetype shown = boxes().size();
         EXPECT_EQ(run(rows), VoucherHandoff::Outcome::NotStarted);
-        EXPECT_EQ(bytesOf(csv()) + "|" + bytesOf(ini + "/OrvPrint.ini"), before);
+        EXPECT_EQ(pairNow(), before);
         EXPECT_EQ(QDir(ini).entryList(QDir::Files | QDir::Hidden).size(), 2) << "nothing staged";
         const auto b = boxes();
         ASSERT_EQ(b.size(), shown + 1);
@@ -503,6 +519,85 @@ TEST_F(VoucherHandOffRun, AnInvoxaThatCannotStartChangesNothing) {
     QFile::remove(invoxa);
     addInvoxa();
     EXPECT_EQ(run(rows), VoucherHandoff::Outcome::Started);
+}
+
+// Whenever no Invoxa reads the new pair the earlier one stays, byte for byte: a program the
+// kernel will not run (put back before the box), one that ends before it has read the pair
+// (put back once it has ended, the window free meanwhile), one gone while the hand-off waited
+// for the lock (nothing written). The box says why; a pair read before a crash stays.
+TEST_F(VoucherHandOffRun, NoInvoxaReadingTheNewPairLeavesTheEarlierOne) {
+    const auto rows = withEarlierPair();
+    const QString ini = m_orv + "/Ini";
+    const QString invoxa = m_orv + "/exe/Invoxa";
+    const QByteArray before = pairNow();
+    const auto settle = [] {
+        for (int i = 0; i < 2000 && HandoffWatch::pending() > 0; ++i) {
+            QCoreApplication::processEvents();
+            QThread::msleep(10);
+        }
+        return HandoffWatch::pending() == 0;
+    };
+    const QByteArray read = listtest::invoxaReportsRead().toUtf8();
+    struct Case {
+        const char* what;
+        QByteArray program;
+        VoucherHandoff::Outcome outcome;
+        const char* cause;  // empty: no box, the new pair stays
+    };
+    using O = VoucherHandoff::Outcome;
+    const Case cases[] = {
+        {"interpreter missing", "#!/nonexistent/sh\n", O::NotStarted,
+         "の 1行目 が 指す プログラム 「/nonexistent/sh」 が ありません。"},
+        {"empty", "", O::NotStarted, "は 空 の ファイル で、 プログラム では ありません。"},
+        {"text", "伝票の説明\n", O::NotStarted, "は プログラム では ありません"},
+        {"crashes at once", "#!/bin/sh\nkill -SEGV $$\n", O::Started,
+         "は 出荷情報 を 読む前に 異常終了 しました（シグナル 11、 不正な メモリ 参照）。"},
+        {"ends without reading", "#!/bin/sh\nexit 0\n", O::Started,
+         "は 出荷情報 を 読む前に 終了 しました（終了コード 0）。"},
+        {"crashes after reading", "#!/bin/sh\n" + read + "kill -SEGV $$\n", O::Started, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(writeFile(invoxa, c.program));
+        QFile::setPermissions(invoxa, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        const qsizetype shown = boxes().size();
+        EXPECT_EQ(run(rows), c.outcome);
+        ASSERT_TRUE(settle());
+        const auto b = boxes();
+        if (!*c.cause) {
+            EXPECT_EQ(b.size(), shown);
+            EXPECT_NE(pairNow(), before);
+            EXPECT_TRUE(pairNow().contains("YouCode=C1"));
+            break;
+        }
+        EXPECT_EQ(pairNow(), before);
+        EXPECT_EQ(QDir(ini).entryList(QDir::Files | QDir::Hidden).size(), 2) << "nothing left";
+        ASSERT_EQ(b.size(), shown + 1);
+        EXPECT_EQ(b.back()["title"].toString(), " 「伝票」 印刷");
+        EXPECT_EQ(b.back()["icon"].toString(), "critical");
+        const QString text = b.back()["text"].toString();
+        EXPECT_TRUE(text.contains("「" + invoxa + "」 " + QString::fromUtf8(c.cause)))
+            << text.toStdString();
+        if (c.outcome == O::Started) {
+            EXPECT_TRUE(text.contains("出荷情報 は 前回 の まま です。")) << text.toStdString();
+        }
+    }
+
+    // Gone while the hand-off waited for another's hold of the folder: nothing is written.
+    writeEarlierPair();
+    addInvoxa();
+    FolderLock other;
+    ASSERT_EQ(other.take(ini, FolderLock::Mode::Exclusive, 0), FolderLock::Result::Taken);
+    QTimer::singleShot(100, [&] {
+        QFile::remove(invoxa);
+        other.release();
+    });
+    const qsizetype shown = boxes().size();
+    EXPECT_EQ(run(rows), VoucherHandoff::Outcome::NotStarted);
+    EXPECT_EQ(pairNow(), before);
+    ASSERT_EQ(boxes().size(), shown + 1);
+    EXPECT_TRUE(boxes().back()["text"].toString().endsWith("「" + invoxa + "」 が ありません。"));
+    EXPECT_FALSE(QFile::exists(mark()));
 }
 
 TEST_F(VoucherHandOffRun, RefusalsOfAnEmptyListAndOfAllCustomers) {

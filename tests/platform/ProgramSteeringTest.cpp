@@ -98,3 +98,32 @@ TEST(ProgramSteering, SaysWhyAProgramCannotRun) {
         }
     }
 }
+
+// The programs are started from the folder this one was started from as named, links kept, so
+// that a link switched later leads to the new folder; only a name that led to this program.
+TEST(ProgramSteering, StartsFromTheFolderAsNamedWhereItLedToThisProgram) {
+    const QString exe = ProgramSteering::programsFolder();
+    const QString self = QFileInfo(QFile::symLinkTarget("/proc/self/exe")).fileName();
+    QTemporaryDir tmp;
+    ASSERT_TRUE(QFile::link(exe, tmp.filePath("named")));
+    ASSERT_TRUE(QFile::link(exe + "/" + self, tmp.filePath("launcher")));
+    ASSERT_TRUE(QDir(tmp.path()).mkpath("other"));
+    ASSERT_TRUE(QFile::copy("/bin/true", tmp.filePath("other/" + self)));
+    const struct {
+        const char* what;
+        QString name;
+        QString folder;
+    } cases[] = {
+        {"through a link to its folder", tmp.filePath("named/" + self), tmp.filePath("named")},
+        {"through a link to the program", tmp.filePath("launcher"), exe},
+        {"a name that leads elsewhere", tmp.filePath("other/" + self), exe},
+        {"a bare name not on PATH", self, exe},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ProgramSteering::noteStartName(QFile::encodeName(c.name).constData());
+        EXPECT_EQ(ProgramSteering::startFolder(), c.folder);
+    }
+    ProgramSteering::noteStartName(nullptr);
+    EXPECT_EQ(ProgramSteering::startFolder(), exe);
+}
