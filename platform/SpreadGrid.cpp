@@ -103,6 +103,22 @@ SpreadGrid* SpreadGrid::of(QWidget* w) {
     return nullptr;
 }
 
+QString SpreadGrid::RowKey(int row) const {
+    if (row < 1 || row > rowCount()) return QString();
+    if (m_rowKey) return m_rowKey(row);
+    QStringList texts;
+    for (int col = 1; col <= columnCount(); ++col) texts << cellValue(col, row);
+    return texts.join(QChar(0x1f));
+}
+
+int SpreadGrid::RowOfKey(const QString& key, int near) const {
+    if (key.isEmpty()) return 0;
+    if (RowKey(near) == key) return near;
+    for (int row = 1; row <= rowCount(); ++row)
+        if (row != near && RowKey(row) == key) return row;
+    return 0;
+}
+
 // ---- size -------------------------------------------------------------------------------
 
 int SpreadGrid::rowCount() const { return m_model->rows(); }

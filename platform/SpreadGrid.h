@@ -49,6 +49,14 @@ public:
     int MaxCols() const;
     void setMaxCols(int cols);
 
+    // What a row shows the record of, so that input aimed at it while the window was busy
+    // finds it wherever it stands then (LockedInput). By default the texts of its cells; a form
+    // whose rows change under the user (a scan adds a top row) names the record itself.
+    void setRowKey(std::function<QString(int row)> key) { m_rowKey = std::move(key); }
+    QString RowKey(int row) const;
+    // The row whose key is `key`, looked for at `near` first; 0 when none.
+    int RowOfKey(const QString& key, int near) const;
+
     // Addressing.
     int Row() const { return m_row; }
     void setRow(int row) { m_row = row; }
@@ -272,6 +280,7 @@ private:
     // Width of each other text shown whole, plain and bold.
     QHash<QString, int> m_widePx[2];
     int m_row = 1, m_col = 1, m_row2 = 1, m_col2 = 1;
+    std::function<QString(int)> m_rowKey;
     bool m_blockMode = false;
     int m_activeRow = 1, m_activeCol = 1;
     int m_action = ActionActiveCell;
