@@ -139,6 +139,13 @@ LockedInput::Aim LockedInput::aimOf(const QEvent* event) const {
     aim.col = cell.column() + 1;
     aim.key = grid->RowKey(aim.row);
     aim.inCell = inView - grid->visualRect(cell).topLeft();
+    // The row the screen showed there: the rows may have moved since (a scan added its row
+    // while the click waited in the window system's queue).
+    if (const SpreadGrid::PaintedRow* seen = grid->PaintedRowAt(inView.y())) {
+        aim.row = seen->row;
+        aim.key = seen->key;
+        aim.inCell.setY(inView.y() - seen->top);
+    }
     return aim;
 }
 

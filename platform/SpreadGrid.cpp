@@ -488,7 +488,23 @@ void SpreadGrid::fitYieldingColumn() {
 
 bool SpreadGrid::viewportEvent(QEvent* event) {
     if (event->type() == QEvent::Resize) fitYieldingColumn();
-    return QTableView::viewportEvent(event);
+    const bool done = QTableView::viewportEvent(event);
+    if (event->type() == QEvent::Paint) notePaintedRows();
+    return done;
+}
+
+void SpreadGrid::notePaintedRows() {
+    m_painted.clear();
+    const int height = viewport()->height();
+    for (int r = rowAt(0); r >= 0 && r < rowCount() && rowViewportPosition(r) < height; ++r)
+        if (!isRowHidden(r))
+            m_painted.push_back({rowViewportPosition(r), rowHeight(r), r + 1, RowKey(r + 1)});
+}
+
+const SpreadGrid::PaintedRow* SpreadGrid::PaintedRowAt(int y) const {
+    for (const PaintedRow& p : m_painted)
+        if (y >= p.top && y < p.top + p.height) return &p;
+    return nullptr;
 }
 
 // The row-number column is as wide as set, and wider while its largest row number would not

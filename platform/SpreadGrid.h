@@ -8,6 +8,7 @@
 #include <QTableView>
 #include <QVector>
 #include <functional>
+#include <vector>
 
 #include "platform/SpreadGridCell.h"
 #include "platform/SpreadGridConst.h"
@@ -56,6 +57,15 @@ public:
     QString RowKey(int row) const;
     // The row whose key is `key`, looked for at `near` first; 0 when none.
     int RowOfKey(const QString& key, int near) const;
+    // A row as the viewport last painted it: what a click made since was aimed at, though the
+    // rows may have moved before the screen showed it.
+    struct PaintedRow {
+        int top = 0, height = 0;  // in the viewport
+        int row = 0;
+        QString key;
+    };
+    // The painted row at height `y` of the viewport, or nullptr.
+    const PaintedRow* PaintedRowAt(int y) const;
 
     // Addressing.
     int Row() const { return m_row; }
@@ -253,6 +263,7 @@ private:
     void fitColumn(int col);
     void fitRowHeader();
     void fitColumns();
+    void notePaintedRows();
     void fitYieldingColumn();
     int numberTextWidth(quint64 shape);
     int cellFrame() const;
@@ -281,6 +292,7 @@ private:
     QHash<QString, int> m_widePx[2];
     int m_row = 1, m_col = 1, m_row2 = 1, m_col2 = 1;
     std::function<QString(int)> m_rowKey;
+    std::vector<PaintedRow> m_painted;
     bool m_blockMode = false;
     int m_activeRow = 1, m_activeCol = 1;
     int m_action = ActionActiveCell;

@@ -375,11 +375,19 @@ TEST_F(LockedGridTest, AWaitingClickActsOnTheRecordItWasMadeOn) {
         {"the wheel before the click: the row is brought back into view",
          {Step::WheelDown, Step::ClickRow2, Step::TopRow},
          true},
+        {"a top row before the click, not painted yet: the click meant the row shown",
+         {Step::TopRow, Step::ClickRow2},
+         true},
     };
     for (const Case& c : cases) {
         fill(QStringLiteral("R"));
         grid->scrollToTop();
         ASSERT_TRUE(keytest::focusOn(box));
+        ASSERT_TRUE(pumpUntil([&] {  // the screen shows the records
+            const SpreadGrid::PaintedRow* shown =
+                grid->PaintedRowAt(grid->viewport()->mapFrom(&window, cell(2).toPoint()).y());
+            return shown && shown->key == grid->RowKey(2);
+        })) << c.what;
         lock();
         for (Step step : c.steps) {
             switch (step) {
