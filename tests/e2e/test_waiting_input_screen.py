@@ -10,26 +10,17 @@ locked (grey; another station's receipts hold the next seconds), and a box that 
 - Enter held a moment on a code that is not registered opens its box; a new Enter a while later
   closes it."""
 
-import datetime
 import time
 import unittest
 
 import orve2e
 import xscreen
+from test_keys_after_lock_screen import CODE_BOX, NOW, QUANTITY, TAKEN, click, receipts, \
+    stamp_after
 
-NOW = "20240501100000"
-# Places in the receiving page's design.
-CODE_BOX = (130, 189)   # txtNBarCode
-QUANTITY = (338, 232)   # 数量 of row 1 of the grid
-LABELS = (950, 188)     # バーコード印刷
-TAKEN = 5  # seconds another station holds after the first receipt
+LABELS = (950, 188)     # バーコード印刷 in the receiving page's design
 LABEL_CAPTION = " バーコード印刷"
 QUIT_CAPTION = " システムを終了します"
-
-
-def stamp_after(stamp, seconds):
-    moment = datetime.datetime.strptime(stamp, "%Y%m%d%H%M%S")
-    return (moment + datetime.timedelta(seconds=seconds)).strftime("%Y%m%d%H%M%S")
 
 
 @unittest.skipUnless(orve2e.built_program("Main"), "Main is not built")
@@ -47,13 +38,10 @@ class WaitingInputScreenTest(xscreen.ScreenTestCase):
         return inst, main, window
 
     def click(self, window, place):
-        x, y, _w, _h = self.display.geometry(window.wid)
-        self.display.run("xdotool", "mousemove", str(x + place[0]), str(y + place[1]),
-                         "click", "1")
+        click(self.display, window, place)
 
     def receipts(self, inst):
-        return inst.query("SELECT Code, NyuSuu FROM InpTB WHERE Code IS NOT NULL "
-                          "ORDER BY InpDate")
+        return receipts(inst)
 
     def lock_with_next_scan(self, inst, window, code):
         """Records P001, lets another station take the seconds after it and scans `code`: the
