@@ -59,7 +59,13 @@ bool editKey(QLineEdit* box, const QKeyEvent* key) {
 
 }  // namespace
 
-DesktopKeys::DesktopKeys(QApplication* app) : QObject(app), m_app(app) {}
+// Watches for good, though it acts only while an Enter goes to a button: a filter installed
+// while an event passes the application's filters makes Qt hand that event to the filters
+// before it once more (the main window's key preview saw the Enter that a box's button took,
+// and the code box's Enter that had opened the box looked its code up again).
+DesktopKeys::DesktopKeys(QApplication* app) : QObject(app), m_app(app) {
+    app->installEventFilter(this);
+}
 
 bool DesktopKeys::notify(QObject* receiver, QEvent* event) {
     switch (event->type()) {
@@ -97,12 +103,9 @@ bool DesktopKeys::deliver(QObject* receiver, QEvent* event) {
 bool DesktopKeys::deliverEnter(QAbstractButton* button, QKeyEvent* key) {
     const Enter outer = m_enter;
     m_enter = {key, button, false};
-    m_app->installEventFilter(this);  // the newest filter runs first
     const bool handled = deliver(button, key);
-    m_app->removeEventFilter(this);
     const bool pressed = m_enter.pressed;
     m_enter = outer;
-    if (outer.event) m_app->installEventFilter(this);
     return handled || pressed;
 }
 

@@ -88,6 +88,12 @@ MovementPage::MovementPage(frmMain& form, bool shipping)
     dataLay->addWidget(Sprd, 1);
     lay->addWidget(fraData, 1);
     buildGrid();
+    // A row is the movement of its stamp: a scan's new top row moves the others down.
+    Sprd->setRowKey([this](int row) {
+        const qint32 n = Sprd->GetText(MovementUpdate::ColRow, row).toInt();
+        if (g_DBCtl == nullptr || n < 1 || n > Book().buffer().Kensu()) return QString();
+        return Book().stamp(n);
+    });
     attachGrid(Sprd);
 
     connect(cmdKensaku, &QPushButton::clicked, this, &MovementPage::cmdKensaku_Click);

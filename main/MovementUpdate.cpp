@@ -47,6 +47,7 @@ MovementUpdate::MovementUpdate(DBCtl& db, Kind kind) : m_db(db), m_kind(kind) {
         m_partner = bind(t, A{&TBInput::rec_NysName, &TBInput::setRec_NysName});
         m_staff = bind(t, A{&TBInput::rec_TanName, &TBInput::setRec_TanName});
         m_unit = bind(t, A{&TBInput::rec_Unit, &TBInput::setRec_Unit});
+        m_stamp = bind(t, A{&TBInput::rec_InpDate, &TBInput::setRec_InpDate});
         m_columns = {{3, Rule::Number, m_price},  {4, Rule::Number, m_suu},
                      {5, Rule::Number, m_nebiki}, {11, Rule::Number, m_ret1},
                      {12, Rule::Date, m_date},    {13, Rule::Time, m_time},
@@ -67,6 +68,7 @@ MovementUpdate::MovementUpdate(DBCtl& db, Kind kind) : m_db(db), m_kind(kind) {
         m_partner = bind(t, A{&TBOutput::rec_SysName, &TBOutput::setRec_SysName});
         m_staff = bind(t, A{&TBOutput::rec_TanName, &TBOutput::setRec_TanName});
         m_unit = bind(t, A{&TBOutput::rec_Unit, &TBOutput::setRec_Unit});
+        m_stamp = bind(t, A{&TBOutput::rec_InpDate, &TBOutput::setRec_InpDate});
         m_columns = {{3, Rule::Number, m_price},  {4, Rule::Number, m_suu},
                      {5, Rule::Number, m_nebiki}, {11, Rule::Number, m_ret1},
                      {12, Rule::Number, m_ret2},  {13, Rule::Date, m_date},

@@ -40,6 +40,8 @@ public:
     bool receipt() const { return m_kind == Kind::Receipt; }
     TBTable& buffer() const;
     QString code(qint32 n) const { return m_code.get(n); }
+    // The movement's creation stamp (InpDate), its identity.
+    QString stamp(qint32 n) const { return m_stamp.get(n); }
 
     // ----- period query -----
     // "WHERE NyuDate >= 'from'  AND NyuDate <= 'to'" (SyuDate for shipments), dates quoted.
@@ -167,6 +169,6 @@ private:
     DBCtl& m_db;
     const Kind m_kind;
     Field m_code, m_name, m_price, m_suu, m_nebiki, m_ret1, m_ret2, m_date, m_time, m_bikou;
-    Field m_partner, m_staff, m_unit;
+    Field m_partner, m_staff, m_unit, m_stamp;
     std::vector<Column> m_columns;
 };

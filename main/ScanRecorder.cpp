@@ -215,14 +215,15 @@ QString ScanRecorder::latestStamp(Kind kind) {
 
 // Waits for the clock's next second in the event loop, so that the window paints and moves
 // meanwhile. The window is locked and the scan's consumer busy, so no later scan is handed over
-// inside the wait; user input (a close of the window among it) waits for the scan's end. The
+// inside the wait; user input (a close of the window among it) waits for the scan's end in the
+// lock's queue, which takes it now, aimed at what the window shows before the new row. The
 // window shows itself locked (the scan's own lock paints nothing, to show the new row sooner),
 // so the user sees that what they do now acts only after the scan.
 void ScanRecorder::waitForNextSecond() {
     if (QWidget* form = MainForm()) form->repaint();
     QEventLoop loop;
     QTimer::singleShot(Clock::untilNextSecond(), Qt::PreciseTimer, &loop, &QEventLoop::quit);
-    loop.exec(QEventLoop::ExcludeUserInputEvents);
+    loop.exec();
 }
 
 ScanRecorder::Product ScanRecorder::readProduct(TBMaster& master, bool receipt) {

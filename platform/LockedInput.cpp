@@ -2,7 +2,13 @@
 
 #include <QApplication>
 #include <QEvent>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QWheelEvent>
 #include <QWindow>
+
+#include "platform/MsgBox.h"
+#include "platform/SpreadGrid.h"
 
 namespace {
 
@@ -11,19 +17,41 @@ QPointer<LockedInput>& program() {
     return queue;
 }
 
-// A click or a key from the window system; a program's own events are never spontaneous.
-bool isUserInput(const QEvent* event) {
-    if (!event->spontaneous()) return false;
+bool isKey(const QEvent* event) {
+    return event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease;
+}
+
+// Mouse input that acts where it is made: buttons, a drag's moves, the wheel.
+bool isPointer(const QEvent* event) {
     switch (event->type()) {
         case QEvent::MouseButtonPress:
         case QEvent::MouseButtonRelease:
         case QEvent::MouseButtonDblClick:
-        case QEvent::KeyPress:
-        case QEvent::KeyRelease:
+        case QEvent::Wheel:
             return true;
+        case QEvent::MouseMove:
+            return static_cast<const QMouseEvent*>(event)->buttons() != Qt::NoButton;
         default:
             return false;
     }
+}
+
+// A click, a wheel turn or a key from the window system; a program's own events are never
+// spontaneous.
+bool isUserInput(const QEvent* event) {
+    return event->spontaneous() && (isPointer(event) || isKey(event));
+}
+
+// The window manager asks the window to close (its × or Alt+F4).
+bool isCloseRequest(const QEvent* event) {
+    return event->spontaneous() && event->type() == QEvent::Close;
+}
+
+// Input that acts on a place only when it lands on the same thing; a release or a drag's move
+// goes to the control its press went to whatever its place.
+bool needsPlace(const QEvent* event) {
+    return event->type() == QEvent::MouseButtonPress ||
+           event->type() == QEvent::MouseButtonDblClick || event->type() == QEvent::Wheel;
 }
 
 // Taken as a plain key, so that no shortcut acts on it now.
@@ -37,10 +65,29 @@ bool dropped(QEvent* event) {
                                                      : isUserInput(event);
 }
 
-// Events after which a window may take input again.
+// Events after which a window may take input again, or a dialog opened over it may take the
+// keys that wait.
 bool mayFree(QEvent::Type type) {
-    return type == QEvent::EnabledChange || type == QEvent::WindowUnblocked || type == QEvent::Show;
+    return type == QEvent::EnabledChange || type == QEvent::WindowUnblocked ||
+           type == QEvent::Show || type == QEvent::WindowBlocked;
 }
+
+// A control, counting every part of a grid (its cells' editors, headers, bars) as the grid.
+QWidget* controlOf(QWidget* w) {
+    SpreadGrid* grid = SpreadGrid::of(w);
+    return grid ? grid : w;
+}
+
+// The window system's own mouse event, at another place of the window.
+class MovedMouseEvent : public QMouseEvent {
+public:
+    MovedMouseEvent(const QMouseEvent& e, const QPointF& at, const QPointF& global)
+        : QMouseEvent(e.type(), at, at, global, e.button(), e.buttons(), e.modifiers(),
+                      e.pointingDevice()) {
+        QEvent::operator=(e);  // spontaneous, as the original
+        setTimestamp(e.timestamp());
+    }
+};
 
 }  // namespace
 
@@ -66,9 +113,104 @@ bool LockedInput::take(QObject* receiver, QEvent* event) {
     // The window system hands input to the window first, which passes it on.
     if (receiver != m_window->windowHandle()) return false;
     if (event->type() == QEvent::ShortcutOverride) return keptFromShortcuts(event);  // key later
-    if (!isUserInput(event)) return false;
-    m_events.emplace_back(event->clone());
+    if (!isUserInput(event) && !isCloseRequest(event)) return false;
+    // Where it lands is judged now, on what the window shows.
+    m_events.push_back(Waiting{std::unique_ptr<QEvent>(event->clone()), aimOf(event)});
     return true;
+}
+
+LockedInput::Aim LockedInput::aimOf(const QEvent* event) const {
+    Aim aim;
+    if (!isPointer(event)) return aim;
+    aim.placed = true;
+    aim.at = static_cast<const QSinglePointEvent*>(event)->position().toPoint();
+    QWidget* under = m_window->childAt(aim.at);
+    if (under == nullptr) under = m_window;
+    aim.control = controlOf(under);
+    SpreadGrid* grid = SpreadGrid::of(under);
+    if (grid == nullptr || event->type() == QEvent::Wheel) return aim;
+    QWidget* viewport = grid->viewport();
+    if (under != viewport && !viewport->isAncestorOf(under)) return aim;  // a header or a bar
+    const QPoint inView = viewport->mapFrom(m_window, aim.at);
+    const QModelIndex cell = grid->indexAt(inView);
+    if (!cell.isValid()) return aim;
+    aim.grid = grid;
+    aim.row = cell.row() + 1;
+    aim.col = cell.column() + 1;
+    aim.key = grid->RowKey(aim.row);
+    aim.inCell = inView - grid->visualRect(cell).topLeft();
+    // The row the screen showed there: the rows may have moved since (a scan added its row
+    // while the click waited in the window system's queue).
+    if (const SpreadGrid::PaintedRow* seen = grid->PaintedRowAt(inView.y())) {
+        aim.row = seen->row;
+        aim.key = seen->key;
+        aim.inCell.setY(inView.y() - seen->top);
+    }
+    return aim;
+}
+
+// Where the input aimed by `aim` lands now, in the window; false when what it was made on is
+// not there any more.
+bool LockedInput::placeNow(const Aim& aim, QPoint* at) const {
+    *at = aim.at;
+    if (!aim.placed) return true;
+    if (aim.row == 0) {
+        QWidget* under = m_window->childAt(aim.at);
+        return aim.control && controlOf(under ? under : m_window.data()) == aim.control;
+    }
+    SpreadGrid* grid = aim.grid;
+    if (grid == nullptr || !grid->isVisible()) return false;
+    const int row = grid->RowOfKey(aim.key, aim.row);
+    if (row == 0) return false;
+    const QModelIndex cell = grid->model()->index(row - 1, aim.col - 1);
+    const QRect inside = grid->viewport()->rect();
+    if (!inside.contains(grid->visualRect(cell).topLeft() + aim.inCell)) grid->scrollTo(cell);
+    const QRect r = grid->visualRect(cell);
+    const QPoint inView(std::clamp(r.left() + aim.inCell.x(), r.left(), r.right()),
+                        std::clamp(r.top() + aim.inCell.y(), r.top(), r.bottom()));
+    if (r.isEmpty() || !inside.contains(inView)) return false;
+    *at = grid->viewport()->mapTo(m_window, inView);
+    QWidget* under = m_window->childAt(*at);
+    return under && SpreadGrid::of(under) == grid;
+}
+
+// The waiting event as it is to go now (moved to where its target stands), or nullptr when
+// its target has gone; the waiting entry keeps it then.
+std::unique_ptr<QEvent> LockedInput::placed(Waiting& w) const {
+    QPoint at;
+    if (!placeNow(w.aim, &at)) {
+        if (needsPlace(w.event.get())) return nullptr;
+        at = w.aim.at;  // a release goes where its press went
+    }
+    if (at == w.aim.at || w.event->type() == QEvent::Wheel) return std::move(w.event);
+    const auto& mouse = static_cast<const QMouseEvent&>(*w.event);
+    const QPointF global = mouse.globalPosition() + QPointF(at - w.aim.at);
+    return std::make_unique<MovedMouseEvent>(mouse, QPointF(at), global);
+}
+
+// The window that the waiting `event` goes to now, or nullptr while it waits.
+QObject* LockedInput::targetNow(const QEvent* event) const {
+    if (m_delivering == nullptr) return canDeliver() ? m_window->windowHandle() : nullptr;
+    // Input that waited has opened a dialog: the keys behind it go there, the rest waits for
+    // it to close.
+    if (!isKey(event)) return nullptr;
+    QWidget* modal = openedDialog();
+    // Keys go where the dialog puts its focus, once it has the keyboard.
+    return modal && modal->isActiveWindow() ? modal->windowHandle() : nullptr;
+}
+
+// The modal dialog over the window, while waiting input that opened it is on its way.
+QWidget* LockedInput::openedDialog() const {
+    if (m_delivering == nullptr) return nullptr;
+    QWidget* modal = QApplication::activeModalWidget();
+    if (modal == nullptr || modal == m_window || !modal->isVisible() || !modal->isEnabled())
+        return nullptr;
+    return modal;
+}
+
+bool LockedInput::keysFor(const QWidget* dialog) const {
+    return dialog && !m_events.empty() && openedDialog() == dialog &&
+           isKey(m_events.front().event.get());
 }
 
 void LockedInput::end() {
@@ -108,23 +250,66 @@ void LockedInput::schedule() {
 void LockedInput::deliverWaiting() {
     m_scheduled = false;
     if (!m_window) m_events.clear();
-    bool delivered = false;
+    bool moved = false;
     // One at a time: an event that takes the lock again, or opens a dialog, holds the rest.
-    while (!m_events.empty() && m_delivering == nullptr && canDeliver()) {
-        std::unique_ptr<QEvent> event = std::move(m_events.front());
+    while (!m_events.empty()) {
+        QPointer<QObject> target = targetNow(m_events.front().event.get());
+        if (!target) break;
+        std::unique_ptr<QEvent> event = placed(m_events.front());
+        moved = true;
+        if (!event) {
+            dropFromFront();
+            break;
+        }
         m_events.erase(m_events.begin());
-        QPointer<QWindow> window = m_window->windowHandle();
+        const QEvent* outer = m_delivering;
         m_delivering = event.get();
         // As the window system hands it over: through the application's own dispatch, as a
         // spontaneous event, so that a click gives the focus where it lands.
-        if (window) qApp->notify(window, event.get());
-        m_delivering = nullptr;
-        delivered = true;
+        qApp->notify(target, event.get());
+        m_delivering = outer;
     }
-    if (delivered && m_events.empty()) emit drained();
+    // Keys for a dialog that has not got the keyboard yet go once it has.
+    if (QWidget* dialog = openedDialog(); dialog && !m_events.empty())
+        dialog->installEventFilter(this);
+    if (!moved) return;
+    emit progressed();
+    if (m_events.empty()) emit drained();
+}
+
+// What waited from the front on is not done; a close request still goes, in its turn.
+void LockedInput::dropFromFront() {
+    std::vector<Waiting> kept;
+    for (Waiting& w : m_events)
+        if (w.event->type() == QEvent::Close) kept.push_back(std::move(w));
+    m_events = std::move(kept);
+    tellDropped();
+    schedule();
+}
+
+// Once the delivery has ended, so that the box waits in no handler.
+void LockedInput::tellDropped() {
+    if (m_telling) return;
+    m_telling = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            MsgBox(droppedText(), vbExclamation, droppedTitle());
+            m_telling = false;
+        },
+        Qt::QueuedConnection);
+}
+
+QString LockedInput::droppedTitle() { return QStringLiteral("入力の取消"); }
+
+QString LockedInput::droppedText() {
+    return QStringLiteral("処理中に クリックした 行または 項目が 画面から なくなったため、") +
+           QStringLiteral("そのクリックと その後の 入力は 取り消しました。\r\n\r\n") +
+           QStringLiteral("もう一度 操作して下さい。");
 }
 
 bool LockedInput::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == m_window && mayFree(event->type())) schedule();
+    if (watched == m_window ? mayFree(event->type()) : event->type() == QEvent::WindowActivate)
+        schedule();
     return false;
 }

@@ -2,22 +2,34 @@
 
 #include <QEvent>
 #include <QObject>
+#include <QPoint>
 #include <QPointer>
 #include <QWidget>
 #include <memory>
 #include <vector>
+
+class SpreadGrid;
 
 // What the user does to a window while the busy lock holds it acts once the lock is let go, in
 // the order done. A locked window takes no input, so a click on it would be lost while keys
 // typed after the click, still waiting in the window system's queue, reached whatever had the
 // focus once it was free: a code typed into the code box went to the grid.
 //
-// So from hold() on, the clicks (presses, releases, double clicks) and keys the window system
-// hands the window wait here, and from release() on they go to it again one after another, as
-// if made then: a click puts the focus where it lands before the keys after it are typed. They
-// wait on while the window is disabled or a modal window blocks it, and a new lock, taken by
-// one of them (a typed code's Enter), holds the rest. Input that comes meanwhile queues behind
-// them. Mouse moves, the wheel and keys the program sends itself are not held.
+// So from hold() on, the clicks (presses, releases, double clicks, drags), wheel turns, keys and
+// the window manager's close request that the window system hands the window wait here, and
+// from release() on they go to it again one after another, as if made then: a click puts the
+// focus where it lands before the keys after it are typed, and a close asks only after what
+// was done before it. They wait on while the window is disabled or a modal window blocks it,
+// and a new lock, taken by one of them (a typed code's Enter), holds the rest. Input that comes
+// meanwhile queues behind them. Mouse moves without a button and keys the program sends itself
+// are not held.
+//
+// A click acts on what it was made on, not on its pixel: on a grid's row (the record its
+// RowKey names) wherever that row stands once it goes, brought into view where needed, and on
+// any other control only while that control is still where it was clicked. Where neither holds
+// (the row is gone, the page changed), that input and all that waits behind it are dropped, and
+// a box says so. Keys waiting behind input that opened a dialog act in that dialog, as keys
+// typed ahead would.
 //
 // A program on its way out after a quit signal takes no more clicks or keys: what waits is
 // dropped, so that no command the user left behind runs during the end.
@@ -40,29 +52,61 @@ public:
     void release();
 
     bool pending() const { return !m_events.empty(); }
+    // Keys wait to go into `dialog`, which input that waited here opened: its scans wait
+    // behind them.
+    bool keysFor(const QWidget* dialog) const;
 
     // The program ends on a signal: what waits is dropped, and from now on the user's clicks and
     // keys reach no window. Keys the program sends itself still go.
     void end();
 
+    // What the box says when waiting input is dropped because its place has gone.
+    static QString droppedTitle();
+    static QString droppedText();
+
 signals:
     // The last event that waited has been delivered, or dropped at the end.
     void drained();
+    // Some waiting input went, or was dropped.
+    void progressed();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // Where a click was made: the control under it and, on a grid's cell, the row's record.
+    struct Aim {
+        bool placed = false;        // a mouse or wheel event
+        QPoint at;                  // in the window, when made
+        QPointer<QWidget> control;  // a grid, or the widget under the point
+        QPointer<SpreadGrid> grid;  // on a cell of this grid:
+        QString key;                // the record of the row
+        int row = 0, col = 0;       // the cell then
+        QPoint inCell;              // the point within the cell
+    };
+    struct Waiting {
+        std::unique_ptr<QEvent> event;
+        Aim aim;
+    };
+
     explicit LockedInput(QObject* parent);
     bool take(QObject* receiver, QEvent* event);
+    Aim aimOf(const QEvent* event) const;
+    bool placeNow(const Aim& aim, QPoint* at) const;
+    std::unique_ptr<QEvent> placed(Waiting& w) const;
+    QObject* targetNow(const QEvent* event) const;
+    QWidget* openedDialog() const;
     bool canDeliver() const;
     void schedule();
     void deliverWaiting();
+    void dropFromFront();
+    void tellDropped();
 
     QPointer<QWidget> m_window;
     bool m_locked = false;
     bool m_scheduled = false;
     bool m_ended = false;
+    bool m_telling = false;
     const QEvent* m_delivering = nullptr;  // on its way from here: not taken again
-    std::vector<std::unique_ptr<QEvent>> m_events;
+    std::vector<Waiting> m_events;
 };

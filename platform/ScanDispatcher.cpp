@@ -81,6 +81,8 @@ void ScanDispatcher::watchApplication() {
     connect(&KeyQueue::instance(), &KeyQueue::drained, this, &ScanDispatcher::scheduleDelivery);
     connect(&LockedInput::instance(), &LockedInput::drained, this,
             &ScanDispatcher::scheduleDelivery);
+    connect(&LockedInput::instance(), &LockedInput::progressed, this,
+            &ScanDispatcher::scheduleDelivery);
     m_watching = true;
 }
 
@@ -131,6 +133,9 @@ ScanConsumer* ScanDispatcher::currentConsumer() const {
     if (QWidget* modal = QApplication::activeModalWidget()) {
         consumer = dynamic_cast<ScanConsumer*>(modal);
         if (consumer && !modal->isEnabled()) consumer = nullptr;
+        // Keys typed before the scan go into the dialog that waiting input opened first.
+        const LockedInput* held = LockedInput::existing();
+        if (held && held->keysFor(modal)) return nullptr;
     } else if (m_mainWindow && m_mainWindow->isEnabled()) {
         // What the user did while the window was locked acts on it before the next scan. Input
         // that waits for a dialog to close holds back none of that dialog's scans.

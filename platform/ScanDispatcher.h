@@ -15,7 +15,8 @@ class ScanSource;
 // go out in order, one per turn of the event loop, and never to a consumer that is still
 // handling the previous one, nor while keystrokes of an earlier scan still wait to go out. A scan
 // for the main window also waits behind the clicks and keys the user made while it was locked
-// (LockedInput); a modal dialog's scans do not wait for input that waits for it to close.
+// (LockedInput); a modal dialog's scans wait only for the keys that go into it, not for input
+// that waits for it to close.
 // Driven by events only: new input, the main window being enabled, a window shown, hidden,
 // blocked or unblocked, a consumer scanning again, the last waiting keystroke gone out.
 //

@@ -103,6 +103,22 @@ SpreadGrid* SpreadGrid::of(QWidget* w) {
     return nullptr;
 }
 
+QString SpreadGrid::RowKey(int row) const {
+    if (row < 1 || row > rowCount()) return QString();
+    if (m_rowKey) return m_rowKey(row);
+    QStringList texts;
+    for (int col = 1; col <= columnCount(); ++col) texts << cellValue(col, row);
+    return texts.join(QChar(0x1f));
+}
+
+int SpreadGrid::RowOfKey(const QString& key, int near) const {
+    if (key.isEmpty()) return 0;
+    if (RowKey(near) == key) return near;
+    for (int row = 1; row <= rowCount(); ++row)
+        if (row != near && RowKey(row) == key) return row;
+    return 0;
+}
+
 // ---- size -------------------------------------------------------------------------------
 
 int SpreadGrid::rowCount() const { return m_model->rows(); }
@@ -472,7 +488,23 @@ void SpreadGrid::fitYieldingColumn() {
 
 bool SpreadGrid::viewportEvent(QEvent* event) {
     if (event->type() == QEvent::Resize) fitYieldingColumn();
-    return QTableView::viewportEvent(event);
+    const bool done = QTableView::viewportEvent(event);
+    if (event->type() == QEvent::Paint) notePaintedRows();
+    return done;
+}
+
+void SpreadGrid::notePaintedRows() {
+    m_painted.clear();
+    const int height = viewport()->height();
+    for (int r = rowAt(0); r >= 0 && r < rowCount() && rowViewportPosition(r) < height; ++r)
+        if (!isRowHidden(r))
+            m_painted.push_back({rowViewportPosition(r), rowHeight(r), r + 1, RowKey(r + 1)});
+}
+
+const SpreadGrid::PaintedRow* SpreadGrid::PaintedRowAt(int y) const {
+    for (const PaintedRow& p : m_painted)
+        if (y >= p.top && y < p.top + p.height) return &p;
+    return nullptr;
 }
 
 // The row-number column is as wide as set, and wider while its largest row number would not

@@ -8,6 +8,7 @@
 #include <QTableView>
 #include <QVector>
 #include <functional>
+#include <vector>
 
 #include "platform/SpreadGridCell.h"
 #include "platform/SpreadGridConst.h"
@@ -48,6 +49,23 @@ public:
     void AddRows(int row, int count = 1);
     int MaxCols() const;
     void setMaxCols(int cols);
+
+    // What a row shows the record of, so that input aimed at it while the window was busy
+    // finds it wherever it stands then (LockedInput). By default the texts of its cells; a form
+    // whose rows change under the user (a scan adds a top row) names the record itself.
+    void setRowKey(std::function<QString(int row)> key) { m_rowKey = std::move(key); }
+    QString RowKey(int row) const;
+    // The row whose key is `key`, looked for at `near` first; 0 when none.
+    int RowOfKey(const QString& key, int near) const;
+    // A row as the viewport last painted it: what a click made since was aimed at, though the
+    // rows may have moved before the screen showed it.
+    struct PaintedRow {
+        int top = 0, height = 0;  // in the viewport
+        int row = 0;
+        QString key;
+    };
+    // The painted row at height `y` of the viewport, or nullptr.
+    const PaintedRow* PaintedRowAt(int y) const;
 
     // Addressing.
     int Row() const { return m_row; }
@@ -245,6 +263,7 @@ private:
     void fitColumn(int col);
     void fitRowHeader();
     void fitColumns();
+    void notePaintedRows();
     void fitYieldingColumn();
     int numberTextWidth(quint64 shape);
     int cellFrame() const;
@@ -272,6 +291,8 @@ private:
     // Width of each other text shown whole, plain and bold.
     QHash<QString, int> m_widePx[2];
     int m_row = 1, m_col = 1, m_row2 = 1, m_col2 = 1;
+    std::function<QString(int)> m_rowKey;
+    std::vector<PaintedRow> m_painted;
     bool m_blockMode = false;
     int m_activeRow = 1, m_activeCol = 1;
     int m_action = ActionActiveCell;

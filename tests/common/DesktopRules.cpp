@@ -14,6 +14,7 @@
 #include <QRawFont>
 #include <QTest>
 #include <QTextLayout>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <functional>
 #include <memory>
@@ -167,6 +168,43 @@ TEST(DesktopKeys, EnterThatAButtonOrItsFormHandlesIsNotPressedAgain) {
     off.control->setEnabled(false);
     press(Key::Enter);
     EXPECT_EQ(off.clicks, 0);
+}
+
+// A window that previews every key (as the main window does) opens a box from the Enter of its
+// code box; Enter on the box's button closes it. The preview sees the code box's Enter once:
+// the box's button does not make the application hand that Enter to the preview again.
+TEST(DesktopKeys, EnterOnABoxThatAnEnterOpenedReachesTheWindowsPreviewOnce) {
+    QWidget window;
+    auto* code = new QLineEdit(&window);
+    (new QVBoxLayout(&window))->addWidget(code);
+    struct Preview : QObject {
+        QLineEdit* code = nullptr;
+        int lookups = 0;
+        bool eventFilter(QObject* watched, QEvent* e) override {
+            if (watched != code || e->type() != QEvent::KeyPress) return false;
+            if (static_cast<QKeyEvent*>(e)->key() != Qt::Key_Return) return false;
+            ++lookups;
+            QDialog box(code->window());
+            auto* ok = new QPushButton(QStringLiteral("OK"), &box);
+            ok->setAutoDefault(false);
+            QObject::connect(ok, &QPushButton::clicked, &box, &QDialog::accept);
+            QTimer::singleShot(0, ok, [ok] {
+                ok->setFocus();
+                QTest::keyClick(ok, Qt::Key_Return);
+            });
+            QTimer::singleShot(3000, &box, &QDialog::reject);  // only if the Enter is lost
+            box.exec();
+            return false;
+        }
+    } preview;
+    preview.code = code;
+    qApp->installEventFilter(&preview);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    ASSERT_TRUE(focusOn(code));
+    QTest::keyClick(code, Qt::Key_Return);
+    EXPECT_EQ(preview.lookups, 1);
+    qApp->removeEventFilter(&preview);
 }
 
 namespace {

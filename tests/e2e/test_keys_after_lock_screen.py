@@ -34,6 +34,16 @@ def stamp_after(stamp, seconds):
     return (moment + datetime.timedelta(seconds=seconds)).strftime("%Y%m%d%H%M%S")
 
 
+def click(display, window, place):
+    """A click at `place` of the window's design."""
+    x, y, _w, _h = display.geometry(window.wid)
+    display.run("xdotool", "mousemove", str(x + place[0]), str(y + place[1]), "click", "1")
+
+
+def receipts(inst):
+    return inst.query("SELECT Code, NyuSuu FROM InpTB WHERE Code IS NOT NULL ORDER BY InpDate")
+
+
 @unittest.skipUnless(orve2e.built_program("Main"), "Main is not built")
 class KeysAfterLockScreenTest(xscreen.ScreenTestCase):
 
@@ -46,13 +56,10 @@ class KeysAfterLockScreenTest(xscreen.ScreenTestCase):
         return inst, main, window, shot
 
     def click(self, window, place):
-        x, y, _w, _h = self.display.geometry(window.wid)
-        self.display.run("xdotool", "mousemove", str(x + place[0]), str(y + place[1]),
-                         "click", "1")
+        click(self.display, window, place)
 
     def receipts(self, inst):
-        return inst.query("SELECT Code, NyuSuu FROM InpTB WHERE Code IS NOT NULL "
-                          "ORDER BY InpDate")
+        return receipts(inst)
 
     def test_a_click_and_a_code_typed_while_locked_act_in_order(self):
         inst, main, window, shot = self.start_receiving()

@@ -5,13 +5,18 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QCloseEvent>
 #include <QDialog>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QWidget>
+#include <functional>
 #include <vector>
+
+#include "platform/MsgBox.h"
+#include "platform/SpreadGrid.h"
 
 #include "platform/ScanConsumer.h"
 #include "platform/ScanDispatcher.h"
@@ -78,7 +83,16 @@ protected:
         }
     }
 
-    QWidget window;
+    // A main window whose close the test hears of.
+    struct Window : QWidget {
+        std::function<void()> onClose;
+        void closeEvent(QCloseEvent* event) override {
+            if (onClose) onClose();
+            event->ignore();
+        }
+    };
+
+    Window window;
     QLineEdit* a = new QLineEdit(&window);
     QLineEdit* b = new QLineEdit(&window);
     QPushButton* ask = new QPushButton(QStringLiteral("問合せ"), &window);
@@ -146,6 +160,47 @@ TEST_F(LockedInputTest, AKeyThatLocksAgainHoldsTheRestUntilThatLockEnds) {
     EXPECT_FALSE(held().pending());
 }
 
+TEST_F(LockedInputTest, AClosingRequestWaitsBehindTheInputMadeBeforeIt) {
+    QStringList closes;
+    window.onClose = [&] { closes << a->text() + "|" + b->text(); };
+    run({{Act::Lock}, {Act::ClickB}, {Act::Type, "Q2"}});
+    windowinput::closeRequest(window);
+    run({{Act::Type, "x"}});
+    EXPECT_TRUE(closes.isEmpty());  // not while locked
+    run({{Act::Unlock}});
+    ASSERT_TRUE(pumpUntil([] { return !LockedInput::instance().pending(); }));
+    // The close came after Q2 was typed and before x.
+    EXPECT_EQ(closes, QStringList{"|Q2"});
+    EXPECT_EQ(b->text(), "Q2x");
+}
+
+// Keys typed after a click that opens a dialog act in that dialog: Tab moves on in it, Esc
+// closes it; the keys behind the Esc act on the window again.
+TEST_F(LockedInputTest, KeysAfterAClickThatOpensADialogActInIt) {
+    QString first, second;
+    int result = -1;
+    QObject::connect(ask, &QPushButton::clicked, &window, [&] {
+        QDialog dialog(&window);
+        auto* layout = new QVBoxLayout(&dialog);
+        auto* one = new QLineEdit(&dialog);
+        auto* two = new QLineEdit(&dialog);
+        layout->addWidget(one);
+        layout->addWidget(two);
+        QTimer::singleShot(5000, &dialog, &QDialog::accept);  // only if Esc never comes
+        result = dialog.exec();
+        first = one->text();
+        second = two->text();
+    });
+    run({{Act::Lock}});
+    windowinput::click(window, ask);
+    run({{Act::Type, "p\tq\x1bz"}, {Act::Unlock}});
+    ASSERT_TRUE(pumpUntil([] { return !LockedInput::instance().pending(); }));
+    EXPECT_EQ(result, QDialog::Rejected);
+    EXPECT_EQ(first, "p");
+    EXPECT_EQ(second, "q");
+    EXPECT_EQ(a->text(), "z");
+}
+
 TEST_F(LockedInputTest, NothingGoesWhileAModalWindowBlocksTheWindow) {
     run({{Act::Lock}, {Act::ClickB}, {Act::Type, "k"}});
     QWidget box;
@@ -184,24 +239,28 @@ struct LoggingConsumer : ScanConsumer {
     void BarCodeChk(const QString& scan) override { onScan(scan); }
 };
 
+// A box with a text box that reads the reader; each scan is logged with what the text box holds.
 class AskingBox : public QDialog, public ScanConsumer {
 public:
-    AskingBox(QStringList& log, QWidget* parent) : QDialog(parent), m_log(log) {}
+    AskingBox(QStringList& log, QWidget* parent) : QDialog(parent), m_log(log) {
+        (new QVBoxLayout(this))->addWidget(m_edit);
+    }
     void BarCodeChk(const QString& scan) override {
-        m_log << QStringLiteral("box:") + scan;
+        m_log << QStringLiteral("box:") + scan + u'|' + m_edit->text();
         if (scan == u"[P]") accept();
     }
 
 private:
     QStringList& m_log;
+    QLineEdit* m_edit = new QLineEdit(this);
 };
 
 }  // namespace
 
-// A waiting click opens a box that reads the reader: the box takes its scans while the keys
-// typed after the click wait for it to close; those keys then act on the window before its next
-// scan.
-TEST_F(LockedInputTest, ABoxAWaitingClickOpenedTakesItsScansBeforeTheKeysAfterTheClick) {
+// A waiting click opens a box that reads the reader: the keys typed after the click act in the
+// box before the scans read meanwhile; the box takes those scans, and the window the scan after
+// the box.
+TEST_F(LockedInputTest, ABoxAWaitingClickOpenedTakesTheKeysAfterTheClickThenItsScans) {
     QStringList log;
     QObject::connect(ask, &QPushButton::clicked, &window, [&] {
         AskingBox box(log, &window);
@@ -222,6 +281,175 @@ TEST_F(LockedInputTest, ABoxAWaitingClickOpenedTakesItsScansBeforeTheKeysAfterTh
     scans.arrive({"[T]", "[P]", "M1"});
     run({{Act::Unlock}});
     ASSERT_TRUE(pumpUntil([&] { return !scans.hasScan(); })) << log.join(u',').toStdString();
-    EXPECT_EQ(log, (QStringList{"box:[T]", "box:[P]", "closed by [P]", "window:M1|A=k"}));
+    EXPECT_EQ(log, (QStringList{"box:[T]|k", "box:[P]|k", "closed by [P]", "window:M1|A="}));
     dispatcher.setMainWindow(nullptr, nullptr);
+}
+
+namespace {
+
+// A grid of records R1 .. R40, of which a few rows show, beside a text box, in a window that the
+// busy lock holds while the program changes the grid.
+class LockedGridTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        auto* layout = new QVBoxLayout(&window);
+        layout->addWidget(grid);
+        layout->addWidget(box);
+        grid->setMaxCols(2);
+        fill(QStringLiteral("R"));
+        window.resize(300, 260);
+        window.show();
+        QApplication::setActiveWindow(&window);
+        ASSERT_TRUE(keytest::focusOn(box));
+        m_keeper = MsgBoxSetKeeper([this](const QString& prompt, int, const QString& title) {
+            boxes << title + ":" + prompt;
+            return true;
+        });
+    }
+    void TearDown() override {
+        MsgBoxSetKeeper(m_keeper);
+        held().release();
+        ASSERT_TRUE(pumpUntil([] { return !LockedInput::instance().pending(); }));
+        held().hold(nullptr);
+    }
+
+    static LockedInput& held() { return LockedInput::instance(); }
+
+    void fill(const QString& prefix) {
+        grid->setMaxRows(0);
+        grid->setMaxRows(40);
+        for (int row = 1; row <= 40; ++row) grid->SetText(1, row, prefix + QString::number(row));
+    }
+    // A scan's new top row: the records move down one row.
+    void addTopRow() {
+        grid->setMaxRows(grid->MaxRows() + 1);
+        grid->setRow(1);
+        grid->setAction(ActionInsertRow);
+        grid->SetText(1, 1, QStringLiteral("NEW"));
+    }
+    // The middle of column 2 of grid row `row` as the window shows it now.
+    QPointF cell(int row) const {
+        const QRect r = grid->visualRect(grid->model()->index(row - 1, 1));
+        return grid->viewport()->mapTo(&window, r.center());
+    }
+    QPointF middle() const { return grid->viewport()->mapTo(&window, QPoint(20, 20)); }
+    void lock() {
+        held().hold(&window);
+        window.setEnabled(false);
+    }
+    void unlock() {
+        window.setEnabled(true);
+        held().release();
+    }
+    bool settled() const { return !held().pending(); }
+    QString activeRecord() const { return grid->GetText(1, grid->ActiveRow()); }
+
+    QWidget window;
+    SpreadGrid* grid = new SpreadGrid(&window);
+    QLineEdit* box = new QLineEdit(&window);
+    QStringList boxes;
+
+private:
+    MsgBoxKeeper m_keeper;
+};
+
+}  // namespace
+
+// Whatever moved the grid meanwhile (a new top row, the wheel turned before or after the
+// click), a click made while the window was locked acts on the record it was made on.
+TEST_F(LockedGridTest, AWaitingClickActsOnTheRecordItWasMadeOn) {
+    enum class Step { ClickRow2, DoubleClickRow2, WheelDown, TopRow };
+    struct Case {
+        const char* what;
+        std::vector<Step> steps;
+        bool shown;  // the record's row is in view at the end
+    };
+    const std::vector<Case> cases = {
+        {"a click, then a scan's top row", {Step::ClickRow2, Step::TopRow}, true},
+        {"a double click, then two top rows",
+         {Step::DoubleClickRow2, Step::TopRow, Step::TopRow},
+         true},
+        {"the wheel after the click: it scrolls after the click",
+         {Step::ClickRow2, Step::WheelDown, Step::TopRow},
+         false},
+        {"the wheel before the click: the row is brought back into view",
+         {Step::WheelDown, Step::ClickRow2, Step::TopRow},
+         true},
+        {"a top row before the click, not painted yet: the click meant the row shown",
+         {Step::TopRow, Step::ClickRow2},
+         true},
+    };
+    for (const Case& c : cases) {
+        fill(QStringLiteral("R"));
+        grid->scrollToTop();
+        ASSERT_TRUE(keytest::focusOn(box));
+        ASSERT_TRUE(pumpUntil([&] {  // the screen shows the records
+            const SpreadGrid::PaintedRow* shown =
+                grid->PaintedRowAt(grid->viewport()->mapFrom(&window, cell(2).toPoint()).y());
+            return shown && shown->key == grid->RowKey(2);
+        })) << c.what;
+        lock();
+        for (Step step : c.steps) {
+            switch (step) {
+                case Step::ClickRow2:
+                    windowinput::clickAt(window, cell(2));
+                    break;
+                case Step::DoubleClickRow2:
+                    windowinput::clickAt(window, cell(2), true);
+                    break;
+                case Step::WheelDown:
+                    windowinput::wheel(window, middle(), 3);
+                    break;
+                case Step::TopRow:
+                    addTopRow();
+                    break;
+            }
+        }
+        EXPECT_NE(activeRecord(), "R2") << c.what;  // nothing acted while locked
+        unlock();
+        ASSERT_TRUE(pumpUntil([&] { return settled(); })) << c.what;
+        EXPECT_EQ(activeRecord(), "R2") << c.what;
+        EXPECT_EQ(grid->viewport()->rect().contains(
+                      grid->visualRect(grid->model()->index(grid->ActiveRow() - 1, 1)).center()),
+                  c.shown)
+            << c.what;
+        EXPECT_TRUE(boxes.isEmpty()) << c.what << boxes.join(u',').toStdString();
+    }
+}
+
+// Where the record or the control is gone when the window is free again, the click and all
+// that was done after it are dropped, and one box says so.
+TEST_F(LockedGridTest, AWaitingClickWhoseTargetHasGoneIsDroppedWithWhatFollowsIt) {
+    struct Case {
+        const char* what;
+        bool onGrid;                   // the click was on a grid row, else on the text box
+        std::function<void()> change;  // what the program does meanwhile
+    };
+    const std::vector<Case> cases = {
+        {"the grid searched again: the record is gone", true, [&] { fill("S"); }},
+        {"the text box hidden (another page)", false, [&] { box->hide(); }},
+    };
+    for (const Case& c : cases) {
+        fill(QStringLiteral("R"));
+        box->clear();
+        box->show();
+        boxes.clear();
+        lock();
+        windowinput::clickAt(window,
+                             c.onGrid ? cell(2) : box->mapTo(&window, box->rect().center()));
+        windowinput::type(window, "7\r");
+        windowinput::click(window, box);
+        windowinput::type(window, "x");
+        c.change();
+        const int before = grid->ActiveRow();
+        unlock();
+        ASSERT_TRUE(pumpUntil([&] { return settled() && !boxes.isEmpty(); })) << c.what;
+        EXPECT_EQ(boxes,
+                  QStringList{LockedInput::droppedTitle() + ":" + LockedInput::droppedText()})
+            << c.what;
+        EXPECT_EQ(box->text(), QString()) << c.what;
+        EXPECT_EQ(grid->ActiveRow(), before) << c.what;
+        for (int row = 1; row <= grid->MaxRows(); ++row)
+            EXPECT_EQ(grid->GetText(2, row), QString()) << c.what << " row " << row;
+    }
 }
