@@ -1,12 +1,15 @@
 #include "common/HeldWrite.h"
 
 #include <QFileInfo>
+#include <cerrno>
 
 #include "platform/FilePlace.h"
 #include "platform/FileSizeLimit.h"
 #include "platform/MsgBox.h"
+#include "platform/SystemErrorText.h"
 #include "storekeep/DBCtl.h"
 #include "storekeep/EngineError.h"
+#include "storekeep/WriteTurn.h"
 
 namespace HeldWrite {
 
@@ -22,10 +25,19 @@ Cause causeOf(const DBCtl& db, int number) {
     // the failed write itself whether the limit stopped it.
     if (number == EngineErr::DiskFull)
         return db.sizeLimitStopsGrowth() ? Cause::SizeLimit : Cause::DiskFull;
+    if (number == EngineErr::DiskError) return Cause::IoError;
     return Cause::None;
 }
 
 Cause lastCause(const DBCtl& db) { return causeOf(db, db.DBErrorNo().toInt()); }
+
+bool takeTurn(DBCtl& db, Cause* cause) {
+    const EngineError err = WriteTurn::take(db);
+    *cause = err.isSet() ? causeOf(db, err.number) : Cause::None;
+    if (!err.isSet()) return true;
+    if (*cause == Cause::None) db.reportError(err);
+    return false;
+}
 
 QString inUseLine() { return QStringLiteral("他のプログラムが データを使用中のため、"); }
 
@@ -42,6 +54,12 @@ QString diskFullLine(const QString& folder) {
            QStringLiteral("」 の ディスクの空き容量が 不足しているため、");
 }
 
+QString ioErrorLine(const QString& folder, int systemError) {
+    return QStringLiteral("フォルダ 「") + folder +
+           QStringLiteral("」 の データファイルを 読み書きできなかったため（") +
+           systemErrorText(systemError != 0 ? systemError : EIO) + QStringLiteral("）、");
+}
+
 QString dataFolder(const DBCtl& db) {
     return QFileInfo(FilePlace::target(db.dbName())).absolutePath();
 }
@@ -51,7 +69,7 @@ QString pressAgain(const QString& button) {
 }
 
 void tell(Cause cause, const QString& subject, const QString& work, const QString& again,
-          const QString& folder) {
+          const QString& folder, int systemError) {
     const QString notDone = QStringLiteral("「 ") + subject + QStringLiteral(" 」 の") + work +
                             QStringLiteral("ができませんでした。");
     const QString title = work + QStringLiteral("エラー");
@@ -66,6 +84,11 @@ void tell(Cause cause, const QString& subject, const QString& work, const QStrin
     } else if (cause == Cause::DiskFull) {
         MsgBox(diskFullLine(folder) + CrLf + notDone + CrLf + CrLf +
                    QStringLiteral("　空き容量を 増やしてから、") + again + QStringLiteral("　　"),
+               vbCritical | vbOKOnly, title);
+    } else if (cause == Cause::IoError) {
+        MsgBox(ioErrorLine(folder, systemError) + CrLf + notDone + CrLf + CrLf +
+                   QStringLiteral("　ディスクや 装置を 確かめてから、") + again +
+                   QStringLiteral("　　"),
                vbCritical | vbOKOnly, title);
     }
 }

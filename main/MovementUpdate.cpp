@@ -328,6 +328,7 @@ Outcome heldOr(const DBCtl& db, Outcome otherwise) {
         case HeldWrite::Cause::SizeLimit:
             return Outcome::SizeLimit;
         case HeldWrite::Cause::DiskFull:
+        case HeldWrite::Cause::IoError:
         case HeldWrite::Cause::None:
             break;
     }

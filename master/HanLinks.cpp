@@ -54,9 +54,9 @@ HanLinks::Message HanLinks::chooseSource(const QString& code) {
     return {};
 }
 
-void HanLinks::reload() {
-    m_db.TblHSeihin().SelectTB(tailOwn());
-    m_db.TblHSeihin_w().SelectTB(tailPartOf());
+bool HanLinks::reload() {
+    const bool own = m_db.TblHSeihin().SelectTB(tailOwn()) >= 0;
+    return m_db.TblHSeihin_w().SelectTB(tailPartOf()) >= 0 && own;
 }
 
 bool HanLinks::hasGaps() {
@@ -225,13 +225,16 @@ DBResult HanLinks::insertLink(const QString& code) {
     buf.setRec_Unit(k, unit);
     buf.setRec_InpDate(k, stamp);
     buf.setRec_UpdDate(k, stamp);
-    const DBResult r = buf.RecodeInsert(k);
-    if (r != 0) return r;
-    if (const EngineError err = WriteTurn::commit(m_db); err.isSet()) {
-        m_db.setDBErrorNo(QString::number(err.number));
-        return -101;
+    DBResult r = buf.RecodeInsert(k);
+    if (r == 0) {
+        if (const EngineError err = WriteTurn::commit(m_db); err.isSet()) {
+            m_db.setDBErrorNo(QString::number(err.number));
+            r = -101;
+        }
     }
-    return 0;
+    // A link not stored leaves the buffer, also when the lists cannot be read again.
+    if (r != 0) buf.DropRecode(k);
+    return r;
 }
 
 HanLinks::LinkResult HanLinks::link(const QString& code, Message* message, int* duplicateRow) {
@@ -254,8 +257,7 @@ HanLinks::LinkResult HanLinks::link(const QString& code, Message* message, int* 
         return LinkResult::Refused;
     }
     if (insertLink(code) != 0) {
-        rollbackAndReload();
-        noteFailure(boxes);
+        failed(boxes, false);
         return LinkResult::InsertFailed;
     }
     boxes.committed();
@@ -276,8 +278,8 @@ QString HanLinks::quantity(qint32 bufferRow) const {
 bool HanLinks::update() {
     m_held = HeldWrite::Cause::None;
     if (const EngineError err = WriteTurn::take(m_db); err.isSet()) {
-        if (err.number != EngineErr::Locked) throw OrvError(err.number, err.description);
-        m_held = HeldWrite::Cause::InUse;
+        m_held = HeldWrite::causeOf(m_db, err.number);
+        if (m_held == HeldWrite::Cause::None) throw OrvError(err.number, err.description);
         return false;
     }
     m_db.setDBErrorNo(QString());  // what fails below says its own number
@@ -348,8 +350,7 @@ bool HanLinks::remove(qint32 bufferRow) {
         }
     }
     if (!done) {
-        rollbackAndReload();
-        noteFailure(boxes);
+        failed(boxes, true);
         return false;
     }
     boxes.committed();
@@ -357,27 +358,30 @@ bool HanLinks::remove(qint32 bufferRow) {
     return true;
 }
 
-// The write turn of a link or a removal; another program holding the file past the wait is
-// noted in held(), any other failure told in the data store's box.
+// The write turn of a link or a removal; a cause the page tells (another program holding the
+// file past the wait, a file the system cannot write) is noted in held(), any other failure
+// told in the data store's box.
 bool HanLinks::takeTurn() {
-    m_held = HeldWrite::Cause::None;
-    switch (WriteTurn::takeOrReportOwn(m_db)) {
-        case WriteTurn::Turn::Taken:
-            m_db.setDBErrorNo(QString());  // what fails below says its own number
-            return true;
-        case WriteTurn::Turn::InUse:
-            m_held = HeldWrite::Cause::InUse;
-            return false;
-        case WriteTurn::Turn::Failed:
-            break;
-    }
-    return false;
+    if (!HeldWrite::takeTurn(m_db, &m_held)) return false;
+    m_db.setDBErrorNo(QString());  // what fails below says its own number
+    return true;
 }
 
-// A link or removal that failed and was rolled back: held up, the page says so; else the data
-// store's boxes show.
-void HanLinks::noteFailure(RunBoxes& boxes) {
+// A link or removal that failed: rolled back, and both views read again where the file can be
+// read. A cause the page tells is noted in held(), and what the data store said of it, the
+// failed readings too, goes unshown: the user gets one box. Else the data store's boxes show.
+void HanLinks::failed(RunBoxes& boxes, bool buffersChanged) {
     m_held = HeldWrite::lastCause(m_db);
+    rollbackQuietly();
+    // Lists that cannot be read now (the file refuses the rollback's own writes) stay as read
+    // in the turn, which is what the file holds once the rollback is done: the grid is left as
+    // it was. Lists the failed work changed are emptied, so that nothing of it is written later.
+    m_readAgain = reload();
+    if (!m_readAgain && buffersChanged) {
+        m_db.TblHSeihin().DataClear();
+        m_db.TblHSeihin_w().DataClear();
+        m_readAgain = true;
+    }
     if (m_held == HeldWrite::Cause::None)
         boxes.rolledBack();
     else
@@ -390,9 +394,4 @@ void HanLinks::rollbackQuietly() {
     } catch (const OrvError&) {
         // Nothing more can be undone; the next reading shows what the file holds.
     }
-}
-
-void HanLinks::rollbackAndReload() {
-    rollbackQuietly();
-    reload();
 }

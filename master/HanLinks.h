@@ -57,8 +57,9 @@ public:
     // Looks `code` up and makes it the source; a product not registered gives its message.
     Message chooseSource(const QString& code);
 
-    // Reads both views' rows of the source from the database.
-    void reload();
+    // Reads both views' rows of the source from the database; false when a view could not be
+    // read (the data store has reported why) and its buffer stays as it was.
+    bool reload();
 
     // The rows of a view from its buffer. View 0 first closes up its numbers in the write turn,
     // on the list as stored then, and commits; edits not yet updated keep the numbers as read.
@@ -92,8 +93,8 @@ public:
     bool readAgain() const { return m_readAgain; }
 
     // Why the last link, update or removal stored nothing, when another program held the data
-    // file past the wait or a size limit stopped a write (no box shown: the page says so); None
-    // otherwise.
+    // file past the wait, a size limit stopped a write, the disk was full or the system could
+    // not write the file (no box shown: the page says so); None otherwise.
     HeldWrite::Cause held() const { return m_held; }
 
     // Message texts of the page.
@@ -115,9 +116,8 @@ private:
     bool hasGaps();
     void closeUp();
     void rollbackQuietly();
-    void rollbackAndReload();
     bool takeTurn();
-    void noteFailure(RunBoxes& boxes);
+    void failed(RunBoxes& boxes, bool buffersChanged);
 
     DBCtl& m_db;
     Words m_words;

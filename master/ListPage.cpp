@@ -544,16 +544,14 @@ ListPage::Registration ListPage::Insert(int row) {
 }
 
 bool ListPage::takeTurn(const QString& work, const QString& again) {
-    switch (WriteTurn::takeOrReportOwn(*g_DBCtl)) {
-        case WriteTurn::Turn::Taken:
-            g_DBCtl->setDBErrorNo(QString());  // what fails below says its own number
-            return true;
-        case WriteTurn::Turn::InUse:
-            HeldWrite::tell(HeldWrite::Cause::InUse, PageName(), work, again);
-            return false;
-        case WriteTurn::Turn::Failed:
-            break;
+    HeldWrite::Cause cause = HeldWrite::Cause::None;
+    if (HeldWrite::takeTurn(*g_DBCtl, &cause)) {
+        g_DBCtl->setDBErrorNo(QString());  // what fails below says its own number
+        return true;
     }
+    if (cause != HeldWrite::Cause::None)
+        HeldWrite::tell(cause, PageName(), work, again, HeldWrite::dataFolder(*g_DBCtl),
+                        g_DBCtl->systemError());
     return false;
 }
 
@@ -561,7 +559,8 @@ bool ListPage::tellHeld(RunBoxes& boxes, const QString& work, const QString& aga
     const HeldWrite::Cause cause = HeldWrite::lastCause(*g_DBCtl);
     if (cause == HeldWrite::Cause::None) return false;
     boxes.rolledBackUntold();
-    HeldWrite::tell(cause, PageName(), work, again, HeldWrite::dataFolder(*g_DBCtl));
+    HeldWrite::tell(cause, PageName(), work, again, HeldWrite::dataFolder(*g_DBCtl),
+                    g_DBCtl->systemError());
     return true;
 }
 

@@ -95,7 +95,11 @@ bool DBCtl::holdsWriteLock() const {
 // pages, and the journal may meet the limit before the data file does.
 bool DBCtl::sizeLimitStopsGrowth() const { return isOpen() && m_db->sizeLimitStopped(); }
 
+int DBCtl::systemError() const { return isOpen() ? m_db->systemError() : 0; }
+
 bool DBCtl::isOpen() const { return m_db && m_db->isOpen(); }
+
+bool DBCtl::inTransaction() const { return isOpen() && m_db->inTransaction(); }
 
 void DBCtl::reportError(const EngineError& error) {
     m_errorNo = QString::number(error.number);
@@ -623,7 +627,11 @@ void DBCtl::DBRollback() {
     CurClose();
     m_unitLost = {};
     EngineError err;
-    if (m_db->inTransaction() && !m_db->exec(QStringLiteral("ROLLBACK"), &err))
+    // A rollback the file refused (an I/O error) still ends the transaction: the engine keeps
+    // its journal and plays it back at the next read that the file allows. The connection goes
+    // on in its next transaction all the same.
+    if (m_db->inTransaction() && !m_db->exec(QStringLiteral("ROLLBACK"), &err) &&
+        m_db->inTransaction())
         throw OrvError(err.number, err.description);
     DBBeginTran();
 }
@@ -649,9 +657,18 @@ DBResult DBCtl::CurOpen(const QString& data) {
     m_sqlText = data;
     if (m_trace) m_trace(data);
     EngineError err;
+    const bool heldTurn = holdsWriteLock();
     m_cursor = m_db->query(JetDialect::toSqlite(data), &err);
     if (!m_cursor) {
         m_status = -102;
+        // A read the file refused (an I/O error) ends the transaction in the engine.
+        if (isOpen() && !m_db->inTransaction()) {
+            EngineError begun;
+            if (heldTurn)
+                keepUnitLost(err);
+            else
+                m_db->exec(QStringLiteral("BEGIN"), &begun);
+        }
         releaseReadWhenIdle();
         reportError(err);
         return -102;

@@ -155,12 +155,19 @@ public:
     void Class_Terminate();
 
     bool isOpen() const;
+    // Whether a transaction is open: always while open, but for the moment after the engine
+    // itself ended one (a write or read the file refused) and before the connection begins
+    // the next.
+    bool inTransaction() const;
     // Whether the open transaction has written, and so holds the file's write lock already.
     bool holdsWriteLock() const;
     // Whether the last failure on this connection was a write, of the data file or its journal,
     // that the limit on the size of a file this program may write (`ulimit -f`) stopped, however
     // many pages it needed: such a write is reported as a full disk.
     bool sizeLimitStopsGrowth() const;
+    // The system error behind the last failure on this connection (EIO for a failing disk);
+    // 0 when it named none.
+    int systemError() const;
     QString dbName() const { return m_dbName; }
     QString SQLText() const { return m_sqlText; }
     // The compaction file: OrvPath\db\orvtmp.mdb (beside the database when OrvPath is unset).

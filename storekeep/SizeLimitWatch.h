@@ -18,4 +18,9 @@ void clear();
 // forgets it.
 bool take();
 
+// The system error of the first write, extension or sync in this thread that failed since the
+// last clear (EIO for a failing disk); 0 when none failed. The engine's own is often that of
+// its rollback by then.
+int writeError();
+
 }  // namespace SizeLimitWatch

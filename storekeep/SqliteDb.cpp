@@ -189,7 +189,11 @@ EngineError SqliteDb::errorFor(sqlite3* db, int rc, bool* sizeLimit) {
     return EngineError{number, msg};
 }
 
-EngineError SqliteDb::failure(int rc) { return errorFor(m_db, rc, &m_sizeLimitStop); }
+EngineError SqliteDb::failure(int rc) {
+    const int written = SizeLimitWatch::writeError();
+    m_systemError = written != 0 ? written : (m_db ? sqlite3_system_errno(m_db) : 0);
+    return errorFor(m_db, rc, &m_sizeLimitStop);
+}
 
 bool SqliteDb::isTransient(const EngineError& err) {
     return err.number == EngineErr::Locked || err.number == EngineErr::DiskError ||

@@ -28,7 +28,10 @@ EngineError take(DBCtl& db) {
     // A unit that has written already holds the lock, and what it wrote stays for its commit.
     if (db.holdsWriteLock()) return {};
     db.CurClose();
-    if (!quietly(db, QStringLiteral("ROLLBACK")))
+    // A rollback the file refused still ends the transaction (the engine plays its journal
+    // back at the next read the file allows), and a transaction the engine ended itself needs
+    // none: either way the turn is taken on a file as it was before the failed unit.
+    if (db.inTransaction() && !quietly(db, QStringLiteral("ROLLBACK")) && db.inTransaction())
         return lastError(db, QStringLiteral("The open transaction could not be ended."));
     if (quietly(db, QStringLiteral("BEGIN IMMEDIATE"))) return {};
     // Only a lock another program held is told as such: any other refusal keeps the store's

@@ -2,6 +2,7 @@
 // told in a box that says another program is using the data, and the page's rows and flags stay
 // as they were, ready for another try.
 #include "tests/BoxWatch.h"
+#include "tests/FailingWrites.h"
 #include "tests/ReadLockHolder.h"
 #include "tests/master/MasterFixture.h"
 
@@ -92,6 +93,29 @@ TEST_F(CommitFailureTest, ARefusedStatementShowsItsBoxOnceTheTurnIsGivenBack) {
     }
     EXPECT_EQ(count("Master WHERE Code='P1'"), 1);
     EXPECT_FALSE(g_DBCtl->holdsWriteLock());
+}
+
+// A registration the disk refuses (an I/O error, from the data file's second write on) is told
+// in one Japanese box naming the cause; once the disk takes writes, the same registration is
+// stored without a restart.
+TEST_F(CommitFailureTest, ARegistrationTheDiskRefusedNamesTheIoErrorAndIsStoredOnceItAllows) {
+    showForm();
+    ListPage& page = list(0);
+    const int row = page.Sprd->MaxRows();
+    const QStringList cells = {"P2", "二", "1", "1", "1", "1", "0", "個"};
+    for (int c = 0; c < cells.size(); ++c) page.Sprd->SetText(c + 1, row, cells[c]);
+    FailingWrites faults(dbPath());
+    faults.fail(1);
+    page.Sprd_Change(9, row);
+    EXPECT_GT(faults.failed(), 0);
+    EXPECT_EQ(boxTitles(), QStringList{"登録エラー"});
+    const QString text = boxes().isEmpty() ? QString() : boxes().last()["text"].toString();
+    EXPECT_TRUE(text.contains(u"装置の読み書きに失敗しました")) << text.toStdString();
+    faults.heal();
+    EXPECT_EQ(count("Master WHERE Code='P2'"), 0);
+    page.Sprd_Change(9, row);
+    EXPECT_EQ(count("Master WHERE Code='P2'"), 1);
+    EXPECT_EQ(count("ZaikoTB WHERE Code='P2'"), 1);
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include "common/frm_DirFile.h"
 #include "master/HanPage.h"
 #include "master/frmBackUp.h"
+#include "tests/FailingWrites.h"
 
 namespace {
 
@@ -124,6 +125,71 @@ TEST_F(HanPageTest, ARefusedLinkKeepsTheCurrentRow) {
         EXPECT_EQ(column(2), (QStringList{"B", "C", "D"})) << r.code;
     }
     EXPECT_EQ(links("A"), "00001:B 00002:C 00003:D");
+}
+
+// The data file's writes fail (an I/O error, from the second one on): a link, a removal or an
+// update stores nothing, and the user gets one Japanese box that names the cause, none of the
+// data store's own. Once the file takes writes again, the same connection stores each of them.
+TEST_F(HanPageTest, AFailingDiskGivesOneBoxPerWriteAndTheWritesStoreOnceItTakesThem) {
+    scan("A");
+    han().Kinou('H');
+    scan("B");
+    ASSERT_EQ(links("A"), "00001:B");
+    FailingWrites faults(dbPath());
+    const struct {
+        const char* name;
+        std::function<void()> run;
+        QStringList titles;
+        QStringList shown;  // the list after the box
+    } cases[] = {
+        {"link", [&] { scan("C"); }, {"関連付けエラー"}, {"B"}},
+        // The list it changed cannot be read again while the file refuses: it is emptied.
+        {"delete",
+         [&] {
+             answer({"yes"});
+             han().Kinou('J');
+         },
+         {"削除の確認", "削除エラー"},
+         {}},
+        {"update",
+         [&] {
+             han().Kinou('H');  // the source again, to edit its list
+             scan("A");
+             han().Sprd_Han->SetText(4, 1, "7");
+             han().Sprd_Han_Change(4, 1);
+             answer({"yes"});
+             han().Kinou('I');
+             han().Kinou('H');
+         },
+         {"更新の確認", "更新エラー"},
+         {"B"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(boxLog());
+        faults.fail(1);
+        c.run();
+        EXPECT_GT(faults.failed(), 0);
+        EXPECT_EQ(boxTitles(), c.titles);
+        const QString text = boxes().isEmpty() ? QString() : boxes().last()["text"].toString();
+        EXPECT_TRUE(text.contains(u"装置の読み書きに失敗しました")) << text.toStdString();
+        EXPECT_TRUE(text.contains(m_orvPath + "/DB")) << text.toStdString();
+        EXPECT_EQ(column(2), c.shown);
+        faults.heal();
+        EXPECT_EQ(links("A"), "00001:B");
+    }
+    EXPECT_TRUE(han().Changed()) << "the edit stays to be stored";
+    QFile::remove(boxLog());
+    answer({"yes"});
+    han().Kinou('I');
+    EXPECT_EQ(value("SELECT Suuryou FROM HSeihinTB WHERE HSeihinCD = 'B'"), "7");
+    scan("C");
+    EXPECT_EQ(links("A"), "00001:B 00002:C");
+    han().Sprd_Han->SetActiveCell(4, 1);
+    answer({"yes"});
+    han().Kinou('J');
+    EXPECT_EQ(links("A"), "00001:C");
+    EXPECT_EQ(boxTitles(), (QStringList{"更新の確認", "更新の完了", "削除の確認", "削除の完了"}));
 }
 
 // A source without links leaves the grid empty with the focus: a frame around it shows where

@@ -1,8 +1,12 @@
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 #include <unistd.h>
+
+#include <cerrno>
 
 #include "platform/OrvError.h"
 #include "storekeep/WriteTurn.h"
+#include "tests/FailingWrites.h"
 #include "tests/SmallDisk.h"
 #include "tests/storekeep/LockHolder.h"
 #include "tests/storekeep/StoreFixture.h"
@@ -69,6 +73,95 @@ TEST_F(WriteTurnTest, AUnitAFullDiskRolledBackIsNeverCommittedInPart) {
     EXPECT_EQ(scalar(*db, QStringLiteral("SELECT group_concat(Code) FROM Master")),
               QStringLiteral("D"));
     db->Class_Terminate();
+}
+
+// What another program sees in the file: its check and its product codes.
+QString outsideLook(const QString& path) {
+    sqlite3* other = nullptr;
+    QString out;
+    if (sqlite3_open_v2(path.toUtf8().constData(), &other, SQLITE_OPEN_READONLY, nullptr) ==
+        SQLITE_OK) {
+        sqlite3_stmt* st = nullptr;
+        sqlite3_prepare_v2(other,
+                           "SELECT (SELECT quick_check FROM pragma_quick_check) || ' ' || "
+                           "ifnull((SELECT group_concat(Code) FROM Master), '')",
+                           -1, &st, nullptr);
+        if (st && sqlite3_step(st) == SQLITE_ROW)
+            out = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
+        else
+            out = QString::fromUtf8(sqlite3_errmsg(other));
+        sqlite3_finalize(st);
+    }
+    sqlite3_close(other);
+    return out;
+}
+
+// The data file's writes fail (an I/O error) as a unit commits, or as it is rolled back after
+// its pages went into the file: the engine's rollback cannot put them back either. The
+// connection stays in its one transaction all along; while the file refuses, each turn says
+// why; once the file takes writes, the journal puts the old pages back and the next unit is
+// stored, without restarting the program.
+TEST_F(WriteTurnTest, AConnectionWhoseFileRefusedItsRollbackRecoversOnceTheFileAllows) {
+    const struct {
+        const char* name;
+        int passing;  // writes of the data file that pass before the failures
+        bool atCommit;
+    } cases[] = {
+        {"the commit's first write", 0, true},
+        {"the commit's second write", 1, true},
+        {"the rollback of pages in the file", 0, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(QFile::remove(dbPath));
+        ASSERT_TRUE(QFile::copy(ORV_TEMPLATE_DB, dbPath));
+        QFile::setPermissions(dbPath, QFile::ReadOwner | QFile::WriteOwner);
+        std::unique_ptr<DBCtl> db = openDb();
+        db->setDBErrorMsgFlg(false);
+        ASSERT_TRUE(WriteTurn::takeOrReport(*db));
+        db->SQLData(QStringLiteral("INSERT INTO Master (Code, Name) VALUES ('A', 'a')"));
+        ASSERT_FALSE(WriteTurn::commit(*db).isSet());
+        FailingWrites faults(dbPath);
+        ASSERT_TRUE(WriteTurn::takeOrReport(*db));
+        if (!c.atCommit) {
+            // A unit larger than the engine's cache: its pages go into the file before the end.
+            db->SQLData(QStringLiteral("PRAGMA cache_size=2"));
+            for (int i = 0; i < 200; ++i)
+                db->SQLData(QStringLiteral("INSERT INTO Master (Code, Name) VALUES ('B%1', '%2')")
+                                .arg(i)
+                                .arg(QString(300, QLatin1Char('x'))));
+            ASSERT_EQ(db->Status(), 0);
+        } else {
+            db->SQLData(QStringLiteral("INSERT INTO Master (Code, Name) VALUES ('B', 'b')"));
+        }
+        faults.fail(c.passing);
+        if (c.atCommit) {
+            EXPECT_EQ(WriteTurn::commit(*db).number, EngineErr::DiskError);
+        } else {
+            EXPECT_NO_THROW(db->DBRollback());
+        }
+        EXPECT_GT(faults.failed(), 0);
+        EXPECT_TRUE(db->inTransaction());
+        // While the file refuses, a reading and a turn fail with the disk's error, and the
+        // connection is back in its transaction after each.
+        EXPECT_EQ(db->CurOpen(QStringLiteral("SELECT COUNT(*) FROM Master")), -102);
+        EXPECT_EQ(db->DBErrorNo(), QStringLiteral("3043"));
+        EXPECT_EQ(db->systemError(), EIO);
+        EXPECT_TRUE(db->inTransaction());
+        EXPECT_EQ(WriteTurn::take(*db).number, EngineErr::DiskError);
+        EXPECT_TRUE(db->inTransaction());
+
+        faults.heal();
+        const EngineError turn = WriteTurn::take(*db);
+        EXPECT_FALSE(turn.isSet()) << turn.number << " " << turn.description.toStdString();
+        EXPECT_EQ(scalar(*db, QStringLiteral("SELECT group_concat(Code) FROM Master")),
+                  QStringLiteral("A"));
+        db->SQLData(QStringLiteral("INSERT INTO Master (Code, Name) VALUES ('C', 'c')"));
+        EXPECT_EQ(db->Status(), 0);
+        EXPECT_FALSE(WriteTurn::commit(*db).isSet());
+        EXPECT_EQ(outsideLook(dbPath), QStringLiteral("ok A,C"));
+        db->Class_Terminate();
+    }
 }
 
 }  // namespace

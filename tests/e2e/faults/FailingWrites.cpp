@@ -1,0 +1,64 @@
+// Preloaded into a program under test: the writes of one file fail with EIO, as a failing
+// disk's do, while a switch file exists. ORV_FAIL_WRITES_OF names the file, ORV_FAIL_WRITES_WHILE
+// the switch; the switch holds the number of writes that still pass before the failures start,
+// counted anew whenever the switch is made again.
+#include <dlfcn.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+using PwriteFn = ssize_t (*)(int, const void*, size_t, off_t);
+
+struct stat made {};  // the switch the count belongs to
+long passing = -1;    // writes still to pass; -1 before a switch was seen
+
+bool isTheFile(int fd, const char* path) {
+    char link[64];
+    char target[PATH_MAX];
+    char wanted[PATH_MAX];
+    std::snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
+    const ssize_t n = readlink(link, target, sizeof target - 1);
+    if (n <= 0 || !realpath(path, wanted)) return 0;
+    target[n] = '\0';
+    return std::strcmp(target, wanted) == 0;
+}
+
+bool fails(int fd) {
+    const char* path = getenv("ORV_FAIL_WRITES_OF");
+    const char* flag = getenv("ORV_FAIL_WRITES_WHILE");
+    struct stat st {};
+    if (!path || !flag || stat(flag, &st) != 0 || !isTheFile(fd, path)) return false;
+    if (passing < 0 || st.st_ino != made.st_ino || st.st_mtim.tv_sec != made.st_mtim.tv_sec ||
+        st.st_mtim.tv_nsec != made.st_mtim.tv_nsec) {
+        made = st;
+        passing = 0;
+        std::FILE* f = std::fopen(flag, "r");
+        if (f) {
+            if (std::fscanf(f, "%ld", &passing) != 1) passing = 0;
+            std::fclose(f);
+        }
+    }
+    if (passing > 0) {
+        --passing;
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+extern "C" ssize_t pwrite64(int fd, const void* buf, size_t count, off_t offset) {
+    static PwriteFn next = reinterpret_cast<PwriteFn>(dlsym(RTLD_NEXT, "pwrite64"));
+    if (fails(fd)) {
+        errno = EIO;
+        return -1;
+    }
+    return next(fd, buf, count, offset);
+}
