@@ -1,6 +1,7 @@
 #include "common/HeldWrite.h"
 
 #include <QFileInfo>
+#include <cerrno>
 
 #include "platform/FilePlace.h"
 #include "platform/FileSizeLimit.h"
@@ -18,14 +19,27 @@ const QString CrLf = QStringLiteral("\r\n");
 
 Cause causeOf(const DBCtl& db, int number) {
     if (number == EngineErr::Locked) return Cause::InUse;
+    if (number != EngineErr::DiskFull) return Cause::None;
     // The engine reports a write that the limit stopped as a full disk; the store knows from
-    // the failed write itself whether the limit stopped it.
-    if (number == EngineErr::DiskFull)
-        return db.sizeLimitStopsGrowth() ? Cause::SizeLimit : Cause::DiskFull;
-    return Cause::None;
+    // the failed write itself whether the limit stopped it, and what the system answered.
+    if (db.sizeLimitStopsGrowth()) return Cause::SizeLimit;
+    switch (db.failedErrno()) {
+        case EDQUOT:
+            return Cause::Quota;
+        case EFBIG:
+            return Cause::FileTooBig;
+        default:
+            return Cause::DiskFull;
+    }
 }
 
 Cause lastCause(const DBCtl& db) { return causeOf(db, db.DBErrorNo().toInt()); }
+
+Cause faultOf(const DBCtl& db, int number) {
+    return number == EngineErr::DiskError ? Cause::IoError : causeOf(db, number);
+}
+
+Cause lastFault(const DBCtl& db) { return faultOf(db, db.DBErrorNo().toInt()); }
 
 QString inUseLine() { return QStringLiteral("他のプログラムが データを使用中のため、"); }
 
@@ -37,9 +51,50 @@ QString sizeLimitLine() {
 
 QString liftLimitFirst() { return QStringLiteral("制限を 解除するか広げてから、"); }
 
-QString diskFullLine(const QString& folder) {
-    return QStringLiteral("フォルダ 「") + folder +
-           QStringLiteral("」 の ディスクの空き容量が 不足しているため、");
+QString causeLine(Cause cause, const QString& folder) {
+    const QString where = folder.isEmpty()
+                              ? QString()
+                              : QStringLiteral("フォルダ 「") + folder + QStringLiteral("」 の ");
+    switch (cause) {
+        case Cause::SizeLimit:
+            return sizeLimitLine();
+        case Cause::DiskFull:
+            return where + QStringLiteral("ディスクの空き容量が 不足しているため、");
+        case Cause::Quota:
+            return where + QStringLiteral(
+                               "ディスクの使用量が このユーザーの上限（クォータ）に "
+                               "達しているため、");
+        case Cause::FileTooBig:
+            return QStringLiteral(
+                "データファイルが ファイルシステムの扱える大きさの上限に "
+                "達しているため、");
+        case Cause::IoError:
+            return where + QStringLiteral("ディスクの読み書きに 失敗したため（I/O エラー）、");
+        case Cause::InUse:
+            return inUseLine();
+        case Cause::None:
+            break;
+    }
+    return QString();
+}
+
+QString remedy(Cause cause) {
+    switch (cause) {
+        case Cause::SizeLimit:
+            return liftLimitFirst();
+        case Cause::DiskFull:
+            return QStringLiteral("空き容量を 増やしてから、");
+        case Cause::Quota:
+            return QStringLiteral("不要なファイルを 削除するか 上限を 広げてから、");
+        case Cause::FileTooBig:
+        case Cause::IoError:
+            return QStringLiteral("ディスクを 確認してから、");
+        case Cause::InUse:
+            return QStringLiteral("しばらくしてから、");
+        case Cause::None:
+            break;
+    }
+    return QString();
 }
 
 QString dataFolder(const DBCtl& db) {
@@ -52,22 +107,14 @@ QString pressAgain(const QString& button) {
 
 void tell(Cause cause, const QString& subject, const QString& work, const QString& again,
           const QString& folder) {
+    if (cause == Cause::None) return;
     const QString notDone = QStringLiteral("「 ") + subject + QStringLiteral(" 」 の") + work +
                             QStringLiteral("ができませんでした。");
-    const QString title = work + QStringLiteral("エラー");
-    if (cause == Cause::InUse) {
-        MsgBox(inUseLine() + CrLf + notDone + CrLf + CrLf + QStringLiteral("　しばらくしてから、") +
-                   again + QStringLiteral("　　"),
-               vbExclamation | vbOKOnly, title);
-    } else if (cause == Cause::SizeLimit) {
-        MsgBox(sizeLimitLine() + CrLf + notDone + CrLf + CrLf + QStringLiteral("　") +
-                   liftLimitFirst() + again + QStringLiteral("　　"),
-               vbCritical | vbOKOnly, title);
-    } else if (cause == Cause::DiskFull) {
-        MsgBox(diskFullLine(folder) + CrLf + notDone + CrLf + CrLf +
-                   QStringLiteral("　空き容量を 増やしてから、") + again + QStringLiteral("　　"),
-               vbCritical | vbOKOnly, title);
-    }
+    // Another program's hold passes by itself; the other causes need the user.
+    MsgBox(causeLine(cause, folder) + CrLf + notDone + CrLf + CrLf + QStringLiteral("　") +
+               remedy(cause) + again + QStringLiteral("　　"),
+           (cause == Cause::InUse ? vbExclamation : vbCritical) | vbOKOnly,
+           work + QStringLiteral("エラー"));
 }
 
 }  // namespace HeldWrite

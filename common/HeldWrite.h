@@ -13,16 +13,25 @@ class DBCtl;
 namespace HeldWrite {
 
 enum class Cause {
-    None,       // any other failure: the caller tells it as before
-    InUse,      // another program held the data file past the wait
-    SizeLimit,  // a write went past the limit on the size of a file (`ulimit -f`)
-    DiskFull,   // the disk holding the data file has no room left
+    None,        // any other failure: the caller tells it as before
+    InUse,       // another program held the data file past the wait
+    SizeLimit,   // a write went past the limit on the size of a file (`ulimit -f`)
+    DiskFull,    // the disk holding the data file has no room left
+    Quota,       // this user's disk quota is used up (EDQUOT)
+    FileTooBig,  // the file system holds no larger file (EFBIG without a `ulimit -f`)
+    IoError,     // a read, write or sync of the disk failed (EIO and the like): only faultOf
 };
 
-// The cause behind the data store's error `number` on the data file of `db`.
+// The cause behind the data store's error `number` on the data file of `db`: a full disk is
+// told apart from a quota, a file-size limit and the file system's largest file by the system
+// error of the failed write.
 Cause causeOf(const DBCtl& db, int number);
 // The same for the number of the last error the data store noted on `db`.
 Cause lastCause(const DBCtl& db);
+// The same, and IoError for a read or write of the disk that failed (3043): every cause of a
+// write that stored nothing and that the user did not make. Master's pages may use it too.
+Cause faultOf(const DBCtl& db, int number);
+Cause lastFault(const DBCtl& db);
 
 // How a box opens that says another program held the data file past the wait.
 QString inUseLine();
@@ -30,8 +39,11 @@ QString inUseLine();
 QString sizeLimitLine();
 // What such a box asks first, before it says what to do again.
 QString liftLimitFirst();
-// How a box opens that says the disk holding `folder` is full.
-QString diskFullLine(const QString& folder);
+// How a box opens that says why a write failed for `cause` (not None, InUse); `folder` is the
+// data file's folder (HeldWrite::dataFolder), "" where the box names no folder.
+QString causeLine(Cause cause, const QString& folder);
+// What such a box asks first, before it says what to do again ("空き容量を 増やしてから、").
+QString remedy(Cause cause);
 // The folder of the data file of `db` (of its target, behind links): the one the disk holds.
 QString dataFolder(const DBCtl& db);
 

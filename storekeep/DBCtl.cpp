@@ -95,6 +95,8 @@ bool DBCtl::holdsWriteLock() const {
 // pages, and the journal may meet the limit before the data file does.
 bool DBCtl::sizeLimitStopsGrowth() const { return isOpen() && m_db->sizeLimitStopped(); }
 
+int DBCtl::failedErrno() const { return isOpen() ? m_db->failedErrno() : 0; }
+
 bool DBCtl::isOpen() const { return m_db && m_db->isOpen(); }
 
 void DBCtl::reportError(const EngineError& error) {

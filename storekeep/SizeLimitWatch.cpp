@@ -12,6 +12,7 @@ namespace SizeLimitWatch {
 namespace {
 
 thread_local bool t_stopped = false;
+thread_local int t_errno = 0;
 
 // A file of the layer: the engine's own file object follows it in the same allocation.
 struct WatchedFile {
@@ -29,6 +30,12 @@ sqlite3_file* below(sqlite3_file* f) {
 // `sysErrno` right after the call that failed, `size` the size the file would have had.
 void look(int sysErrno, sqlite3_int64 size) {
     if (sysErrno == EFBIG && FileSizeLimit::stops(size)) t_stopped = true;
+    if (t_errno == 0) t_errno = sysErrno;
+}
+
+// A failed sync says nothing of sizes; only its cause is kept.
+void lookAtSync(int sysErrno) {
+    if (t_errno == 0) t_errno = sysErrno;
 }
 
 int fileClose(sqlite3_file* f) {
@@ -59,7 +66,9 @@ int fileTruncate(sqlite3_file* f, sqlite3_int64 size) {
 
 int fileSync(sqlite3_file* f, int flags) {
     sqlite3_file* b = below(f);
-    return b->pMethods->xSync(b, flags);
+    const int rc = b->pMethods->xSync(b, flags);
+    if (rc != SQLITE_OK) lookAtSync(errno);
+    return rc;
 }
 
 int fileSize(sqlite3_file* f, sqlite3_int64* size) {
@@ -182,12 +191,21 @@ void install() {
     });
 }
 
-void clear() { t_stopped = false; }
+void clear() {
+    t_stopped = false;
+    t_errno = 0;
+}
 
 bool take() {
     const bool stopped = t_stopped;
     t_stopped = false;
     return stopped;
+}
+
+int takeErrno() {
+    const int e = t_errno;
+    t_errno = 0;
+    return e;
 }
 
 }  // namespace SizeLimitWatch
