@@ -19,6 +19,7 @@ class WriteFaultTest(unittest.TestCase):
         answers = ["yes", "ok", "yes", "ok", "yes", "ok"]
         with orve2e.Installation(now=NOW, answers=answers) as inst:
             inst.add_partner("S001", "仕入先一", supplier=True)
+            inst.add_partner("C001", "得意先一", customer=True)
             inst.add_staff("T001", "担当一")
             inst.add_product("P1", "品一", NyuSuu="1")
             inst.set_stock({"P1": "0"})
