@@ -357,6 +357,7 @@ MovementUpdate::Result MovementUpdate::update(const std::vector<Row>& rows, cons
     if (const WriteTurn::Turn turn = WriteTurn::takeOrReportOwn(m_db);
         turn != WriteTurn::Turn::Taken) {
         result.outcome = turn == WriteTurn::Turn::InUse ? Outcome::InUse : Outcome::NoTurn;
+        if (turn == WriteTurn::Turn::InUse) m_fault = HeldWrite::Cause::InUse;
         return result;
     }
     RunBoxes boxes;
@@ -428,8 +429,11 @@ MovementUpdate::Cancel MovementUpdate::cancel(qint32 n, const QString& stored,
     const QString change = cancelChange(stored, storedReturns);
     m_fault = HeldWrite::Cause::None;
     if (const WriteTurn::Turn turn = WriteTurn::takeOrReportOwn(m_db);
-        turn != WriteTurn::Turn::Taken)
-        return turn == WriteTurn::Turn::InUse ? Cancel::InUse : Cancel::PostingRefused;
+        turn != WriteTurn::Turn::Taken) {
+        if (turn != WriteTurn::Turn::InUse) return Cancel::PostingRefused;
+        m_fault = HeldWrite::Cause::InUse;
+        return Cancel::InUse;
+    }
     m_db.setDBErrorNo(QString());  // what fails below says its own number
     RunBoxes boxes;
     auto undo = [&](Cancel outcome) {

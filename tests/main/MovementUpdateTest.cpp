@@ -278,7 +278,10 @@ TEST_F(MovementUpdateTest, ARunHeldUpPastTheWaitStoresNothingAndTheNextTryPostsT
             }
         };
         const Outcome heldUp = c.hold == Hold::SizeLimit ? Outcome::SizeLimit : Outcome::InUse;
+        const HeldWrite::Cause cause =
+            c.hold == Hold::SizeLimit ? HeldWrite::Cause::SizeLimit : HeldWrite::Cause::InUse;
         held([&] { EXPECT_EQ(b.update(rows, "20240501103000").outcome, heldUp); });
+        EXPECT_EQ(b.fault(), cause);  // what the page's box names
         EXPECT_EQ(boxes().size(), shown);
         EXPECT_EQ(committedStock(fin), "10");
         EXPECT_EQ(committedStock(part), "50");
@@ -299,6 +302,7 @@ TEST_F(MovementUpdateTest, ARunHeldUpPastTheWaitStoresNothingAndTheNextTryPostsT
         // The cancellation of the first movement, as it is stored now (5, none returned).
         const Cancel cancelHeld = c.hold == Hold::SizeLimit ? Cancel::SizeLimit : Cancel::InUse;
         held([&] { EXPECT_EQ(b.cancel(1, "5", "0", "20240501103002"), cancelHeld); });
+        EXPECT_EQ(b.fault(), cause);
         EXPECT_EQ(boxes().size(), shown);
         EXPECT_EQ(buf.Kensu(), 2);
         EXPECT_EQ(committedColumn("InpTB", "Code", day1 + "090000"), fin);
