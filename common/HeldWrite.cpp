@@ -21,12 +21,19 @@ const QString CrLf = QStringLiteral("\r\n");
 
 Cause causeOf(const DBCtl& db, int number) {
     if (number == EngineErr::Locked) return Cause::InUse;
-    // The engine reports a write that the limit stopped as a full disk; the store knows from
-    // the failed write itself whether the limit stopped it.
-    if (number == EngineErr::DiskFull)
-        return db.sizeLimitStopsGrowth() ? Cause::SizeLimit : Cause::DiskFull;
     if (number == EngineErr::DiskError) return Cause::IoError;
-    return Cause::None;
+    if (number != EngineErr::DiskFull) return Cause::None;
+    // The engine reports a write that the limit stopped as a full disk; the store knows from
+    // the failed write itself whether the limit stopped it, and what the system answered.
+    if (db.sizeLimitStopsGrowth()) return Cause::SizeLimit;
+    switch (db.failedErrno()) {
+        case EDQUOT:
+            return Cause::Quota;
+        case EFBIG:
+            return Cause::FileTooBig;
+        default:
+            return Cause::DiskFull;
+    }
 }
 
 Cause lastCause(const DBCtl& db) { return causeOf(db, db.DBErrorNo().toInt()); }
@@ -49,15 +56,52 @@ QString sizeLimitLine() {
 
 QString liftLimitFirst() { return QStringLiteral("制限を 解除するか広げてから、"); }
 
-QString diskFullLine(const QString& folder) {
-    return QStringLiteral("フォルダ 「") + folder +
-           QStringLiteral("」 の ディスクの空き容量が 不足しているため、");
+QString causeLine(Cause cause, const QString& folder, int systemError) {
+    const QString where = folder.isEmpty()
+                              ? QString()
+                              : QStringLiteral("フォルダ 「") + folder + QStringLiteral("」 の ");
+    switch (cause) {
+        case Cause::SizeLimit:
+            return sizeLimitLine();
+        case Cause::DiskFull:
+            return where + QStringLiteral("ディスクの空き容量が 不足しているため、");
+        case Cause::Quota:
+            return where + QStringLiteral(
+                               "ディスクの使用量が このユーザーの上限（クォータ）に "
+                               "達しているため、");
+        case Cause::FileTooBig:
+            return QStringLiteral(
+                "データファイルが ファイルシステムの扱える大きさの上限に "
+                "達しているため、");
+        case Cause::IoError:
+            return where + QStringLiteral("データファイルを 読み書きできなかったため（") +
+                   systemErrorText(systemError != 0 ? systemError : EIO) + QStringLiteral("）、");
+        case Cause::InUse:
+            return inUseLine();
+        case Cause::None:
+            break;
+    }
+    return QString();
 }
 
-QString ioErrorLine(const QString& folder, int systemError) {
-    return QStringLiteral("フォルダ 「") + folder +
-           QStringLiteral("」 の データファイルを 読み書きできなかったため（") +
-           systemErrorText(systemError != 0 ? systemError : EIO) + QStringLiteral("）、");
+QString remedy(Cause cause) {
+    switch (cause) {
+        case Cause::SizeLimit:
+            return liftLimitFirst();
+        case Cause::DiskFull:
+            return QStringLiteral("空き容量を 増やしてから、");
+        case Cause::Quota:
+            return QStringLiteral("不要なファイルを 削除するか 上限を 広げてから、");
+        case Cause::FileTooBig:
+            return QStringLiteral("ディスクを 確認してから、");
+        case Cause::IoError:
+            return QStringLiteral("ディスクや 装置を 確かめてから、");
+        case Cause::InUse:
+            return QStringLiteral("しばらくしてから、");
+        case Cause::None:
+            break;
+    }
+    return QString();
 }
 
 QString dataFolder(const DBCtl& db) {
@@ -70,27 +114,14 @@ QString pressAgain(const QString& button) {
 
 void tell(Cause cause, const QString& subject, const QString& work, const QString& again,
           const QString& folder, int systemError) {
+    if (cause == Cause::None) return;
     const QString notDone = QStringLiteral("「 ") + subject + QStringLiteral(" 」 の") + work +
                             QStringLiteral("ができませんでした。");
-    const QString title = work + QStringLiteral("エラー");
-    if (cause == Cause::InUse) {
-        MsgBox(inUseLine() + CrLf + notDone + CrLf + CrLf + QStringLiteral("　しばらくしてから、") +
-                   again + QStringLiteral("　　"),
-               vbExclamation | vbOKOnly, title);
-    } else if (cause == Cause::SizeLimit) {
-        MsgBox(sizeLimitLine() + CrLf + notDone + CrLf + CrLf + QStringLiteral("　") +
-                   liftLimitFirst() + again + QStringLiteral("　　"),
-               vbCritical | vbOKOnly, title);
-    } else if (cause == Cause::DiskFull) {
-        MsgBox(diskFullLine(folder) + CrLf + notDone + CrLf + CrLf +
-                   QStringLiteral("　空き容量を 増やしてから、") + again + QStringLiteral("　　"),
-               vbCritical | vbOKOnly, title);
-    } else if (cause == Cause::IoError) {
-        MsgBox(ioErrorLine(folder, systemError) + CrLf + notDone + CrLf + CrLf +
-                   QStringLiteral("　ディスクや 装置を 確かめてから、") + again +
-                   QStringLiteral("　　"),
-               vbCritical | vbOKOnly, title);
-    }
+    // Another program's hold passes by itself; the other causes need the user.
+    MsgBox(causeLine(cause, folder, systemError) + CrLf + notDone + CrLf + CrLf +
+               QStringLiteral("　") + remedy(cause) + again + QStringLiteral("　　"),
+           (cause == Cause::InUse ? vbExclamation : vbCritical) | vbOKOnly,
+           work + QStringLiteral("エラー"));
 }
 
 }  // namespace HeldWrite

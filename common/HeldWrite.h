@@ -14,14 +14,19 @@ class DBCtl;
 namespace HeldWrite {
 
 enum class Cause {
-    None,       // any other failure: the caller tells it as before
-    InUse,      // another program held the data file past the wait
-    SizeLimit,  // a write went past the limit on the size of a file (`ulimit -f`)
-    DiskFull,   // the disk holding the data file has no room left
-    IoError,    // the system failed to write (or read) the data file or its journal
+    None,        // any other failure: the caller tells it as before
+    InUse,       // another program held the data file past the wait
+    SizeLimit,   // a write went past the limit on the size of a file (`ulimit -f`)
+    DiskFull,    // the disk holding the data file has no room left
+    Quota,       // this user's disk quota is used up (EDQUOT)
+    FileTooBig,  // the file system holds no larger file (EFBIG without a `ulimit -f`)
+    IoError,     // a read, write or sync of the disk failed (EIO and the like)
 };
 
-// The cause behind the data store's error `number` on the data file of `db`.
+// The cause behind the data store's error `number` on the data file of `db`: every cause of a
+// write that stored nothing and that the user did not make. A full disk is told apart from a
+// quota, a file-size limit and the file system's largest file by the system error of the failed
+// write; a read or write of the disk that failed (3043) is an I/O error.
 Cause causeOf(const DBCtl& db, int number);
 // The same for the number of the last error the data store noted on `db`.
 Cause lastCause(const DBCtl& db);
@@ -36,18 +41,19 @@ QString inUseLine();
 QString sizeLimitLine();
 // What such a box asks first, before it says what to do again.
 QString liftLimitFirst();
-// How a box opens that says the disk holding `folder` is full.
-QString diskFullLine(const QString& folder);
-// How a box opens that says the system failed to write the data file in `folder`, with the
-// cause `systemError` names (EIO when 0).
-QString ioErrorLine(const QString& folder, int systemError);
+// How a box opens that says why a write failed for `cause` (not None, InUse); `folder` is the
+// data file's folder (HeldWrite::dataFolder), "" where the box names no folder; `systemError`
+// the system's answer behind an I/O error (EIO when 0).
+QString causeLine(Cause cause, const QString& folder, int systemError = 0);
+// What such a box asks first, before it says what to do again ("空き容量を 増やしてから、").
+QString remedy(Cause cause);
 // The folder of the data file of `db` (of its target, behind links): the one the disk holds.
 QString dataFolder(const DBCtl& db);
 
 // The box of a unit that stored nothing for `cause` (not None), titled `work` + "エラー":
 // `subject` names what was not stored ("入荷商品"), `work` the work ("更新"), `again` what to do
 // once the cause is gone ("再度 「更新」 を押して下さい。"); `folder` is the data file's folder,
-// `systemError` the system's error behind an I/O error (DBCtl::systemError).
+// `systemError` the system's error behind an I/O error (DBCtl::failedErrno).
 void tell(Cause cause, const QString& subject, const QString& work, const QString& again,
           const QString& folder = QString(), int systemError = 0);
 

@@ -422,11 +422,12 @@ void MovementPage::showDbError(const QString& what) const {
            vbCritical | vbOKOnly, QStringLiteral("データベースエラー"));
 }
 
-// Another program held the data file past the wait, or a size limit stopped a write: `button`
-// may be pressed again once that is over.
-void MovementPage::showHeld(bool inUse, const QString& what, const QString& button) const {
-    HeldWrite::tell(inUse ? HeldWrite::Cause::InUse : HeldWrite::Cause::SizeLimit, pageWord(), what,
-                    HeldWrite::pressAgain(button));
+// Another program held the data file past the wait, or a write of the disk failed (full, quota,
+// a size limit, an I/O error): nothing was stored, and `button` may be pressed again once that
+// is over.
+void MovementPage::showHeld(const QString& what, const QString& button) {
+    HeldWrite::tell(Book().fault(), pageWord(), what, HeldWrite::pressAgain(button),
+                    HeldWrite::dataFolder(*g_DBCtl), g_DBCtl->failedErrno());
 }
 
 bool MovementPage::cmdKousin_Click() {
@@ -494,9 +495,9 @@ bool MovementPage::cmdKousin_Click() {
             return false;
         case MovementUpdate::Outcome::InUse:
         case MovementUpdate::Outcome::SizeLimit:
+        case MovementUpdate::Outcome::WriteFault:
             // Nothing was stored and nothing is read again: the edits stay for the next 更新.
-            showHeld(result.outcome == MovementUpdate::Outcome::InUse, QStringLiteral("更新"),
-                     QStringLiteral("更新"));
+            showHeld(QStringLiteral("更新"), QStringLiteral("更新"));
             Sprd->setFocus();
             return false;
         case MovementUpdate::Outcome::NoTurn:
@@ -529,10 +530,10 @@ void MovementPage::cmdDelete_Click() {
         n, Sprd->GetText(MovementUpdate::ColStoredSuu, row),
         m_shipping ? QString() : Sprd->GetText(MovementUpdate::ColStoredReturns, row), stamp);
     if (result == MovementUpdate::Cancel::PostingRefused) return;
-    if (result == MovementUpdate::Cancel::InUse || result == MovementUpdate::Cancel::SizeLimit) {
+    if (result == MovementUpdate::Cancel::InUse || result == MovementUpdate::Cancel::SizeLimit ||
+        result == MovementUpdate::Cancel::WriteFault) {
         // Grid, current row and focus stay as they are for the next 取消.
-        showHeld(result == MovementUpdate::Cancel::InUse, QStringLiteral("削除"),
-                 QStringLiteral("取消"));
+        showHeld(QStringLiteral("削除"), QStringLiteral("取消"));
         return;
     }
     if (result == MovementUpdate::Cancel::DeleteFailed) {

@@ -95,7 +95,7 @@ private:
     int rowOfKey(const QString& key);
     QString pageWord() const;
     void showDbError(const QString& what) const;
-    void showHeld(bool inUse, const QString& what, const QString& button) const;
+    void showHeld(const QString& what, const QString& button);
     void markStale() const;
     void showStored();
 

@@ -315,36 +315,51 @@ void MovementUpdate::rollback() {
 // Writing a column sets an empty flag to "U"; the row's values stay as they are.
 void MovementUpdate::markUpdated(qint32 n) { m_code.set(n, m_code.get(n)); }
 
-namespace {
-
-// A run the data store failed: held up (InUse, SizeLimit of the run's outcomes), when the store's
-// last error says another program held the data file or a size limit stopped a write; else
-// `otherwise`.
-template <typename Outcome>
-Outcome heldOr(const DBCtl& db, Outcome otherwise) {
-    switch (HeldWrite::lastCause(db)) {
+// A run the data store failed: held up (InUse, SizeLimit, WriteFault of the run's outcomes), when
+// the store's last error says another program held the data file or a write of the disk failed
+// for a cause that is not the user's; else `otherwise`. Notes the cause for the page's box.
+template <typename End>
+End MovementUpdate::heldOr(End otherwise) {
+    m_fault = HeldWrite::lastCause(m_db);
+    switch (m_fault) {
         case HeldWrite::Cause::InUse:
-            return Outcome::InUse;
+            return End::InUse;
         case HeldWrite::Cause::SizeLimit:
-            return Outcome::SizeLimit;
+            return End::SizeLimit;
         case HeldWrite::Cause::DiskFull:
+        case HeldWrite::Cause::Quota:
+        case HeldWrite::Cause::FileTooBig:
         case HeldWrite::Cause::IoError:
+            return End::WriteFault;
         case HeldWrite::Cause::None:
             break;
     }
     return otherwise;
 }
 
-}  // namespace
+// The buffer row's figures as the table holds them, in their stored pattern ("0000005"), where a
+// refused posting put the grid's stored figures back.
+void MovementUpdate::restoreStoredFigures(qint32 n) {
+    const TableDef& def = buffer().def();
+    const QStringList stored = buffer().storedValues(n);
+    const auto put = [&](const Field& f, const char* column) {
+        const qsizetype i = def.columns.indexOf(QLatin1String(column));
+        if (i >= 0 && i < stored.size()) f.set(n, stored.at(i));
+    };
+    put(m_suu, receipt() ? "NyuSuu" : "SyuSuu");
+    if (receipt()) put(m_ret1, "Henkyaku");
+}
 
 // ----- update -------------------------------------------------------------------------------
 
 MovementUpdate::Result MovementUpdate::update(const std::vector<Row>& rows, const QString& stamp) {
     Result result;
     TBTable& buf = buffer();
+    m_fault = HeldWrite::Cause::None;
     if (const WriteTurn::Turn turn = WriteTurn::takeOrReportOwn(m_db);
         turn != WriteTurn::Turn::Taken) {
         result.outcome = turn == WriteTurn::Turn::InUse ? Outcome::InUse : Outcome::NoTurn;
+        if (turn == WriteTurn::Turn::InUse) m_fault = HeldWrite::Cause::InUse;
         return result;
     }
     RunBoxes boxes;
@@ -356,7 +371,8 @@ MovementUpdate::Result MovementUpdate::update(const std::vector<Row>& rows, cons
             buf.setStoredValues(n, values);
             markUpdated(n);
         }
-        if (outcome == Outcome::InUse || outcome == Outcome::SizeLimit)
+        if (outcome == Outcome::InUse || outcome == Outcome::SizeLimit ||
+            outcome == Outcome::WriteFault)
             boxes.rolledBackUntold();  // the page says why in its own words
         else
             boxes.rolledBack();
@@ -370,8 +386,7 @@ MovementUpdate::Result MovementUpdate::update(const std::vector<Row>& rows, cons
         // A row changed or removed by another program since this page read or wrote it is
         // not written over: its stored figures are no longer what the change is worked from.
         if (const DBResult same = buf.stillAsStored(r.n); same != 1)
-            return undo(same < 0 ? heldOr(m_db, Outcome::WriteFailed) : Outcome::WriteFailed,
-                        r.gridRow);
+            return undo(same < 0 ? heldOr(Outcome::WriteFailed) : Outcome::WriteFailed, r.gridRow);
         const QString change = updateChange(r);
         bool posted = false;
         if (change.isEmpty()) {
@@ -384,17 +399,16 @@ MovementUpdate::Result MovementUpdate::update(const std::vector<Row>& rows, cons
                          ZaikoUpdate::Posted;
         }
         if (!posted) {
-            if (const Outcome held = heldOr(m_db, Outcome::PostingRefused);
+            if (const Outcome held = heldOr(Outcome::PostingRefused);
                 held != Outcome::PostingRefused)
                 return undo(held, r.gridRow);
-            // The grid shows the stored figures again, so the buffer holds them too.
-            m_suu.set(r.n, r.stored);
-            if (receipt()) m_ret1.set(r.n, r.storedReturns);
+            // The grid shows the stored figures again, so the buffer holds them too, as stored.
+            restoreStoredFigures(r.n);
             return undo(Outcome::PostingRefused, r.gridRow);
         }
         const QStringList old = buf.storedValues(r.n);
         if (buf.RecodeUpdate(r.n) != 0 && buf.RecodeUpdate(r.n) != 0)
-            return undo(heldOr(m_db, Outcome::WriteFailed), r.gridRow);
+            return undo(heldOr(Outcome::WriteFailed), r.gridRow);
         before.emplace_back(r.n, old);
         result.written.push_back(r.gridRow);
     }
@@ -402,7 +416,7 @@ MovementUpdate::Result MovementUpdate::update(const std::vector<Row>& rows, cons
     // get their stored values and marks back, so another try posts the same edits.
     if (const EngineError err = WriteTurn::commit(m_db); err.isSet()) {
         m_db.setDBErrorNo(QString::number(err.number));
-        return undo(heldOr(m_db, Outcome::CommitFailed), 0);
+        return undo(heldOr(Outcome::CommitFailed), 0);
     }
     boxes.committed();
     return result;
@@ -415,14 +429,19 @@ MovementUpdate::Cancel MovementUpdate::cancel(qint32 n, const QString& stored,
     TBTable& buf = buffer();
     const QString code = m_code.get(n), name = m_name.get(n);
     const QString change = cancelChange(stored, storedReturns);
+    m_fault = HeldWrite::Cause::None;
     if (const WriteTurn::Turn turn = WriteTurn::takeOrReportOwn(m_db);
-        turn != WriteTurn::Turn::Taken)
-        return turn == WriteTurn::Turn::InUse ? Cancel::InUse : Cancel::PostingRefused;
+        turn != WriteTurn::Turn::Taken) {
+        if (turn != WriteTurn::Turn::InUse) return Cancel::PostingRefused;
+        m_fault = HeldWrite::Cause::InUse;
+        return Cancel::InUse;
+    }
     m_db.setDBErrorNo(QString());  // what fails below says its own number
     RunBoxes boxes;
     auto undo = [&](Cancel outcome) {
         rollback();
-        if (outcome == Cancel::InUse || outcome == Cancel::SizeLimit)
+        if (outcome == Cancel::InUse || outcome == Cancel::SizeLimit ||
+            outcome == Cancel::WriteFault)
             boxes.rolledBackUntold();  // the page says why in its own words
         else
             boxes.rolledBack();
@@ -435,18 +454,18 @@ MovementUpdate::Cancel MovementUpdate::cancel(qint32 n, const QString& stored,
     // Only the movement as this page read it is taken back; one another program changed or
     // removed since is left alone.
     if (const DBResult same = buf.stillAsStored(n); same != 1)
-        return undo(same < 0 ? heldOr(m_db, Cancel::DeleteFailed) : Cancel::DeleteFailed);
+        return undo(same < 0 ? heldOr(Cancel::DeleteFailed) : Cancel::DeleteFailed);
     // The product first, then its components.
     if (ZaikoUpdate(m_db).post(code, change, name, stamp) != ZaikoUpdate::Posted ||
         (receipt() && !postComponents(code, change, stamp)))
-        return undo(heldOr(m_db, Cancel::PostingRefused));
+        return undo(heldOr(Cancel::PostingRefused));
     // The buffer row leaves only once the delete is committed.
     m_db.SQLData(buf.deleteStatement(n));
-    if (m_db.Status() != 0) return undo(heldOr(m_db, Cancel::DeleteFailed));
+    if (m_db.Status() != 0) return undo(heldOr(Cancel::DeleteFailed));
     if (m_db.g_Affect() != QStringLiteral("1")) return undo(Cancel::DeleteFailed);
     if (const EngineError err = WriteTurn::commit(m_db); err.isSet()) {
         m_db.setDBErrorNo(QString::number(err.number));
-        return undo(heldOr(m_db, Cancel::CommitFailed));
+        return undo(heldOr(Cancel::CommitFailed));
     }
     buf.DropRecode(n);
     boxes.committed();

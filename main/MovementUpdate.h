@@ -5,6 +5,7 @@
 #include <functional>
 #include <vector>
 
+#include "common/HeldWrite.h"
 #include "storekeep/StoreTypes.h"
 
 class DBCtl;
@@ -110,6 +111,8 @@ public:
                          // a statement or the commit: nothing stored, the edits kept for
                          // another try
         SizeLimit,       // a write went past the limit on the size of a file: the same
+        WriteFault,      // a write of the disk failed (full, quota, largest file, I/O error;
+                         // fault() says which): the same
         NoTurn,          // no write turn for a reason of the store's own (its box has told
                          // why): nothing written
     };
@@ -134,11 +137,16 @@ public:
         CommitFailed,    // rolled back; the buffer row stays (the page must read its rows again)
         InUse,           // another program held the data file past the wait: nothing changed
         SizeLimit,       // a write went past the limit on the size of a file: nothing changed
+        WriteFault,      // a write of the disk failed (fault() says why): nothing changed
     };
     // Cancels the movement of buffer row `n` whose stored quantity (and returns) are given,
     // only while the table still holds it as this page last read or wrote it.
     Cancel cancel(qint32 n, const QString& stored, const QString& storedReturns,
                   const QString& stamp);
+
+    // Why the last update or cancellation that ended held up stored nothing (InUse, SizeLimit,
+    // WriteFault); None after any other end.
+    HeldWrite::Cause fault() const { return m_fault; }
 
     // Stock change of an update ((Qn - Qs) - (Rn - Rs) receiving, -(Qn - Qs) shipping) and of a
     // cancellation (-(Qs - Rs) receiving, +Qs shipping), as plain decimal text; "" when a
@@ -165,10 +173,14 @@ private:
     bool postComponents(const QString& code, const QString& change, const QString& stamp);
     void rollback();
     void markUpdated(qint32 n);
+    void restoreStoredFigures(qint32 n);
+    template <typename End>
+    End heldOr(End otherwise);
 
     DBCtl& m_db;
     const Kind m_kind;
     Field m_code, m_name, m_price, m_suu, m_nebiki, m_ret1, m_ret2, m_date, m_time, m_bikou;
     Field m_partner, m_staff, m_unit, m_stamp;
     std::vector<Column> m_columns;
+    HeldWrite::Cause m_fault = HeldWrite::Cause::None;
 };

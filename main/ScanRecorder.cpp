@@ -123,7 +123,7 @@ ScanRecorder::Result ScanRecorder::record(Kind kind, const QString& code, const 
     if (!postStock(kind, code, product, result.stamp)) {
         m_db.DBRollback();
         master.DataClear();
-        boxes.rolledBack();
+        endFailed(boxes);
         showRefused(receipt, code);
         result.outcome = Outcome::PostingFailed;
         return result;
@@ -133,14 +133,14 @@ ScanRecorder::Result ScanRecorder::record(Kind kind, const QString& code, const 
     const Movement movement{product, partner, staff, result.stamp, date, time};
     result.bufferRow = receipt ? writeReceipt(movement) : writeShipment(movement);
     if (result.bufferRow <= 0 || !commit()) {
-        boxes.rolledBack();
+        const bool named = endFailed(boxes);
         if (m_db.DBErrorNo().toInt() == EngineErr::Locked) {
             showNotStored(receipt, code);
             result.outcome = Outcome::InUse;
             result.bufferRow = 0;
             return result;
         }
-        showInsertError(receipt);
+        if (!named) showInsertError(receipt);
         showRefused(receipt, code);
         result.outcome = Outcome::InsertFailed;
         result.bufferRow = 0;
@@ -188,8 +188,11 @@ ScanRecorder::Turn ScanRecorder::takeTurnAndStamp(Kind kind, QDateTime* now) {
         if (giveUp) m_latestStored = latestStamp(kind);
         // Nothing is written yet: other programs may write while this scan waits.
         m_db.DBRollback();
+        if (held < 0) {
+            endFailed(boxes);
+            return Turn::Failed;
+        }
         boxes.rolledBack();
-        if (held < 0) return Turn::Failed;
         if (giveUp) return Turn::ClockBehind;
         waitForNextSecond();
     }
@@ -388,18 +391,29 @@ void ScanRecorder::showClockBehind(bool receipt, const QString& code, const QDat
 // a full disk or a failed write, a full disk, or the file or right the store named.
 void ScanRecorder::showRefused(bool receipt, const QString& code) {
     const int err = m_db.DBErrorNo().toInt();
-    if (HeldWrite::causeOf(m_db, err) == HeldWrite::Cause::SizeLimit) {
-        showNotRecorded(receipt, code, HeldWrite::sizeLimitLine(), HeldWrite::liftLimitFirst(),
-                        vbCritical);
-    } else if (err == EngineErr::DiskFull) {
-        showNotRecorded(receipt, code, QStringLiteral("ディスクの空き容量が 不足しているため、"),
-                        QStringLiteral("空き容量を 増やしてから、"), vbCritical);
+    if (const HeldWrite::Cause cause = HeldWrite::causeOf(m_db, err);
+        cause != HeldWrite::Cause::None && cause != HeldWrite::Cause::InUse) {
+        showNotRecorded(receipt, code, HeldWrite::causeLine(cause, QString(), m_db.failedErrno()),
+                        HeldWrite::remedy(cause), vbCritical);
     } else if (err == EngineErr::NotAFile || err == EngineErr::NoPermission) {
         // The store's words name the file, or the right, that stopped the write.
         showNotRecorded(receipt, code, m_db.DBErrorText(), QString(), vbCritical);
     } else {
         showNotRecorded(receipt, code, QString(), QString(), vbCritical);
     }
+}
+
+// Ends a failed scan's boxes after its rollback. A write of the disk that failed for a cause
+// the last box names (full, quota, a size limit, an I/O error) drops the store's English box
+// and the table's: that box alone tells the user. True then.
+bool ScanRecorder::endFailed(RunBoxes& boxes) {
+    const HeldWrite::Cause cause = HeldWrite::lastCause(m_db);
+    if (cause == HeldWrite::Cause::None || cause == HeldWrite::Cause::InUse) {
+        boxes.rolledBack();
+        return false;
+    }
+    boxes.rolledBackUntold();
+    return true;
 }
 
 void ScanRecorder::putTopRow(SpreadGrid& grid, const QStringList& cells) {

@@ -10,6 +10,7 @@
 #include "storekeep/StoreTypes.h"
 
 class DBCtl;
+class RunBoxes;
 class SpreadGrid;
 class TBMaster;
 class c_ListIniFileIO;
@@ -151,6 +152,7 @@ private:
                                 const QString& then, int icon);
     static void showNotStored(bool receipt, const QString& code);
     void showRefused(bool receipt, const QString& code);
+    bool endFailed(RunBoxes& boxes);
     void showClockBehind(bool receipt, const QString& code, const QDateTime& clock);
     void checkStamp();
 

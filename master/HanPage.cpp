@@ -455,7 +455,7 @@ void HanPage::tellHeld(const QString& subject, const QString& work, const QStrin
     if (cause == HeldWrite::Cause::None) return;
     FormUnlock();
     HeldWrite::tell(cause, subject, work, HeldWrite::pressAgain(button),
-                    HeldWrite::dataFolder(*g_DBCtl), g_DBCtl->systemError());
+                    HeldWrite::dataFolder(*g_DBCtl), g_DBCtl->failedErrno());
 }
 
 void HanPage::fill() {

@@ -551,7 +551,7 @@ bool ListPage::takeTurn(const QString& work, const QString& again) {
     }
     if (cause != HeldWrite::Cause::None)
         HeldWrite::tell(cause, PageName(), work, again, HeldWrite::dataFolder(*g_DBCtl),
-                        g_DBCtl->systemError());
+                        g_DBCtl->failedErrno());
     return false;
 }
 
@@ -560,7 +560,7 @@ bool ListPage::tellHeld(RunBoxes& boxes, const QString& work, const QString& aga
     if (cause == HeldWrite::Cause::None) return false;
     boxes.rolledBackUntold();
     HeldWrite::tell(cause, PageName(), work, again, HeldWrite::dataFolder(*g_DBCtl),
-                    g_DBCtl->systemError());
+                    g_DBCtl->failedErrno());
     return true;
 }
 

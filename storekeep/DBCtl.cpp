@@ -95,7 +95,7 @@ bool DBCtl::holdsWriteLock() const {
 // pages, and the journal may meet the limit before the data file does.
 bool DBCtl::sizeLimitStopsGrowth() const { return isOpen() && m_db->sizeLimitStopped(); }
 
-int DBCtl::systemError() const { return isOpen() ? m_db->systemError() : 0; }
+int DBCtl::failedErrno() const { return isOpen() ? m_db->failedErrno() : 0; }
 
 bool DBCtl::isOpen() const { return m_db && m_db->isOpen(); }
 

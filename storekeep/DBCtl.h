@@ -165,9 +165,9 @@ public:
     // that the limit on the size of a file this program may write (`ulimit -f`) stopped, however
     // many pages it needed: such a write is reported as a full disk.
     bool sizeLimitStopsGrowth() const;
-    // The system error behind the last failure on this connection (EIO for a failing disk);
-    // 0 when it named none.
-    int systemError() const;
+    // The system error (ENOSPC, EDQUOT, EFBIG, EIO, ...) behind the last failure on this
+    // connection when it was a failed read or write of the data file or its journal; else 0.
+    int failedErrno() const;
     QString dbName() const { return m_dbName; }
     QString SQLText() const { return m_sqlText; }
     // The compaction file: OrvPath\db\orvtmp.mdb (beside the database when OrvPath is unset).

@@ -7,6 +7,9 @@
 struct EngineError {
     int number = 0;
     QString description;
+    // The system's error number behind a failed read or write of a file (ENOSPC, EDQUOT, EFBIG,
+    // EIO, ...): 0 where none is known.
+    int sysErrno = 0;
 
     bool isSet() const { return number != 0; }
 };

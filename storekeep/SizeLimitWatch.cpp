@@ -12,7 +12,7 @@ namespace SizeLimitWatch {
 namespace {
 
 thread_local bool t_stopped = false;
-thread_local int t_writeError = 0;
+thread_local int t_errno = 0;
 
 // A file of the layer: the engine's own file object follows it in the same allocation.
 struct WatchedFile {
@@ -30,7 +30,12 @@ sqlite3_file* below(sqlite3_file* f) {
 // `sysErrno` right after the call that failed, `size` the size the file would have had.
 void look(int sysErrno, sqlite3_int64 size) {
     if (sysErrno == EFBIG && FileSizeLimit::stops(size)) t_stopped = true;
-    if (t_writeError == 0) t_writeError = sysErrno != 0 ? sysErrno : EIO;
+    if (t_errno == 0) t_errno = sysErrno;
+}
+
+// A failed sync says nothing of sizes; only its cause is kept.
+void lookAtSync(int sysErrno) {
+    if (t_errno == 0) t_errno = sysErrno;
 }
 
 int fileClose(sqlite3_file* f) {
@@ -62,7 +67,7 @@ int fileTruncate(sqlite3_file* f, sqlite3_int64 size) {
 int fileSync(sqlite3_file* f, int flags) {
     sqlite3_file* b = below(f);
     const int rc = b->pMethods->xSync(b, flags);
-    if (rc != SQLITE_OK && t_writeError == 0) t_writeError = errno != 0 ? errno : EIO;
+    if (rc != SQLITE_OK) lookAtSync(errno);
     return rc;
 }
 
@@ -188,7 +193,7 @@ void install() {
 
 void clear() {
     t_stopped = false;
-    t_writeError = 0;
+    t_errno = 0;
 }
 
 bool take() {
@@ -197,6 +202,10 @@ bool take() {
     return stopped;
 }
 
-int writeError() { return t_writeError; }
+int takeErrno() {
+    const int e = t_errno;
+    t_errno = 0;
+    return e;
+}
 
 }  // namespace SizeLimitWatch

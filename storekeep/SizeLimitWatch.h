@@ -18,9 +18,9 @@ void clear();
 // forgets it.
 bool take();
 
-// The system error of the first write, extension or sync in this thread that failed since the
-// last clear (EIO for a failing disk); 0 when none failed. The engine's own is often that of
-// its rollback by then.
-int writeError();
+// The system error of the first write, extension or sync of a file that failed in this thread
+// since the last clear or takeErrno (0: none); forgets it. The engine's own note of it is often
+// that of a later call by the time it is asked.
+int takeErrno();
 
 }  // namespace SizeLimitWatch

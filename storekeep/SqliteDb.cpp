@@ -118,6 +118,7 @@ SqliteDb::~SqliteDb() { close(); }
 EngineError SqliteDb::errorFor(sqlite3* db, int rc, bool* sizeLimit) {
     // Taken whatever the error, so that a stop noted here is never told of a later failure.
     const bool stoppedByLimit = SizeLimitWatch::take();
+    const int failedWrite = SizeLimitWatch::takeErrno();
     // The engine tells a refused open as a file it cannot open (or, reading, as a journal it
     // may not roll back): the refusal names the file and what it is.
     const EngineError refused = SideFileGuard::take();
@@ -135,6 +136,7 @@ EngineError SqliteDb::errorFor(sqlite3* db, int rc, bool* sizeLimit) {
     const QString msg =
         db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString::fromUtf8(sqlite3_errstr(rc));
     int number = EngineErr::Reserved;
+    int sysErrno = 0;
     switch (ext & 0xff) {
         case SQLITE_CONSTRAINT:
             if (ext == SQLITE_CONSTRAINT_PRIMARYKEY || ext == SQLITE_CONSTRAINT_UNIQUE)
@@ -159,14 +161,18 @@ EngineError SqliteDb::errorFor(sqlite3* db, int rc, bool* sizeLimit) {
             break;
         case SQLITE_FULL:
             number = EngineErr::DiskFull;
+            sysErrno = failedWrite != 0 ? failedWrite : ENOSPC;
             break;
         case SQLITE_IOERR: {
             // The engine tells only ENOSPC as a full disk; a quota or file-size limit that
-            // stops a write is one too for the user.
-            const int sys = db ? sqlite3_system_errno(db) : 0;
+            // stops a write is one too for the store's callers, who tell them apart by sysErrno.
+            // The failed write itself says what the system answered; the engine's own note may
+            // be that of its rollback since.
+            const int sys = failedWrite != 0 ? failedWrite : (db ? sqlite3_system_errno(db) : 0);
             number = stoppedByLimit || sys == ENOSPC || sys == EDQUOT || sys == EFBIG
                          ? EngineErr::DiskFull
                          : EngineErr::DiskError;
+            sysErrno = stoppedByLimit ? EFBIG : (sys != 0 ? sys : EIO);
             break;
         }
         case SQLITE_ERROR:
@@ -186,13 +192,13 @@ EngineError SqliteDb::errorFor(sqlite3* db, int rc, bool* sizeLimit) {
             break;
     }
     if (sizeLimit) *sizeLimit = stoppedByLimit && number == EngineErr::DiskFull;
-    return EngineError{number, msg};
+    return EngineError{number, msg, sysErrno};
 }
 
 EngineError SqliteDb::failure(int rc) {
-    const int written = SizeLimitWatch::writeError();
-    m_systemError = written != 0 ? written : (m_db ? sqlite3_system_errno(m_db) : 0);
-    return errorFor(m_db, rc, &m_sizeLimitStop);
+    EngineError err = errorFor(m_db, rc, &m_sizeLimitStop);
+    m_failedErrno = err.sysErrno;
+    return err;
 }
 
 bool SqliteDb::isTransient(const EngineError& err) {
@@ -206,6 +212,7 @@ bool SqliteDb::open(const QString& path, EngineError* err, SideFileGuard::FileId
     // A stop noted before this open is no cause of its failure.
     SizeLimitWatch::clear();
     m_sizeLimitStop = false;
+    m_failedErrno = 0;
     SideFileGuard::install();
     SideFileGuard::clear();
     if (!checkDatabaseFile(path, err)) return false;

@@ -66,9 +66,9 @@ public:
     bool sizeLimitStopped() const { return m_sizeLimitStop; }
     // The same noted for a call on handle() made outside this class.
     void noteFailure(bool sizeLimit) { m_sizeLimitStop = sizeLimit; }
-    // The system error behind the last failed call on this connection: that of the first write
-    // of the file or its journal that failed, else the engine's own; 0 when it named none.
-    int systemError() const { return m_systemError; }
+    // The system error behind the last failed call on this connection when it was a failed read
+    // or write of a file (EngineError::sysErrno); 0 otherwise.
+    int failedErrno() const { return m_failedErrno; }
 
 private:
     sqlite3_stmt* prepareOne(const QString& sql, EngineError* err);
@@ -77,5 +77,5 @@ private:
 
     sqlite3* m_db = nullptr;
     bool m_sizeLimitStop = false;
-    int m_systemError = 0;
+    int m_failedErrno = 0;
 };

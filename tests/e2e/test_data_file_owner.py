@@ -205,10 +205,8 @@ class FullDiskTest(unittest.TestCase):
                 box = inst.wait_box("入荷の記録エラー")
                 self.assertIn("「 P001 」", box["text"])
                 self.assertIn("ディスクの空き容量が 不足", box["text"])
-                boxes = inst.boxes()
-                self.assertEqual(boxes[0]["title"], "Storekeep", "the store's own box comes first")
-                self.assertTrue(boxes[0]["text"].startswith("Error number: 3026\r"))
-                self.assertEqual(boxes[-1]["title"], "入荷の記録エラー")
+                # One box in Japanese: none of the store's own English ones.
+                self.assertEqual([b["title"] for b in inst.boxes()], ["入荷の記録エラー"])
                 self.assertEqual(inst.count("InpTB"), 0)
 
                 os.remove(filler)

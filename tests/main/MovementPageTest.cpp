@@ -8,10 +8,13 @@
 
 #include "MainWindowFixture.h"
 #include "common/FormStyle.h"
+#include "common/HeldWrite.h"
 #include "main/MovementUpdate.h"
 #include "platform/SpreadGrid.h"
 #include "storekeep/TBTable.h"
+#include "tests/FaultyDisk.h"
 #include "tests/ReadLockHolder.h"
+#include "tests/common/KeyTestSupport.h"
 
 namespace {
 
@@ -304,6 +307,80 @@ TEST_F(MovementPageTest, AnUpdateAndACancellationHeldUpByAReaderKeepTheEditsForT
     EXPECT_EQ(committedStock(), "97");
     ASSERT_EQ(grid().MaxRows(), 1);
     EXPECT_EQ(grid().GetText(17, 1), "1");
+}
+
+// The receipt just scanned, corrected to 5: 更新 while the disk is full (the journal's first
+// write) and 取消 while the data file's sync fails each show one Japanese box naming the cause
+// and the folder, no box of the store's; the typed 5 stays in the cell and the buffer, and the
+// next 更新 stores it, with the returns, in the pattern of the table.
+TEST_F(MovementPageTest, AnUpdateAndACancellationAFailedWriteStopsNameItAndKeepTheTypedFigure) {
+    loadForm();
+    showForm();
+    ASSERT_TRUE(keytest::pumpUntil([&] { return m_form->isEnabled(); }));
+    nyu().txtBarCode->setText("P001");
+    short enter = 13;
+    nyu().txtBarCode_KeyPress(enter);
+    ASSERT_TRUE(keytest::pumpUntil([&] { return m_form->isEnabled(); }));
+    ASSERT_EQ(grid().MaxRows(), 1);
+    ASSERT_EQ(committedStock(), "101");
+    userEdit(4, 1, "5");
+    const QString folder = HeldWrite::dataFolder(*g_DBCtl);
+    const size_t before = boxes().size();
+    const auto since = [&](size_t from) {
+        const auto all = boxes();
+        return std::vector<Box>(all.begin() + static_cast<std::ptrdiff_t>(from), all.end());
+    };
+
+    answers("yes");
+    {
+        FaultyDisk disk("-journal", FaultyDisk::Op::Write, ENOSPC);
+        FormStyle::Press(nyu().cmdKousin);
+        EXPECT_TRUE(disk.struck());
+    }
+    auto shown = since(before);
+    ASSERT_EQ(shown.size(), 2);
+    EXPECT_EQ(shown[0].title, "更新の確認");
+    EXPECT_EQ(shown[1].title, "更新エラー");
+    EXPECT_EQ(shown[1].icon, "critical");
+    EXPECT_EQ(shown[1].text, "フォルダ 「" + folder +
+                                 "」 の ディスクの空き容量が 不足しているため、\r\n"
+                                 "「 入荷商品 」 の更新ができませんでした。\r\n\r\n"
+                                 "　空き容量を 増やしてから、再度 「更新」 を押して下さい。　　");
+    EXPECT_EQ(grid().GetText(4, 1), "5");
+    EXPECT_EQ(g_DBCtl->TblInp().rec_NyuSuu(1), "0000005");
+    EXPECT_TRUE(m_form->m_ChgInp);
+    EXPECT_EQ(committedStock(), "101");
+
+    grid().SetActiveCell(5, 1);
+    answers("yes");
+    {
+        FaultyDisk disk(".mdb", FaultyDisk::Op::Sync, EIO);
+        FormStyle::Press(nyu().cmdDelete);
+        EXPECT_TRUE(disk.struck());
+    }
+    shown = since(before + 2);
+    ASSERT_EQ(shown.size(), 2);
+    EXPECT_EQ(shown[1].title, "削除エラー");
+    EXPECT_EQ(
+        shown[1].text,
+        "フォルダ 「" + folder +
+            "」 の データファイルを 読み書きできなかったため（装置の読み書きに失敗しました）、\r\n"
+            "「 入荷商品 」 の削除ができませんでした。\r\n\r\n"
+            "　ディスクや 装置を 確かめてから、再度 「取消」 を押して下さい。　　");
+    EXPECT_EQ(grid().MaxRows(), 1);
+    EXPECT_EQ(grid().GetText(4, 1), "5");
+    EXPECT_EQ(committedStock(), "101");
+
+    answers("yes,ok");
+    FormStyle::Press(nyu().cmdKousin);
+    EXPECT_EQ(boxes().back().title, "更新の完了");
+    for (const Box& b : boxes()) EXPECT_NE(b.title, "Storekeep") << b.text.toStdString();
+    TBInput& stored = g_DBCtl->TblInp_w();
+    ASSERT_EQ(stored.SelectTB(QString(), QString()), 1);
+    EXPECT_EQ(stored.rec_NyuSuu(1), "0000005");
+    EXPECT_EQ(stored.rec_Henkyaku(1), "0000000");
+    EXPECT_EQ(stored.rec_NyuNebiki(1), "0000000");
+    EXPECT_EQ(committedStock(), "105");
 }
 
 TEST_F(MovementPageTest, TheCurrentRowIsCyanInTheFocusedGridAndGreyOtherwise) {

@@ -9,6 +9,7 @@
 #include "storekeep/SqliteDb.h"
 #include "storekeep/TBTable.h"
 #include "tests/BoxWatch.h"
+#include "tests/FaultyDisk.h"
 #include "tests/LimitForThisProcess.h"
 #include "tests/ReadLockHolder.h"
 #include "tests/main/ScanRecorderTestSupport.h"
@@ -277,7 +278,10 @@ TEST_F(MovementUpdateTest, ARunHeldUpPastTheWaitStoresNothingAndTheNextTryPostsT
             }
         };
         const Outcome heldUp = c.hold == Hold::SizeLimit ? Outcome::SizeLimit : Outcome::InUse;
+        const HeldWrite::Cause cause =
+            c.hold == Hold::SizeLimit ? HeldWrite::Cause::SizeLimit : HeldWrite::Cause::InUse;
         held([&] { EXPECT_EQ(b.update(rows, "20240501103000").outcome, heldUp); });
+        EXPECT_EQ(b.fault(), cause);  // what the page's box names
         EXPECT_EQ(boxes().size(), shown);
         EXPECT_EQ(committedStock(fin), "10");
         EXPECT_EQ(committedStock(part), "50");
@@ -298,6 +302,7 @@ TEST_F(MovementUpdateTest, ARunHeldUpPastTheWaitStoresNothingAndTheNextTryPostsT
         // The cancellation of the first movement, as it is stored now (5, none returned).
         const Cancel cancelHeld = c.hold == Hold::SizeLimit ? Cancel::SizeLimit : Cancel::InUse;
         held([&] { EXPECT_EQ(b.cancel(1, "5", "0", "20240501103002"), cancelHeld); });
+        EXPECT_EQ(b.fault(), cause);
         EXPECT_EQ(boxes().size(), shown);
         EXPECT_EQ(buf.Kensu(), 2);
         EXPECT_EQ(committedColumn("InpTB", "Code", day1 + "090000"), fin);
@@ -308,6 +313,98 @@ TEST_F(MovementUpdateTest, ARunHeldUpPastTheWaitStoresNothingAndTheNextTryPostsT
         EXPECT_EQ(committedStock(fin), "8");
         EXPECT_EQ(committedStock(part), "54");
     }
+}
+
+// A write of the disk that fails (the journal's first write, the data pages or the data file's
+// sync at the commit) stores nothing of an update or a cancellation and shows no box of the
+// store's: the run says which cause it was, for the page's one box. The typed figures stay in
+// the buffer, and the next try stores them in their pattern.
+TEST_F(MovementUpdateTest, AFailedWriteOfTheDiskStoresNothingNamesItsCauseAndKeepsTheEdits) {
+    using Op = FaultyDisk::Op;
+    using Cause = HeldWrite::Cause;
+    const struct {
+        const char* name;
+        const char* file;
+        Op op;
+        int sysErrno;
+        Cause cause;
+    } cases[] = {
+        {"the journal's first write, disk full", "-journal", Op::Write, ENOSPC, Cause::DiskFull},
+        {"the journal's first write, quota", "-journal", Op::Write, EDQUOT, Cause::Quota},
+        {"a data page, the largest file", ".mdb", Op::Write, EFBIG, Cause::FileTooBig},
+        {"a data page, disk full", ".mdb", Op::Write, ENOSPC, Cause::DiskFull},
+        {"a data page, I/O error", ".mdb", Op::Write, EIO, Cause::IoError},
+        {"the data file's sync, I/O error", ".mdb", Op::Sync, EIO, Cause::IoError},
+        {"the journal's sync, I/O error", "-journal", Op::Sync, EIO, Cause::IoError},
+    };
+    int second = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString stamp = QStringLiteral("202403%1090000").arg(++second, 2, 10, QChar(u'0'));
+        const QString code = QStringLiteral("P%1").arg(second);
+        addProduct(code, "製品", "1", "1", "0", true, "10");
+        addReceipt(code, "0000001", "0000000", stamp);
+        MovementUpdate& b = book(Kind::Receipt);
+        ASSERT_EQ(b.load(stamp.left(8), stamp.left(8)), 1);
+        const auto row = edited(b, 1, 1, "5");
+        const qsizetype shown = boxes().size();
+        const QString at = QStringLiteral("20240501%1").arg(second * 10, 6, 10, QChar(u'0'));
+        {
+            FaultyDisk disk(c.file, c.op, c.sysErrno);
+            EXPECT_EQ(b.update({row}, at).outcome, Outcome::WriteFault);
+            EXPECT_TRUE(disk.struck());
+        }
+        EXPECT_EQ(b.fault(), c.cause);
+        EXPECT_EQ(boxes().size(), shown);  // no English box of the store
+        EXPECT_EQ(committedColumn("InpTB", "NyuSuu", stamp), "0000001");
+        EXPECT_EQ(committedStock(code), "10");
+        EXPECT_EQ(b.buffer().rec_UpdFlg(1), "U");
+        EXPECT_EQ(b.rowCells(1)[3], "0000005");
+        EXPECT_EQ(b.rowCells(1)[10], "0000000");
+
+        // The disk is whole again: the same press stores the typed figure, in its pattern.
+        ASSERT_EQ(b.update({row}, at + "1").outcome, Outcome::Done);
+        EXPECT_EQ(b.fault(), Cause::None);
+        EXPECT_EQ(committedColumn("InpTB", "NyuSuu", stamp), "0000005");
+        EXPECT_EQ(committedColumn("InpTB", "Henkyaku", stamp), "0000000");
+        EXPECT_EQ(committedStock(code), "14");
+
+        {
+            FaultyDisk disk(c.file, c.op, c.sysErrno);
+            EXPECT_EQ(b.cancel(1, "5", "0", at + "2"), Cancel::WriteFault);
+            EXPECT_TRUE(disk.struck());
+        }
+        EXPECT_EQ(b.fault(), c.cause);
+        EXPECT_EQ(boxes().size(), shown);
+        EXPECT_EQ(b.buffer().Kensu(), 1);
+        EXPECT_EQ(committedColumn("InpTB", "Code", stamp), code);
+        EXPECT_EQ(committedStock(code), "14");
+        ASSERT_EQ(b.cancel(1, "5", "0", at + "3"), Cancel::Done);
+        EXPECT_EQ(committedStock(code), "9");
+    }
+}
+
+// The grid's hidden stored figures are plain numbers ("1" after a scan, "8" after an update);
+// a refused posting puts the buffer's figures back as the table holds them, so that a later
+// update writes "0000001", never "1".
+TEST_F(MovementUpdateTest, ARefusedPostingPutsTheStoredFiguresBackInTheirPattern) {
+    addProduct("A", "製品Ａ", "1", "1", "0", true, "99999999999999");
+    addReceipt("A", "0000001", "0000000", "20240301090000");
+    MovementUpdate& b = loaded(Kind::Receipt);
+    auto row = edited(b, 1, 1, "5");
+    row.stored = "1";  // as the grid's hidden columns hold them
+    row.storedReturns = "0";
+    ASSERT_EQ(b.update({row}, "20240501103000").outcome, Outcome::PostingRefused);
+    EXPECT_EQ(b.rowCells(1)[3], "0000001");
+    EXPECT_EQ(b.rowCells(1)[10], "0000000");
+    // Room again; the next press writes the row as the buffer holds it.
+    otherProgram("UPDATE ZaikoTB SET ZaikoSuu='10' WHERE Code='A'");
+    row.current = "1";
+    row.currentReturns = "0";
+    ASSERT_EQ(b.update({row}, "20240501103001").outcome, Outcome::Done);
+    EXPECT_EQ(committedColumn("InpTB", "NyuSuu", "20240301090000"), "0000001");
+    EXPECT_EQ(committedColumn("InpTB", "Henkyaku", "20240301090000"), "0000000");
+    EXPECT_EQ(committedStock("A"), "10");
 }
 
 TEST_F(MovementUpdateTest, AReceiptItsCorrectionsAndItsCancellationCancelOutExactly) {

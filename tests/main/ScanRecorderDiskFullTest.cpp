@@ -1,5 +1,4 @@
-// A scan refused because the disk is full says so, naming the code, after the boxes that gave
-// only the engine's number.
+// A scan refused because the disk is full says so in one box, naming the code.
 #include "main/ScanRecorder.h"
 
 #include <sys/resource.h>
@@ -8,6 +7,7 @@
 #include <QLocale>
 
 #include "platform/FileSizeLimit.h"
+#include "tests/FaultyDisk.h"
 #include "tests/main/ScanRecorderTestSupport.h"
 
 namespace {
@@ -52,14 +52,12 @@ TEST_F(ScanRecorderDiskFullTest, AScanRefusedForAFullDiskNamesItsCodeAndTheDisk)
         Clock::setFixed(at("20240501103000").addSecs(++second));
         const auto r = recorder.record(c.kind, c.code, {"先", "S1"}, {"担当", "T1"});
         EXPECT_EQ(r.outcome, ScanRecorder::Outcome::InsertFailed);
+        // One box: the store's English one and the table's go, as this one names the cause.
         const auto log = boxes();
-        ASSERT_EQ(log.size(), 3);
-        // The store's own box and the table's insertion box keep their texts.
-        EXPECT_TRUE(log[0]["text"].toString().startsWith("Error number: 3026\r"));
-        EXPECT_EQ(log[1]["title"].toString(), "データベースエラー");
-        EXPECT_EQ(log[2]["title"].toString(), c.title);
-        EXPECT_EQ(log[2]["icon"].toString(), "critical");
-        EXPECT_EQ(log[2]["text"].toString(),
+        ASSERT_EQ(log.size(), 1);
+        EXPECT_EQ(log[0]["title"].toString(), c.title);
+        EXPECT_EQ(log[0]["icon"].toString(), "critical");
+        EXPECT_EQ(log[0]["text"].toString(),
                   "ディスクの空き容量が 不足しているため、\r\nコード 「 " + QString(c.code) +
                       " 」 の" + c.what +
                       "を 記録できませんでした。\r\n\r\n"
@@ -76,6 +74,66 @@ TEST_F(ScanRecorderDiskFullTest, AScanRefusedForAFullDiskNamesItsCodeAndTheDisk)
     EXPECT_EQ(recorder.record(Kind::Receipt, "P1", {"先", "S1"}, {"担当", "T1"}).outcome,
               ScanRecorder::Outcome::Recorded);
     EXPECT_TRUE(boxes().isEmpty());
+}
+
+// What the system answered a failed write of the scan is named in the scan's one box: a quota
+// or the file system's largest file is no full disk, and an I/O error, also at the data file's
+// sync, is named too. Nothing of the scan is stored, and the next scan is.
+TEST_F(ScanRecorderDiskFullTest, AScanRefusedByAFailedWriteNamesWhatTheSystemAnswered) {
+    using Op = FaultyDisk::Op;
+    addProduct("P1", "商品", "3", "2", "0", true, "10");
+    ScanRecorder recorder(db(), m_listIni);
+    const struct {
+        const char* file;
+        Op op;
+        int sysErrno;
+        QString why;
+        QString then;
+    } cases[] = {
+        {"-journal", Op::Write, ENOSPC, "ディスクの空き容量が 不足しているため、",
+         "空き容量を 増やしてから、"},
+        {"-journal", Op::Write, EDQUOT,
+         "ディスクの使用量が このユーザーの上限（クォータ）に 達しているため、",
+         "不要なファイルを 削除するか 上限を 広げてから、"},
+        {".mdb", Op::Write, EFBIG,
+         "データファイルが ファイルシステムの扱える大きさの上限に 達しているため、",
+         "ディスクを 確認してから、"},
+        {".mdb", Op::Write, EIO,
+         "データファイルを 読み書きできなかったため（装置の読み書きに失敗しました）、",
+         "ディスクや 装置を 確かめてから、"},
+        {".mdb", Op::Sync, EIO,
+         "データファイルを 読み書きできなかったため（装置の読み書きに失敗しました）、",
+         "ディスクや 装置を 確かめてから、"},
+    };
+    int second = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.why.toStdString() + c.file);
+        QFile::remove(m_log);
+        Clock::setFixed(at("20240501103000").addSecs(++second));
+        {
+            FaultyDisk disk(c.file, c.op, c.sysErrno);
+            // At the stock posting (the journal) or at the commit (the data file).
+            EXPECT_NE(recorder.record(Kind::Receipt, "P1", {"先", "S1"}, {"担当", "T1"}).outcome,
+                      ScanRecorder::Outcome::Recorded);
+            EXPECT_TRUE(disk.struck());
+        }
+        const auto log = boxes();
+        ASSERT_EQ(log.size(), 1);
+        EXPECT_EQ(log[0]["title"].toString(), "入荷の記録エラー");
+        EXPECT_EQ(log[0]["text"].toString(),
+                  c.why +
+                      "\r\nコード 「 P1 」 の入荷を 記録できませんでした。"
+                      "\r\n\r\n　" +
+                      c.then + "再度、入力して下さい。　　");
+        EXPECT_EQ(committed("SELECT ZaikoSuu FROM ZaikoTB WHERE Code='P1'")[0]["ZaikoSuu"], "10");
+        EXPECT_EQ(committed("SELECT COUNT(*) AS n FROM InpTB")[0]["n"], "0");
+    }
+    QFile::remove(m_log);
+    Clock::setFixed(at("20240501103100"));
+    EXPECT_EQ(recorder.record(Kind::Receipt, "P1", {"先", "S1"}, {"担当", "T1"}).outcome,
+              ScanRecorder::Outcome::Recorded);
+    EXPECT_TRUE(boxes().isEmpty());
+    EXPECT_EQ(committed("SELECT NyuSuu, Henkyaku FROM InpTB")[0]["NyuSuu"], "0000003");
 }
 
 // Sets the limit on the size of a file this process may write, and puts the old one back.

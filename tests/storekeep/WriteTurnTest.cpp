@@ -146,7 +146,7 @@ TEST_F(WriteTurnTest, AConnectionWhoseFileRefusedItsRollbackRecoversOnceTheFileA
         // connection is back in its transaction after each.
         EXPECT_EQ(db->CurOpen(QStringLiteral("SELECT COUNT(*) FROM Master")), -102);
         EXPECT_EQ(db->DBErrorNo(), QStringLiteral("3043"));
-        EXPECT_EQ(db->systemError(), EIO);
+        EXPECT_EQ(db->failedErrno(), EIO);
         EXPECT_TRUE(db->inTransaction());
         EXPECT_EQ(WriteTurn::take(*db).number, EngineErr::DiskError);
         EXPECT_TRUE(db->inTransaction());
