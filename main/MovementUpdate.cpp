@@ -312,6 +312,12 @@ void MovementUpdate::rollback() {
     }
 }
 
+// Takes the write turn; when refused, m_fault says why (None: the store's own box has told it).
+bool MovementUpdate::takeTurn() {
+    m_fault = HeldWrite::Cause::None;
+    return HeldWrite::takeTurn(m_db, &m_fault);
+}
+
 // Writing a column sets an empty flag to "U"; the row's values stay as they are.
 void MovementUpdate::markUpdated(qint32 n) { m_code.set(n, m_code.get(n)); }
 
@@ -321,6 +327,12 @@ void MovementUpdate::markUpdated(qint32 n) { m_code.set(n, m_code.get(n)); }
 template <typename End>
 End MovementUpdate::heldOr(End otherwise) {
     m_fault = HeldWrite::lastCause(m_db);
+    return heldTurn(otherwise);
+}
+
+// The run's end for the cause noted in m_fault.
+template <typename End>
+End MovementUpdate::heldTurn(End otherwise) const {
     switch (m_fault) {
         case HeldWrite::Cause::InUse:
             return End::InUse;
@@ -355,11 +367,8 @@ void MovementUpdate::restoreStoredFigures(qint32 n) {
 MovementUpdate::Result MovementUpdate::update(const std::vector<Row>& rows, const QString& stamp) {
     Result result;
     TBTable& buf = buffer();
-    m_fault = HeldWrite::Cause::None;
-    if (const WriteTurn::Turn turn = WriteTurn::takeOrReportOwn(m_db);
-        turn != WriteTurn::Turn::Taken) {
-        result.outcome = turn == WriteTurn::Turn::InUse ? Outcome::InUse : Outcome::NoTurn;
-        if (turn == WriteTurn::Turn::InUse) m_fault = HeldWrite::Cause::InUse;
+    if (!takeTurn()) {
+        result.outcome = heldTurn(Outcome::NoTurn);
         return result;
     }
     RunBoxes boxes;
@@ -429,13 +438,7 @@ MovementUpdate::Cancel MovementUpdate::cancel(qint32 n, const QString& stored,
     TBTable& buf = buffer();
     const QString code = m_code.get(n), name = m_name.get(n);
     const QString change = cancelChange(stored, storedReturns);
-    m_fault = HeldWrite::Cause::None;
-    if (const WriteTurn::Turn turn = WriteTurn::takeOrReportOwn(m_db);
-        turn != WriteTurn::Turn::Taken) {
-        if (turn != WriteTurn::Turn::InUse) return Cancel::PostingRefused;
-        m_fault = HeldWrite::Cause::InUse;
-        return Cancel::InUse;
-    }
+    if (!takeTurn()) return heldTurn(Cancel::PostingRefused);
     m_db.setDBErrorNo(QString());  // what fails below says its own number
     RunBoxes boxes;
     auto undo = [&](Cancel outcome) {

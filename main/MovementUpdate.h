@@ -174,8 +174,11 @@ private:
     void rollback();
     void markUpdated(qint32 n);
     void restoreStoredFigures(qint32 n);
+    bool takeTurn();
     template <typename End>
     End heldOr(End otherwise);
+    template <typename End>
+    End heldTurn(End otherwise) const;
 
     DBCtl& m_db;
     const Kind m_kind;

@@ -165,14 +165,10 @@ ScanRecorder::Turn ScanRecorder::takeTurnAndStamp(Kind kind, QDateTime* now) {
     int seconds = 0;
     QElapsedTimer still;  // real time since the clock showed a new second
     for (;;) {
-        switch (WriteTurn::takeOrReportOwn(m_db)) {
-            case WriteTurn::Turn::Taken:
-                break;
-            case WriteTurn::Turn::InUse:
-                return Turn::InUse;
-            case WriteTurn::Turn::Failed:
-                return Turn::Failed;
-        }
+        // A disk that refused the turn is named in the scan's own box (showRefused), not
+        // the store's.
+        if (HeldWrite::Cause cause; !HeldWrite::takeTurn(m_db, &cause))
+            return cause == HeldWrite::Cause::InUse ? Turn::InUse : Turn::Failed;
         *now = Clock::now();
         const QString stamp = now->toString(QStringLiteral("yyyyMMddHHmmss"));
         if (stamp != seen) {

@@ -104,6 +104,7 @@ void CursorLoad::pump(bool doEvents) {
 DBResult CursorLoad::run(DBCtl& db, const QString& statement, bool doEvents,
                          const QStringList& fields, const std::function<void()>& begin,
                          const std::function<void(QStringList&& values)>& row) {
+    const bool heldTurn = db.holdsWriteLock();
     const DBResult r = db.CurOpen(statement);
     if (r != 0) return r;
     // Kept alive for the whole pass: if something run meanwhile closes it, the next read
@@ -122,9 +123,16 @@ DBResult CursorLoad::run(DBCtl& db, const QString& statement, bool doEvents,
             }
         }
     } catch (const OrvError& e) {
+        // A failed step names its own cause (its system error among it); anything else only
+        // its number.
+        const EngineError err = cursor->failure().isSet()
+                                    ? cursor->failure()
+                                    : EngineError{e.number(), e.description()};
+        const bool sizeLimit = cursor->failureSizeLimit();
         db.CurClose();
+        db.readFailed(err, sizeLimit, heldTurn);
         db.setStatus(-102);
-        db.reportError(EngineError{e.number(), e.description()});
+        db.reportError(err);
         return -102;
     }
     db.CurClose();

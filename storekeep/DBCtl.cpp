@@ -661,19 +661,31 @@ DBResult DBCtl::CurOpen(const QString& data) {
     m_cursor = m_db->query(JetDialect::toSqlite(data), &err);
     if (!m_cursor) {
         m_status = -102;
-        // A read the file refused (an I/O error) ends the transaction in the engine.
-        if (isOpen() && !m_db->inTransaction()) {
-            EngineError begun;
-            if (heldTurn)
-                keepUnitLost(err);
-            else
-                m_db->exec(QStringLiteral("BEGIN"), &begun);
-        }
+        resumeAfterFailedRead(err, heldTurn);
         releaseReadWhenIdle();
         reportError(err);
         return -102;
     }
     return 0;
+}
+
+void DBCtl::readFailed(const EngineError& err, bool sizeLimit, bool heldTurn) {
+    if (!isOpen()) return;
+    m_db->noteFailure(sizeLimit, err.sysErrno);
+    resumeAfterFailedRead(err, heldTurn);
+}
+
+// A read the file refused (an I/O error, or a full disk where a read in the write turn spilled
+// pages) ends the transaction in the engine: a unit that held the turn is lost till it ends,
+// else the connection begins its next transaction.
+void DBCtl::resumeAfterFailedRead(const EngineError& err, bool heldTurn) {
+    if (!isOpen() || m_db->inTransaction()) return;
+    if (heldTurn) {
+        keepUnitLost(err);
+        return;
+    }
+    EngineError begun;
+    m_db->exec(QStringLiteral("BEGIN"), &begun);
 }
 
 void DBCtl::CurClose() {

@@ -144,6 +144,10 @@ public:
     // Opens the shared cursor on a read statement: 0, -2 without a database (or while a load
     // of this connection is reading), -102 when the statement failed (reported).
     DBResult CurOpen(const QString& data);
+    // A read that failed after CurOpen (a step of the cursor): the failure is noted as this
+    // connection's last, and the transaction the engine ended with it goes on as after a failed
+    // CurOpen. `heldTurn`: holdsWriteLock() before the read began.
+    void readFailed(const EngineError& err, bool sizeLimit, bool heldTurn);
     // Closes the shared cursor. A transaction that has only read ends once the program is back
     // in its event loop (at once without one): in the rollback journal, the read lock an idle
     // connection kept would hold up every other program's commit. The reads of one handler
@@ -213,6 +217,7 @@ private:
     void endIdleRead();
     void releaseObjects();
     void keepUnitLost(const EngineError& err);
+    void resumeAfterFailedRead(const EngineError& err, bool heldTurn);
 
     std::unique_ptr<SqliteDb> m_db;
     DbFileLock m_shareLock;          // held while m_db is open

@@ -41,8 +41,8 @@ void DBCursor::MoveNext() {
     if (rc == SQLITE_ROW) return;
     m_atEnd = true;
     if (rc != SQLITE_DONE) {
-        const EngineError e = SqliteDb::errorFor(sqlite3_db_handle(m_stmt), rc);
-        throw OrvError(e.number, e.description);
+        m_failure = SqliteDb::errorFor(sqlite3_db_handle(m_stmt), rc, &m_failureSizeLimit);
+        throw OrvError(m_failure.number, m_failure.description);
     }
 }
 

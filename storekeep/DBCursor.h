@@ -3,6 +3,8 @@
 #include <QHash>
 #include <QString>
 
+#include "storekeep/EngineError.h"
+
 struct sqlite3_stmt;
 
 // The connection's one shared read cursor: a forward pass over the rows of one statement,
@@ -18,6 +20,11 @@ public:
     bool atEnd() const { return m_atEnd; }
     // Moves to the next row; an engine error raises OrvError with the engine's number.
     void MoveNext();
+    // The engine error of the step that failed (its system error among it), for the
+    // connection to note; unset while every step passed.
+    const EngineError& failure() const { return m_failure; }
+    // Whether the limit on the size of a file stopped a write of the step that failed.
+    bool failureSizeLimit() const { return m_failureSizeLimit; }
     // The text of the named field in the current row; an unknown name raises OrvError 3265.
     QString Field(const QString& name) const;
 
@@ -41,5 +48,7 @@ public:
 private:
     sqlite3_stmt* m_stmt;
     bool m_atEnd = false;
+    EngineError m_failure;
+    bool m_failureSizeLimit = false;
     QHash<QString, int> m_index;  // lower-case field name -> column
 };

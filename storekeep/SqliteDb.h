@@ -66,6 +66,11 @@ public:
     bool sizeLimitStopped() const { return m_sizeLimitStop; }
     // The same noted for a call on handle() made outside this class.
     void noteFailure(bool sizeLimit) { m_sizeLimitStop = sizeLimit; }
+    // The same with the system error behind it (EngineError::sysErrno).
+    void noteFailure(bool sizeLimit, int sysErrno) {
+        m_sizeLimitStop = sizeLimit;
+        m_failedErrno = sysErrno;
+    }
     // The system error behind the last failed call on this connection when it was a failed read
     // or write of a file (EngineError::sysErrno); 0 otherwise.
     int failedErrno() const { return m_failedErrno; }

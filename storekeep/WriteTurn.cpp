@@ -56,14 +56,6 @@ bool takeOrReport(DBCtl& db) {
     return false;
 }
 
-Turn takeOrReportOwn(DBCtl& db) {
-    const EngineError err = take(db);
-    if (!err.isSet()) return Turn::Taken;
-    if (err.number == EngineErr::Locked) return Turn::InUse;
-    db.reportError(err);
-    return Turn::Failed;
-}
-
 EngineError commit(DBCtl& db) {
     EngineError err;
     try {

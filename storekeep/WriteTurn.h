@@ -23,14 +23,6 @@ EngineError take(DBCtl& db);
 // the data store's error box. True when the unit may go on.
 bool takeOrReport(DBCtl& db);
 
-enum class Turn {
-    Taken,   // the unit may go on
-    InUse,   // another program held the file past the wait: no box shown, the caller says so
-    Failed,  // a failure of the store's own: its error box has said why
-};
-// The same for a unit whose caller says in its own words that another program holds the file.
-Turn takeOrReportOwn(DBCtl& db);
-
 // Ends a unit: commits what it wrote, or, when the commit fails, rolls it back. Nothing then;
 // else why the commit failed: 3218 when another program was still reading the file after the
 // engine's busy wait. Shows no box.

@@ -384,6 +384,32 @@ TEST_F(MovementUpdateTest, AFailedWriteOfTheDiskStoresNothingNamesItsCauseAndKee
     }
 }
 
+// After a rollback the failing disk refused, the next turn fails with the disk's I/O error: an
+// update and a cancellation tell it as a failed write of the disk (no box of the store's), and
+// store the same edits once the disk takes writes again.
+TEST_F(MovementUpdateTest, ATurnTheFailingDiskRefusesAfterAFailedRollbackIsAWriteFault) {
+    addProduct("P1", "製品", "1", "1", "0", true, "10");
+    addReceipt("P1", "0000001", "0000000", "20240301090000");
+    MovementUpdate& b = book(Kind::Receipt);
+    ASSERT_EQ(b.load("20240301", "20240301"), 1);
+    const auto row = edited(b, 1, 1, "5");
+    FailingWrites faults(m_dbPath);
+    failARollback(faults);
+    const qsizetype shown = boxes().size();
+    EXPECT_EQ(b.update({row}, "20240501090000").outcome, Outcome::WriteFault);
+    EXPECT_EQ(b.fault(), HeldWrite::Cause::IoError);
+    EXPECT_EQ(b.cancel(1, "1", "0", "20240501090001"), Cancel::WriteFault);
+    EXPECT_EQ(b.fault(), HeldWrite::Cause::IoError);
+    EXPECT_EQ(db().failedErrno(), EIO);
+    EXPECT_EQ(boxes().size(), shown);
+    EXPECT_EQ(b.buffer().rec_UpdFlg(1), "U");
+
+    faults.heal();
+    ASSERT_EQ(b.update({row}, "20240501090002").outcome, Outcome::Done);
+    EXPECT_EQ(committedColumn("InpTB", "NyuSuu", "20240301090000"), "0000005");
+    EXPECT_EQ(committedStock("P1"), "14");
+}
+
 // The grid's hidden stored figures are plain numbers ("1" after a scan, "8" after an update);
 // a refused posting puts the buffer's figures back as the table holds them, so that a later
 // update writes "0000001", never "1".

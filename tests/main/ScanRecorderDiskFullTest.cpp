@@ -136,6 +136,34 @@ TEST_F(ScanRecorderDiskFullTest, AScanRefusedByAFailedWriteNamesWhatTheSystemAns
     EXPECT_EQ(committed("SELECT NyuSuu, Henkyaku FROM InpTB")[0]["NyuSuu"], "0000003");
 }
 
+// After a rollback the failing disk refused, a scan's turn fails with the disk's I/O error: the
+// scan's one box names it (no box of the store's before it), and the scan after the disk heals
+// is stored.
+TEST_F(ScanRecorderDiskFullTest, AScanWhoseTurnTheFailingDiskRefusesNamesTheIoError) {
+    addProduct("P1", "商品", "3", "2", "0", true, "10");
+    ScanRecorder recorder(db(), m_listIni);
+    FailingWrites faults(m_dbPath);
+    failARollback(faults);
+    QFile::remove(m_log);
+    EXPECT_EQ(recorder.record(Kind::Receipt, "P1", {"先", "S1"}, {"担当", "T1"}).outcome,
+              ScanRecorder::Outcome::InsertFailed);
+    const auto log = boxes();
+    ASSERT_EQ(log.size(), 1);
+    EXPECT_EQ(log[0]["title"].toString(), "入荷の記録エラー");
+    EXPECT_EQ(log[0]["text"].toString(),
+              "データファイルを 読み書きできなかったため（装置の読み書きに失敗しました）、"
+              "\r\nコード 「 P1 」 の入荷を 記録できませんでした。"
+              "\r\n\r\n　ディスクや 装置を 確かめてから、再度、入力して下さい。　　");
+
+    faults.heal();
+    QFile::remove(m_log);
+    Clock::setFixed(at("20240501103100"));
+    EXPECT_EQ(recorder.record(Kind::Receipt, "P1", {"先", "S1"}, {"担当", "T1"}).outcome,
+              ScanRecorder::Outcome::Recorded);
+    EXPECT_TRUE(boxes().isEmpty());
+    EXPECT_EQ(committed("SELECT ZaikoSuu FROM ZaikoTB WHERE Code='P1'")[0]["ZaikoSuu"], "13");
+}
+
 // Sets the limit on the size of a file this process may write, and puts the old one back.
 class FileSizeLimitScope {
 public:

@@ -19,7 +19,10 @@
 #include "platform/MsgBox.h"
 #include "settings/layoutcfg/c_ListIniFileIO.h"
 #include "storekeep/DBCtl.h"
+#include "storekeep/EngineError.h"
 #include "storekeep/SqlText.h"
+#include "storekeep/WriteTurn.h"
+#include "tests/FailingWrites.h"
 #include "tests/QtPrinters.h"
 #include "tests/common/CommonTestSupport.h"
 
@@ -195,6 +198,18 @@ protected:
     QString stock(const QString& code) { return stockRow(code)["ZaikoSuu"]; }
 
     QList<QJsonObject> boxes() const { return readBoxLog(m_log); }
+
+    // A unit whose commit and rollback the failing disk refused (the data file's writes fail
+    // from now on): until the disk heals, the next turn must play the journal back and fails
+    // with the disk's error.
+    void failARollback(FailingWrites& faults) {
+        ASSERT_TRUE(WriteTurn::takeOrReport(db()));
+        db().SQLData(QStringLiteral("UPDATE Master SET Name = 'x'"));
+        ASSERT_EQ(db().Status(), 0);
+        faults.fail();
+        ASSERT_EQ(WriteTurn::commit(db()).number, EngineErr::DiskError);
+        ASSERT_GT(faults.failed(), 0);
+    }
 
     QTemporaryDir m_dir;
     QString m_dbPath;

@@ -1,6 +1,10 @@
 #include <QCoreApplication>
 #include <QTimer>
+#include <cerrno>
 
+#include "storekeep/EngineError.h"
+#include "storekeep/WriteTurn.h"
+#include "tests/FailingWrites.h"
 #include "tests/storekeep/StoreFixture.h"
 
 namespace {
@@ -24,7 +28,17 @@ protected:
             qty + "','" + date + "'," + bikou + ",'" + stamp + "' ) ");
         ASSERT_EQ(db->Status(), 0);
     }
+    // Counts the event loop's turns in m_pumped from now on: a load with events pumps once a row.
+    void countPumps() {
+        m_tick = [this] {
+            ++m_pumped;
+            QTimer::singleShot(0, m_tick);
+        };
+        QTimer::singleShot(0, m_tick);
+    }
     std::unique_ptr<DBCtl> db;
+    int m_pumped = 0;
+    std::function<void()> m_tick;
 };
 
 TEST_F(CursorLoadTest, ALoadThatFailsMidwayIsReportedAndLeavesTheBufferAsItWas) {
@@ -42,17 +56,12 @@ TEST_F(CursorLoadTest, ALoadThatFailsMidwayIsReportedAndLeavesTheBufferAsItWas) 
 
     // No ORDER BY: the engine meets the bad row only after handing out the first two.
     in.setDoEventFlg(true);
-    int pumped = 0;
-    std::function<void()> tick = [&] {
-        ++pumped;
-        QTimer::singleShot(0, tick);
-    };
-    QTimer::singleShot(0, tick);
+    countPumps();
     for (const QString tuika : {"", "1"}) {
         SCOPED_TRACE(tuika.toStdString());
-        pumped = 0;
+        m_pumped = 0;
         EXPECT_EQ(in.SelectTB("WHERE CDbl(NyuSuu) >= 0", tuika), -102);
-        EXPECT_GE(pumped, 2) << "rows were read before the error";
+        EXPECT_GE(m_pumped, 2) << "rows were read before the error";
         EXPECT_EQ(db->Status(), -102);
         EXPECT_EQ(db->DBErrorNo(), "3464");
         EXPECT_EQ(db->DBCur(), nullptr) << "the cursor is closed";
@@ -103,6 +112,55 @@ TEST_F(CursorLoadTest, RepeatedTextsLoadRightAndShareTheirCharacters) {
     // A shared text changed in one row leaves the other alone.
     in.setRec_NyuDate(1, "20240301");
     EXPECT_EQ(in.rec_NyuDate(2), "20240101");
+}
+
+// A read of the write turn that must spill the unit's pages to a failing disk after its first
+// rows: the engine rolls the unit back and leaves its transaction. The load says so, the
+// connection notes the disk's error as its last failure and is back in a transaction (the unit
+// told as lost at its commit), and once the disk heals the next unit is stored. A later step
+// that fails for no file names no system error of the earlier failure.
+TEST_F(CursorLoadTest, AStepAFailingDiskRefusesLeavesTheConnectionInATransactionNamingTheDisk) {
+    int argc = 1;
+    char name[] = "storekeep_tests";
+    char* argv[] = {name, nullptr};
+    QCoreApplication app(argc, argv);
+    db->setDBErrorMsgFlg(false);
+    receipt("20240101090000", "0000001", "20240101", "'a'");
+    db->DBCommite();
+    ASSERT_FALSE(WriteTurn::take(*db).isSet());
+    db->SQLData("PRAGMA cache_size=2");
+    for (int i = 1; i <= 200; ++i)
+        receipt(QStringLiteral("20240102%1").arg(i, 6, 10, QChar(u'0')), "0000001", "20240102",
+                "'" + QString(300, QChar(u'x')) + "'");
+    // The first rows' pages stay in the cache; the later ones must be read in.
+    db->SQLData("UPDATE InpTB SET Bikou = 'b' WHERE InpDate = '20240101090000'");
+    ASSERT_EQ(db->Status(), 0);
+    ASSERT_TRUE(db->holdsWriteLock());
+
+    FailingWrites faults(dbPath);
+    faults.fail();
+    TBInput& in = db->TblInp();
+    in.setDoEventFlg(true);
+    countPumps();
+    EXPECT_EQ(in.SelectTB(""), -102);  // in row order, no sort before the first row
+    in.setDoEventFlg(false);
+    EXPECT_GE(m_pumped, 2) << "rows were read before the error";
+    EXPECT_GT(faults.failed(), 0);
+    EXPECT_EQ(db->DBErrorNo(), "3043");
+    EXPECT_EQ(db->failedErrno(), EIO);
+    EXPECT_TRUE(db->inTransaction());
+    EXPECT_EQ(WriteTurn::commit(*db).number, EngineErr::DiskError);
+    EXPECT_TRUE(db->inTransaction());
+
+    faults.heal();
+    ASSERT_FALSE(WriteTurn::take(*db).isSet());
+    EXPECT_EQ(scalar(*db, "SELECT group_concat(Bikou) FROM InpTB"), "a");
+    receipt("20240103090000", "ten", "20240103", "'c'");
+    EXPECT_FALSE(WriteTurn::commit(*db).isSet());
+    EXPECT_EQ(in.SelectTB("WHERE CDbl(NyuSuu) >= 0 ORDER BY InpDate"), -102);
+    EXPECT_EQ(db->DBErrorNo(), "3464");
+    EXPECT_EQ(db->failedErrno(), 0);
+    EXPECT_TRUE(db->inTransaction());
 }
 
 }  // namespace
