@@ -376,7 +376,7 @@ TEST_F(HomeFolderTest, AnotherUsersFileAtALocksNameIsNoLock) {
         {"the window's lock", QStringLiteral("window:") + kMainCaption, QStringLiteral("window"),
          kMainCaption, false, QStringLiteral("locked")},
         {"a folder at the program's lock", QStringLiteral("prev:Main"), QStringLiteral("program"),
-         QStringLiteral("Main"), true, QStringLiteral("previous")},
+         QStringLiteral("Main"), true, QStringLiteral("previous, no copy")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
