@@ -88,6 +88,12 @@ int PrintMain::Main() {
         // Silently, unless no lock can be had, or Main handed over a voucher that the open copy
         // will not show: that user is told, once the hand-off's lock is let go.
         const bool handed = FolderLock::wasHandedOne();
+        // Without a running copy (no lock could be had: a box has said why) nothing shows the
+        // hand-off: an unmarked end lets Main put the earlier pair back and name the end.
+        if (!InstanceLock::heldByRunningCopy()) {
+            FolderLock::dropInherited();
+            return 1;
+        }
         // The open copy keeps the voucher it read: the hand-off stays for the next one.
         ProgramLaunch::report(ProgramLaunch::kDeclined);
         FolderLock::dropInherited();

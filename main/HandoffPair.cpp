@@ -1,5 +1,6 @@
 #include "main/HandoffPair.h"
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <QFile>
@@ -10,10 +11,29 @@
 
 namespace {
 
-std::optional<QByteArray> bytesOf(const QString& path) {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) return std::nullopt;
-    return f.readAll();
+// Absent only where there is no file: any other failure is told in `why`, never taken as absence.
+std::optional<QByteArray> bytesOf(const QString& path, QString* why) {
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    int error = fd < 0 ? errno : 0;
+    QByteArray bytes;
+    if (fd >= 0) {
+        char buffer[65536];
+        for (;;) {
+            const ssize_t n = ::read(fd, buffer, sizeof buffer);
+            if (n > 0) {
+                bytes.append(buffer, n);
+                continue;
+            }
+            if (n < 0 && errno == EINTR) continue;
+            if (n < 0) error = errno;
+            break;
+        }
+        ::close(fd);
+        if (!error) return bytes;
+    }
+    if (error != ENOENT && why && why->isEmpty())
+        *why = QStringLiteral("「%1」 を 読めません（%2）。").arg(path, systemErrorText(error));
+    return std::nullopt;
 }
 
 // The file as `content` says: written whole, or removed where it was absent.
@@ -33,8 +53,9 @@ bool restore(const QString& path, const std::optional<QByteArray>& content, QStr
 
 }  // namespace
 
-HandoffPair HandoffPair::read(const QString& linesPath, const QString& iniPath) {
-    return {bytesOf(linesPath), bytesOf(iniPath)};
+HandoffPair HandoffPair::read(const QString& linesPath, const QString& iniPath, QString* why) {
+    auto lines = bytesOf(linesPath, why);
+    return {std::move(lines), bytesOf(iniPath, why)};
 }
 
 bool HandoffPair::putBack(const QString& linesPath, const QString& iniPath,

@@ -10,7 +10,10 @@
 struct HandoffPair {
     std::optional<QByteArray> lines, customer;
 
-    static HandoffPair read(const QString& linesPath, const QString& iniPath);
+    // A file that is there but cannot be read is no absent one: `why` then names it and the
+    // cause (and the pair is not to be put back).
+    static HandoffPair read(const QString& linesPath, const QString& iniPath,
+                            QString* why = nullptr);
 
     // Puts `earlier` back in place of the pair: only while the pair is still `written` (no one
     // read or replaced it since; nullptr: whatever it is), the lines going first and coming back

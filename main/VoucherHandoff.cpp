@@ -274,6 +274,15 @@ VoucherHandoff::Outcome VoucherHandoff::handOff(DBCtl& db, c_RptIniFileIO& ini,
     return outcome;
 }
 
+// Puts the earlier pair back after a failed hand-off; one that cannot be put back is told.
+void VoucherHandoff::putBack(const QString& path, const QString& iniPath,
+                             const HandoffPair& earlier) {
+    QString why;
+    if (HandoffPair::putBack(path, iniPath, earlier, nullptr, &why)) return;
+    MsgBox(QStringLiteral("前回 の 出荷情報 に 戻せませんでした。") + QStringLiteral("\r\n") + why,
+           vbOKOnly | vbCritical, Title());
+}
+
 void VoucherHandoff::setLockWaitMs(int ms) { s_lockWaitMs = ms < 0 ? kLockWaitMs : ms; }
 
 void VoucherHandoff::inUse(const QString& cause) {
@@ -325,10 +334,16 @@ VoucherHandoff::Outcome VoucherHandoff::writeAndStart(c_RptIniFileIO& ini,
     if (!ProgramStart::MayStart(QStringLiteral("Invoxa"), Title())) return Outcome::NotStarted;
     const QString iniPath = WinPaths::nativePath(ini.fileName());
     // The pair this one replaces, put back whenever no Invoxa reads the new one.
-    const HandoffPair earlier = HandoffPair::read(path, iniPath);
+    QString unread;
+    const HandoffPair earlier = HandoffPair::read(path, iniPath, &unread);
+    // An earlier file that cannot be read could not be put back: nothing is written.
+    if (!unread.isEmpty()) {
+        notWritten(path, {HandoffCsv::WriteStatus::WriteFailed, 0, unread});
+        return Outcome::NotWritten;
+    }
     bool stored = false;
     if (!writePair(ini, handed, path, fileLines, &stored)) {
-        HandoffPair::putBack(path, iniPath, earlier, nullptr);
+        putBack(path, iniPath, earlier);
         return Outcome::NotWritten;
     }
     if (!stored) customerNotStored(ini, handed);
@@ -337,7 +352,7 @@ VoucherHandoff::Outcome VoucherHandoff::writeAndStart(c_RptIniFileIO& ini,
     // fails to start, or ends before reading, lets it go with its end.
     const int inherited = lock.inheritable();
     if (inherited < 0) {
-        HandoffPair::putBack(path, iniPath, earlier, nullptr);
+        putBack(path, iniPath, earlier);
         notWritten(path, {HandoffCsv::WriteStatus::WriteFailed, 0,
                           QStringLiteral("「%1」 フォルダ の ロック を 渡せません。").arg(folder)});
         return Outcome::NotStarted;
@@ -347,7 +362,7 @@ VoucherHandoff::Outcome VoucherHandoff::writeAndStart(c_RptIniFileIO& ini,
         ProgramStart::Launch(QStringLiteral("Invoxa"), Title(),
                              {{FolderLock::environmentName(), QByteArray::number(inherited)}}, [&] {
                                  ::close(inherited);
-                                 HandoffPair::putBack(path, iniPath, earlier, nullptr);
+                                 putBack(path, iniPath, earlier);
                                  lock.release();
                              });
     if (!launch) return Outcome::NotStarted;

@@ -13,6 +13,7 @@
 #include "settings/printcfg/c_RptIniFileIO.h"
 
 class DBCtl;
+struct HandoffPair;
 class KeptFileReplace;
 
 // What the shipping list hands to the voucher program: the lines of the hand-off file and the
@@ -95,6 +96,7 @@ private:
     // Where a line of the file stands in the list: its grid row, or the titles.
     static QString shownRow(int fileLine);
     static void notWritten(const QString& path, const HandoffCsv::WriteResult& w);
+    static void putBack(const QString& path, const QString& iniPath, const HandoffPair& earlier);
     // Writes the lines and the customer block one file at a time (see handOff); `stored` tells
     // whether the print ini took the block, else the lines carry it. False, with its box, when
     // the hand-off stopped.

@@ -1,5 +1,12 @@
 #include "platform/InstanceLock.h"
 
+#include <signal.h>
+#include <unistd.h>
+
+#include <QFileInfo>
+#include <QSysInfo>
+#include <cerrno>
+
 #include "platform/MsgBox.h"
 #include "platform/RuntimeFolder.h"
 
@@ -28,8 +35,27 @@ bool InstanceLock::tryLockOrTell() {
 
 bool InstanceLock::isLocked() const { return m_lock && m_lock->isLocked(); }
 
+bool InstanceLock::heldByLiveProcess() const {
+    if (!m_lock || m_lock->isLocked() || m_lock->error() != QLockFile::LockFailedError)
+        return false;
+    qint64 pid = 0;
+    QString host, app;
+    if (!m_lock->getLockInfo(&pid, &host, &app) || pid <= 0) return false;
+    // As QLockFile judges staleness: a holder elsewhere, or gone, or another program, holds
+    // nothing (its file merely could not be removed).
+    if (!host.isEmpty() && host != QSysInfo::machineHostName()) return false;
+    if (::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH) return false;
+    const QFileInfo exe(QStringLiteral("/proc/%1/exe").arg(pid));
+    const QString running = QFileInfo(exe.symLinkTarget()).fileName();
+    return running.isEmpty() || app.isEmpty() || running == app;
+}
+
 void InstanceLock::unlock() {
     if (m_lock) m_lock->unlock();
+}
+
+namespace {
+bool s_heldByRunningCopy = false;
 }
 
 bool InstanceLock::PrevInstance(const QString& program) {
@@ -37,7 +63,12 @@ bool InstanceLock::PrevInstance(const QString& program) {
     static std::unique_ptr<InstanceLock> held;
     if (held) return false;
     auto lock = std::make_unique<InstanceLock>(program);
-    if (!lock->tryLockOrTell()) return true;
+    if (!lock->tryLockOrTell()) {
+        s_heldByRunningCopy = lock->heldByLiveProcess();
+        return true;
+    }
     held = std::move(lock);
     return false;
 }
+
+bool InstanceLock::heldByRunningCopy() { return s_heldByRunningCopy; }

@@ -16,12 +16,17 @@ public:
     // and its owner (the lock is never skipped) and the answer is false too.
     bool tryLockOrTell();
     bool isLocked() const;
+    // The last tryLock failed because a live process on this machine holds the lock.
+    bool heldByLiveProcess() const;
     void unlock();
 
     // True when another copy of `program` runs, or when no lock can be had (a box has said
     // why): the program is not to run. Otherwise this process takes the program's lock and
     // keeps it until it ends.
     static bool PrevInstance(const QString& program);
+    // After PrevInstance said true: whether a running copy holds the lock (false where no lock
+    // could be had at all).
+    static bool heldByRunningCopy();
 
 private:
     std::unique_ptr<QLockFile> m_lock;

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QEvent>
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QWheelEvent>
@@ -130,6 +131,24 @@ LockedInput::Aim LockedInput::aimOf(const QEvent* event) const {
     SpreadGrid* grid = SpreadGrid::of(under);
     if (grid == nullptr || event->type() == QEvent::Wheel) return aim;
     QWidget* viewport = grid->viewport();
+    QHeaderView* rowHeader = grid->verticalHeader();
+    // A row number selects its row as a cell does: it is aimed at that row's record too.
+    if (under == rowHeader || rowHeader->isAncestorOf(under)) {
+        const QPoint inHeader = rowHeader->viewport()->mapFrom(m_window, aim.at);
+        const int section = rowHeader->logicalIndexAt(inHeader.y());
+        if (section < 0) return aim;
+        aim.grid = grid;
+        aim.row = section + 1;
+        aim.key = grid->RowKey(aim.row);
+        aim.inCell = {inHeader.x(), inHeader.y() - rowHeader->sectionViewportPosition(section)};
+        const int y = viewport->mapFrom(m_window, aim.at).y();
+        if (const SpreadGrid::PaintedRow* seen = grid->PaintedRowAt(y)) {
+            aim.row = seen->row;
+            aim.key = seen->key;
+            aim.inCell.setY(y - seen->top);
+        }
+        return aim;
+    }
     if (under != viewport && !viewport->isAncestorOf(under)) return aim;  // a header or a bar
     const QPoint inView = viewport->mapFrom(m_window, aim.at);
     const QModelIndex cell = grid->indexAt(inView);
@@ -162,6 +181,7 @@ bool LockedInput::placeNow(const Aim& aim, QPoint* at) const {
     if (grid == nullptr || !grid->isVisible()) return false;
     const int row = grid->RowOfKey(aim.key, aim.row);
     if (row == 0) return false;
+    if (aim.col == 0) return rowHeaderPlaceNow(aim, row, at);
     const QModelIndex cell = grid->model()->index(row - 1, aim.col - 1);
     const QRect inside = grid->viewport()->rect();
     if (!inside.contains(grid->visualRect(cell).topLeft() + aim.inCell)) grid->scrollTo(cell);
@@ -170,6 +190,25 @@ bool LockedInput::placeNow(const Aim& aim, QPoint* at) const {
                         std::clamp(r.top() + aim.inCell.y(), r.top(), r.bottom()));
     if (r.isEmpty() || !inside.contains(inView)) return false;
     *at = grid->viewport()->mapTo(m_window, inView);
+    QWidget* under = m_window->childAt(*at);
+    return under && SpreadGrid::of(under) == grid;
+}
+
+// Where a press on the row number of the record now at `row` lands, in the window.
+bool LockedInput::rowHeaderPlaceNow(const Aim& aim, int row, QPoint* at) const {
+    SpreadGrid* grid = aim.grid;
+    QHeaderView* rowHeader = grid->verticalHeader();
+    if (!rowHeader->isVisible()) return false;
+    const QRect inside = rowHeader->viewport()->rect();
+    const auto inHeader = [&] {
+        const int top = rowHeader->sectionViewportPosition(row - 1);
+        const int bottom = top + rowHeader->sectionSize(row - 1) - 1;
+        return QPoint(aim.inCell.x(), std::clamp(top + aim.inCell.y(), top, std::max(top, bottom)));
+    };
+    if (!inside.contains(inHeader())) grid->scrollTo(grid->model()->index(row - 1, 0));
+    const QPoint now = inHeader();
+    if (!inside.contains(now)) return false;
+    *at = rowHeader->viewport()->mapTo(m_window, now);
     QWidget* under = m_window->childAt(*at);
     return under && SpreadGrid::of(under) == grid;
 }

@@ -25,11 +25,11 @@ class SpreadGrid;
 // are not held.
 //
 // A click acts on what it was made on, not on its pixel: on a grid's row (the record its
-// RowKey names) wherever that row stands once it goes, brought into view where needed, and on
-// any other control only while that control is still where it was clicked. Where neither holds
-// (the row is gone, the page changed), that input and all that waits behind it are dropped, and
-// a box says so. Keys waiting behind input that opened a dialog act in that dialog, as keys
-// typed ahead would.
+// RowKey names; by a cell or by its row number) wherever that row stands once it goes, brought
+// into view where needed, and on any other control only while that control is still where it
+// was clicked. Where neither holds (the row is gone, the page changed), that input and all
+// that waits behind it are dropped, and a box says so. Keys waiting behind input that opened a
+// dialog act in that dialog, as keys typed ahead would.
 //
 // A program on its way out after a quit signal takes no more clicks or keys: what waits is
 // dropped, so that no command the user left behind runs during the end.
@@ -81,7 +81,7 @@ private:
         QPointer<QWidget> control;  // a grid, or the widget under the point
         QPointer<SpreadGrid> grid;  // on a cell of this grid:
         QString key;                // the record of the row
-        int row = 0, col = 0;       // the cell then
+        int row = 0, col = 0;       // the cell then (column 0: the row's number)
         QPoint inCell;              // the point within the cell
     };
     struct Waiting {
@@ -93,6 +93,7 @@ private:
     bool take(QObject* receiver, QEvent* event);
     Aim aimOf(const QEvent* event) const;
     bool placeNow(const Aim& aim, QPoint* at) const;
+    bool rowHeaderPlaceNow(const Aim& aim, int row, QPoint* at) const;
     std::unique_ptr<QEvent> placed(Waiting& w) const;
     QObject* targetNow(const QEvent* event) const;
     QWidget* openedDialog() const;

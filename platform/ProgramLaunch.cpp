@@ -28,23 +28,41 @@ constexpr char kReportEnvironment[] = "ORV_START_REPORT_FD";
 
 int s_reportFd = -1;  // the started program's end of its report pipe
 
-// Reaps a child that outlives the watch, whenever it ends, so that none stays a zombie.
+// Waits for a child whose report pipe has closed: it holds its end until it exits.
+bool reapAfterPipe(pid_t pid, int* status) {
+    pid_t r;
+    do r = ::waitpid(pid, status, 0);
+    while (r < 0 && errno == EINTR);
+    return r == pid;
+}
+
+// Reaps a child that outlives the watch, whenever it ends, so that none stays a zombie: seen by
+// its pidfd, or, where the kernel gives none, by its report pipe closing.
 class Reaper : public QObject {
 public:
-    Reaper(pid_t pid, int pidFd)
-        : m_pid(pid), m_pidFd(pidFd), m_notifier(pidFd, QSocketNotifier::Read) {
-        connect(&m_notifier, &QSocketNotifier::activated, this, [this] {
+    Reaper(pid_t pid, int fd, bool isPipe)
+        : m_pid(pid), m_fd(fd), m_notifier(fd, QSocketNotifier::Read) {
+        connect(&m_notifier, &QSocketNotifier::activated, this, [this, isPipe] {
             int status = 0;
-            if (::waitpid(m_pid, &status, WNOHANG) == 0) return;
+            if (isPipe) {
+                char buffer[64];
+                ssize_t n;
+                do n = ::read(m_fd, buffer, sizeof buffer);
+                while (n > 0 || (n < 0 && errno == EINTR));
+                if (n < 0) return;  // open still
+                reapAfterPipe(m_pid, &status);
+            } else if (::waitpid(m_pid, &status, WNOHANG) == 0) {
+                return;
+            }
             m_notifier.setEnabled(false);
             deleteLater();
         });
     }
-    ~Reaper() override { ::close(m_pidFd); }
+    ~Reaper() override { ::close(m_fd); }
 
 private:
     pid_t m_pid;
-    int m_pidFd;
+    int m_fd;
     QSocketNotifier m_notifier;
 };
 
@@ -94,20 +112,23 @@ struct ProgramLaunch::Notifiers {
 
 ProgramLaunch::~ProgramLaunch() {
     m_notifiers.reset();
-    if (m_reportFd >= 0) ::close(m_reportFd);
     keepReaping();
+    if (m_reportFd >= 0) ::close(m_reportFd);
 }
 
 void ProgramLaunch::keepReaping() {
-    if (m_pidFd < 0) return;
-    const int fd = m_pidFd;
-    m_pidFd = -1;
+    // Without a pidfd the report pipe tells the end.
+    const bool isPipe = m_pidFd < 0;
+    int& own = isPipe ? m_reportFd : m_pidFd;
+    if (own < 0) return;
+    const int fd = own;
+    own = -1;
     if (m_outcome.status || !QCoreApplication::instance()) {
         ::close(fd);
         return;
     }
     // Owned by the application, so one still waiting goes with it.
-    (new Reaper(m_pid, fd))->setParent(QCoreApplication::instance());
+    (new Reaper(m_pid, fd, isPipe))->setParent(QCoreApplication::instance());
 }
 
 std::unique_ptr<ProgramLaunch> ProgramLaunch::start(const QString& path, const Environment& extra,
@@ -187,6 +208,11 @@ void ProgramLaunch::readReports() {
             if (m_notifiers) m_notifiers->report.reset();
             ::close(m_reportFd);
             m_reportFd = -1;
+            // Without a pidfd nothing else tells the child's end: it is at hand.
+            if (m_pidFd < 0 && !m_outcome.status) {
+                int status = 0;
+                if (reapAfterPipe(m_pid, &status)) m_outcome.status = status;
+            }
         }
         return;
     }

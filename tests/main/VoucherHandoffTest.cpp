@@ -519,6 +519,32 @@ TEST_F(VoucherHandOffRun, AnInvoxaThatCannotStartChangesNothing) {
     QFile::remove(invoxa);
     addInvoxa();
     EXPECT_EQ(run(rows), VoucherHandoff::Outcome::Started);
+    // Watched to its end here, so that no box of it reaches the next test.
+    for (int i = 0; i < 2000 && HandoffWatch::pending() > 0; ++i) {
+        QCoreApplication::processEvents();
+        QThread::msleep(10);
+    }
+    EXPECT_EQ(HandoffWatch::pending(), 0);
+}
+
+// An earlier print ini that is there but cannot be read could never be put back (it would be
+// taken as absent and removed): the hand-off writes nothing and names the file and the cause.
+TEST_F(VoucherHandOffRun, AnEarlierPrintIniThatCannotBeReadRefusesTheHandOff) {
+    const auto rows = withEarlierPair();
+    addInvoxa();
+    const QString iniFile = m_orv + "/Ini/OrvPrint.ini";
+    ASSERT_TRUE(QFile::remove(iniFile));
+    ASSERT_TRUE(QDir().mkdir(iniFile));  // opens, but every read fails (EISDIR)
+    const QByteArray lines = bytesOf(csv());
+    const qsizetype shown = boxes().size();
+    EXPECT_EQ(run(rows), VoucherHandoff::Outcome::NotWritten);
+    EXPECT_EQ(bytesOf(csv()), lines);
+    EXPECT_TRUE(QFileInfo(iniFile).isDir());
+    EXPECT_FALSE(QFile::exists(mark()));
+    const auto b = boxes();
+    ASSERT_EQ(b.size(), shown + 1);
+    EXPECT_EQ(b.back()["text"].toString(), "「" + csv() + "」 を 書き込めませんでした。\r\n「" +
+                                               iniFile + "」 を 読めません（フォルダです）。");
 }
 
 // Whenever no Invoxa reads the new pair the earlier one stays, byte for byte: a program the

@@ -37,7 +37,10 @@ int runLockHelper(const QString& spec) {
             program = std::make_unique<InstanceLock>(name);
             std::printf("%s\n", program->tryLock() ? "locked" : "refused");
         } else if (kind == u"prev") {
-            std::printf("%s\n", InstanceLock::PrevInstance(name) ? "previous" : "first");
+            const bool previous = InstanceLock::PrevInstance(name);
+            std::printf("%s\n", !previous                           ? "first"
+                                : InstanceLock::heldByRunningCopy() ? "previous"
+                                                                    : "previous, no copy");
         } else {
             window = std::make_unique<WindowCaptionLock>(name);
             std::printf("%s\n", window->isLocked() ? "locked" : "refused");
@@ -373,7 +376,7 @@ TEST_F(HomeFolderTest, AnotherUsersFileAtALocksNameIsNoLock) {
         {"the window's lock", QStringLiteral("window:") + kMainCaption, QStringLiteral("window"),
          kMainCaption, false, QStringLiteral("locked")},
         {"a folder at the program's lock", QStringLiteral("prev:Main"), QStringLiteral("program"),
-         QStringLiteral("Main"), true, QStringLiteral("previous")},
+         QStringLiteral("Main"), true, QStringLiteral("previous, no copy")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -434,6 +437,15 @@ TEST_F(LockTest, SecondInstanceIsRefusedWhileTheFirstRuns) {
     first.release();
     EXPECT_TRUE(probe.tryLock());
     probe.unlock();
+}
+
+// A lock that cannot be had with no running copy behind it is told apart from a running copy.
+TEST_F(LockTest, OnlyALiveHolderIsARunningCopy) {
+    const QString stuck =
+        RuntimeFolder::lockFile(QStringLiteral("program"), QStringLiteral("Stuck"));
+    ASSERT_TRUE(QDir().mkdir(stuck));  // no lock file can be made there, nor removed
+    EXPECT_EQ(Holder(QStringLiteral("prev:Stuck")).answer(), QStringLiteral("previous, no copy"));
+    QDir().rmdir(stuck);
 }
 
 TEST_F(LockTest, ProgramLockOfACrashedCopyDoesNotBlock) {

@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDialog>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTimer>
@@ -451,5 +452,56 @@ TEST_F(LockedGridTest, AWaitingClickWhoseTargetHasGoneIsDroppedWithWhatFollowsIt
         EXPECT_EQ(grid->ActiveRow(), before) << c.what;
         for (int row = 1; row <= grid->MaxRows(); ++row)
             EXPECT_EQ(grid->GetText(2, row), QString()) << c.what << " row " << row;
+    }
+}
+
+// A press on a row's number while locked acts on that row's record (a scan's top row moves it
+// down), and is dropped with what follows it, with the box, once the record is gone.
+TEST_F(LockedGridTest, AWaitingPressOnARowNumberActsOnItsRecord) {
+    grid->setColWidth(0, 4);  // the row numbers show
+    QHeaderView* numbers = grid->verticalHeader();
+    ASSERT_TRUE(pumpUntil([&] { return numbers->isVisible(); }));
+    QStringList clicked;  // the record of each row-number click the grid tells
+    QObject::connect(grid, &SpreadGrid::Click, &window, [&](int col, int row) {
+        if (col == 0 && row > 0) clicked << grid->GetText(1, row);
+    });
+    const auto number = [&](int row) {
+        const int y = numbers->sectionViewportPosition(row - 1) + numbers->sectionSize(row - 1) / 2;
+        return QPointF(numbers->viewport()->mapTo(&window, QPoint(numbers->width() / 2, y)));
+    };
+    struct Case {
+        const char* what;
+        std::function<void()> change;
+        QStringList clicked;
+        bool told;
+    };
+    const std::vector<Case> cases = {
+        {"a scan's top row", [&] { addTopRow(); }, {"R2"}, false},
+        {"the grid searched again: the record is gone", [&] { fill("S"); }, {}, true},
+    };
+    for (const Case& c : cases) {
+        fill(QStringLiteral("R"));
+        grid->scrollToTop();
+        clicked.clear();
+        boxes.clear();
+        box->clear();
+        ASSERT_TRUE(keytest::focusOn(box));
+        ASSERT_TRUE(pumpUntil([&] {  // the screen shows the records
+            const SpreadGrid::PaintedRow* shown =
+                grid->PaintedRowAt(grid->viewport()->mapFrom(&window, number(2).toPoint()).y());
+            return shown && shown->key == grid->RowKey(2);
+        })) << c.what;
+        lock();
+        windowinput::clickAt(window, number(2));
+        windowinput::click(window, box);
+        windowinput::type(window, "x");
+        c.change();
+        unlock();
+        ASSERT_TRUE(pumpUntil([&] { return settled() && boxes.size() == (c.told ? 1 : 0); }))
+            << c.what;
+        EXPECT_EQ(clicked, c.clicked) << c.what;
+        EXPECT_EQ(box->text(), c.told ? QString() : QStringLiteral("x")) << c.what;
+        const QStringList told = {LockedInput::droppedTitle() + ":" + LockedInput::droppedText()};
+        EXPECT_EQ(boxes, c.told ? told : QStringList()) << c.what;
     }
 }

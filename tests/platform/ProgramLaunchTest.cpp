@@ -3,13 +3,67 @@
 #include "platform/ProgramLaunch.h"
 
 #include <gtest/gtest.h>
+#include <linux/filter.h>
+#include <linux/seccomp.h>
 #include <signal.h>
+#include <sys/prctl.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
+#include <cerrno>
+#include <cstddef>
+#include <cstdio>
+#include <cstdlib>
 
 namespace {
+
+// Helper mode of this test binary, run before main() where $ORV_NO_PIDFD_HELPER names a
+// program: pidfd_open fails as on an old kernel (ENOSYS); the program is started and watched,
+// and one line per step says what was seen.
+int runWithoutPidfd(const char* path) {
+    struct sock_filter filter[] = {
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(struct seccomp_data, nr)),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, SYS_pidfd_open, 0, 1),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | (ENOSYS & SECCOMP_RET_DATA)),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+    };
+    struct sock_fprog program = {static_cast<unsigned short>(std::size(filter)), filter};
+    if (::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0 ||
+        ::prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) != 0) {
+        std::printf("no filter\n");
+        return 0;
+    }
+    int argc = 1;
+    char name[] = "helper";
+    char* argv[] = {name, nullptr};
+    QCoreApplication app(argc, argv);
+    int error = 0;
+    auto launch = ProgramLaunch::start(QString::fromUtf8(path), {}, &error);
+    if (!launch) return 2;
+    const pid_t pid = launch->pid();
+    const auto outcome = launch->waitFor("R", 20000);
+    std::printf("mark %c\n", outcome.mark ? outcome.mark : '-');
+    std::printf("%s\n",
+                outcome.status ? qPrintable(ProgramLaunch::endedText(*outcome.status)) : "running");
+    launch.reset();
+    // No zombie stays once it has ended (one that has answers kill(pid, 0) still).
+    QElapsedTimer waited;
+    waited.start();
+    while (::kill(pid, 0) == 0 && waited.elapsed() < 20000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    std::printf("%s\n", ::kill(pid, 0) == 0 ? "not reaped" : "reaped");
+    return 0;
+}
+
+const bool kHelperMode = [] {
+    if (const char* path = std::getenv("ORV_NO_PIDFD_HELPER")) std::exit(runWithoutPidfd(path));
+    return false;
+}();
 
 bool program(const QString& path, const QByteArray& content) {
     QFile f(path);
@@ -87,5 +141,40 @@ TEST(ProgramLaunch, TellsHowAStartedProgramEndedOrWhatItReported) {
             EXPECT_EQ(ProgramLaunch::endedText(*outcome.status), c.ended);
         }
         if (!outcome.status) ::kill(launch->pid(), SIGKILL);
+    }
+}
+
+// Where the kernel gives no pidfd (an old kernel, a seccomp rule), the report pipe's end tells
+// the child's: its end is seen at once and it is reaped, whether it reported or not.
+TEST(ProgramLaunch, WithoutAPidfdTheEndIsSeenWhenTheReportPipeCloses) {
+    ASSERT_FALSE(kHelperMode);
+    QTemporaryDir tmp;
+    const QString path = tmp.filePath("prog");
+    const QByteArray report = "printf R > \"/proc/self/fd/$" +
+                              QByteArray(ProgramLaunch::reportEnvironmentName()) + "\"\n";
+    const struct {
+        const char* what;
+        QByteArray script;
+        QByteArray seen;
+    } cases[] = {
+        {"exits 3", "#!/bin/sh\nexit 3\n", "mark -\n終了 しました（終了コード 3）\nreaped\n"},
+        {"reports, then ends", "#!/bin/sh\n" + report + "sleep 1\nexit 0\n",
+         "mark R\nrunning\nreaped\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(program(path, c.script));
+        QProcess helper;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("ORV_NO_PIDFD_HELPER", path);
+        helper.setProcessEnvironment(env);
+        QElapsedTimer took;
+        took.start();
+        helper.start(QCoreApplication::applicationFilePath(), {});
+        ASSERT_TRUE(helper.waitForFinished(60000));
+        const QByteArray out = helper.readAllStandardOutput();
+        if (out == "no filter\n") GTEST_SKIP() << "no seccomp filter can be set here";
+        EXPECT_EQ(QString::fromUtf8(out), QString::fromUtf8(c.seen));
+        EXPECT_LT(took.elapsed(), 15000) << "the end was not waited out";
     }
 }
