@@ -110,12 +110,17 @@ TEST(ProgramLaunch, AProgramThatCannotBeExecutedIsNamedWithItsCause) {
               "「" + tmp.filePath("gone") + "」 が ありません。");
 }
 
+// A script line by which a started program reports that it has read the hand-off.
+static QByteArray reportLine() {
+    return "printf R > \"/proc/self/fd/$" + QByteArray(ProgramLaunch::reportEnvironmentName()) +
+           "\"\n";
+}
+
 // The started program's end is seen with its status or signal; what it reports first counts.
 TEST(ProgramLaunch, TellsHowAStartedProgramEndedOrWhatItReported) {
     QTemporaryDir tmp;
     const QString path = tmp.filePath("prog");
-    const QByteArray report = "printf R > \"/proc/self/fd/$" +
-                              QByteArray(ProgramLaunch::reportEnvironmentName()) + "\"\n";
+    const QByteArray report = reportLine();
     const struct {
         const char* what;
         QByteArray script;
@@ -150,8 +155,7 @@ TEST(ProgramLaunch, WithoutAPidfdTheEndIsSeenWhenTheReportPipeCloses) {
     ASSERT_FALSE(kHelperMode);
     QTemporaryDir tmp;
     const QString path = tmp.filePath("prog");
-    const QByteArray report = "printf R > \"/proc/self/fd/$" +
-                              QByteArray(ProgramLaunch::reportEnvironmentName()) + "\"\n";
+    const QByteArray report = reportLine();
     const struct {
         const char* what;
         QByteArray script;
