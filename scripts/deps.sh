@@ -3,9 +3,9 @@
 # Japanese). "test" adds the tools the tests use; the screen tests run the programs on Xvfb
 # under openbox and use libX11 (screen grabs), xrefresh (x11-xserver-utils), xwininfo
 # and xprop (x11-utils) and xdotool; strace kills a program at a chosen step; poppler-utils,
-# zbar-tools and sqlite3 read what the programs print and store; acl (setfacl) shares an
-# installation as the README's ACL steps do. fonts-vlgothic draws what
-# the IPA fonts lack (𠮷 and the like).
+# zbar-tools and sqlite3 read what the programs print and store. acl (setfacl) shares an
+# installation as the README's ACL steps do, on the machine the run sets up too.
+# fonts-vlgothic draws what the IPA fonts lack (𠮷 and the like).
 # The programs link fontconfig (libfontconfig-dev).
 # Only real packages are listed (a virtual one is never reported installed), and nothing runs
 # the package manager, sudo or the network unless a package is really missing.
@@ -13,11 +13,11 @@ set -euo pipefail
 want=(cmake ninja-build g++ pkg-config qt6-base-dev qt6-serialport-dev
       libsqlite3-dev libgl1-mesa-dev fonts-ipafont-gothic fonts-ipafont-mincho fonts-vlgothic
       fontconfig libfontconfig-dev
-      qt6-translations-l10n)
+      qt6-translations-l10n acl)
 if [ "${1:-}" = test ]; then
     want+=(libgtest-dev libgmock-dev googletest libbenchmark-dev socat zbar-tools poppler-utils
            xvfb sqlite3 python3
-           openbox libx11-6 x11-xserver-utils x11-utils xdotool strace acl)
+           openbox libx11-6 x11-xserver-utils x11-utils xdotool strace)
 fi
 
 # Installed as dpkg reports it: the package status "installed" (held packages included), for

@@ -91,23 +91,26 @@ class PackageStepTest(unittest.TestCase):
                     self.assertEqual(calls(folder), [])
 
     def test_only_a_missing_package_is_installed(self):
+        """xdotool is a test tool; acl the run needs too (the README's ACL way of sharing)."""
         cases = [
-            ("as root", [], ["apt-get update -qq",
-                             "apt-get install -y -qq --no-install-recommends xdotool"]),
-            ("as a normal user", as_user([]),
+            ("as root", [], "xdotool", ("test",),
+             ["apt-get update -qq", "apt-get install -y -qq --no-install-recommends xdotool"]),
+            ("as a normal user", as_user([]), "xdotool", ("test",),
              ["sudo apt-get update -qq",
               "sudo env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "
               "--no-install-recommends xdotool"]),
+            ("as root, acl for the run", [], "acl", (),
+             ["apt-get update -qq", "apt-get install -y -qq --no-install-recommends acl"]),
         ]
-        for who, head, expected in cases:
+        for who, head, package, args, expected in cases:
             if head == [] and os.geteuid() != 0:
                 continue  # this user is the normal user of the other case
             with self.subTest(who):
-                folder = self.stubs(who.replace(" ", "-"), 0, hidden="xdotool")
-                done = self.run_deps(folder, head, "test")
+                folder = self.stubs(who.replace(" ", "-").replace(",", ""), 0, hidden=package)
+                done = self.run_deps(folder, head, *args)
                 self.assertEqual(done.returncode, 0, done.stderr)
-                self.assertIn("足りない パッケージ：xdotool\nMissing packages: xdotool\n",
-                              done.stderr)
+                self.assertIn("足りない パッケージ：%s\nMissing packages: %s\n"
+                              % (package, package), done.stderr)
                 self.assertEqual(calls(folder), expected)
 
 

@@ -13,6 +13,8 @@ import socket
 import struct
 import subprocess
 import sys
+import shutil
+import tempfile
 import termios
 import unittest
 
@@ -31,9 +33,9 @@ EARLIER_LINE = "cd /srv/OrvSys && chgrp orvsys . exe && chgrp -R orvsys DB Ini &
 README_LINE = "cd /srv/OrvSys && chmod 755 . exe && chgrp -R orvsys DB Ini && " \
               "chmod 2770 DB Ini && chmod g+rw,o-rwx DB/* Ini/* && rm -f exe/FileCsv.csv"
 # The README's ACL way, in place of its second line.
-ACL_LINE = "cd /srv/OrvSys && chmod 755 . exe && chmod 700 DB Ini && chmod go-rwx DB/* Ini/* " \
-           "&& setfacl -m g::---,g:orvsys:rwx,d:u::rwx,d:g::---,d:g:orvsys:rwx,d:o::--- DB Ini " \
-           "&& setfacl -m g::---,g:orvsys:rw DB/* Ini/* && rm -f exe/FileCsv.csv"
+ACL_LINE = "cd /srv/OrvSys && setfacl -m u::rwx,g::---,o::---,g:orvsys:rwx,d:u::rwx,d:g::---," \
+           "d:g:orvsys:rwx,d:o::--- DB Ini && setfacl -m g::---,o::---,g:orvsys:rw DB/* Ini/* " \
+           "&& chmod 755 . exe && rm -f exe/FileCsv.csv"
 # An earlier version's ACL step, which left the folders' default entries giving others r-x.
 EARLIER_ACL_LINE = "cd /srv/OrvSys && setfacl -m g:orvsys:rwx,d:g:orvsys:rwx DB Ini && " \
                    "setfacl -m g:orvsys:rw DB/* Ini/*"
@@ -91,11 +93,12 @@ def shape(path):
     return st.st_uid, st.st_gid, st.st_mode & 0o7777
 
 
-def as_root(line, orvpath):
+def as_root(line, orvpath, check=True, env=None):
     """Runs a README line on the installation at `orvpath`, the group by its number."""
     line = line.replace("/srv/OrvSys", orvpath).replace(" orvsys ", " %d " % GROUP) \
                .replace(":orvsys:", ":%d:" % GROUP)
-    subprocess.run(["sh", "-c", line], check=True)
+    return subprocess.run(["/bin/sh", "-c", line], check=check, env=env, capture_output=not check,
+                          text=True)
 
 
 def acl_entries(path, kind):
@@ -426,6 +429,71 @@ class SharedInstallationTest(unittest.TestCase):
                 "入っていません。\r\n\r\n"
                 "データファイルは変更せずにそのまま残してあります。"
                 % (folder, folder, OUTSIDER, GROUP, OUTSIDER, GROUP))])
+
+
+def snapshot(top):
+    """Every entry under `top` with its owner, group, mode and ACLs."""
+    found = {}
+    for root, dirs, files in os.walk(top):
+        for name in ["."] + dirs + files:
+            path = os.path.normpath(os.path.join(root, name))
+            found[path] = (shape(path), acl_entries(path, "access"), acl_entries(path, "default"))
+    return found
+
+
+class AclLineStopsFirstTest(unittest.TestCase):
+    """The README's ACL line where it cannot finish: without `setfacl`, and on a file system
+    that takes no ACLs. It stops before its first change: every mode, owner and entry under the
+    installation is as it was, the hand-off left in exe/ too, and the shell names the cause."""
+
+    def setUp(self):
+        if os.geteuid() != 0:
+            self.skipTest("only root can run the line on the installation's files")
+        self.mask = os.umask(0o022)
+        self.addCleanup(os.umask, self.mask)
+        self.tmp = tempfile.mkdtemp(prefix="orvacl-")
+        self.addCleanup(shutil.rmtree, self.tmp, True)
+
+    def installation(self, top):
+        """An installation as installed, its exe/ left group-writable and holding an earlier
+        version's hand-off, so that each step of the line would change something."""
+        orv = os.path.join(top, "orv")
+        for sub in ("exe", "DB", "Ini"):
+            os.makedirs(os.path.join(orv, sub), 0o755)
+        for name in ("DB/orvsys.mdb", "DB/orvorg.mdb", "Ini/OrvList.ini", "Ini/OrvPrint.ini",
+                     "exe/FileCsv.csv"):
+            with open(os.path.join(orv, name), "w") as f:
+                f.write("x\n")
+            os.chmod(os.path.join(orv, name), 0o644)
+        os.chmod(os.path.join(orv, "exe"), 0o775)
+        return orv
+
+    def assert_stops_first(self, orv, env, cause):
+        before = snapshot(orv)
+        done = as_root(ACL_LINE, orv, check=False, env=env)
+        self.assertNotEqual(done.returncode, 0)
+        self.assertIn(cause, done.stderr)
+        self.assertEqual(snapshot(orv), before)
+
+    def test_without_setfacl(self):
+        tools = os.path.join(self.tmp, "bin")  # the line's other commands, and no setfacl
+        os.makedirs(tools)
+        for command in ("chmod", "rm"):
+            os.symlink(shutil.which(command), os.path.join(tools, command))
+        orv = self.installation(self.tmp)
+        self.assert_stops_first(orv, dict(os.environ, PATH=tools), "setfacl: not found")
+
+    def test_on_a_file_system_without_acls(self):
+        top = os.path.join(self.tmp, "noacl")
+        os.makedirs(top)
+        # ramfs keeps no extended attributes, so no ACL either.
+        mounted = subprocess.run(["mount", "-t", "ramfs", "-o", "mode=755", "ramfs", top],
+                                 capture_output=True, text=True)
+        if mounted.returncode != 0:
+            self.skipTest("cannot mount a file system without ACLs: " + mounted.stderr)
+        self.addCleanup(subprocess.run, ["umount", top])
+        orv = self.installation(top)
+        self.assert_stops_first(orv, None, "Operation not supported")
 
 
 if __name__ == "__main__":
