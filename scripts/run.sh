@@ -7,39 +7,67 @@ bash scripts/deps.sh
 orvpath=${ORV_PATH:-$HOME/OrvSys}
 build=${ORV_RUN_BUILD:-build-release}
 
-# A Main of this user's that runs keeps the one this run would start from running (it would end
-# at once, silently): the run stops before it replaces any program.
-running_main() {
-    local proc comm exe
-    for proc in /proc/[0-9]*; do
-        [ -O "$proc" ] || continue
-        { read -r comm < "$proc/comm"; } 2>/dev/null || continue
-        [ "$comm" = Main ] || continue
-        exe=$(readlink "$proc/exe" 2>/dev/null) || continue
-        exe=${exe% (deleted)}
-        if [ "${exe##*/}" = Main ]; then
-            echo "${proc#/proc/} $exe"
+# Every process that runs a program of the suite, any user's: "pid uid program" a line. The
+# program is the file the kernel runs (/proc/<pid>/exe), whatever name the process was started
+# under; it ends in " (deleted)" once an upgrade has replaced that file. Another user's process,
+# which only root may look into, counts where the absolute path it was started with is one of
+# the programs in the folder $1.
+suite_processes() {
+    local exedir=$1 dir exe name
+    while IFS= read -r -d '' dir && IFS= read -r -d '' exe; do
+        if [ -z "$exe" ]; then
+            started_from "$dir" "$exedir" || continue
+            exe=$REPLY
+        fi
+        name=${exe% (deleted)}
+        case ${name##*/} in Main | Master | Invoxa) ;; *) continue ;; esac
+        echo "${dir#/proc/} $(stat -c %u -- "$dir") $exe"
+    done < <(find /proc/[0-9]* -maxdepth 1 -name exe -printf '%h\0%l\0' 2>/dev/null)
+}
+started_from() {
+    local argv0 name
+    { IFS= read -r -d '' argv0 < "$1/cmdline"; } 2>/dev/null || return 1
+    [[ $argv0 == /* ]] || return 1
+    for name in Main Master Invoxa; do
+        if [ "$argv0" -ef "$2/$name" ]; then
+            REPLY=$2/$name
             return 0
         fi
     done
     return 1
 }
-stop_if_main_runs() {
-    local found
-    found=$(running_main) || return 0
+user_name() { getent passwd "$1" | cut -d: -f1 | grep . || echo "$1"; }
+
+# Programs that run from the installation's exe/, any user's, would be replaced under them: the
+# run stops before it builds and again before it installs, naming each.
+stop_if_installation_runs() {
+    local exedir="$orvpath/exe" pid uid exe found=0 user gone
+    while read -r pid uid exe; do
+        [ "$(dirname -- "${exe% (deleted)}")" -ef "$exedir" ] || continue
+        found=1
+        user=$(user_name "$uid")
+        gone=
+        case $exe in *" (deleted)") gone=1 exe=${exe% (deleted)} ;; esac
+        {
+            printf '「%s」（ユーザー %s、プロセス番号 %s、%s%s）が 起動中です。\n' \
+                "${exe##*/}" "$user" "$pid" "$exe" "${gone:+、置き換えられる前の ファイル}"
+            printf '%s is running (user %s, process %s, %s%s).\n' \
+                "${exe##*/}" "$user" "$pid" "$exe" "${gone:+, a file since replaced}"
+        } >&2
+    done < <(suite_processes "$exedir")
+    [ "$found" = 1 ] || return 0
     {
-        echo "「Main」（プロセス番号 ${found%% *}、${found#* }）が 起動中です。" \
-             "終了してから もう一度 実行して下さい（プログラムは 置き換えていません）。"
-        echo "Main is already running (process ${found%% *}, ${found#* }): end it and run" \
-             "again. No program was replaced."
+        echo "「${orvpath}」の プログラムを 使っています。終了してから もう一度 実行して下さい" \
+             "（プログラムは 置き換えていません）。"
+        echo "They run the programs in ${orvpath}: end them and run again. No program was replaced."
     } >&2
     exit 3
 }
-stop_if_main_runs
+stop_if_installation_runs
 
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DORV_TESTS=OFF
 cmake --build "$build" -j "$(nproc)"
-stop_if_main_runs
+stop_if_installation_runs
 cmake --install "$build" --prefix "$orvpath"
 
 # The installation is this user's alone: DB and Ini hold the shop's customers, prices and
@@ -129,6 +157,28 @@ if needs_display && [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
              "desktop session."
     } >&2
     exit 2
+fi
+# One Main a user: while this user's Main of another installation runs, the one started here
+# would end at once, silently.
+own_main() {
+    local pid uid exe me
+    me=$(id -u)
+    while read -r pid uid exe; do
+        exe=${exe% (deleted)}
+        [ "$uid" = "$me" ] && [ "${exe##*/}" = Main ] || continue
+        echo "$pid $exe"
+        return 0
+    done < <(suite_processes "$orvpath/exe")
+    return 1
+}
+if found=$(own_main); then
+    {
+        echo "「Main」（プロセス番号 ${found%% *}、${found#* }）が 起動中です。「${orvpath}」の Main は" \
+             "起動していません：終了してから「${orvpath}/exe/Main」を 起動して下さい。"
+        echo "Main is already running (process ${found%% *}, ${found#* }): the Main in ${orvpath}" \
+             "was not started; end it, then start ${orvpath}/exe/Main."
+    } >&2
+    exit 3
 fi
 cd "$orvpath"
 exec "$orvpath/exe/Main"

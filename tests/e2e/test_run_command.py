@@ -4,6 +4,7 @@ one installed. A normal user's run lays out its installation and starts Main, an
 Main starts again later from anywhere with nothing set but the user's home."""
 
 import os
+import pwd
 import shutil
 import stat
 import subprocess
@@ -13,6 +14,7 @@ import unittest
 import orve2e
 
 USER = 4321  # an unprivileged user id without a name: nothing of a login is needed
+OTHER = 4322  # another such user, who runs the programs of an installation not their own
 SCRIPTS = os.path.join(orve2e.SOURCE_DIR, "scripts")
 
 
@@ -52,6 +54,14 @@ def give_to_user(path):
 
 def calls(folder):
     return orve2e.read_lines(os.path.join(folder, "calls"))
+
+
+def user_name(uid):
+    """A user as the run names one: by login name, or by number where there is none."""
+    try:
+        return pwd.getpwuid(uid).pw_name
+    except KeyError:
+        return str(uid)
 
 
 class PackageStepTest(unittest.TestCase):
@@ -196,13 +206,18 @@ class NormalUserRunTest(unittest.TestCase):
         self.inst.terminate(main)
 
     def run_command(self, extra=None):
+        """The run as the normal user, into the test's installation."""
+        return self.run_as(as_user([]), extra)
+
+    def run_as(self, head, extra=None):
+        """The run into the test's installation, as `head` (a setpriv command) says."""
         env = self.user_env({"ORV_PATH": self.inst.orvpath,
                              "ORV_RUN_BUILD": os.path.join(self.home, "b")})
         env.update(extra or {})
         if env.get("QT_QPA_PLATFORM") == "xcb":  # no desktop session: nothing is started
             env.pop("DISPLAY", None)
             env.pop("WAYLAND_DISPLAY", None)
-        return subprocess.run(as_user(["bash", os.path.join(self.source, "scripts", "run.sh")]),
+        return subprocess.run(head + ["bash", os.path.join(self.source, "scripts", "run.sh")],
                               cwd=self.home, capture_output=True, text=True, env=env,
                               timeout=orve2e.DEFAULT_TIMEOUT)
 
@@ -261,21 +276,26 @@ class NormalUserRunTest(unittest.TestCase):
         self.assertIn(b"Permission denied", peek.stderr)
 
     def test_a_run_while_main_runs_says_so_and_replaces_nothing(self):
-        """The user's Main runs: a second run would rebuild, replace the programs and start a
-        Main that ends at once, silently. It says that Main runs, in Japanese and English,
-        touches no program and ends non-zero; Main runs on."""
+        """The user's Main runs, started through a link of another name: a second run would
+        rebuild, replace the programs and start a Main that ends at once, silently. It says
+        that Main runs, in Japanese and English, touches no program and ends non-zero; Main
+        runs on."""
         windir = os.path.join(self.home, ".config", "orvane")
         os.makedirs(windir)
         shutil.copy(self.inst.system_ini, windir)
         give_to_user(os.path.join(self.home, ".config"))
-        main = self.start([os.path.join(self.inst.orvpath, "exe", "Main")], "/",
-                          self.user_env())
+        link = os.path.join(self.home, "Daily")
+        os.symlink(os.path.join(self.inst.orvpath, "exe", "Main"), link)
+        main = self.start([link], "/", self.user_env())
         self.window_shown(main)
         run = self.run_command()
-        self.assertNotEqual(run.returncode, 0)
-        self.assertIn("「Main」（プロセス番号 %d、%s）が 起動中です。"
-                      % (main.pid, os.path.join(self.inst.orvpath, "exe", "Main")), run.stderr)
-        self.assertIn("Main is already running (process %d, " % main.pid, run.stderr)
+        self.assertEqual(run.returncode, 3, run.stderr)
+        user = user_name(USER if os.geteuid() == 0 else os.geteuid())
+        self.assertIn("「Main」（ユーザー %s、プロセス番号 %d、%s）が 起動中です。"
+                      % (user, main.pid, os.path.join(self.inst.orvpath, "exe", "Main")),
+                      run.stderr)
+        self.assertIn("Main is running (user %s, process %d, " % (user, main.pid), run.stderr)
+        self.assertIn("No program was replaced.", run.stderr)
         self.assertEqual([c for c in calls(self.stubs) if c.startswith("cmake")], [],
                          "built or installed")
         self.assertIsNone(main.poll())
@@ -283,6 +303,114 @@ class NormalUserRunTest(unittest.TestCase):
         # Once it has ended, the run goes on.
         self.assertEqual(self.run_command({"QT_QPA_PLATFORM": "xcb"}).returncode, 2)
         self.assertIn("cmake --install", calls(self.stubs)[-1])
+
+    def sleeper(self, folder, name):
+        """`folder`/`name` as a program that only waits (a copy of sleep): the run judges a
+        process by the program file it runs, not by what that program does."""
+        os.makedirs(folder, mode=0o755, exist_ok=True)
+        path = os.path.join(folder, name)
+        if os.path.lexists(path):
+            os.remove(path)
+        shutil.copy(shutil.which("sleep"), path)
+        os.chmod(path, 0o755)
+        return path
+
+    def waiting(self, argv0, uid, program):
+        """Starts argv0 as user `uid` (None: as this test); returns the process once it runs
+        `program`."""
+        head = [] if uid is None else ["setpriv", "--reuid=%d" % uid, "--regid=%d" % uid,
+                                       "--clear-groups"]
+        proc = subprocess.Popen(head + [argv0, "600"], cwd="/")
+        self.addCleanup(proc.wait)
+        self.addCleanup(proc.kill)
+
+        def runs():
+            try:
+                return os.readlink("/proc/%d/exe" % proc.pid) == program
+            except OSError:
+                return False
+        orve2e.wait_until(runs, what="%s to run %s" % (argv0, program))
+        return proc
+
+    def assert_refused(self, run, name, uid, proc, program, replaced=False):
+        user = user_name(uid)
+        self.assertEqual(run.returncode, 3, run.stderr)
+        self.assertIn("「%s」（ユーザー %s、プロセス番号 %d、%s%s）が 起動中です。\n"
+                      % (name, user, proc.pid, program, "、置き換えられる前の ファイル" if replaced
+                         else ""), run.stderr)
+        self.assertIn("%s is running (user %s, process %d, %s%s).\n"
+                      % (name, user, proc.pid, program, ", a file since replaced" if replaced
+                         else ""), run.stderr)
+        self.assertIn("「%s」の プログラムを 使っています。" % self.inst.orvpath, run.stderr)
+        self.assertIn("No program was replaced.", run.stderr)
+        self.assertEqual([c for c in calls(self.stubs) if c.startswith("cmake")], [],
+                         "built or installed")
+
+    def test_any_users_program_of_the_installation_stops_roots_run(self):
+        """Root's run into an installation one of whose programs runs, whoever runs it, under
+        whatever name it was started, also where an upgrade has replaced its file since: the
+        run names the program, its user and process, builds and replaces nothing, and ends
+        non-zero."""
+        if os.geteuid() != 0:
+            self.skipTest("only root can act as other users")
+        exe = os.path.join(self.inst.orvpath, "exe")
+        links = os.path.join(self.inst.tmp, "links")
+        os.makedirs(links, mode=0o755)
+        cases = [  # (what, user, program, started through a link, its file replaced since)
+            ("another user's Invoxa through a link", OTHER, "Invoxa", True, False),
+            ("another user's Main, since replaced", OTHER, "Main", False, True),
+            ("root's own Master through a link", 0, "Master", True, False),
+        ]
+        for what, uid, name, through_link, replaced in cases:
+            with self.subTest(what):
+                program = self.sleeper(exe, name)
+                argv0 = program
+                if through_link:
+                    argv0 = os.path.join(links, "Daily-" + name)
+                    os.symlink(program, argv0)
+                proc = self.waiting(argv0, uid or None, program)
+                if replaced:
+                    os.rename(self.sleeper(exe, ".%s.new" % name), program)
+                run = self.run_as([], {"QT_QPA_PLATFORM": "xcb"})
+                self.assert_refused(run, name, uid, proc, program, replaced)
+                proc.kill()
+                proc.wait()
+
+    def test_a_normal_users_run_sees_another_users_program_started_by_its_path(self):
+        """Another user's process, which a normal user may not look into, counts by the path it
+        was started with: the program itself, or a link to it."""
+        if os.geteuid() != 0:
+            self.skipTest("only root can act as other users")
+        program = self.sleeper(os.path.join(self.inst.orvpath, "exe"), "Master")
+        link = os.path.join(self.inst.tmp, "Weekly")
+        os.symlink(program, link)
+        for argv0 in (program, link):
+            with self.subTest(argv0):
+                proc = self.waiting(argv0, OTHER, program)
+                run = self.run_as(as_user([]), {"QT_QPA_PLATFORM": "xcb"})
+                self.assert_refused(run, "Master", OTHER, proc, program)
+                proc.kill()
+                proc.wait()
+
+    def test_programs_of_another_installation_stop_no_run(self):
+        """Another user's Main and root's own Main run, both from another installation: root's
+        run builds and installs, and then, as root's Main would end at once, says that Main
+        runs and starts nothing."""
+        if os.geteuid() != 0:
+            self.skipTest("only root can act as other users")
+        started = self.inst.add_stub("Main", for_others=True)
+        elsewhere = os.path.join(self.inst.tmp, "OrvSys-old", "exe")
+        program = self.sleeper(elsewhere, "Main")
+        self.waiting(program, OTHER, program)
+        roots = self.waiting(program, None, program)
+        run = self.run_as([])
+        self.assertEqual(run.returncode, 3, run.stderr)
+        self.assertIn("cmake --install", calls(self.stubs)[-1], "installed")
+        self.assertIn("「Main」（プロセス番号 %d、%s）が 起動中です。「%s」の Main は 起動していません："
+                      % (roots.pid, program, self.inst.orvpath), run.stderr)
+        self.assertIn("Main is already running (process %d, %s): the Main in %s was not started"
+                      % (roots.pid, program, self.inst.orvpath), run.stderr)
+        self.assertEqual(orve2e.read_lines(started), [], "Main was started")
 
     def test_a_kept_system_ini_is_named_with_the_installation_main_opens(self):
         windir = os.path.join(self.home, ".config", "orvane")
