@@ -59,6 +59,7 @@ int runWithoutPidfd(const char* path) {
     turns.start(10);
     const auto outcome = launch->waitFor("R", 20000);
     turns.stop();
+    longestPause = std::max(longestPause, sinceTurn.elapsed());  // up to the watch's end
     std::printf("mark %c\n", outcome.mark ? outcome.mark : '-');
     std::printf("%s\n",
                 outcome.status ? qPrintable(ProgramLaunch::endedText(*outcome.status)) : "running");
