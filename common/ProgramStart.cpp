@@ -1,7 +1,5 @@
 #include "common/ProgramStart.h"
 
-#include <sys/wait.h>
-
 #include <QCoreApplication>
 #include <QThread>
 
@@ -75,12 +73,13 @@ bool HandOver(const QString& program, const QString& errorTitle) {
     if (QuitSignals::received()) return false;
     auto launch = Launch(program, errorTitle, {}, [] {});
     if (!launch) return false;
-    // This program ends next: one that ends at once is told now, or never.
+    // This program ends next: one that ends at once is told now, or never. A second copy
+    // says so before it ends; any other end before it is up leaves nothing on the screen.
+    const char marks[] = {ProgramLaunch::kUp, ProgramLaunch::kDeclined};
     const ProgramLaunch::Outcome outcome =
-        launch->waitFor(QByteArray(1, ProgramLaunch::kUp), kUpWaitMs);
+        launch->waitFor(QByteArray(marks, sizeof marks), kUpWaitMs);
     if (outcome.mark || !outcome.status) return true;
     const int status = *outcome.status;
-    if (WIFEXITED(status) && WEXITSTATUS(status) == 0) return true;
     const QString path = PathOf(program);
     return notStarted(path, errorTitle,
                       QStringLiteral("「%1」 は 起動 して すぐに %2。")

@@ -21,6 +21,7 @@
 #include "platform/Clock.h"
 #include "platform/InstanceLock.h"
 #include "platform/MsgBox.h"
+#include "platform/ProgramLaunch.h"
 #include "platform/QuitSignals.h"
 #include "platform/ScanDispatcher.h"
 #include "platform/WinPaths.h"
@@ -150,8 +151,11 @@ int SubMain() {
     // Both movement pages search the business date's period at start: a bad one is told once.
     std::optional<MsgBoxOnce> startUp(std::in_place);
     ProgramLoop::EndOnSignals(g_EndFlg);
-    if (InstanceLock::PrevInstance(QStringLiteral("Main")))
+    if (InstanceLock::PrevInstance(QStringLiteral("Main"))) {
+        // A starter waiting for this one learns it ends as a second copy.
+        if (InstanceLock::heldByRunningCopy()) ProgramLaunch::report(ProgramLaunch::kDeclined);
         return 0;  // silently, unless no lock can be had
+    }
     if (masterWindowOpen()) return 0;
 
     const QString orvPath = SystemIniCheck::OrvPathOrTell(*g_IniFileIO);

@@ -18,6 +18,7 @@
 #include "master/frmMaster.h"
 #include "platform/InstanceLock.h"
 #include "platform/MsgBox.h"
+#include "platform/ProgramLaunch.h"
 #include "platform/ScanDispatcher.h"
 #include "platform/WinPaths.h"
 #include "settings/layoutcfg/c_ListIniFileIO.h"
@@ -48,6 +49,8 @@ std::unique_ptr<InstanceLock>& instanceLock() {
 bool anotherCopyRuns() {
     instanceLock() = std::make_unique<InstanceLock>(ProgramName);
     if (instanceLock()->tryLockOrTell()) return false;
+    // A starter waiting for this one learns it ends as a second copy.
+    if (instanceLock()->heldByLiveProcess()) ProgramLaunch::report(ProgramLaunch::kDeclined);
     instanceLock().reset();
     return true;
 }

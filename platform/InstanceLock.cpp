@@ -46,7 +46,10 @@ bool InstanceLock::heldByLiveProcess() const {
     if (!host.isEmpty() && host != QSysInfo::machineHostName()) return false;
     if (::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH) return false;
     const QFileInfo exe(QStringLiteral("/proc/%1/exe").arg(pid));
-    const QString running = QFileInfo(exe.symLinkTarget()).fileName();
+    QString running = QFileInfo(exe.symLinkTarget()).fileName();
+    // A copy whose file an upgrade replaced while it runs is still the same program.
+    if (const QString replaced = QStringLiteral(" (deleted)"); running.endsWith(replaced))
+        running.chop(replaced.size());
     return running.isEmpty() || app.isEmpty() || running == app;
 }
 

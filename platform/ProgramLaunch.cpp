@@ -18,6 +18,7 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/ChildEndSignal.h"
 #include "platform/SystemErrorText.h"
 
 extern char** environ;
@@ -28,7 +29,18 @@ constexpr char kReportEnvironment[] = "ORV_START_REPORT_FD";
 
 int s_reportFd = -1;  // the started program's end of its report pipe
 
-// Waits for a child whose report pipe has closed: it holds its end until it exits.
+// The child's status once it has ended, asked without waiting.
+std::optional<int> endedNow(pid_t pid) {
+    int status = 0;
+    pid_t r;
+    do r = ::waitpid(pid, &status, WNOHANG);
+    while (r < 0 && errno == EINTR);
+    if (r == pid) return status;
+    return std::nullopt;
+}
+
+// Only where not even a pipe for SIGCHLD can be had: waits for a child whose report pipe has
+// closed (it holds its end until it exits, unless it closes it).
 bool reapAfterPipe(pid_t pid, int* status) {
     pid_t r;
     do r = ::waitpid(pid, status, 0);
@@ -37,33 +49,37 @@ bool reapAfterPipe(pid_t pid, int* status) {
 }
 
 // Reaps a child that outlives the watch, whenever it ends, so that none stays a zombie: seen by
-// its pidfd, or, where the kernel gives none, by its report pipe closing.
+// its pidfd or, where the kernel gives none, on SIGCHLD.
 class Reaper : public QObject {
 public:
-    Reaper(pid_t pid, int fd, bool isPipe)
-        : m_pid(pid), m_fd(fd), m_notifier(fd, QSocketNotifier::Read) {
-        connect(&m_notifier, &QSocketNotifier::activated, this, [this, isPipe] {
-            int status = 0;
-            if (isPipe) {
-                char buffer[64];
-                ssize_t n;
-                do n = ::read(m_fd, buffer, sizeof buffer);
-                while (n > 0 || (n < 0 && errno == EINTR));
-                if (n < 0) return;  // open still
-                reapAfterPipe(m_pid, &status);
-            } else if (::waitpid(m_pid, &status, WNOHANG) == 0) {
-                return;
-            }
-            m_notifier.setEnabled(false);
-            deleteLater();
-        });
+    Reaper(pid_t pid, int pidFd) : m_pid(pid), m_pidFd(pidFd) {
+        if (m_pidFd >= 0) {
+            m_notifier = std::make_unique<QSocketNotifier>(m_pidFd, QSocketNotifier::Read);
+            connect(m_notifier.get(), &QSocketNotifier::activated, this, &Reaper::reapIfEnded);
+        } else {
+            connect(ChildEndSignal::instance(), &ChildEndSignal::childEnded, this,
+                    &Reaper::reapIfEnded);
+            // It may have ended before this listened.
+            QTimer::singleShot(0, this, &Reaper::reapIfEnded);
+        }
     }
-    ~Reaper() override { ::close(m_fd); }
+    ~Reaper() override {
+        m_notifier.reset();
+        if (m_pidFd >= 0) ::close(m_pidFd);
+    }
 
 private:
+    void reapIfEnded() {
+        if (m_done || !endedNow(m_pid)) return;
+        m_done = true;
+        if (m_notifier) m_notifier->setEnabled(false);
+        deleteLater();
+    }
+
     pid_t m_pid;
-    int m_fd;
-    QSocketNotifier m_notifier;
+    int m_pidFd;
+    bool m_done = false;
+    std::unique_ptr<QSocketNotifier> m_notifier;
 };
 
 QByteArray firstBytes(const QString& path, qint64 count) {
@@ -108,6 +124,8 @@ QString signalName(int sig) {
 
 struct ProgramLaunch::Notifiers {
     std::unique_ptr<QSocketNotifier> end, report;
+    QMetaObject::Connection childEnded;  // without a pidfd: SIGCHLD
+    ~Notifiers() { QObject::disconnect(childEnded); }
 };
 
 ProgramLaunch::~ProgramLaunch() {
@@ -117,18 +135,15 @@ ProgramLaunch::~ProgramLaunch() {
 }
 
 void ProgramLaunch::keepReaping() {
-    // Without a pidfd the report pipe tells the end.
-    const bool isPipe = m_pidFd < 0;
-    int& own = isPipe ? m_reportFd : m_pidFd;
-    if (own < 0) return;
-    const int fd = own;
-    own = -1;
-    if (m_outcome.status || !QCoreApplication::instance()) {
-        ::close(fd);
+    const int pidFd = m_pidFd;
+    m_pidFd = -1;
+    const bool signalled = pidFd >= 0 || m_childEnds;
+    if (m_outcome.status || !signalled || !QCoreApplication::instance()) {
+        if (pidFd >= 0) ::close(pidFd);
         return;
     }
     // Owned by the application, so one still waiting goes with it.
-    (new Reaper(m_pid, fd, isPipe))->setParent(QCoreApplication::instance());
+    (new Reaper(m_pid, pidFd))->setParent(QCoreApplication::instance());
 }
 
 std::unique_ptr<ProgramLaunch> ProgramLaunch::start(const QString& path, const Environment& extra,
@@ -188,6 +203,8 @@ std::unique_ptr<ProgramLaunch> ProgramLaunch::start(const QString& path, const E
     launch->m_pid = pid;
     launch->m_reportFd = pipeFds[0];
     launch->m_pidFd = static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
+    // Without a pidfd SIGCHLD tells the end; an end before this is found by asking.
+    if (launch->m_pidFd < 0) launch->m_childEnds = ChildEndSignal::instance();
     ::fcntl(launch->m_reportFd, F_SETFL, O_NONBLOCK);
     *error = 0;
     return launch;
@@ -208,8 +225,9 @@ void ProgramLaunch::readReports() {
             if (m_notifiers) m_notifiers->report.reset();
             ::close(m_reportFd);
             m_reportFd = -1;
-            // Without a pidfd nothing else tells the child's end: it is at hand.
-            if (m_pidFd < 0 && !m_outcome.status) {
+            // Its end is near, or it closed the pipe and lives on: the window never waits for
+            // it. Only where nothing else would tell the end is it waited for here.
+            if (m_pidFd < 0 && !m_childEnds && !m_outcome.status) {
                 int status = 0;
                 if (reapAfterPipe(m_pid, &status)) m_outcome.status = status;
             }
@@ -220,11 +238,8 @@ void ProgramLaunch::readReports() {
 
 void ProgramLaunch::checkEnd() {
     if (m_outcome.status) return;
-    int status = 0;
-    pid_t r;
-    do r = ::waitpid(m_pid, &status, WNOHANG);
-    while (r < 0 && errno == EINTR);
-    if (r != m_pid) return;
+    const std::optional<int> status = endedNow(m_pid);
+    if (!status) return;
     // What it reported before its end counts first.
     readReports();
     m_outcome.status = status;
@@ -264,6 +279,12 @@ void ProgramLaunch::watch(const QByteArray& marks, std::function<void(const Outc
             checkEnd();
             settle();
         });
+    } else if (m_childEnds) {
+        m_notifiers->childEnded =
+            QObject::connect(m_childEnds, &ChildEndSignal::childEnded, [this] {
+                checkEnd();
+                settle();
+            });
     }
 }
 

@@ -10,6 +10,8 @@
 #include <memory>
 #include <optional>
 
+class ChildEndSignal;
+
 // Starting one of the suite's programs as a child of this one, in a session of its own (it
 // outlives this program), and learning what became of it: the kernel's reason when it cannot be
 // executed at all, its end with status or signal, and the marks it reports back on a pipe named
@@ -72,6 +74,7 @@ private:
 
     pid_t m_pid = -1;
     int m_pidFd = -1;
+    ChildEndSignal* m_childEnds = nullptr;  // where no pidfd tells the end
     int m_reportFd = -1;
     QByteArray m_marks;
     Outcome m_outcome;

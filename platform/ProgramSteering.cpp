@@ -136,7 +136,23 @@ void noteStartName(const char* argv0) {
     if (QFileInfo(folder).canonicalFilePath() == programsFolder()) namedFolder() = folder;
 }
 
-QString startFolder() { return namedFolder().isEmpty() ? programsFolder() : namedFolder(); }
+const SteeringTrust& installationTrust() {
+    // Taken once, from the installation the running program came from: a folder or link
+    // another user owns on the way the program was named by never makes that user trusted.
+    static const SteeringTrust trust =
+        SteeringTrust::forInstallation(QFileInfo(programsFolder()).path());
+    return trust;
+}
+
+QString startFolder() {
+    const QString named = namedFolder();
+    if (named.isEmpty()) return programsFolder();
+    // The name is followed only while no one but the trusted may change a folder or link on
+    // it; else the program's own folder, where it still is (where not, the start names what
+    // another may change).
+    if (!installationTrust().check(named)) return named;
+    return QFileInfo(programsFolder()).isDir() ? programsFolder() : named;
+}
 
 QString refusal(const SteeringTrust& trust, const QString& programs, const QString& orvPath) {
     QStringList paths = steeringIn(programs, true);
@@ -194,9 +210,7 @@ QString whyNotRunnable(const QString& program) {
 QString startRefusal(const QString& program) {
     // What cannot start is said before anything is done for it.
     if (const QString why = whyNotRunnable(program); !why.isEmpty()) return why;
-    // The installation the program is started from: its folder's own, links followed now.
-    const QString installation = QFileInfo(QFileInfo(program).path()).path();
-    const SteeringTrust trust = SteeringTrust::forInstallation(installation);
+    const SteeringTrust& trust = installationTrust();
     if (const auto finding = trust.check(program)) return trust.describe(*finding);
     return QString();
 }
@@ -205,7 +219,7 @@ QString prepare(const QString& orvPath) {
     // Before Qt reads its paths: a qt.conf in the programs' folder is never read.
     useCompiledQtConf();
     const QString programs = programsFolder();
-    const SteeringTrust trust = SteeringTrust::forInstallation(QFileInfo(programs).path());
+    const SteeringTrust& trust = installationTrust();
     // The installation carries no plugins: its folder is no plugin folder, whatever names it.
     QStringList plugins = qtPluginFolders(programs);
     plugins.removeAll(programs);

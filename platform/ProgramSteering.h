@@ -20,10 +20,15 @@ QString programsFolder();
 // it), before anything changes the current folder. Call first thing in main().
 void noteStartName(const char* argv0);
 
+// Root, the user who runs and the owner of the installation the running program came from
+// (the folder holding programsFolder() at the first call).
+const SteeringTrust& installationTrust();
+
 // The folder the programs are started from: the one the user started this program from, as
 // named (a link to the program file itself followed), so that links on the way are followed at
-// each start and a link an upgrade switches leads to the new installation; the running
-// program's folder where that name did not lead to this program at the start.
+// each start and a link an upgrade switches leads to the new installation. The running
+// program's folder where that name did not lead to this program at the start, or where another
+// user may now change a folder or link on it (the name still, where that folder is gone).
 QString startFolder();
 
 // The folder of the program the link `exeLink` (a /proc/<pid>/exe) names, links resolved:
@@ -59,8 +64,8 @@ bool trustedKindFolder(const SteeringTrust& trust, const QString& folder);
 QString whyNotRunnable(const QString& program);
 
 // Why the suite's program at `program` cannot or may not be started now, as the box's lines:
-// it cannot be run, or another user may change it or a folder or link on its way (the same
-// rule as at the start). Empty when it may.
+// it cannot be run, or a user the running installation does not trust may change it or a
+// folder or link on its way (the same rule as at the start). Empty when it may.
 QString startRefusal(const QString& program);
 
 // After the QApplication exists: the box for a refusal. Whether the program may go on.

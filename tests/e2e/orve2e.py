@@ -404,8 +404,9 @@ class Installation:
             os.remove(path)
         with open(path, "w") as f:
             f.write("#!/bin/sh\nprintf '%%s|%%s\\n' \"$(pwd)\" \"$*\" >> '%s'\n" % record)
-            # As a program that has read what it was started for tells its starter.
-            f.write('[ -n "$%s" ] && printf R > "/proc/self/fd/$%s"\nexit 0\n'
+            # As a program that is up (U) and has read what it was started for (R) tells its
+            # starter.
+            f.write('[ -n "$%s" ] && printf UR > "/proc/self/fd/$%s"\nexit 0\n'
                     % (REPORT_FD, REPORT_FD))
         os.chmod(path, 0o755)
         return record

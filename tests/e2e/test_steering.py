@@ -14,6 +14,7 @@ import unittest
 
 import orve2e
 from test_handoff import shipment, TODAY
+from test_handoff_stations import running_invoxas
 
 TITLE = "起動エラー"
 NOBODY = 65534
@@ -279,6 +280,59 @@ class SteeringTest(unittest.TestCase):
             self.assertEqual(len(orve2e.read_lines(started)), 1)
             self.assertFalse(os.path.exists(planted_ran))
 
+    def test_a_start_through_another_users_folder_starts_the_installations_programs(self):
+        """Root starts Main as <pub>/lnk/Main, where pub is nobody's and lnk leads to the
+        installation's exe/. While Main runs nobody points lnk at a folder of theirs with an
+        Invoxa and a Master: the voucher hand-off and the hand-over to Master start the
+        installation's programs, never nobody's."""
+        with orve2e.Installation(now=TODAY + "120000") as inst:
+            inst.add_base_data()
+            inst.insert("OutTB", [shipment("P001", "商品一", "0000003", "0000100", "C001",
+                                           "000001")])
+            own_programs(inst)
+            started = {name: inst.add_stub(name) for name in ("Invoxa", "Master")}
+            pub = os.path.join(inst.tmp, "pub")
+            theirs = os.path.join(inst.tmp, "theirs")
+            os.makedirs(pub)
+            os.makedirs(theirs)
+            planted = os.path.join(inst.tmp, "planted.ran")
+            for name in ("Invoxa", "Master"):
+                put(os.path.join(theirs, name), "#!/bin/sh\necho %s >> '%s'\n" % (name, planted),
+                    NOBODY, NOBODY, 0o755)
+            for folder in (pub, theirs):
+                os.chown(folder, NOBODY, NOBODY)
+                os.chmod(folder, 0o755)
+            link = os.path.join(pub, "lnk")
+
+            def point_link(to):
+                """As nobody does it: a new link renamed over the old."""
+                new = link + ".new"
+                os.symlink(to, new)
+                os.lchown(new, NOBODY, NOBODY)
+                os.replace(new, link)
+
+            def start_main_as_named():
+                point_link(self.exe(inst))
+                # argv[0] is the name as root typed it.
+                proc = inst.start("Main", wrap=["sh", "-c", 'exec "$0"',
+                                                os.path.join(link, "Main")])
+                inst.wait_reader_open(proc)
+                point_link(theirs)
+                return proc
+
+            main = start_main_as_named()
+            for scan in ("[4]", "#C001#", "[E]", "[G]"):
+                inst.scan(scan)
+            inst.wait_for(lambda: orve2e.read_lines(started["Invoxa"]), what="Invoxa started")
+            self.assertEqual(inst.quit_main(main), 0)
+
+            main = start_main_as_named()
+            inst.scan("[O]")
+            self.assertEqual(inst.wait_exit(main), 0)
+            inst.wait_for(lambda: orve2e.read_lines(started["Master"]), what="Master started")
+            self.assertEqual(inst.boxes(), [])
+            self.assertFalse(os.path.exists(planted))
+
 
 def upgrade(inst, name):
     """As a package manager upgrades exe/<name> under a running program: the new file written
@@ -374,6 +428,34 @@ class UpgradeTest(unittest.TestCase):
                                      "「%s」 を起動できませんでした。\r\n\r\n「%s」 が ありません。"
                                      % (master, master))
 
+    @unittest.skipUnless(orve2e.built_program("Invoxa"), "Invoxa is not built")
+    def test_an_open_voucher_whose_file_an_upgrade_replaced_is_still_the_open_copy(self):
+        """The user's Invoxa is open, then an upgrade replaces exe/Invoxa: the copy the next
+        hand-off starts says the voucher is open already, as without the upgrade."""
+        with orve2e.Installation(now=TODAY + "120000") as inst:
+            inst.add_base_data()
+            inst.insert("OutTB", [shipment("P001", "商品一", "0000003", "0000100", "C001",
+                                           "000001")])
+            with open(os.path.join(inst.orvpath, "Ini", "FileCsv.csv"), "wb") as f:
+                f.write("コード,商品名,単価,数量,単位,値引き,合計(税込),備考,\r\n".encode("cp932"))
+            opened = inst.start("Invoxa")
+            inst.wait_for(lambda: running_invoxas(inst.msgbox_log), what="the open voucher")
+            upgrade(inst, "Invoxa")
+            self.assertTrue(runs_a_replaced_file(opened))
+            main = inst.start_main()
+            try:
+                inst.wait_reader_open(main)
+                for scan in ("[4]", "#C001#", "[E]", "[G]"):
+                    inst.scan(scan)
+                box = inst.wait_box(" 「伝票」 印刷")
+                self.assertTrue(box["text"].startswith("「伝票」 は 既に 開いています。"), box)
+                inst.wait_for(lambda: running_invoxas(inst.msgbox_log) == [opened.pid],
+                              what="the started copy to end, the open one to stay")
+                self.assertEqual(len(inst.boxes()), 1, inst.boxes())
+            finally:
+                self.assertEqual(inst.quit_main(main), 0)
+                inst.terminate(opened)
+
     @unittest.skipUnless(orve2e.built_program("Master"), "Master is not built")
     def test_masters_switch_starts_main_after_an_upgrade_under_it(self):
         with orve2e.Installation() as inst:
@@ -448,6 +530,8 @@ def broken(path, kind):
             f.write(b"#!/nonexistent/sh\n")
         elif kind == "text":
             f.write("伝票 プログラム の 説明\n".encode("utf-8"))
+        elif kind == "exits 0":
+            f.write(b"#!/bin/sh\nexit 0\n")
         elif kind == "truncated":
             with open(orve2e.built_program("Invoxa"), "rb") as whole:
                 f.write(whole.read(1 << 20))
@@ -459,6 +543,7 @@ CAUSES = {
     "empty": "は 空 の ファイル で、 プログラム では ありません。",
     "text": "は プログラム では ありません",
     "truncated": "異常終了 しました（シグナル 11、 不正な メモリ 参照）",
+    "exits 0": "終了 しました（終了コード 0）",
 }
 
 
@@ -496,10 +581,12 @@ class FailedStartTest(unittest.TestCase):
 
     def test_hand_overs_name_why_the_other_program_cannot_run(self):
         """Main's menu road to Master, the road when base data are missing, and Master's road
-        to Main."""
+        to Main. A program that ends at once is named even where it ends with status 0: the
+        caller has ended and nothing else would say why nothing runs."""
         for road, kind in (("menu", "interpreter"), ("missing base data", "truncated"),
-                           ("Master to Main", "text")):
-            with self.subTest(road=road), orve2e.Installation() as inst:
+                           ("Master to Main", "text"), ("menu", "exits 0"),
+                           ("missing base data", "exits 0"), ("Master to Main", "exits 0")):
+            with self.subTest(road=road, kind=kind), orve2e.Installation() as inst:
                 inst.add_base_data()
                 if road == "missing base data":
                     inst.connect().execute("DELETE FROM UsrTB").connection.commit()

@@ -15,6 +15,8 @@
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QTimer>
+#include <algorithm>
 #include <cerrno>
 #include <cstddef>
 #include <cstdio>
@@ -24,7 +26,8 @@ namespace {
 
 // Helper mode of this test binary, run before main() where $ORV_NO_PIDFD_HELPER names a
 // program: pidfd_open fails as on an old kernel (ENOSYS); the program is started and watched,
-// and one line per step says what was seen.
+// and one line per step says what was seen, the last whether the event loop (a window's) kept
+// turning meanwhile.
 int runWithoutPidfd(const char* path) {
     struct sock_filter filter[] = {
         BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(struct seccomp_data, nr)),
@@ -46,7 +49,17 @@ int runWithoutPidfd(const char* path) {
     auto launch = ProgramLaunch::start(QString::fromUtf8(path), {}, &error);
     if (!launch) return 2;
     const pid_t pid = launch->pid();
+    // A timer as a window's paint: the longest pause between its turns.
+    QElapsedTimer sinceTurn;
+    qint64 longestPause = 0;
+    QTimer turns;
+    QObject::connect(&turns, &QTimer::timeout,
+                     [&] { longestPause = std::max(longestPause, sinceTurn.restart()); });
+    sinceTurn.start();
+    turns.start(10);
     const auto outcome = launch->waitFor("R", 20000);
+    turns.stop();
+    longestPause = std::max(longestPause, sinceTurn.elapsed());  // up to the watch's end
     std::printf("mark %c\n", outcome.mark ? outcome.mark : '-');
     std::printf("%s\n",
                 outcome.status ? qPrintable(ProgramLaunch::endedText(*outcome.status)) : "running");
@@ -57,6 +70,7 @@ int runWithoutPidfd(const char* path) {
     while (::kill(pid, 0) == 0 && waited.elapsed() < 20000)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
     std::printf("%s\n", ::kill(pid, 0) == 0 ? "not reaped" : "reaped");
+    std::printf("%s\n", longestPause < 2000 ? "loop free" : "loop held");
     return 0;
 }
 
@@ -149,8 +163,9 @@ TEST(ProgramLaunch, TellsHowAStartedProgramEndedOrWhatItReported) {
     }
 }
 
-// Where the kernel gives no pidfd (an old kernel, a seccomp rule), the report pipe's end tells
-// the child's: its end is seen at once and it is reaped, whether it reported or not.
+// Where the kernel gives no pidfd (an old kernel, a seccomp rule), the child's end is still seen
+// at once and it is reaped, whether it reported or not; one that closes its report pipe and
+// lives on never holds the event loop.
 TEST(ProgramLaunch, WithoutAPidfdTheEndIsSeenWhenTheReportPipeCloses) {
     ASSERT_FALSE(kHelperMode);
     QTemporaryDir tmp;
@@ -161,9 +176,14 @@ TEST(ProgramLaunch, WithoutAPidfdTheEndIsSeenWhenTheReportPipeCloses) {
         QByteArray script;
         QByteArray seen;
     } cases[] = {
-        {"exits 3", "#!/bin/sh\nexit 3\n", "mark -\n終了 しました（終了コード 3）\nreaped\n"},
+        {"exits 3", "#!/bin/sh\nexit 3\n",
+         "mark -\n終了 しました（終了コード 3）\nreaped\nloop free\n"},
         {"reports, then ends", "#!/bin/sh\n" + report + "sleep 1\nexit 0\n",
-         "mark R\nrunning\nreaped\n"},
+         "mark R\nrunning\nreaped\nloop free\n"},
+        {"closes its report pipe, lives on, then ends",
+         "#!/bin/sh\neval \"exec $" + QByteArray(ProgramLaunch::reportEnvironmentName()) +
+             ">&-\"\nsleep 4\nexit 4\n",
+         "mark -\n終了 しました（終了コード 4）\nreaped\nloop free\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

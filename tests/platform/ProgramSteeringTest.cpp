@@ -127,3 +127,40 @@ TEST(ProgramSteering, StartsFromTheFolderAsNamedWhereItLedToThisProgram) {
     ProgramSteering::noteStartName(nullptr);
     EXPECT_EQ(ProgramSteering::startFolder(), exe);
 }
+
+// A name through a folder or link another user owns is not followed: that user could point it
+// at programs of theirs at any time. The programs start from this one's own folder instead, and
+// a start through that name is refused naming what the other user may change, whoever owns the
+// folder the name makes look like the installation.
+TEST(ProgramSteering, NeverStartsThroughAFolderOrLinkAnotherUserMayChange) {
+    if (::geteuid() != 0) GTEST_SKIP() << "only root can give files to another user";
+    constexpr uid_t kOther = 65534;
+    const QString exe = ProgramSteering::programsFolder();
+    const QString self = QFileInfo(QFile::symLinkTarget("/proc/self/exe")).fileName();
+    QTemporaryDir tmp;
+    const auto own = [](const QString& path, uid_t uid) {
+        return ::lchown(QFile::encodeName(path).constData(), uid, uid) == 0;
+    };
+    ASSERT_TRUE(QDir(tmp.path()).mkpath("pub") && QDir(tmp.path()).mkpath("mine"));
+    ASSERT_TRUE(QFile::link(exe, tmp.filePath("pub/lnk")) &&
+                QFile::link(exe, tmp.filePath("mine/lnk")));
+    ASSERT_TRUE(own(tmp.filePath("pub"), kOther) && own(tmp.filePath("mine/lnk"), kOther));
+    const struct {
+        const char* what;
+        QString name;
+        QString other;  // what the refusal names
+    } cases[] = {
+        {"a folder of another user on the way", tmp.filePath("pub/lnk/" + self),
+         tmp.filePath("pub")},
+        {"a link another user owns", tmp.filePath("mine/lnk/" + self), tmp.filePath("mine/lnk")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ProgramSteering::noteStartName(QFile::encodeName(c.name).constData());
+        EXPECT_EQ(ProgramSteering::startFolder(), exe);
+        const QString why = ProgramSteering::startRefusal(c.name);
+        EXPECT_TRUE(why.startsWith("「" + c.other + "」")) << why.toStdString();
+        EXPECT_TRUE(why.contains("ユーザー 「nobody」 も 書き換えられます。")) << why.toStdString();
+    }
+    ProgramSteering::noteStartName(nullptr);
+}
