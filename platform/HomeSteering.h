@@ -40,7 +40,14 @@ QStringList fontconfigPlaces(const QString& home, const QString& config, const Q
 bool fontconfigMayUseHome(const SteeringTrust& trust, const QString& home, const QString& config,
                           const QString& data, const QString& cache);
 
-// Before Qt or fontconfig read anything: another user's $HOME, and each base folder that is
+// Where fontconfig would look for the file $FONTCONFIG_FILE names (`name`): the name itself, or
+// for a relative one each folder of $FONTCONFIG_PATH and fontconfig's own, and "~/" the home.
+QStringList fontconfigFilePlaces(const QString& name);
+
+// Before Qt or fontconfig read anything: a $FONTCONFIG_FILE that another user may change (or
+// replace through a folder on its way) is none, as a plugin folder is: it is unset, so that
+// fontconfig neither parses it nor writes the cache it names, and the installation's
+// fonts.conf is used. another user's $HOME, and each base folder that is
 // not the user's own, is replaced by a folder that cannot exist (nothing to read, nothing
 // made), the display's key (~/.Xauthority) kept; fontconfig leaves the home alone where it
 // may not use it. Orvsys.ini stays where it was found ($ORV_WINDIR), for this program and
