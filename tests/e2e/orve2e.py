@@ -611,7 +611,10 @@ class Installation:
         return self.start("Main", extra_env)
 
     def lock_dir_of(self, uid):
-        """A folder for the locks of user `uid`'s programs, that user's own (mode 0700)."""
+        """A folder for the locks of user `uid`'s programs, that user's own (mode 0700): run/
+        where the test gave it to that user, else one of their own."""
+        if os.stat(self.rundir).st_uid == uid:
+            return self.rundir
         folder = os.path.join(self.tmp, "run-%d" % uid)
         if not os.path.isdir(folder):
             os.makedirs(folder, mode=0o700)

@@ -8,6 +8,7 @@ import socket
 import struct
 import subprocess
 import sys
+import tempfile
 import termios
 import time
 import unittest
@@ -272,11 +273,13 @@ class MainStartupTest(unittest.TestCase):
                 self.assertTrue(held[0], "the employee's Main holds the reader exclusively")
 
                 roots_boxes = os.path.join(inst.tmp, "root-boxes.jsonl")
-                roots_run = os.path.join(inst.tmp, "root-run")
-                os.makedirs(roots_run, mode=0o700)
+                # Not under the employee's folder, where they could part root's programs.
+                roots_run = tempfile.mkdtemp(prefix="orve2e-root-run-")
+                self.addCleanup(shutil.rmtree, roots_run, True)
                 root = inst.start("Main", {"ORV_MSGBOX_LOG": roots_boxes,
                                            "ORV_LOCK_DIR": roots_run})
-                orve2e.wait_until(lambda: os.path.exists(roots_boxes), what="root's box")
+                orve2e.wait_until(lambda: os.path.exists(roots_boxes) and
+                                  os.path.getsize(roots_boxes) > 0, what="root's box")
                 with open(roots_boxes, encoding="utf-8") as f:
                     text = f.read()
                 self.assertIn("通信ポート「%s」は他のプログラム「Main」（プロセス番号 %d）が使用中です。"
