@@ -7,8 +7,8 @@ class SteeringTrust;
 
 // What the programs find through the home may steer them (fontconfig's user files and caches,
 // Qt's config and cache) only where it is the running user's own: another user's $HOME (root
-// under `sudo -E`, a member given another's) is none, as it is for the locks, and nothing is
-// read or made there. Within the user's own home, what another user may change is none too.
+// under `sudo -E`, a member given another's) is none, and nothing is read or made there. Within
+// the user's own home, what another user may change is none too.
 namespace HomeSteering {
 
 // The user's home where it is a folder of their own: the one $HOME names, or where it is unset
