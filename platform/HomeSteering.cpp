@@ -45,7 +45,37 @@ QString nowhere(const char* variable) {
     return QStringLiteral("/dev/null/") + QString::fromLatin1(variable);
 }
 
+// Fontconfig's own folder of configuration, where a relative name is found without
+// $FONTCONFIG_PATH.
+constexpr char kFontconfigFolder[] = "/etc/fonts";
+
+void dropForeignFontconfigFile(const SteeringTrust& trust) {
+    const QString name = qEnvironmentVariable("FONTCONFIG_FILE");
+    if (name.isEmpty()) return;
+    for (const QString& place : fontconfigFilePlaces(name)) {
+        // A missing file is another's where they may make it.
+        if (trust.check(nearestExisting(QDir::cleanPath(place)))) {
+            qunsetenv("FONTCONFIG_FILE");
+            return;
+        }
+    }
+}
+
 }  // namespace
+
+QStringList fontconfigFilePlaces(const QString& name) {
+    if (name.startsWith(QStringLiteral("~/"))) {
+        const QString home = qEnvironmentVariable("HOME");
+        return {home.isEmpty() ? name : QDir(home).filePath(name.mid(2))};
+    }
+    if (QDir::isAbsolutePath(name)) return {name};
+    QStringList folders = qEnvironmentVariable("FONTCONFIG_PATH").split(u':', Qt::SkipEmptyParts);
+    folders << QString::fromLatin1(kFontconfigFolder);
+    QStringList places;
+    for (const QString& folder : folders)
+        places << QDir(QDir(folder).absolutePath()).filePath(name);
+    return places;
+}
 
 QString ownHome() {
     if (qEnvironmentVariableIsSet("HOME")) {
@@ -114,6 +144,7 @@ bool fontconfigMayUseHome(const SteeringTrust& trust, const QString& home, const
 }
 
 void prepare(const SteeringTrust& trust) {
+    dropForeignFontconfigFile(trust);
     // Orvsys.ini is found through the home and the config folder: it stays where it was found,
     // for this program and those it starts.
     auto keepWindowsFolder = [] {

@@ -7,8 +7,8 @@ class SteeringTrust;
 
 // What the programs find through the home may steer them (fontconfig's user files and caches,
 // Qt's config and cache) only where it is the running user's own: another user's $HOME (root
-// under `sudo -E`, a member given another's) is none, as it is for the locks, and nothing is
-// read or made there. Within the user's own home, what another user may change is none too.
+// under `sudo -E`, a member given another's) is none, and nothing is read or made there. Within
+// the user's own home, what another user may change is none too.
 namespace HomeSteering {
 
 // The user's home where it is a folder of their own: the one $HOME names, or where it is unset
@@ -40,7 +40,14 @@ QStringList fontconfigPlaces(const QString& home, const QString& config, const Q
 bool fontconfigMayUseHome(const SteeringTrust& trust, const QString& home, const QString& config,
                           const QString& data, const QString& cache);
 
-// Before Qt or fontconfig read anything: another user's $HOME, and each base folder that is
+// Where fontconfig would look for the file $FONTCONFIG_FILE names (`name`): the name itself, or
+// for a relative one each folder of $FONTCONFIG_PATH and fontconfig's own, and "~/" the home.
+QStringList fontconfigFilePlaces(const QString& name);
+
+// Before Qt or fontconfig read anything: a $FONTCONFIG_FILE that another user may change (or
+// replace through a folder on its way) is none, as a plugin folder is: it is unset, so that
+// fontconfig neither parses it nor writes the cache it names, and the installation's
+// fonts.conf is used. another user's $HOME, and each base folder that is
 // not the user's own, is replaced by a folder that cannot exist (nothing to read, nothing
 // made), the display's key (~/.Xauthority) kept; fontconfig leaves the home alone where it
 // may not use it. Orvsys.ini stays where it was found ($ORV_WINDIR), for this program and

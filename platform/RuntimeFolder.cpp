@@ -1,6 +1,7 @@
 #include "platform/RuntimeFolder.h"
 
 #include <fcntl.h>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -12,8 +13,8 @@
 
 #include "platform/AccessRight.h"
 #include "platform/FilePlace.h"
-#include "platform/HomeSteering.h"
 #include "platform/MsgBox.h"
+#include "platform/SteeringTrust.h"
 #include "platform/SystemErrorText.h"
 
 namespace {
@@ -59,56 +60,59 @@ Choice unmade(const QString& path, int error) {
         noFolder(QStringLiteral("「%1」 を 作れません（%2）。").arg(path, systemErrorText(error)))};
 }
 
-// Qt gives "" for a $TMPDIR that is missing: the folder is sought there all the same, so that
-// the box names it, and never in the current folder.
-QString tempFolder() {
-    const QString temp = QDir::tempPath();
-    if (!temp.isEmpty()) return temp;
-    const QString given = qEnvironmentVariable("TMPDIR");
-    return QDir::isAbsolutePath(given) ? given : QStringLiteral("/tmp");
-}
-
-// Gives a real folder of this user's mode 0700 (mkdir honours the umask, which may leave it
-// unusable to its maker). Through a descriptor, so a link put in its place meanwhile is not
-// followed.
-void keepPrivate(const QString& path) {
+// Opens the real folder (no link) of this user's at `path` and narrows it to 0700 where it was
+// left open (mkdir honours the umask, which may leave it unusable to its maker; a user or a
+// tool may have opened it): what another user put in it meanwhile is judged at each lock's
+// name (dropPlanted). Through a descriptor, so a link put in its place is never followed.
+bool ownFolder(const QString& path) {
     const int fd =
         ::open(native(path).constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0) return;
+    if (fd < 0) return false;
     struct stat st {};
-    if (::fstat(fd, &st) == 0 && st.st_uid == ::geteuid()) ::fchmod(fd, 0700);
+    const bool ours = ::fstat(fd, &st) == 0 && st.st_uid == ::geteuid() &&
+                      ((st.st_mode & 07777) == 0700 || ::fchmod(fd, 0700) == 0);
     ::close(fd);
+    return ours;
 }
 
-bool makeFolder(const QString& path) {
-    if (::mkdir(native(path).constData(), 0700) != 0) return false;
-    keepPrivate(path);
-    return true;
+// Root and this user alone may change the way to the locks: a folder another may rename (or
+// replace a name in) would let them part this user's programs. What another may change, as the
+// box's lines; "" when nothing.
+QString changeableByOthers(const QString& folder) {
+    const SteeringTrust trust({::getuid(), ::geteuid()});
+    const auto finding = trust.check(folder);
+    return finding ? trust.describe(*finding) : QString();
 }
 
-// The user's own folder under the temp folder: the first private one of the names, else the
-// first missing name made anew. A name taken by anything else is never used.
-Choice inTemp() {
-    const QString temp = tempFolder();
-    for (int n = 0; n <= kOtherNames; ++n) {
-        struct stat st {};
-        const QString path = candidate(temp, n);
-        if (::lstat(native(path).constData(), &st) == 0 && isPrivate(st)) return {path, {}};
-    }
+// The user's own folder under the temp folder: the first of the names that is a folder of ours,
+// else the first missing name made anew. A name taken by anything else is never used.
+Choice inTemp(const QString& temp) {
+    QString found;
+    for (int n = 0; n <= kOtherNames && found.isEmpty(); ++n)
+        if (ownFolder(candidate(temp, n))) found = candidate(temp, n);
     QString firstTaken;
-    for (int n = 0; n <= kOtherNames; ++n) {
+    for (int n = 0; n <= kOtherNames && found.isEmpty(); ++n) {
         const QString path = candidate(temp, n);
+        if (::mkdir(native(path).constData(), 0700) != 0 && errno != EEXIST)
+            return unmade(path, errno);
+        // Ours, made now or by another of our programs meanwhile.
+        if (ownFolder(path)) {
+            found = path;
+            break;
+        }
         struct stat st {};
-        if (!makeFolder(path) && errno != EEXIST) return unmade(path, errno);
         if (::lstat(native(path).constData(), &st) != 0) return unmade(path, errno);
-        if (isPrivate(st)) return {path, {}};  // ours, made now or by another of our programs
         if (firstTaken.isEmpty()) firstTaken = takenBy(path, st);
     }
-    return {{},
+    if (found.isEmpty())
+        return {
+            {},
             noFolder(firstTaken +
                      QStringLiteral("\r\n「%1」 から 「%2」 まで も 使えません。 取り除いてから "
                                     "もう一度 起動して 下さい。")
                          .arg(candidate(temp, 1), candidate(temp, kOtherNames)))};
+    if (const QString why = changeableByOthers(found); !why.isEmpty()) return {{}, noFolder(why)};
+    return {found, {}};
 }
 
 // This machine's name as a file name: a home shared by several machines keeps each machine's
@@ -121,46 +125,77 @@ QString machineName() {
     return host.isEmpty() || host.startsWith(u'.') ? QStringLiteral("localhost") : host;
 }
 
-// The user's own folder in their home, where no other user can make anything first:
-// ~/.cache/orvane-<machine>. "" where the home has none and none can be made there.
-QString inHome() {
-    const QString home = HomeSteering::ownHome();
-    if (home.isEmpty()) return QString();
-    const QString cache = QDir(home).filePath(QStringLiteral(".cache"));
-    struct stat st {};
-    if (::stat(native(cache).constData(), &st) != 0) makeFolder(cache);
-    if (::stat(native(cache).constData(), &st) != 0 || !S_ISDIR(st.st_mode) ||
-        st.st_uid != ::geteuid())
+// The home the system records for this user: not $HOME, which a desktop, a console, su and
+// sudo each set their own way.
+QString recordedHome() {
+    struct passwd entry {};
+    struct passwd* found = nullptr;
+    char buffer[4096];
+    if (::getpwuid_r(::geteuid(), &entry, buffer, sizeof buffer, &found) != 0 || !found)
         return QString();
+    return QFile::decodeName(found->pw_dir);
+}
+
+bool isOwnFolder(const QString& path) {
+    struct stat st {};
+    return QDir::isAbsolutePath(path) && ::stat(native(path).constData(), &st) == 0 &&
+           S_ISDIR(st.st_mode) && st.st_uid == ::geteuid();
+}
+
+// The user's own folder in their home, where no other user can make anything first:
+// ~/.cache/orvane-<machine>. "" where the home is none of theirs or another may change the way.
+QString inHome(const QString& home) {
+    if (!isOwnFolder(home)) return QString();
+    const QString cache = QDir(home).filePath(QStringLiteral(".cache"));
+    if (!isOwnFolder(cache) && ::mkdir(native(cache).constData(), 0700) == 0) ownFolder(cache);
+    if (!isOwnFolder(cache)) return QString();
     const QString folder = QDir(cache).filePath(QStringLiteral("orvane-") + machineName());
-    if (::lstat(native(folder).constData(), &st) != 0) makeFolder(folder);
-    keepPrivate(folder);
-    if (::lstat(native(folder).constData(), &st) == 0 && isPrivate(st)) return folder;
-    return QString();
+    ::mkdir(native(folder).constData(), 0700);
+    if (!ownFolder(folder) || !changeableByOthers(folder).isEmpty()) return QString();
+    return folder;
+}
+
+// The folder $ORV_LOCK_DIR names: used as it is, only where it is private and its way is
+// nobody else's to change.
+Choice given(const QString& path) {
+    struct stat st {};
+    if (!QDir::isAbsolutePath(path) || ::lstat(native(path).constData(), &st) != 0)
+        return unmade(path, QDir::isAbsolutePath(path) ? errno : ENOENT);
+    if (!isPrivate(st)) return {{}, noFolder(takenBy(path, st))};
+    if (const QString why = changeableByOthers(path); !why.isEmpty()) return {{}, noFolder(why)};
+    return {path, {}};
 }
 
 Choice choose() {
-    const QString xdg = qEnvironmentVariable("XDG_RUNTIME_DIR");
-    struct stat st {};
-    if (!xdg.isEmpty() && ::lstat(native(xdg).constData(), &st) == 0 && isPrivate(st))
-        return {xdg, {}};
-    // The temp folder only for a user without a home of their own: there another user may
-    // take the names first.
-    const QString home = inHome();
-    if (!home.isEmpty()) return {home, {}};
-    return inTemp();
+    const QString lockDir = qEnvironmentVariable("ORV_LOCK_DIR");
+    if (!lockDir.isEmpty()) return given(lockDir);
+    const RuntimeFolder::Place place =
+        RuntimeFolder::placeFor(recordedHome(), QStringLiteral("/tmp"));
+    return {place.path, place.refusal};
 }
 
 }  // namespace
+
+RuntimeFolder::Place RuntimeFolder::placeFor(const QString& home, const QString& temp) {
+    // The temp folder only for a user without a home of their own: there another user may
+    // take the names first.
+    const QString folder = inHome(home);
+    if (!folder.isEmpty()) return {folder, {}};
+    const Choice choice = inTemp(temp);
+    return {choice.path, choice.refusal};
+}
 
 QString RuntimeFolder::path() { return choose().path; }
 
 QString RuntimeFolder::refusal() { return choose().refusal; }
 
 void RuntimeFolder::exportPath() {
+    // A private one of the user's stays: the desktop's sockets are found there.
+    const QString xdg = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    struct stat st {};
+    if (!xdg.isEmpty() && ::lstat(native(xdg).constData(), &st) == 0 && isPrivate(st)) return;
     const QString folder = path();
-    if (!folder.isEmpty() && folder != qEnvironmentVariable("XDG_RUNTIME_DIR"))
-        qputenv("XDG_RUNTIME_DIR", native(folder));
+    if (!folder.isEmpty()) qputenv("XDG_RUNTIME_DIR", native(folder));
 }
 
 QString RuntimeFolder::lockFile(const QString& kind, const QString& name) {

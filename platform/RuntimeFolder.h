@@ -2,20 +2,31 @@
 
 #include <QString>
 
-// Where the suite keeps its lock files: $XDG_RUNTIME_DIR when it is this user's own private
-// folder, else ~/.cache/orvane-<machine> in the user's own home, where no other user can take
-// the name first; only a user without a home of their own falls back to a folder under the temp
-// folder. Such a folder is a real folder (no link), owned by this user, mode 0700; a lock is
-// never kept anywhere else.
+// Where the suite keeps its lock files: one place for each user on a machine, whatever the
+// environment says (XDG_RUNTIME_DIR, HOME, TMPDIR differ between a desktop and a console), so
+// that every copy of every program of the user meets the others' locks. That is
+// ~/.cache/orvane-<machine> in the home the system records for the user, where no other user can
+// take the name first; only a user without a home of their own falls back to /tmp/orvane-<uid>.
+// Such a folder is a real folder (no link), owned by this user, mode 0700, and no other user may
+// rename it or a folder on its way; a lock is never kept anywhere else.
 class RuntimeFolder {
 public:
     // The folder, created when needed; "" when no such folder can be had (refusal() says why).
+    // $ORV_LOCK_DIR names another (the tests give each run its own), used only where it is
+    // such a folder.
     static QString path();
 
-    // Sets $XDG_RUNTIME_DIR to that folder when it names another (unset, or a folder that is
-    // not this user's own), so that Qt uses it too instead of warning at every start (as root,
-    // under sudo) and the programs this one starts find the same locks. Call before the
-    // application object exists.
+    struct Place {
+        QString path;
+        QString refusal;
+    };
+    // The place for this user where the system records `home` as their home ("" for none) and
+    // the temp folder is `temp`.
+    static Place placeFor(const QString& home, const QString& temp);
+
+    // Sets $XDG_RUNTIME_DIR to that folder where it names no private folder of this user's
+    // (unset, as root under sudo, or another user's), so that Qt uses it instead of warning at
+    // every start. Call before the application object exists.
     static void exportPath();
 
     // The lock file for `name` of the given kind ("program", "window"). The file name is a hash

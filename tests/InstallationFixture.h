@@ -40,7 +40,7 @@ protected:
         // The locks' folder is taken only as the user's own private one.
         QFile::setPermissions(root.filePath(QStringLiteral("run")),
                               QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-        qputenv("XDG_RUNTIME_DIR", root.filePath(QStringLiteral("run")).toUtf8());
+        qputenv("ORV_LOCK_DIR", root.filePath(QStringLiteral("run")).toUtf8());
         qputenv("ORV_MSGBOX_LOG", boxLog().toUtf8());
         answer({});
         Clock::setRunningFrom(QDateTime(QDate(2005, 4, 1), QTime(9, 0, 0)));
@@ -48,8 +48,7 @@ protected:
 
     void TearDown() override {
         Clock::reset();
-        for (const char* v :
-             {"ORV_WINDIR", "XDG_RUNTIME_DIR", "ORV_MSGBOX_LOG", "ORV_MSGBOX_ANSWERS"})
+        for (const char* v : {"ORV_WINDIR", "ORV_LOCK_DIR", "ORV_MSGBOX_LOG", "ORV_MSGBOX_ANSWERS"})
             qunsetenv(v);
     }
 

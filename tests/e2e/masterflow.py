@@ -41,7 +41,7 @@ def find(inst, name, exclude=()):
         pid = int(entry)
         if not orve2e.runs_built(pid, name):
             continue
-        if _environ(pid).get(b"XDG_RUNTIME_DIR") == rundir and Started(pid).poll() is None:
+        if _environ(pid).get(b"ORV_LOCK_DIR") == rundir and Started(pid).poll() is None:
             return Started(pid)
     return None
 

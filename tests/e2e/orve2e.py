@@ -19,7 +19,7 @@ Layout of one installation (all under one temporary folder, removed on exit):
     orv/DB/orvsys.mdb              copy of the built empty template, filled through sqlite3
     orv/Ini/*.ini                  copies of install/*.ini
     win/Orvsys.ini                 ORVPATH and the [Comm] keys; CommDevice1 is one pty end
-    run/                           XDG_RUNTIME_DIR: the programs' instance and window locks
+    run/                           ORV_LOCK_DIR: the programs' instance and window locks
     msgbox.jsonl                   $ORV_MSGBOX_LOG: one JSON line per message box
 
 Stopping: quit_main() works the way a user does, by scanning "[U]" (the quit button) and
@@ -579,7 +579,7 @@ class Installation:
             "ORV_MSGBOX_LOG": self.msgbox_log,
             "ORV_MSGBOX_ANSWERS": ",".join(self.answers),
             "QT_QPA_PLATFORM": "offscreen",
-            "XDG_RUNTIME_DIR": self.rundir,
+            "ORV_LOCK_DIR": self.rundir,
             "ASAN_OPTIONS": "detect_leaks=0",
         })
         if self.now:
@@ -599,6 +599,8 @@ class Installation:
         if uid is not None:
             self.programs_for_others()
             command = ["setpriv", "--reuid=%d" % uid, "--regid=%d" % uid, "--clear-groups", exe]
+            if "ORV_LOCK_DIR" not in (extra_env or {}):
+                extra_env = dict(extra_env or {}, ORV_LOCK_DIR=self.lock_dir_of(uid))
         command = list(wrap or []) + command
         proc = subprocess.Popen(command, cwd=cwd or self.tmp, env=self.env(extra_env),
                                 stdout=log, stderr=subprocess.STDOUT)
@@ -608,6 +610,17 @@ class Installation:
 
     def start_main(self, extra_env=None):
         return self.start("Main", extra_env)
+
+    def lock_dir_of(self, uid):
+        """A folder for the locks of user `uid`'s programs, that user's own (mode 0700): run/
+        where the test gave it to that user, else one of their own."""
+        if os.stat(self.rundir).st_uid == uid:
+            return self.rundir
+        folder = os.path.join(self.tmp, "run-%d" % uid)
+        if not os.path.isdir(folder):
+            os.makedirs(folder, mode=0o700)
+            os.chown(folder, uid, uid)
+        return folder
 
     def output(self, proc):
         proc.log_file.flush()
@@ -743,7 +756,7 @@ class Station:
 
     def start_main(self, now=None):
         """Starts this station's Main; `now` ("YYYYMMDDHHMMSS") sets its own clock's start."""
-        env = {"ORV_WINDIR": self.windir, "XDG_RUNTIME_DIR": self.rundir,
+        env = {"ORV_WINDIR": self.windir, "ORV_LOCK_DIR": self.rundir,
                "ORV_MSGBOX_LOG": self.msgbox_log}
         if now:
             env["ORV_NOW"] = now
@@ -759,7 +772,7 @@ class Station:
                 os.lchown(os.path.join(root, name), uid, uid)
         os.chown(home, uid, uid)
         os.chown(os.path.realpath(self.reader.device), uid, uid)
-        env = {"ORV_WINDIR": self.windir, "XDG_RUNTIME_DIR": self.rundir,
+        env = {"ORV_WINDIR": self.windir, "ORV_LOCK_DIR": self.rundir,
                "ORV_MSGBOX_LOG": self.msgbox_log, "HOME": home}
         env.update(extra_env or {})
         wrap = ["setpriv", "--reuid=%d" % uid, "--regid=%d" % uid,

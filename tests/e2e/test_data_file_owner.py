@@ -56,7 +56,7 @@ class DataFileOwnerTest(unittest.TestCase):
                 os.chown(os.path.join(root, name), OWNER, OWNER)
         os.chown(home, OWNER, OWNER)
         log = os.path.join(home, "msgbox.jsonl")
-        env = {"ORV_WINDIR": windir, "XDG_RUNTIME_DIR": rundir, "ORV_MSGBOX_LOG": log,
+        env = {"ORV_WINDIR": windir, "ORV_LOCK_DIR": rundir, "ORV_MSGBOX_LOG": log,
                "HOME": home}
         return inst.start("Main", env, uid=OWNER, cwd=home), log
 

@@ -79,7 +79,7 @@ class HandoffOwnerTest(unittest.TestCase):
             os.chown(os.path.join(station.windir, "Orvsys.ini"), 0, OWNER)
             os.chmod(os.path.join(station.windir, "Orvsys.ini"), 0o664)
         os.chown(os.path.realpath(station.reader.device), OWNER, OWNER)
-        env = {"ORV_WINDIR": station.windir, "XDG_RUNTIME_DIR": station.rundir,
+        env = {"ORV_WINDIR": station.windir, "ORV_LOCK_DIR": station.rundir,
                "ORV_MSGBOX_LOG": station.msgbox_log, "HOME": home}
         return inst.start("Main", env, uid=OWNER, cwd=home)
 

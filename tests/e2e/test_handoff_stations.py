@@ -71,7 +71,7 @@ class HandoffStationsTest(unittest.TestCase):
             for folder in pdfs.values():
                 os.makedirs(folder)
             mains = {"a": inst.start_main({"ORV_PRINT_DIR": pdfs["a"]}),
-                     "b": inst.start("Main", {"ORV_WINDIR": b.windir, "XDG_RUNTIME_DIR": b.rundir,
+                     "b": inst.start("Main", {"ORV_WINDIR": b.windir, "ORV_LOCK_DIR": b.rundir,
                                               "ORV_MSGBOX_LOG": b.msgbox_log,
                                               "ORV_PRINT_DIR": pdfs["b"]})}
             scan = {"a": inst.scan, "b": b.scan}

@@ -168,6 +168,30 @@ class HomeFontsTest(unittest.TestCase):
             self.assertEqual(read_since_marked(files), [])
             self.assertEqual(station.boxes(), [])
 
+    def test_root_with_a_members_fontconfig_file_reads_and_makes_nothing_there(self):
+        """FONTCONFIG_FILE names a file of a member's, which names a font folder and a cache
+        folder in their home: root's Main reads neither that file nor its font, makes no cache
+        there, and starts with the installation's fonts, quietly."""
+        with orve2e.Installation() as inst:
+            add_base_data(inst)
+            home = os.path.join(inst.tmp, "member-home")
+            files = self.start(inst, home, MEMBER)
+            conf = os.path.join(home, "fonts.conf")
+            with open(conf, "w") as f:
+                f.write((FONTS_CONF % (os.path.join(home, "fonts"), FACE)).replace(
+                    "</fontconfig>", "  <cachedir>%s</cachedir>\n</fontconfig>"
+                    % os.path.join(home, "cache")))
+            os.chown(conf, MEMBER, MEMBER)
+            unread([conf])
+            before = listing(home)
+            main = inst.start_main({"FONTCONFIG_FILE": conf})
+            inst.wait_reader_open(main)
+            self.assertEqual(inst.quit_main(main), 0)
+            self.assertQuiet(inst.output(main))
+            self.assertEqual(listing(home), before)
+            self.assertEqual(read_since_marked(files + [conf]), [])
+            self.assertEqual(inst.boxes(), [])
+
 
 if __name__ == "__main__":
     unittest.main()

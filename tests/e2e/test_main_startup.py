@@ -8,6 +8,7 @@ import socket
 import struct
 import subprocess
 import sys
+import tempfile
 import termios
 import time
 import unittest
@@ -19,6 +20,7 @@ NO_DB_TITLE = "データベースがありません"
 PORT_TITLE = "通信ポート(COM) 未設定"
 ROWS_TITLE = " 履歴を保存して下さい"
 NOBODY = 65534
+LONER = 4717  # a user without a name or a home the system records
 TIOCGEXCL = 0x80045440  # _IOR('T', 0x40, int): whether the tty is in exclusive mode
 
 
@@ -271,11 +273,13 @@ class MainStartupTest(unittest.TestCase):
                 self.assertTrue(held[0], "the employee's Main holds the reader exclusively")
 
                 roots_boxes = os.path.join(inst.tmp, "root-boxes.jsonl")
-                roots_run = os.path.join(inst.tmp, "root-run")
-                os.makedirs(roots_run, mode=0o700)
+                # Not under the employee's folder, where they could part root's programs.
+                roots_run = tempfile.mkdtemp(prefix="orve2e-root-run-")
+                self.addCleanup(shutil.rmtree, roots_run, True)
                 root = inst.start("Main", {"ORV_MSGBOX_LOG": roots_boxes,
-                                           "XDG_RUNTIME_DIR": roots_run})
-                orve2e.wait_until(lambda: os.path.exists(roots_boxes), what="root's box")
+                                           "ORV_LOCK_DIR": roots_run})
+                orve2e.wait_until(lambda: os.path.exists(roots_boxes) and
+                                  os.path.getsize(roots_boxes) > 0, what="root's box")
                 with open(roots_boxes, encoding="utf-8") as f:
                     text = f.read()
                 self.assertIn("通信ポート「%s」は他のプログラム「Main」（プロセス番号 %d）が使用中です。"
@@ -368,76 +372,88 @@ class MainStartupTest(unittest.TestCase):
             self.assertEqual(boxes[0]["text"], "「" + master + "」 を起動できませんでした。" + CR +
                              CR + "「" + master + "」 が ありません。")
 
-    def test_start_without_a_runtime_folder_keeps_its_locks_privately_and_quiet(self):
-        """As root under sudo, XDG_RUNTIME_DIR is unset: the locks go to a private folder in
-        the user's own home, where no other user can take its name first, and Qt is pointed
-        there too instead of warning at every start. The temp folder is left alone."""
-        with orve2e.Installation() as inst:
-            inst.add_base_data()
-            tmp = os.path.join(inst.tmp, "tmp")
-            home = os.path.join(inst.tmp, "home")
-            os.makedirs(tmp)
-            os.makedirs(home)
-            main = inst.start_main({"XDG_RUNTIME_DIR": None, "TMPDIR": tmp, "HOME": home})
-            inst.wait_reader_open(main)
-            private = os.path.join(home, ".cache", "orvane-" + socket.gethostname())
-            self.assertEqual(os.stat(private).st_mode & 0o777, 0o700)
-            self.assertTrue(any(n.endswith(".lock") for n in os.listdir(private)))
-            self.assertEqual(os.listdir(inst.rundir), [])
-            self.assertEqual(os.listdir(tmp), [])
-            self.assertEqual(inst.quit_main(main), 0)
-            self.assertNotIn("XDG_RUNTIME_DIR", inst.output(main))
-            self.assertNotIn("runtime directory", inst.output(main))
-
-    def plant_lock_folders(self, tmp, count):
-        """Folders another user made first (mkdir -m 755) at the names of root's locks' folder."""
-        names = [os.path.join(tmp, "orvane-%d" % os.getuid())]
-        names += ["%s.%d" % (names[0], n) for n in range(1, count)]
-        for name in names:
-            os.mkdir(name)
-            os.chmod(name, 0o755)
-            os.chown(name, NOBODY, NOBODY)
+    def loner_lock_folders(self):
+        """The names the locks' folder of LONER (a user without a home the system records)
+        may take in the temp folder, cleared now and once the test ends."""
+        names = ["/tmp/orvane-%d" % LONER] + ["/tmp/orvane-%d.%d" % (LONER, n)
+                                               for n in range(1, 10)]
+        def clear():
+            subprocess.run(["rm", "-rf"] + names, check=True)
+        clear()
+        self.addCleanup(clear)
         return names
 
-    @unittest.skipUnless(os.getuid() == 0, "only root can plant as another user")
-    def test_a_locks_folder_planted_by_another_user_never_skips_a_lock(self):
-        """Root without XDG_RUNTIME_DIR and without a home of its own, where another user made
-        the locks' folder in the temp folder first: the locks go to root's own folder beside
-        it, a second Main is refused, Main's window keeps Master out, and Qt prints nothing
-        about the runtime folder."""
+    def start_as_loner(self, inst, name, env):
+        """Starts `name` as LONER, with no lock folder given: it finds its own."""
+        return inst.start(name, dict(env, ORV_LOCK_DIR=None), uid=LONER)
+
+    @unittest.skipUnless(os.getuid() == 0, "only root can start programs as another user")
+    def test_one_copy_of_the_users_programs_whatever_the_environment(self):
+        """Another user made the first name of the user's locks' folder first. The user's Main,
+        started from a desktop (XDG_RUNTIME_DIR its own), keeps its locks in the next name;
+        started again from a console (no XDG_RUNTIME_DIR; no HOME; a relative HOME; another
+        user's HOME and TMPDIR) it ends at once, silently, and Master started so is refused with
+        its box. The first copy keeps the reader and runs on; Qt prints nothing about the
+        runtime folder."""
         with orve2e.Installation() as inst:
             inst.add_base_data()
-            tmp = os.path.join(inst.tmp, "tmp")
-            os.makedirs(tmp)
-            planted = self.plant_lock_folders(tmp, 1)[0]
-            env = {"XDG_RUNTIME_DIR": None, "TMPDIR": tmp, "HOME": os.path.join(tmp, "no-home")}
-            main = inst.start_main(env)
+            names = self.loner_lock_folders()
+            os.mkdir(names[0], 0o755)
+            os.chown(names[0], NOBODY, NOBODY)
+            home = os.path.join(inst.tmp, "home")
+            desktop = os.path.join(inst.tmp, "desktop-run")
+            os.makedirs(home)
+            os.makedirs(desktop, mode=0o700)
+            others = os.path.join(inst.tmp, "others")
+            os.makedirs(others, mode=0o700)
+            orve2e.give_tree(inst.tmp, LONER, LONER)
+            os.chown(others, NOBODY, NOBODY)
+            os.chown(os.path.realpath(inst.comm_keys["CommDevice1"]), LONER, LONER)
+            main = self.start_as_loner(inst, "Main", {"XDG_RUNTIME_DIR": desktop, "HOME": home})
             inst.wait_reader_open(main)
-            own = planted + ".1"
-            self.assertEqual(os.stat(own).st_mode & 0o777, 0o700)
-            self.assertTrue(any(n.endswith(".lock") for n in os.listdir(own)))
-            self.assertEqual(os.listdir(planted), [])
-            second = inst.start_main(env)
-            self.assertEqual(inst.wait_exit(second), 0)
-            master = inst.start("Master", env)
-            self.assertEqual(inst.wait_exit(master), 0)
-            self.assertEqual([b["title"] for b in inst.boxes()], [" 【ミルカＱＺ】が起動中です"])
+            self.assertEqual(os.stat(names[1]).st_mode & 0o7777, 0o700)
+            self.assertEqual(os.stat(names[1]).st_uid, LONER)
+            self.assertTrue(any(n.endswith(".lock") for n in os.listdir(names[1])))
+            self.assertEqual(os.listdir(desktop), [])
+            self.assertEqual(os.listdir(names[0]), [])
+            consoles = [{"XDG_RUNTIME_DIR": None, "HOME": home},
+                        {"XDG_RUNTIME_DIR": None, "HOME": None},
+                        {"XDG_RUNTIME_DIR": None, "HOME": "relative/home"},
+                        {"XDG_RUNTIME_DIR": others, "HOME": others, "TMPDIR": others}]
+            started = [main]
+            for console in consoles:
+                second = self.start_as_loner(inst, "Main", console)
+                self.assertEqual(inst.wait_exit(second), 0, console)
+                self.assertFalse(inst.holds_reader(second))
+                started.append(second)
+            self.assertEqual(inst.boxes(), [])
+            for console in (consoles[0], consoles[3]):
+                master = self.start_as_loner(inst, "Master", console)
+                self.assertEqual(inst.wait_exit(master), 0, console)
+                started.append(master)
+            self.assertEqual([b["title"] for b in inst.boxes()],
+                             [" 【ミルカＱＺ】が起動中です"] * 2)
             self.assertIsNone(main.poll(), "the first copy runs on")
+            self.assertTrue(inst.holds_reader(main))
             self.assertEqual(inst.quit_main(main), 0)
-            for proc in (main, second, master):
+            for proc in started:
                 self.assertNotIn("XDG_RUNTIME_DIR", inst.output(proc))
                 self.assertNotIn("runtime directory", inst.output(proc))
+            self.assertEqual([n for n in names if os.path.lexists(n)], names[:2])
 
     @unittest.skipUnless(os.getuid() == 0, "only root can plant as another user")
     def test_with_every_name_of_the_locks_folder_taken_a_box_names_it_and_its_owner(self):
+        """A user without a home the system records, where another user made every name of the
+        user's locks' folder in the temp folder first: Main does not start without a lock, and
+        its box names the folder and its owner."""
         with orve2e.Installation() as inst:
             inst.add_base_data()
-            tmp = os.path.join(inst.tmp, "tmp")
-            os.makedirs(tmp)
-            names = self.plant_lock_folders(tmp, 10)
-            # Only a user without a home of their own depends on the temp folder.
-            main = inst.start_main({"XDG_RUNTIME_DIR": None, "TMPDIR": tmp,
-                                    "HOME": os.path.join(inst.tmp, "no-home")})
+            names = self.loner_lock_folders()
+            for name in names:
+                os.mkdir(name, 0o755)
+                os.chown(name, NOBODY, NOBODY)
+            orve2e.give_tree(inst.tmp, LONER, LONER)
+            main = self.start_as_loner(inst, "Main", {"XDG_RUNTIME_DIR": None})
             self.assertEqual(inst.wait_exit(main), 0)
             boxes = inst.boxes()
             self.assertEqual([b["title"] for b in boxes], ["起動エラー"])

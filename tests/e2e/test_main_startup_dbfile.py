@@ -51,7 +51,7 @@ class DataFileStartupTest(unittest.TestCase):
             f.write("[FileName]\r\nORVPATH=%s\r\n\r\n[Comm]\r\nCommPortNo=1\r\n"
                     "CommDevice1=%s\r\n" % (inst.orvpath, os.path.join(other, "no-device")))
         log = os.path.join(other, "msgbox.jsonl")
-        env = {"ORV_WINDIR": windir, "XDG_RUNTIME_DIR": rundir, "ORV_MSGBOX_LOG": log,
+        env = {"ORV_WINDIR": windir, "ORV_LOCK_DIR": rundir, "ORV_MSGBOX_LOG": log,
                "ORV_MSGBOX_ANSWERS": ""}
         env.update(extra_env or {})
         return inst.start("Master", env), log

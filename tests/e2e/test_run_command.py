@@ -160,7 +160,7 @@ class NormalUserRunTest(unittest.TestCase):
         """Only what a user's session has: no Windows folder or configuration folder set."""
         env = {k: v for k, v in os.environ.items()
                if not k.startswith(("ORV_", "XDG_")) and k != "HOME"}
-        env.update({"HOME": self.home, "XDG_RUNTIME_DIR": self.rundir,
+        env.update({"HOME": self.home, "ORV_LOCK_DIR": self.rundir,
                     "QT_QPA_PLATFORM": "offscreen", "ASAN_OPTIONS": "detect_leaks=0",
                     "PATH": self.stubs + os.pathsep + os.environ["PATH"]})
         env.update(extra or {})

@@ -282,32 +282,39 @@ class SharedInstallationTest(unittest.TestCase):
         inst.programs_for_others()
         as_root(README_LINE, inst.orvpath)
 
+    def member_lock_folders(self):
+        """The names of the member's locks' folder in the temp folder, where a user without a
+        home of their own keeps them (the member has none the system records), cleared now and
+        once the test ends."""
+        names = ["/tmp/orvane-%d" % MEMBER] + ["/tmp/orvane-%d.%d" % (MEMBER, n)
+                                                for n in range(1, 10)]
+        def clear():
+            subprocess.run(["rm", "-rf"] + names, check=True)
+        clear()
+        self.addCleanup(clear)
+        return names
+
     def test_the_outsiders_folders_in_the_temp_folder_stop_no_member(self):
-        """A session without XDG_RUNTIME_DIR (`su -`, a console): the outsider made every name
-        the programs once took in the temp folder for the member's locks. The member's Main
-        keeps its locks in their own home, starts with no box and no English line, and
-        stores a scan; what the outsider made is left as it was."""
+        """A member without a home the system records: the outsider made all but the last name
+        the member's locks' folder may take in the temp folder. The member's Main, from a
+        console (no XDG_RUNTIME_DIR), keeps its locks in the last, starts with no box and no
+        English line, and stores a scan; what the outsider made is left as it was."""
         with orve2e.Installation(now=TODAY + "120000") as inst:
             self.shared(inst)
-            tmp = os.path.join(inst.tmp, "tmp")
-            os.makedirs(tmp)
-            os.chmod(tmp, 0o1777)
-            names = [os.path.join(tmp, "orvane-%d" % MEMBER)] + \
-                [os.path.join(tmp, "orvane-%d.%d" % (MEMBER, n)) for n in range(1, 10)]
+            names = self.member_lock_folders()
             subprocess.run(["setpriv", "--reuid=%d" % OUTSIDER, "--regid=%d" % OUTSIDER,
-                            "--clear-groups", "mkdir", "-m", "755"] + names, check=True)
+                            "--clear-groups", "mkdir", "-m", "755"] + names[:-1], check=True)
             station = orve2e.Station(inst, "member")
-            member = self.member_scans(inst, station, 1, {"XDG_RUNTIME_DIR": None, "TMPDIR": tmp})
-            locks = os.path.join(os.path.dirname(station.windir), ".cache",
-                                 "orvane-" + socket.gethostname())
-            self.assertEqual(shape(locks), (MEMBER, MEMBER, 0o700))
-            self.assertTrue(any(n.endswith(".lock") for n in os.listdir(locks)))
+            member = self.member_scans(inst, station, 1,
+                                       {"XDG_RUNTIME_DIR": None, "ORV_LOCK_DIR": None})
+            self.assertEqual(shape(names[-1]), (MEMBER, MEMBER, 0o700))
+            self.assertTrue(any(n.endswith(".lock") for n in os.listdir(names[-1])))
             self.assertEqual(station.quit_main(member), 0)
             self.assertEqual(station.boxes(), [])
             self.assertEqual(inst.count("InpTB"), 1)
             for english in ("XDG_RUNTIME_DIR", "QStandardPaths", "runtime directory"):
                 self.assertNotIn(english, inst.output(member))
-            for name in names:
+            for name in names[:-1]:
                 self.assertEqual(shape(name), (OUTSIDER, OUTSIDER, 0o755))
                 self.assertEqual(os.listdir(name), [])
 
@@ -372,21 +379,17 @@ class SharedInstallationTest(unittest.TestCase):
                 subprocess.run(["rm", "-rf", lock], check=True)
 
     def test_an_outsiders_lock_in_the_members_open_lock_folder_is_not_believed(self):
-        """The member's own lock folder was left open to all (0777) and the outsider wrote Main's
-        program lock there, naming a running process. The member's Main does not believe it: a
-        box names the file and its owner, Main starts, opens the reader and stores a scan, and
-        the folder is the member's alone again."""
+        """The member has no home the system records, and their own locks' folder in the temp
+        folder was left open to all (0777); the outsider wrote Main's program lock there,
+        naming a running process. The member's Main does not believe it and takes no other
+        folder: a box names the file and its owner, Main starts, opens the reader and stores a
+        scan, and the folder is the member's alone again."""
         with orve2e.Installation(now=TODAY + "120000") as inst:
             self.shared(inst)
-            station = orve2e.Station(inst, "member")
-            home = os.path.dirname(station.windir)
-            locks = os.path.join(home, ".cache", "orvane-" + socket.gethostname())
-            os.makedirs(locks)
-            for root, dirs, files in os.walk(home):
-                for name in dirs + files:
-                    os.lchown(os.path.join(root, name), MEMBER, MEMBER)
-            os.chown(home, MEMBER, MEMBER)
-            os.chown(os.path.realpath(station.reader.device), MEMBER, MEMBER)
+            names = self.member_lock_folders()
+            locks = names[0]
+            os.mkdir(locks)
+            os.chown(locks, MEMBER, MEMBER)
             os.chmod(locks, 0o777)
             planted = os.path.join(locks, "orvane-program-%s.lock"
                                    % hashlib.sha256(b"Main").hexdigest()[:32])
@@ -395,11 +398,9 @@ class SharedInstallationTest(unittest.TestCase):
                             "printf '1\\nMain\\n%s\\n' > '%s'" % (socket.gethostname(), planted)],
                            check=True)
             self.assertEqual(shape(planted)[0], OUTSIDER)
-            env = {"ORV_WINDIR": station.windir, "XDG_RUNTIME_DIR": None,
-                   "ORV_MSGBOX_LOG": station.msgbox_log, "HOME": home}
-            wrap = ["setpriv", "--reuid=%d" % MEMBER, "--regid=%d" % MEMBER,
-                    "--groups=%d" % GROUP]
-            member = inst.start("Main", env, cwd=home, wrap=wrap)
+            station = orve2e.Station(inst, "member")
+            member = station.start_main_as(MEMBER, [GROUP],
+                                           {"XDG_RUNTIME_DIR": None, "ORV_LOCK_DIR": None})
             inst.wait_reader_open(member, reader=station.reader)
             station.scan("P001")
             inst.wait_for(lambda: inst.count("InpTB") == 1, what="the member's receipt")
@@ -410,6 +411,7 @@ class SharedInstallationTest(unittest.TestCase):
                 % (planted, OUTSIDER))])
             self.assertEqual(shape(locks), (MEMBER, MEMBER, 0o700))
             self.assertEqual(shape(planted)[0], MEMBER)  # the member's own lock now
+            self.assertFalse(os.path.lexists(names[1]), "no other folder taken")
             self.assertEqual(station.quit_main(member), 0)
 
     def test_the_outsiders_start_names_the_folder_and_the_group(self):

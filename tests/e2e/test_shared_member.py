@@ -95,7 +95,7 @@ class SharedMemberTest(unittest.TestCase):
         """Master started by the member (its own group and the installation's), with its own
         box log for this run; returns it and the log."""
         log = os.path.join(self.home, "boxes-%s.jsonl" % run)
-        env = {"ORV_WINDIR": self.windir, "XDG_RUNTIME_DIR": self.rundir, "HOME": self.home,
+        env = {"ORV_WINDIR": self.windir, "ORV_LOCK_DIR": self.rundir, "HOME": self.home,
                "ORV_MSGBOX_LOG": log, "ORV_MSGBOX_ANSWERS": ",".join(answers)}
         if script:
             path = os.path.join(self.home, "script-%s.txt" % run)

@@ -224,7 +224,7 @@ class SteeringTest(unittest.TestCase):
             os.chown(home, MEMBER, MEMBER)
             os.chown(os.path.realpath(inst.reader.device), MEMBER, MEMBER)
             log = os.path.join(home, "msgbox.jsonl")
-            main = inst.start("Main", {"ORV_WINDIR": windir, "XDG_RUNTIME_DIR": rundir,
+            main = inst.start("Main", {"ORV_WINDIR": windir, "ORV_LOCK_DIR": rundir,
                                        "ORV_MSGBOX_LOG": log, "HOME": home}, cwd=home,
                               wrap=["setpriv", "--reuid=%d" % MEMBER, "--regid=%d" % MEMBER,
                                     "--groups=%d" % SHARED_GROUP])

@@ -64,7 +64,7 @@ public:
         qputenv("ORV_WINDIR", root.filePath(QStringLiteral("win")).toUtf8());
         QFile::setPermissions(root.filePath(QStringLiteral("run")),
                               QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-        qputenv("XDG_RUNTIME_DIR", root.filePath(QStringLiteral("run")).toUtf8());
+        qputenv("ORV_LOCK_DIR", root.filePath(QStringLiteral("run")).toUtf8());
         qputenv("ORV_MSGBOX_LOG", root.filePath(QStringLiteral("boxes.jsonl")).toUtf8());
         if (!benchdb::makeDatabase(orv + QStringLiteral("/DB/orvsys.mdb"))) return;
         Clock::setRunningFrom(QDateTime(QDate(2020, 1, 10), QTime(9, 0)));

@@ -247,3 +247,61 @@ TEST(HomeSteering, FontconfigReadsNothingOfAnotherUsersHome) {
     FcConfigEnableHome(FcTrue);
     FcInitReinitialize();
 }
+
+// FONTCONFIG_FILE steers what fontconfig parses and where it writes its cache: one that another
+// user may change (or make, where it is missing) is none, wherever fontconfig would look for it.
+TEST(HomeSteering, FontconfigFileAnotherMayChangeIsUnset) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root to give files to other users";
+    const SavedEnvironment saved;
+    const QByteArray fontconfigFile = qgetenv("FONTCONFIG_FILE");
+    const QByteArray fontconfigPath = qgetenv("FONTCONFIG_PATH");
+    QTemporaryDir tmp;
+    ASSERT_TRUE(tmp.isValid());
+    const QString b = tmp.path();
+    ASSERT_TRUE(give(b, 0, 0, 0755));
+    for (const char* folder : {"mine", "theirs", "open", "sticky"})
+        ASSERT_TRUE(QDir(b).mkdir(QString::fromLatin1(folder)));
+    ASSERT_TRUE(give(b + "/mine", 0, 0, 0755));
+    ASSERT_TRUE(give(b + "/theirs", kOther, kOther, 0755));
+    ASSERT_TRUE(give(b + "/open", 0, 0, 0777));
+    ASSERT_TRUE(give(b + "/sticky", 0, 0, 01777));
+    for (const char* file : {"mine/fonts.conf", "theirs/fonts.conf", "open/fonts.conf",
+                             "sticky/fonts.conf", "mine/theirs.conf"})
+        ASSERT_TRUE(put(b + "/" + QString::fromLatin1(file)));
+    ASSERT_TRUE(give(b + "/mine/theirs.conf", kOther, kOther, 0644));
+    ASSERT_TRUE(give(b + "/mine/fonts.conf", 0, 0, 0666));  // anyone may write it
+    ASSERT_TRUE(put(b + "/mine/own.conf"));
+    struct Case {
+        const char* what;
+        QString file;
+        QString path;  // FONTCONFIG_PATH
+        bool kept;
+    };
+    const Case cases[] = {
+        {"root's own file", b + "/mine/own.conf", {}, true},
+        {"in a sticky folder, root's", b + "/sticky/fonts.conf", {}, true},
+        {"a system file by a relative name", QStringLiteral("fonts.conf"), {}, true},
+        {"another user's file", b + "/mine/theirs.conf", {}, false},
+        {"a file anyone may write", b + "/mine/fonts.conf", {}, false},
+        {"in another user's folder", b + "/theirs/fonts.conf", {}, false},
+        {"in a folder anyone may write", b + "/open/fonts.conf", {}, false},
+        {"missing, where another may make it", b + "/open/missing.conf", {}, false},
+        {"missing in root's folder", b + "/mine/missing.conf", {}, true},
+        {"a relative name found in another's folder", QStringLiteral("fonts.conf"), b + "/theirs",
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        qputenv("FONTCONFIG_FILE", QFile::encodeName(c.file));
+        if (c.path.isEmpty())
+            qunsetenv("FONTCONFIG_PATH");
+        else
+            qputenv("FONTCONFIG_PATH", QFile::encodeName(c.path));
+        HomeSteering::prepare(SteeringTrust({0}));
+        EXPECT_EQ(qEnvironmentVariable("FONTCONFIG_FILE"), c.kept ? c.file : QString());
+    }
+    qunsetenv("FONTCONFIG_FILE");
+    qunsetenv("FONTCONFIG_PATH");
+    if (!fontconfigFile.isEmpty()) qputenv("FONTCONFIG_FILE", fontconfigFile);
+    if (!fontconfigPath.isEmpty()) qputenv("FONTCONFIG_PATH", fontconfigPath);
+}

@@ -15,6 +15,7 @@
 #include <functional>
 #include <memory>
 
+#include "platform/AccessRight.h"
 #include "platform/InstanceLock.h"
 #include "platform/RuntimeFolder.h"
 #include "platform/WindowCaptionLock.h"
@@ -61,9 +62,16 @@ const bool kHelperMode = [] {
 // A copy of this binary holding a lock.
 class Holder {
 public:
-    explicit Holder(const QString& spec) {
+    // `env`: variables set ("" to unset) for this copy alone, as a desktop or a console would.
+    explicit Holder(const QString& spec, const QList<QPair<QString, QString>>& vars = {}) {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("ORV_LOCK_HELPER"), spec);
+        for (const auto& [name, value] : vars) {
+            if (value.isEmpty())
+                env.remove(name);
+            else
+                env.insert(name, value);
+        }
         m_process.setProcessEnvironment(env);
         m_process.start(QCoreApplication::applicationFilePath(), QStringList());
         m_process.waitForStarted(5000);
@@ -97,7 +105,7 @@ protected:
     QTemporaryDir m_runtime;
 
 private:
-    EnvVar m_xdg{"XDG_RUNTIME_DIR", m_runtime.path().toUtf8()};
+    EnvVar m_lockDir{"ORV_LOCK_DIR", m_runtime.path().toUtf8()};
 };
 
 TEST_F(LockTest, LockFilesAreNamedByHashInTheRuntimeFolder) {
@@ -115,134 +123,88 @@ TEST_F(LockTest, LockFilesAreNamedByHashInTheRuntimeFolder) {
               RuntimeFolder::lockFile(QStringLiteral("program"), kMainCaption));
 }
 
-// No XDG_RUNTIME_DIR (as root under sudo), no home of the user's own, and a temp folder of the
-// test's own, where another user may have planted anything at the names the locks' folder would
-// take.
-class TempFolderTest : public LockTest {
-protected:
-    void SetUp() override {
-        LockTest::SetUp();
-        qunsetenv("XDG_RUNTIME_DIR");
-    }
-    QString name(int n) const {
-        const QString base = QStringLiteral("orvane-%1").arg(::geteuid());
-        return QDir(m_temp.path()).filePath(n ? base + QStringLiteral(".%1").arg(n) : base);
-    }
-    static QByteArray native(const QString& path) { return QFile::encodeName(path); }
-    static bool isPrivateFolder(const QString& path) {
-        struct stat st {};
-        return ::lstat(native(path).constData(), &st) == 0 && S_ISDIR(st.st_mode) &&
-               st.st_uid == ::geteuid() && (st.st_mode & 0777) == 0700;
-    }
-    // A folder of another user (nobody), as `mkdir -m <mode>` leaves it.
-    static void plantFolder(const QString& path, mode_t mode, uid_t owner) {
-        ASSERT_EQ(::mkdir(native(path).constData(), mode), 0);
-        ASSERT_EQ(::chmod(native(path).constData(), mode), 0);
-        ASSERT_EQ(::lchown(native(path).constData(), owner, owner), 0);
-    }
-    QTemporaryDir m_temp;
+QByteArray native(const QString& path) { return QFile::encodeName(path); }
 
-private:
-    EnvVar m_tmpdir{"TMPDIR", m_temp.path().toUtf8()};
-    EnvVar m_home{"HOME", QDir(m_temp.path()).filePath(QStringLiteral("no-home")).toUtf8()};
-};
+bool isPrivateFolder(const QString& path) {
+    struct stat st {};
+    return ::lstat(native(path).constData(), &st) == 0 && S_ISDIR(st.st_mode) &&
+           st.st_uid == ::geteuid() && (st.st_mode & 0777) == 0700;
+}
 
 constexpr uid_t kNobody = 65534;
 
-TEST_F(TempFolderTest, APrivateFolderIsMadeAndKept) {
-    EXPECT_EQ(RuntimeFolder::path(), name(0));
-    EXPECT_TRUE(isPrivateFolder(name(0)));
-    EXPECT_EQ(RuntimeFolder::path(), name(0));  // found again, not made anew
-    EXPECT_EQ(RuntimeFolder::refusal(), QString());
-    RuntimeFolder::exportPath();
-    EXPECT_EQ(qEnvironmentVariable("XDG_RUNTIME_DIR"), name(0));
+// A folder of `owner`, as `mkdir -m <mode>` leaves it.
+void plantFolder(const QString& path, mode_t mode, uid_t owner) {
+    ASSERT_EQ(::mkdir(native(path).constData(), mode), 0);
+    ASSERT_EQ(::chmod(native(path).constData(), mode), 0);
+    ASSERT_EQ(::lchown(native(path).constData(), owner, owner), 0);
 }
 
-TEST_F(TempFolderTest, ANameTakenByAnythingButAPrivateFolderOfOursIsSkipped) {
-    if (::geteuid() != 0) GTEST_SKIP() << "only root can plant as another user";
-    QTemporaryDir elsewhere;
+// The user's programs meet in one folder whatever the environment of each: a desktop's
+// XDG_RUNTIME_DIR, a console without one, a HOME missing, relative or another user's, another
+// TMPDIR. The second copy started in any of them is refused.
+TEST(LockPlace, OneFolderForTheUserWhateverTheEnvironment) {
+    EnvVar noSeam{"ORV_LOCK_DIR", QByteArray()};
+    qunsetenv("ORV_LOCK_DIR");
+    QTemporaryDir desktop;  // a private runtime folder of the user's, as a desktop gives
+    QTemporaryDir other;
+    const QString folder = RuntimeFolder::path();
+    ASSERT_FALSE(folder.isEmpty()) << RuntimeFolder::refusal().toStdString();
+    EXPECT_TRUE(isPrivateFolder(folder));
+    // A name of this test's own: no real program of the user's is in the way.
+    const QString program = QStringLiteral("LockPlace-%1").arg(::getpid());
+    Holder first(QStringLiteral("prev:") + program,
+                 {{QStringLiteral("XDG_RUNTIME_DIR"), desktop.path()}});
+    ASSERT_EQ(first.answer(), QStringLiteral("first"));
+    const QList<QPair<QString, QString>> consoles[] = {
+        {{QStringLiteral("XDG_RUNTIME_DIR"), QString()}},
+        {{QStringLiteral("XDG_RUNTIME_DIR"), QString()}, {QStringLiteral("HOME"), QString()}},
+        {{QStringLiteral("HOME"), QStringLiteral("relative/home")}},
+        {{QStringLiteral("HOME"), other.path()}, {QStringLiteral("TMPDIR"), other.path()}},
+        {{QStringLiteral("XDG_RUNTIME_DIR"), other.path()}},
+    };
+    for (const auto& console : consoles) {
+        Holder second(QStringLiteral("prev:") + program, console);
+        EXPECT_EQ(second.answer(), QStringLiteral("previous"));
+    }
+    EXPECT_TRUE(QFileInfo::exists(RuntimeFolder::lockFile(QStringLiteral("program"), program)));
+}
+
+// $ORV_LOCK_DIR is used only where it is a private folder of the user's; else no lock is had,
+// and the box says why.
+TEST(LockPlace, AGivenFolderThatIsNotPrivateGivesNoLock) {
+    QTemporaryDir tmp;
+    const QString open = tmp.filePath(QStringLiteral("open"));
+    plantFolder(open, 0755, ::geteuid());
     struct Case {
         const char* what;
-        std::function<void(const QString&)> plant;
+        QString folder;
+        QString refusal;
     };
     const Case cases[] = {
-        {"another user's folder open to all (mkdir -m 755)",
-         [](const QString& at) { plantFolder(at, 0755, kNobody); }},
-        {"another user's private folder",
-         [](const QString& at) { plantFolder(at, 0700, kNobody); }},
-        {"a folder of ours others may enter", [](const QString& at) { plantFolder(at, 0777, 0); }},
-        {"a link to a private folder",
-         [&](const QString& at) { ASSERT_TRUE(QFile::link(elsewhere.path(), at)); }},
-        {"a file", [](const QString& at) { ASSERT_TRUE(QFile(at).open(QIODevice::WriteOnly)); }},
+        {"missing", tmp.filePath(QStringLiteral("missing")),
+         QStringLiteral("「%1」 を 作れません（ありません）。").arg(tmp.filePath("missing"))},
+        {"open to others", open,
+         QStringLiteral(
+             "「%1」 は ユーザー 「%2」 の フォルダ（モード 0755）で、 このユーザー 専用 "
+             "の フォルダ では ありません。")
+             .arg(open, AccessRight::userName(::geteuid()))},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        c.plant(name(0));
-        struct stat before {};
-        ASSERT_EQ(::lstat(native(name(0)).constData(), &before), 0);
-        EXPECT_EQ(RuntimeFolder::path(), name(1));
-        EXPECT_TRUE(isPrivateFolder(name(1)));
-        EXPECT_EQ(
-            QFileInfo(RuntimeFolder::lockFile(QStringLiteral("program"), QStringLiteral("Main")))
-                .absolutePath(),
-            name(1));
-        struct stat after {};  // what was planted is left as it was
-        ASSERT_EQ(::lstat(native(name(0)).constData(), &after), 0);
-        EXPECT_EQ(after.st_mode, before.st_mode);
-        EXPECT_EQ(after.st_uid, before.st_uid);
-        ::unlink(native(name(0)).constData());
-        ::rmdir(native(name(0)).constData());
-        ASSERT_EQ(::rmdir(native(name(1)).constData()), 0);
+        EnvVar lockDir{"ORV_LOCK_DIR", native(c.folder)};
+        EXPECT_EQ(RuntimeFolder::path(), QString());
+        EXPECT_EQ(RuntimeFolder::refusal(),
+                  QStringLiteral("プログラム の ロック を 置く フォルダ が ありません。\r\n") +
+                      c.refusal);
+        InstanceLock lock(QStringLiteral("Main"));
+        EXPECT_FALSE(lock.tryLock());
     }
 }
 
-TEST_F(TempFolderTest, EveryProgramOfTheUserFindsTheSameFolder) {
-    if (::geteuid() != 0) GTEST_SKIP() << "only root can plant as another user";
-    // The plant came first; a later one at .1 (removed again) must not split the programs.
-    plantFolder(name(0), 0755, kNobody);
-    ASSERT_EQ(::mkdir(native(name(2)).constData(), 0700), 0);
-    EXPECT_EQ(RuntimeFolder::path(), name(2));
-    EXPECT_FALSE(QFileInfo::exists(name(1)));
-
-    // And one copy at a time there.
-    Holder first(QStringLiteral("prev:Main"));
-    EXPECT_EQ(first.answer(), QStringLiteral("first"));
-    Holder second(QStringLiteral("prev:Main"));
-    EXPECT_EQ(second.answer(), QStringLiteral("previous"));
-    EXPECT_FALSE(QDir(name(2)).entryList({QStringLiteral("*.lock")}, QDir::Files).isEmpty());
-}
-
-TEST_F(TempFolderTest, WithEveryNameTakenNoFolderIsUsedAndTheBoxNamesTheFolderAndItsOwner) {
-    if (::geteuid() != 0) GTEST_SKIP() << "only root can plant as another user";
-    for (int n = 0; n <= 9; ++n) plantFolder(name(n), 0755, kNobody);
-    EXPECT_EQ(RuntimeFolder::path(), QString());
-    EXPECT_EQ(RuntimeFolder::lockFile(QStringLiteral("program"), QStringLiteral("Main")),
-              QString());
-    EXPECT_EQ(RuntimeFolder::refusal(),
-              QStringLiteral("プログラム の ロック を 置く フォルダ が ありません。\r\n"
-                             "「%1」 は ユーザー 「nobody」 の フォルダ（モード 0755）で、 この"
-                             "ユーザー 専用 の フォルダ では ありません。\r\n"
-                             "「%2」 から 「%3」 まで も 使えません。 取り除いてから もう一度 "
-                             "起動して 下さい。")
-                  .arg(name(0), name(1), name(9)));
-    RuntimeFolder::exportPath();
-    EXPECT_FALSE(qEnvironmentVariableIsSet("XDG_RUNTIME_DIR"));
-    InstanceLock lock(QStringLiteral("Main"));
-    EXPECT_FALSE(lock.tryLock());
-}
-
-TEST_F(TempFolderTest, ATempFolderThatCannotTakeAFolderIsNamedWithTheCause) {
-    const QString missing = QDir(m_temp.path()).filePath(QStringLiteral("missing"));
-    qputenv("TMPDIR", missing.toUtf8());
-    EXPECT_EQ(RuntimeFolder::path(), QString());
-    EXPECT_EQ(RuntimeFolder::refusal(),
-              QStringLiteral("プログラム の ロック を 置く フォルダ が ありません。\r\n"
-                             "「%1/orvane-%2」 を 作れません（ありません）。")
-                  .arg(missing)
-                  .arg(::geteuid()));
-}
-
-TEST_F(TempFolderTest, AnXdgRuntimeDirNotPrivatelyOursGivesWayToOurOwn) {
+// XDG_RUNTIME_DIR steers no lock; where it is no private folder of the user's, it is set to the
+// locks' folder so that Qt does not warn; the user's own stays, for the desktop's sockets.
+TEST_F(LockTest, XdgRuntimeDirIsSetOnlyWhereItIsNoPrivateFolderOfOurs) {
     QTemporaryDir xdg;
     struct Case {
         const char* what;
@@ -257,23 +219,122 @@ TEST_F(TempFolderTest, AnXdgRuntimeDirNotPrivatelyOursGivesWayToOurOwn) {
         if (c.owner != ::geteuid() && ::geteuid() != 0) continue;
         ASSERT_EQ(::chmod(native(xdg.path()).constData(), c.mode), 0);
         ASSERT_EQ(::chown(native(xdg.path()).constData(), c.owner, c.owner), 0);
-        qputenv("XDG_RUNTIME_DIR", xdg.path().toUtf8());
+        EnvVar given{"XDG_RUNTIME_DIR", xdg.path().toUtf8()};
         const bool ours = c.owner == ::geteuid() && c.mode == 0700;
-        EXPECT_EQ(RuntimeFolder::path(), ours ? xdg.path() : name(0));
+        EXPECT_EQ(RuntimeFolder::path(), m_runtime.path());
         RuntimeFolder::exportPath();
-        EXPECT_EQ(qEnvironmentVariable("XDG_RUNTIME_DIR"), ours ? xdg.path() : name(0));
+        EXPECT_EQ(qEnvironmentVariable("XDG_RUNTIME_DIR"), ours ? xdg.path() : m_runtime.path());
     }
     ::chown(native(xdg.path()).constData(), ::geteuid(), ::getegid());
+    EnvVar unset{"XDG_RUNTIME_DIR", QByteArray()};
+    qunsetenv("XDG_RUNTIME_DIR");
+    RuntimeFolder::exportPath();
+    EXPECT_EQ(qEnvironmentVariable("XDG_RUNTIME_DIR"), m_runtime.path());
 }
 
-// No XDG_RUNTIME_DIR (`su -`, a console login) and a home of the user's own: the locks' folder
-// lies there, whatever another user took in the temp folder.
+// A user without a home of their own, and a temp folder of the test's own, where another user
+// may have planted anything at the names the locks' folder would take.
+class TempFolderTest : public LockTest {
+protected:
+    QString name(int n) const {
+        const QString base = QStringLiteral("orvane-%1").arg(::geteuid());
+        return QDir(m_temp.path()).filePath(n ? base + QStringLiteral(".%1").arg(n) : base);
+    }
+    RuntimeFolder::Place place() const { return RuntimeFolder::placeFor({}, m_temp.path()); }
+    QTemporaryDir m_temp;
+};
+
+TEST_F(TempFolderTest, APrivateFolderIsMadeAndKept) {
+    EXPECT_EQ(place().path, name(0));
+    EXPECT_TRUE(isPrivateFolder(name(0)));
+    EXPECT_EQ(place().path, name(0));  // found again, not made anew
+    EXPECT_EQ(place().refusal, QString());
+}
+
+TEST_F(TempFolderTest, ANameTakenByAnythingButAFolderOfOursIsSkipped) {
+    if (::geteuid() != 0) GTEST_SKIP() << "only root can plant as another user";
+    QTemporaryDir elsewhere;
+    struct Case {
+        const char* what;
+        std::function<void(const QString&)> plant;
+    };
+    const Case cases[] = {
+        {"another user's folder open to all (mkdir -m 755)",
+         [](const QString& at) { plantFolder(at, 0755, kNobody); }},
+        {"another user's private folder",
+         [](const QString& at) { plantFolder(at, 0700, kNobody); }},
+        {"a link to a private folder",
+         [&](const QString& at) { ASSERT_TRUE(QFile::link(elsewhere.path(), at)); }},
+        {"a file", [](const QString& at) { ASSERT_TRUE(QFile(at).open(QIODevice::WriteOnly)); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.plant(name(0));
+        struct stat before {};
+        ASSERT_EQ(::lstat(native(name(0)).constData(), &before), 0);
+        EXPECT_EQ(place().path, name(1));
+        EXPECT_TRUE(isPrivateFolder(name(1)));
+        struct stat after {};  // what was planted is left as it was
+        ASSERT_EQ(::lstat(native(name(0)).constData(), &after), 0);
+        EXPECT_EQ(after.st_mode, before.st_mode);
+        EXPECT_EQ(after.st_uid, before.st_uid);
+        ::unlink(native(name(0)).constData());
+        ::rmdir(native(name(0)).constData());
+        ASSERT_EQ(::rmdir(native(name(1)).constData()), 0);
+    }
+    EXPECT_TRUE(isPrivateFolder(elsewhere.path()));
+}
+
+// The user's own folder left open (by the user or a tool) stays the one folder: it is narrowed,
+// never passed over for another name.
+TEST_F(TempFolderTest, OurFolderLeftOpenIsNarrowedAndKept) {
+    for (const mode_t mode : {mode_t(0777), mode_t(0755), mode_t(01777), mode_t(02770)}) {
+        SCOPED_TRACE(mode);
+        plantFolder(name(0), mode, ::geteuid());
+        EXPECT_EQ(place().path, name(0));
+        EXPECT_TRUE(isPrivateFolder(name(0)));
+        EXPECT_FALSE(QFileInfo::exists(name(1)));
+        ASSERT_EQ(::rmdir(native(name(0)).constData()), 0);
+    }
+}
+
+TEST_F(TempFolderTest, EveryProgramOfTheUserFindsTheSameFolder) {
+    if (::geteuid() != 0) GTEST_SKIP() << "only root can plant as another user";
+    // The plant came first; a later one at .1 (removed again) must not split the programs.
+    plantFolder(name(0), 0755, kNobody);
+    ASSERT_EQ(::mkdir(native(name(2)).constData(), 0700), 0);
+    EXPECT_EQ(place().path, name(2));
+    EXPECT_FALSE(QFileInfo::exists(name(1)));
+}
+
+TEST_F(TempFolderTest, WithEveryNameTakenNoFolderIsUsedAndTheBoxNamesTheFolderAndItsOwner) {
+    if (::geteuid() != 0) GTEST_SKIP() << "only root can plant as another user";
+    for (int n = 0; n <= 9; ++n) plantFolder(name(n), 0755, kNobody);
+    EXPECT_EQ(place().path, QString());
+    EXPECT_EQ(place().refusal,
+              QStringLiteral("プログラム の ロック を 置く フォルダ が ありません。\r\n"
+                             "「%1」 は ユーザー 「nobody」 の フォルダ（モード 0755）で、 この"
+                             "ユーザー 専用 の フォルダ では ありません。\r\n"
+                             "「%2」 から 「%3」 まで も 使えません。 取り除いてから もう一度 "
+                             "起動して 下さい。")
+                  .arg(name(0), name(1), name(9)));
+}
+
+TEST_F(TempFolderTest, ATempFolderThatCannotTakeAFolderIsNamedWithTheCause) {
+    const QString missing = QDir(m_temp.path()).filePath(QStringLiteral("missing"));
+    const RuntimeFolder::Place none = RuntimeFolder::placeFor({}, missing);
+    EXPECT_EQ(none.path, QString());
+    EXPECT_EQ(none.refusal,
+              QStringLiteral("プログラム の ロック を 置く フォルダ が ありません。\r\n"
+                             "「%1/orvane-%2」 を 作れません（ありません）。")
+                  .arg(missing)
+                  .arg(::geteuid()));
+}
+
+// A home of the user's own, as the system records it: the locks' folder lies there, whatever
+// another user took in the temp folder.
 class HomeFolderTest : public TempFolderTest {
 protected:
-    void SetUp() override {
-        TempFolderTest::SetUp();
-        qputenv("HOME", m_home.path().toUtf8());
-    }
     static QString inHome(const QString& home) {
         char host[256] = {};
         ::gethostname(host, sizeof host - 1);
@@ -286,22 +347,11 @@ TEST_F(HomeFolderTest, EveryNameInTheTempFolderTakenLeavesTheFolderInTheHome) {
     if (::geteuid() == 0)
         for (int n = 0; n <= 9; ++n) plantFolder(name(n), 0755, kNobody);
     const QString folder = inHome(m_home.path());
-    EXPECT_EQ(RuntimeFolder::path(), folder);
+    const RuntimeFolder::Place found = RuntimeFolder::placeFor(m_home.path(), m_temp.path());
+    EXPECT_EQ(found.path, folder);
+    EXPECT_EQ(found.refusal, QString());
     EXPECT_TRUE(isPrivateFolder(folder));
-    EXPECT_EQ(RuntimeFolder::refusal(), QString());
-    EXPECT_EQ(QFileInfo(RuntimeFolder::lockFile(QStringLiteral("program"), QStringLiteral("Main")))
-                  .absolutePath(),
-              folder);
     for (int n = 0; n <= 9; ++n) EXPECT_FALSE(isPrivateFolder(name(n)));  // none in the temp
-    RuntimeFolder::exportPath();
-    EXPECT_EQ(qEnvironmentVariable("XDG_RUNTIME_DIR"), folder);
-
-    // A program started by this one, and one the user starts anew, find the same folder.
-    Holder first(QStringLiteral("prev:Main"));
-    EXPECT_EQ(first.answer(), QStringLiteral("first"));
-    qunsetenv("XDG_RUNTIME_DIR");
-    Holder second(QStringLiteral("prev:Main"));
-    EXPECT_EQ(second.answer(), QStringLiteral("previous"));
 }
 
 TEST_F(HomeFolderTest, OnlyAPrivateFolderInTheUsersOwnHomeIsUsed) {
@@ -310,39 +360,46 @@ TEST_F(HomeFolderTest, OnlyAPrivateFolderInTheUsersOwnHomeIsUsed) {
         const char* what;
         std::function<void(const QString& home)> make;
         bool inHome;
+        bool needsRoot;
     };
     const Case cases[] = {
-        {"nothing there yet", [](const QString&) {}, true},
+        {"nothing there yet", [](const QString&) {}, true, false},
         {"a folder of ours others may enter",
          [](const QString& home) {
              ASSERT_TRUE(QDir().mkpath(inHome(home)));
-             ASSERT_EQ(::chmod(native(inHome(home)).constData(), 0755), 0);
+             ASSERT_EQ(::chmod(native(inHome(home)).constData(), 0777), 0);
          },
-         true},
+         true, false},
         {"a link at the folder's name",
          [&](const QString& home) {
              ASSERT_TRUE(QDir().mkpath(QFileInfo(inHome(home)).path()));
              ASSERT_TRUE(QFile::link(elsewhere.path(), inHome(home)));
          },
-         false},
+         false, false},
         {"a file at .cache",
          [](const QString& home) {
              ASSERT_TRUE(QFile(home + QStringLiteral("/.cache")).open(QIODevice::WriteOnly));
          },
-         false},
-        {"another user's home (root under sudo -E)",
+         false, false},
+        {".cache open to all, where another may rename the folder",
+         [](const QString& home) {
+             ASSERT_TRUE(QDir().mkpath(home + QStringLiteral("/.cache")));
+             ASSERT_EQ(::chmod(native(home + QStringLiteral("/.cache")).constData(), 0777), 0);
+         },
+         false, false},
+        {"another user's home",
          [](const QString& home) { ASSERT_EQ(::chown(native(home).constData(), kNobody, 0), 0); },
-         false},
+         false, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        if (!c.inHome && QByteArray(c.what).contains("sudo") && ::geteuid() != 0) continue;
+        if (c.needsRoot && ::geteuid() != 0) continue;
         QTemporaryDir home;
-        qputenv("HOME", home.path().toUtf8());
         c.make(home.path());
         const QString expected = c.inHome ? inHome(home.path()) : name(0);
-        EXPECT_EQ(RuntimeFolder::path(), expected);
+        EXPECT_EQ(RuntimeFolder::placeFor(home.path(), m_temp.path()).path, expected);
         EXPECT_TRUE(isPrivateFolder(expected));
+        EXPECT_TRUE(isPrivateFolder(elsewhere.path()));
         ::rmdir(native(name(0)).constData());
         ::chown(native(home.path()).constData(), ::geteuid(), ::getegid());
     }
@@ -350,14 +407,14 @@ TEST_F(HomeFolderTest, OnlyAPrivateFolderInTheUsersOwnHomeIsUsed) {
 
 // The user's own folder left open to all (by the user or a tool) while another user put files
 // at the locks' names, as live-looking as they like: none is a lock of the user's programs. The
-// program starts and its window is found by nobody but itself; a box names each such file and
-// its owner. One that cannot be removed is named, and the start refused.
+// folder is narrowed, the program starts and its window is found by nobody but itself; a box
+// names each such file and its owner. One that cannot be removed is named, and the start
+// refused. The same in the home and in the temp folder.
 TEST_F(HomeFolderTest, AnotherUsersFileAtALocksNameIsNoLock) {
     if (::geteuid() != 0) GTEST_SKIP() << "only root can plant as another user";
     QTemporaryDir logs;
     const QString log = logs.filePath(QStringLiteral("boxes.log"));
     EnvVar boxLog{"ORV_MSGBOX_LOG", log.toUtf8()};
-    const QString folder = inHome(m_home.path());
     // A lock as QLockFile writes it, naming this very process: alive, and the program it names.
     const QByteArray alive =
         QByteArray::number(::getpid()) + '\n' +
@@ -378,48 +435,57 @@ TEST_F(HomeFolderTest, AnotherUsersFileAtALocksNameIsNoLock) {
         {"a folder at the program's lock", QStringLiteral("prev:Main"), QStringLiteral("program"),
          QStringLiteral("Main"), true, QStringLiteral("previous, no copy")},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        QFile::remove(log);
-        const QString lock = RuntimeFolder::lockFile(c.kind, c.name);
-        ASSERT_EQ(QFileInfo(lock).absolutePath(), folder);
-        ASSERT_EQ(::chmod(native(folder).constData(), 0777), 0);
-        if (c.folder) {
-            ASSERT_TRUE(QDir().mkpath(lock + QStringLiteral("/inside")));
-            ASSERT_EQ(
-                ::lchown(native(lock + QStringLiteral("/inside")).constData(), kNobody, kNobody),
-                0);
-        } else {
-            QFile f(lock);
-            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-            f.write(alive);
-        }
-        ASSERT_EQ(::lchown(native(lock).constData(), kNobody, kNobody), 0);
+    for (const QString& home : {m_home.path(), QString()}) {
+        SCOPED_TRACE(home.isEmpty() ? "in the temp folder" : "in the home");
+        const QString folder = home.isEmpty() ? name(0) : inHome(home);
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.what);
+            QFile::remove(log);
+            ASSERT_EQ(RuntimeFolder::placeFor(home, m_temp.path()).path, folder);
+            const QString lock = QDir(folder).filePath(
+                QFileInfo(RuntimeFolder::lockFile(c.kind, c.name)).fileName());
+            ASSERT_EQ(::chmod(native(folder).constData(), 0777), 0);
+            if (c.folder) {
+                ASSERT_TRUE(QDir().mkpath(lock + QStringLiteral("/inside")));
+                ASSERT_EQ(::lchown(native(lock + QStringLiteral("/inside")).constData(), kNobody,
+                                   kNobody),
+                          0);
+            } else {
+                QFile f(lock);
+                ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+                f.write(alive);
+            }
+            ASSERT_EQ(::lchown(native(lock).constData(), kNobody, kNobody), 0);
 
-        Holder started(c.spec);
-        EXPECT_EQ(started.answer(), c.answer);
-        EXPECT_TRUE(isPrivateFolder(folder));
-        const QList<QJsonObject> boxes = readBoxLog(log);
-        ASSERT_EQ(boxes.size(), 1);
-        EXPECT_TRUE(boxes[0]["text"].toString().startsWith(
-            QStringLiteral("ロック ファイル 「%1」 は ユーザー 「nobody」 の %2 で、")
-                .arg(lock,
-                     c.folder ? QStringLiteral("フォルダ") : QStringLiteral("通常のファイル"))))
-            << boxes[0]["text"].toString().toStdString();
-        EXPECT_EQ(boxes[0]["title"].toString(),
-                  c.folder ? QStringLiteral("起動エラー") : QStringLiteral("起動"));
-        if (c.kind == u"window") {
-            EXPECT_TRUE(WindowCaptionLock::WindowExists(c.name));
+            // The start finds its folder (narrowing it) and takes its locks there.
+            ASSERT_EQ(RuntimeFolder::placeFor(home, m_temp.path()).path, folder);
+            EXPECT_TRUE(isPrivateFolder(folder));
+            EnvVar lockDir{"ORV_LOCK_DIR", native(folder)};
+            Holder started(c.spec);
+            EXPECT_EQ(started.answer(), c.answer);
+            const QList<QJsonObject> boxes = readBoxLog(log);
+            ASSERT_EQ(boxes.size(), 1);
+            EXPECT_TRUE(boxes[0]["text"].toString().startsWith(
+                QStringLiteral("ロック ファイル 「%1」 は ユーザー 「nobody」 の %2 で、")
+                    .arg(lock,
+                         c.folder ? QStringLiteral("フォルダ") : QStringLiteral("通常のファイル"))))
+                << boxes[0]["text"].toString().toStdString();
+            EXPECT_EQ(boxes[0]["title"].toString(),
+                      c.folder ? QStringLiteral("起動エラー") : QStringLiteral("起動"));
+            if (c.kind == u"window") {
+                EXPECT_TRUE(WindowCaptionLock::WindowExists(c.name));
+            }
+            started.release();
+            struct stat st {};
+            if (c.folder) {
+                ASSERT_EQ(::lstat(native(lock).constData(), &st), 0);  // left for the user
+                EXPECT_EQ(st.st_uid, kNobody);
+                QDir(lock).removeRecursively();
+            } else {
+                EXPECT_FALSE(::lstat(native(lock).constData(), &st) == 0 && st.st_uid == kNobody);
+            }
         }
-        started.release();
-        struct stat st {};
-        if (c.folder) {
-            ASSERT_EQ(::lstat(native(lock).constData(), &st), 0);  // left for the user to remove
-            EXPECT_EQ(st.st_uid, kNobody);
-            QDir(lock).removeRecursively();
-        } else {
-            EXPECT_FALSE(::lstat(native(lock).constData(), &st) == 0 && st.st_uid == kNobody);
-        }
+        EXPECT_FALSE(QFileInfo::exists(name(1)));
     }
 }
 
