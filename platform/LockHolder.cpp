@@ -21,6 +21,12 @@ QByteArray readSmall(const QString& path) {
     return f.open(QIODevice::ReadOnly) ? f.read(1 << 20) : QByteArray();
 }
 
+// The system gives its lock table no size, and a busy system's is long: read to its end.
+QByteArray readWhole(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
 QString processEntry(const QString& procRoot, qint64 pid) {
     return procRoot + u'/' + QString::number(pid);
 }
@@ -105,7 +111,7 @@ std::optional<Holder> ofPath(const QString& path, const QString& procRoot) {
 std::optional<Hold> holdOf(const QString& path, const QString& procRoot) {
     struct stat st {};
     if (::lstat(QFile::encodeName(path).constData(), &st) != 0) return std::nullopt;
-    const QList<qint64> takers = flockHolders(readSmall(procRoot + QStringLiteral("/locks")),
+    const QList<qint64> takers = flockHolders(readWhole(procRoot + QStringLiteral("/locks")),
                                               ::major(st.st_dev), ::minor(st.st_dev), st.st_ino);
     if (takers.isEmpty()) return std::nullopt;
     Hold hold;
