@@ -57,6 +57,7 @@ short Barcode::BarCodeInit(SerialPortDevice* Comm) {
 
 short Barcode::CommInit() {
     m_openFailure.clear();
+    m_openInUse = false;
     try {
         P_TimeOutMax = toShort(m_ini->TimeOutMax(), "TimeOutMax");
         P_CommPortNo = toShort(m_ini->CommPortNo(), "CommPortNo");
@@ -80,6 +81,7 @@ void Barcode::CommOpen() {
     if (!cMsComm->setSettings(settings)) throw OrvError(380, cMsComm->errorString());
     if (!cMsComm->setPortOpen(true)) {
         m_openFailure = cMsComm->openFailure();
+        m_openInUse = cMsComm->openInUse();
         throw OrvError(8002, cMsComm->errorString());
     }
     cMsComm->setInBufferCount(0);
@@ -87,6 +89,10 @@ void Barcode::CommOpen() {
 
 void Barcode::reportPortFailure() {
     frm_ShortWait::Unload();
+    if (m_openInUse) {
+        reportPortInUse();
+        return;
+    }
     // A device this user may not use is mended by its rights, not by the port page's number.
     const QString remedy =
         m_openFailure.isEmpty() || !cMsComm
@@ -102,6 +108,17 @@ void Barcode::reportPortFailure() {
     // A port named rightly may still not open: the device and the cause, so it can be put right.
     if (!m_openFailure.isEmpty()) text += QStringLiteral("\r\n") + m_openFailure;
     MsgBox(text, vbOKOnly | vbCritical, QStringLiteral("通信ポート(COM) 未設定"));
+    g_CommRegister = False;
+}
+
+// The setting is not at fault, so the box does not send the user to the port page.
+void Barcode::reportPortInUse() {
+    MsgBox(QStringLiteral("バーコードリーダーの通信ポート(COM)は 他のプログラムが使用中です。\r\n"
+                          "\r\n"
+                          "使用中のプログラムが終了してから、起動し直して下さい。\r\n"
+                          "それまで、バーコードはご使用になれません。　　　\r\n") +
+               m_openFailure,
+           vbOKOnly | vbCritical, QStringLiteral("通信ポート(COM) 使用中"));
     g_CommRegister = False;
 }
 

@@ -59,6 +59,7 @@ public:
 private:
     void onReadyRead();
     void reportPortFailure();
+    void reportPortInUse();
     // The open port hung up or failed: the user is told at once; whole scans already received
     // are still handed out.
     void reportLost(const QString& cause);
@@ -66,7 +67,8 @@ private:
     std::unique_ptr<c_IniFileIO> m_ownIni;
     c_IniFileIO* m_ini;
     QString RecvBuff;
-    QString m_openFailure;  // the cause line of a port that did not open
+    QString m_openFailure;     // the cause line of a port that did not open
+    bool m_openInUse = false;  // … held or kept by another program
     bool m_stopped = false;
     QPointer<ScanDispatcher> m_dispatcher;
 };

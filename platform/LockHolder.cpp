@@ -1,9 +1,13 @@
 #include "platform/LockHolder.h"
 
+#include <dirent.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <algorithm>
 
 #include "platform/AccessRight.h"
 
@@ -15,6 +19,59 @@ QByteArray readSmall(const QString& path) {
     QFile f(path);
     // /proc files report no size: read what comes.
     return f.open(QIODevice::ReadOnly) ? f.read(1 << 20) : QByteArray();
+}
+
+// The system gives its lock table no size, and a busy system's is long: read to its end.
+QByteArray readWhole(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+QString processEntry(const QString& procRoot, qint64 pid) {
+    return procRoot + u'/' + QString::number(pid);
+}
+
+// Whether a descriptor of process `pid` holds an flock on the file `file` (its device and
+// inode); nullopt where its descriptors cannot be seen (another user's process, or none by that
+// number). Only the descriptors open on the file have their lock lines read.
+std::optional<bool> holdsFlock(const QString& procRoot, qint64 pid, const struct stat& file) {
+    const QString entry = processEntry(procRoot, pid);
+    const QString fds = entry + QStringLiteral("/fd/");
+    DIR* dir = ::opendir(QFile::encodeName(fds).constData());
+    if (!dir) return std::nullopt;
+    bool holds = false;
+    while (const dirent* fd = ::readdir(dir)) {
+        if (fd->d_name[0] == '.') continue;
+        const QString name = QFile::decodeName(fd->d_name);
+        struct stat st {};
+        if (::stat(QFile::encodeName(fds + name).constData(), &st) != 0 ||
+            st.st_dev != file.st_dev || st.st_ino != file.st_ino)
+            continue;
+        // "lock:\t1: FLOCK  ADVISORY  WRITE <taker> <major>:<minor>:<inode> 0 EOF"
+        QByteArray table;
+        for (const QByteArray& line :
+             readSmall(entry + QStringLiteral("/fdinfo/") + name).split('\n'))
+            if (line.startsWith("lock:")) table += line.mid(5) + '\n';
+        if (!flockHolders(table, ::major(file.st_dev), ::minor(file.st_dev), file.st_ino)
+                 .isEmpty()) {
+            holds = true;
+            break;
+        }
+    }
+    ::closedir(dir);
+    return holds;
+}
+
+// The processes listed in `procRoot`, in ascending order.
+QList<qint64> processes(const QString& procRoot) {
+    QList<qint64> pids;
+    for (const QString& name : QDir(procRoot).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        bool ok = false;
+        const qint64 pid = name.toLongLong(&ok);
+        if (ok && pid > 0) pids.append(pid);
+    }
+    std::sort(pids.begin(), pids.end());
+    return pids;
 }
 
 }  // namespace
@@ -49,6 +106,31 @@ std::optional<Holder> ofPath(const QString& path, const QString& procRoot) {
         h.program = QString::fromUtf8(
             readSmall(procRoot + QStringLiteral("/%1/comm").arg(h.pid)).trimmed());
     return h;
+}
+
+std::optional<Hold> holdOf(const QString& path, const QString& procRoot) {
+    struct stat st {};
+    if (::lstat(QFile::encodeName(path).constData(), &st) != 0) return std::nullopt;
+    const QList<qint64> takers = flockHolders(readWhole(procRoot + QStringLiteral("/locks")),
+                                              ::major(st.st_dev), ::minor(st.st_dev), st.st_ino);
+    if (takers.isEmpty()) return std::nullopt;
+    Hold hold;
+    hold.taker = std::max<qint64>(takers.first(), 0);
+    // The taker holds it still where its descriptors say so, or where they cannot be seen and
+    // it runs. Else a process it passed the hold to does (a program it started, the taker ended).
+    if (hold.taker > 0 && holdsFlock(procRoot, hold.taker, st)
+                              .value_or(QFileInfo::exists(processEntry(procRoot, hold.taker))))
+        hold.holder.pid = hold.taker;
+    else
+        for (qint64 pid : processes(procRoot))
+            if (pid != hold.taker && holdsFlock(procRoot, pid, st).value_or(false)) {
+                hold.holder.pid = pid;
+                break;
+            }
+    if (hold.holder.pid > 0)
+        hold.holder.program = QString::fromUtf8(
+            readSmall(processEntry(procRoot, hold.holder.pid) + QStringLiteral("/comm")).trimmed());
+    return hold;
 }
 
 QString named(qint64 pid, const QString& program) {

@@ -24,6 +24,18 @@ QList<qint64> flockHolders(const QByteArray& table, quint32 major, quint32 minor
 std::optional<Holder> ofPath(const QString& path,
                              const QString& procRoot = QStringLiteral("/proc"));
 
+// Who holds an flock on a file now. The lock table names the process that took the lock, also
+// after it ended while a program it started holds the lock on; the one really holding it is
+// found by the descriptors whose lock lines name the file (/proc/<pid>/fdinfo), which this user
+// can see of their own processes only (root: of all).
+struct Hold {
+    qint64 taker = 0;  // the number the lock table gives
+    Holder holder;     // the running process holding it; pid 0 when it cannot be told
+};
+
+// The hold on `path` (not followed if a link), or nullopt when the table lists no flock on it.
+std::optional<Hold> holdOf(const QString& path, const QString& procRoot = QStringLiteral("/proc"));
+
 // A holder as the boxes name it: 「program」（プロセス番号 pid）, the program left out where
 // `program` is empty.
 QString named(qint64 pid, const QString& program);

@@ -3,7 +3,6 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
-#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <QFile>
@@ -134,11 +133,17 @@ bool PortLock::lives(const Holder& holder) {
 
 bool PortLock::stands(const QString& lockFile) {
     const int fd = openLock(lockFile, O_RDONLY);
-    if (fd < 0) return false;
+    if (fd < 0) return errno == EACCES || errno == EPERM;
     const Holder holder = readOpen(fd);
     const bool heldOpen = ::flock(fd, LOCK_SH | LOCK_NB) != 0 && errno == EWOULDBLOCK;
     ::close(fd);
     return heldOpen || lives(holder);
+}
+
+bool PortLock::unreadable(const QString& lockFile) {
+    const int fd = openLock(lockFile, O_RDONLY);
+    if (fd >= 0) ::close(fd);
+    return fd < 0 && (errno == EACCES || errno == EPERM);
 }
 
 bool PortLock::removeStale(const QString& lockFile) {
@@ -168,24 +173,10 @@ bool PortLock::keepsNobody(const QString& lockFile) {
     return !stands(lockFile);
 }
 
-qint64 PortLock::deviceHolder(const QString& device) {
-    struct stat st {};
-    if (::stat(QFile::encodeName(device).constData(), &st) != 0) return 0;
-    // The system's table of locks: "1: FLOCK  ADVISORY  WRITE <pid> <major>:<minor>:<inode> …",
-    // the numbers of the device's folder in hexadecimal; "->" marks a waiter, no holder.
-    const QByteArray file = QByteArray::number(major(st.st_dev), 16).rightJustified(2, '0') + ':' +
-                            QByteArray::number(minor(st.st_dev), 16).rightJustified(2, '0') + ':' +
-                            QByteArray::number(quint64(st.st_ino));
-    QFile locks(QStringLiteral("/proc/locks"));
-    if (!locks.open(QIODevice::ReadOnly)) return 0;
-    // The system gives the table no size: it is read to its end, not up to a size.
-    const QList<QByteArray> lines = locks.readAll().split('\n');
-    for (const QByteArray& line : lines) {
-        const QList<QByteArray> fields = line.simplified().split(' ');
-        if (fields.size() >= 6 && fields[1] == "FLOCK" && fields[5] == file)
-            return fields[4].toLongLong();
-    }
-    return 0;
+std::optional<LockHolder::Hold> PortLock::deviceHolder(const QString& device) {
+    const QString real = QFileInfo(device).canonicalFilePath();
+    if (real.isEmpty()) return std::nullopt;
+    return LockHolder::holdOf(real);
 }
 
 QString PortLock::programOf(qint64 pid) { return QString::fromUtf8(commandName(pid)).trimmed(); }

@@ -2,6 +2,9 @@
 
 #include <QByteArray>
 #include <QString>
+#include <optional>
+
+#include "platform/LockHolder.h"
 
 // A serial port's lock file as the programs sharing a port leave it in the lock folder:
 // QLockFile's lines (process number, program, host, …) as QSerialPort writes them, the classic
@@ -26,8 +29,12 @@ public:
     // system keeps 15 bytes of it).
     static bool lives(const Holder& holder);
     // Whether the lock file stands: its holder lives, or its writer still holds it open with a
-    // lock of its own (QLockFile does, for as long as it keeps the port).
+    // lock of its own (QLockFile does, for as long as it keeps the port), or this user may not
+    // read it: what root would find in it cannot be told, so it is heeded as root heeds a lock
+    // naming a running program.
     static bool stands(const QString& lockFile);
+    // Whether a regular file stands at the name that this user may not read.
+    static bool unreadable(const QString& lockFile);
     // Removes a lock file that no longer stands, where this user may remove it; true when the
     // file is gone. The file is judged again under the same lock QLockFile takes to remove a
     // stale file, so a holder taking it meanwhile keeps it.
@@ -37,9 +44,9 @@ public:
     // that has ended), or what no program makes as a lock (a named pipe, a folder, a link),
     // judged unopened. Whoever may remove it.
     static bool keepsNobody(const QString& lockFile);
-    // The process holding the device's flock, which every program of the suite takes while it
-    // has the device open; 0 when none does.
-    static qint64 deviceHolder(const QString& device);
+    // Who holds the device's flock, which every program of the suite takes while it has the
+    // device open (the name is followed to the device); nullopt when nobody does.
+    static std::optional<LockHolder::Hold> deviceHolder(const QString& device);
     // The program name of a running process ("" when it cannot be read).
     static QString programOf(qint64 pid);
 };

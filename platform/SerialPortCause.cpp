@@ -10,6 +10,7 @@
 #include <QStandardPaths>
 #include <QStringList>
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 
 #include "platform/AccessRight.h"
@@ -47,18 +48,56 @@ QString ownedLock(const QString& lock) {
     return QStringLiteral("ユーザー") + quoted(AccessRight::userName(st.st_uid)) + u'の' + file;
 }
 
-QString held(const QString& device, const QString& lock) {
+using Cause = SerialPortCause::Cause;
+
+Cause setting(const QString& line) { return {line, false}; }
+Cause busy(const QString& line) { return {line, true}; }
+
+// "…が使用中です（detail）。" for the process really holding the flock of `hold`; where it cannot
+// be told (a program of another user that the ended taker started), the taker is named as what
+// it is. `detail` is said within the brackets ("" for none).
+QString heldBy(const LockHolder::Hold& hold, const QString& detail) {
+    if (hold.holder.pid > 0)
+        return QStringLiteral("は他のプログラム") +
+               LockHolder::named(hold.holder.pid, hold.holder.program) +
+               QStringLiteral("が使用中です") +
+               (detail.isEmpty() ? QString() : u'（' + detail + u'）') + u'。';
+    QString unknown = QStringLiteral("使用中のプログラムは分かりません");
+    if (hold.taker > 0)
+        unknown = ::kill(static_cast<pid_t>(hold.taker), 0) != 0 && errno == ESRCH
+                      ? QStringLiteral(
+                            "ロックを取ったプロセス番号 %1 は終了しており、ロックを"
+                            "引き継いだプログラムは分かりません")
+                            .arg(hold.taker)
+                      : QStringLiteral(
+                            "ロックを取ったプロセス番号 %1 から引き継いだプログラムは"
+                            "分かりません")
+                            .arg(hold.taker);
+    return QStringLiteral("は他のプログラムが使用中です（") +
+           (detail.isEmpty() ? QString() : detail + u'、') + unknown + QStringLiteral("）。");
+}
+
+// The device kept by a lock file that stands (or, after a failed open, one left behind).
+Cause held(const QString& device, const QString& lock) {
     const PortLock::Holder holder = PortLock::read(lock);
+    const QString file = ownedLock(lock);
+    if (PortLock::lives(holder))
+        return busy(port(device) + QStringLiteral("は他のプログラム") + holderName(holder.pid) +
+                    QStringLiteral("が使用中です（") + file + QStringLiteral("）。"));
+    // Held open by its writer, as QLockFile does; a writer that has ended may have passed it to
+    // a program it started.
+    if (const auto hold = LockHolder::holdOf(lock)) return busy(port(device) + heldBy(*hold, file));
+    if (PortLock::unreadable(lock))
+        return busy(port(device) + QStringLiteral("には") + file +
+                    QStringLiteral("があり、このユーザーには読めないため、使用中のプログラムが"
+                                   "分かりません。"));
     if (holder.pid <= 0)
-        return port(device) + QStringLiteral("は他のプログラムが使用中です（") + ownedLock(lock) +
-               QStringLiteral("）。");
+        return busy(port(device) + QStringLiteral("は他のプログラムが使用中です（") + file +
+                    QStringLiteral("）。"));
     // A holder that has ended (or whose number now runs another program) left its lock where
     // this user may not remove it.
-    if (!PortLock::stands(lock))
-        return port(device) + u'に' + ownedLock(lock) + QStringLiteral("が残っています（") +
-               ended(holder) + QStringLiteral("）。");
-    return port(device) + QStringLiteral("は他のプログラム") + holderName(holder.pid) +
-           QStringLiteral("が使用中です（") + ownedLock(lock) + QStringLiteral("）。");
+    return busy(port(device) + u'に' + file + QStringLiteral("が残っています（") + ended(holder) +
+                QStringLiteral("）。"));
 }
 
 // The system error behind QSerialPort's text, which is the system's own; 0 when none is.
@@ -102,36 +141,56 @@ QString SerialPortCause::lockFilePath(const QString& device) {
     return QString();
 }
 
-QString SerialPortCause::beforeOpen(const QString& device) {
+SerialPortCause::Cause SerialPortCause::beforeOpen(const QString& device) {
     struct stat st {};
     if (::stat(QFile::encodeName(device).constData(), &st) != 0) {
-        if (errno == EACCES) return noPermission(device);
-        return port(device) + QStringLiteral("がありません。");
+        if (errno == EACCES) return setting(noPermission(device));
+        return setting(port(device) + QStringLiteral("がありません。"));
     }
     if (!S_ISCHR(st.st_mode))
-        return quoted(device) + QStringLiteral("は通信ポートではありません（") +
-               FilePlace::kindName(st.st_mode) + QStringLiteral("）。");
+        return setting(quoted(device) + QStringLiteral("は通信ポートではありません（") +
+                       FilePlace::kindName(st.st_mode) + QStringLiteral("）。"));
     const QString lock = lockFilePath(device);
-    // QSerialPort takes a lock of the classic forms as stale, even one whose holder runs.
-    if (!lock.isEmpty() && PortLock::stands(lock)) return held(device, lock);
-    return QString();
+    // QSerialPort takes a lock of the classic forms as stale, even one whose holder runs. The
+    // program holding the device is named before whatever number the file gives, which anyone
+    // who may write the file can have put there.
+    if (!lock.isEmpty() && PortLock::stands(lock)) {
+        const Cause another = heldByAnother(device);
+        return another.isEmpty() ? held(device, lock) : another;
+    }
+    return {};
 }
 
 namespace {
 
+// The system's exclusive mode where a lock naming no running holder lies: a holder that ended
+// (killed) left the device in that mode, or a program that leaves no lock file of its own holds
+// it. Which, cannot be told.
+QString exclusiveLeft(const QString& device, const QString& lock) {
+    const PortLock::Holder holder = PortLock::read(lock);
+    const QString left = holder.pid > 0
+                             ? ownedLock(lock) + QStringLiteral("を残した") + ended(holder)
+                             : ownedLock(lock) + QStringLiteral("はどのプログラムも示していません");
+    return port(device) + QStringLiteral("は排他モードのままで開けません（") + left +
+           QStringLiteral("。使用中のプログラムは分かりません）。");
+}
+
 // The cause the system's error number tells.
-QString byError(const QString& device, int error, const QString& qtError) {
-    // The system's exclusive mode, taken by a program that leaves no lock file: who holds the
-    // device cannot be told.
-    if (error == EBUSY)
-        return port(device) + QStringLiteral(
-                                  "は他のプログラムが使用中です（ロックファイルがなく、使用中の"
-                                  "プログラムは分かりません）。");
+Cause byError(const QString& device, int error, const QString& qtError) {
+    // The system's exclusive mode: who holds the device cannot be told.
+    if (error == EBUSY) {
+        struct stat st {};
+        const QString lock = SerialPortCause::lockFilePath(device);
+        if (!lock.isEmpty() && exists(lock, &st)) return busy(exclusiveLeft(device, lock));
+        return busy(port(device) +
+                    QStringLiteral("は他のプログラムが使用中です（ロックファイルがなく、使用中の"
+                                   "プログラムは分かりません）。"));
+    }
     if (error == ENOTTY)
-        return quoted(device) + QStringLiteral("は通信ポートではありません（") +
-               systemErrorText(error) + QStringLiteral("）。");
-    return port(device) + QStringLiteral("を開けませんでした（") +
-           (error ? systemErrorText(error) : qtError) + QStringLiteral("）。");
+        return setting(quoted(device) + QStringLiteral("は通信ポートではありません（") +
+                       systemErrorText(error) + QStringLiteral("）。"));
+    return setting(port(device) + QStringLiteral("を開けませんでした（") +
+                   (error ? systemErrorText(error) : qtError) + QStringLiteral("）。"));
 }
 
 bool mayNotUse(const QString& device) {
@@ -142,42 +201,45 @@ bool mayNotUse(const QString& device) {
 
 }  // namespace
 
-QString SerialPortCause::heldByAnother(const QString& device) {
-    const qint64 pid = PortLock::deviceHolder(realDevice(device));
-    if (pid <= 0) return QString();
-    return port(device) + QStringLiteral("は他のプログラム") + holderName(pid) +
-           QStringLiteral("が使用中です。");
+SerialPortCause::Cause SerialPortCause::heldByAnother(const QString& device) {
+    const auto hold = PortLock::deviceHolder(realDevice(device));
+    if (!hold) return {};
+    return busy(port(device) + heldBy(*hold, QString()));
 }
 
-QString SerialPortCause::afterFailure(const QString& device, const QString& qtError) {
+SerialPortCause::Cause SerialPortCause::afterFailure(const QString& device,
+                                                     const QString& qtError) {
     return afterFailure(device, errorNumberOf(qtError), qtError);
 }
 
-QString SerialPortCause::afterFailure(const QString& device, int error) {
+SerialPortCause::Cause SerialPortCause::afterFailure(const QString& device, int error) {
     return afterFailure(device, error, QString());
 }
 
-QString SerialPortCause::afterFailure(const QString& device, int error, const QString& qtError) {
-    const QString before = beforeOpen(device);
+SerialPortCause::Cause SerialPortCause::afterFailure(const QString& device, int error,
+                                                     const QString& qtError) {
+    const Cause before = beforeOpen(device);
     if (!before.isEmpty()) return before;
-    const QString another = heldByAnother(device);
+    const Cause another = heldByAnother(device);
     if (!another.isEmpty()) return another;
     struct stat st {};
     const QString lock = lockFilePath(device);
     if (lock.isEmpty())
-        return port(device) +
-               QStringLiteral("のロックファイルを置けるフォルダがありません（/var/lock）。");
+        return setting(
+            port(device) +
+            QStringLiteral("のロックファイルを置けるフォルダがありません（/var/lock）。"));
     if (exists(lock, &st)) return held(device, lock);
-    if (mayNotUse(device)) return noPermission(device);
+    if (mayNotUse(device)) return setting(noPermission(device));
     return byError(device, error, qtError);
 }
 
-QString SerialPortCause::afterDirectFailure(const QString& device, int error) {
-    const QString another = heldByAnother(device);
+SerialPortCause::Cause SerialPortCause::afterDirectFailure(const QString& device, int error) {
+    const Cause another = heldByAnother(device);
     if (!another.isEmpty()) return another;
     if (error == EWOULDBLOCK)  // its holder ended meanwhile
-        return port(device) + QStringLiteral("は他のプログラムが使用中です。");
-    if (error == EACCES || (error == EPERM && mayNotUse(device))) return noPermission(device);
+        return busy(port(device) + QStringLiteral("は他のプログラムが使用中です。"));
+    if (error == EACCES || (error == EPERM && mayNotUse(device)))
+        return setting(noPermission(device));
     return byError(device, error, QString());
 }
 

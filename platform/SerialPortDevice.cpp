@@ -103,8 +103,7 @@ bool SerialPortDevice::setPortOpen(bool open) {
         return false;
     }
     // A file or a named pipe named as the port is refused before anything opens it.
-    m_openFailure = SerialPortCause::beforeOpen(m_deviceName);
-    if (!m_openFailure.isEmpty()) {
+    if (!failed(SerialPortCause::beforeOpen(m_deviceName)).isEmpty()) {
         m_errorString = m_openFailure;
         return false;
     }
@@ -130,7 +129,7 @@ bool SerialPortDevice::openWithLockFile() {
     if (!m_port.open(QIODevice::ReadWrite)) {
         m_errorString = m_port.errorString();
         m_hold.release();
-        m_openFailure = SerialPortCause::afterFailure(m_deviceName, m_errorString);
+        failed(SerialPortCause::afterFailure(m_deviceName, m_errorString));
         return false;
     }
     const bool lineSet = m_port.setBaudRate(m_line.baudRate) && m_port.setParity(m_line.parity) &&
@@ -141,7 +140,7 @@ bool SerialPortDevice::openWithLockFile() {
         m_errorString = m_port.errorString();
         m_port.close();
         m_hold.release();
-        m_openFailure = SerialPortCause::afterFailure(m_deviceName, m_errorString);
+        failed(SerialPortCause::afterFailure(m_deviceName, m_errorString));
         return false;
     }
     // No later opener gets the port while it is open (root excepted: the system lets root
@@ -161,9 +160,9 @@ bool SerialPortDevice::openWithLockFile() {
 bool SerialPortDevice::holdDevice(const QString& real) {
     const int error = m_hold.take(real);
     if (error == 0) return true;
-    m_openFailure = error == EWOULDBLOCK ? SerialPortCause::afterDirectFailure(m_deviceName, error)
-                                         : SerialPortCause::afterFailure(m_deviceName, error);
-    m_errorString = m_openFailure;
+    m_errorString =
+        failed(error == EWOULDBLOCK ? SerialPortCause::afterDirectFailure(m_deviceName, error)
+                                    : SerialPortCause::afterFailure(m_deviceName, error));
     return false;
 }
 
@@ -171,14 +170,19 @@ bool SerialPortDevice::openDirect() {
     const int error = m_direct.open(SerialPortCause::realDevice(m_deviceName), m_line.baudRate,
                                     m_line.parity, m_line.dataBits, m_line.stopBits);
     if (error != 0) {
-        m_openFailure = SerialPortCause::afterDirectFailure(m_deviceName, error);
-        m_errorString = m_openFailure;
+        m_errorString = failed(SerialPortCause::afterDirectFailure(m_deviceName, error));
         return false;
     }
     m_direct.raiseControlLines();
     setInBufferCount(0);
     m_decoder.resetState();
     return true;
+}
+
+QString SerialPortDevice::failed(const SerialPortCause::Cause& cause) {
+    m_openFailure = cause.line;
+    m_openInUse = cause.inUse;
+    return m_openFailure;
 }
 
 bool SerialPortDevice::PortOpen() const { return m_port.isOpen() || m_direct.isOpen(); }

@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "platform/DeviceHold.h"
+#include "platform/SerialPortCause.h"
 #include "platform/TerminalPort.h"
 
 // The serial-port control of a window. Port n opens the device given for it (the ini key
@@ -58,6 +59,9 @@ public:
     QString errorString() const { return m_errorString; }
     // Why the last open failed, as one line naming the device ("" after a good open).
     QString openFailure() const { return m_openFailure; }
+    // Whether the last open failed as the device is held or kept by another program (no setting
+    // of the port mends that).
+    bool openInUse() const { return m_openInUse; }
 
 signals:
     void readyRead();
@@ -70,6 +74,8 @@ private:
     bool openWithLockFile();
     bool openDirect();
     bool holdDevice(const QString& real);
+    // Keeps the cause of a failed open; its line.
+    QString failed(const SerialPortCause::Cause& cause);
 
     QSerialPort m_port;
     DeviceHold m_hold;  // the device's flock, kept while m_port is open
@@ -81,4 +87,5 @@ private:
     LineSettings m_line;
     QString m_errorString;
     QString m_openFailure;
+    bool m_openInUse = false;
 };

@@ -32,6 +32,7 @@
 #include "tests/QtPrinters.h"
 #include "tests/ThreadActivity.h"
 #include "tests/common/CommonTestSupport.h"
+#include "tests/platform/HandedOnFlock.h"
 #include "tests/platform/PtyPair.h"
 
 namespace {
@@ -312,6 +313,11 @@ const QString PortBoxText = QStringLiteral(
     "【基本情報 登録】 バーコード設定画面で\r\n"
     "通信ポート(COM)を正しく設定して下さい。\r\n\r\n"
     "設定を行うまで、バーコードはご使用になれません。　　　");
+// A port held by another program: no setting is at fault.
+const QString InUseBoxText = QStringLiteral(
+    "バーコードリーダーの通信ポート(COM)は 他のプログラムが使用中です。\r\n\r\n"
+    "使用中のプログラムが終了してから、起動し直して下さい。\r\n"
+    "それまで、バーコードはご使用になれません。　　　");
 
 struct FailureCase {
     const char* what;
@@ -488,6 +494,19 @@ public:
             .arg(holder->processId())
             .arg(owner, lock);
     }
+    // A program holding the device's flock, as every program of the suite does while it has the
+    // device open: `flock` keeping it while a `sleep` runs (which does not get it). Its process
+    // number.
+    qint64 holdDevice(const QString& dev) {
+        deviceHolder = std::make_unique<QProcess>();
+        deviceHolder->start(
+            QStringLiteral("flock"),
+            {QStringLiteral("-n"), QStringLiteral("-o"), QFileInfo(dev).canonicalFilePath(),
+             QStringLiteral("sleep"), QStringLiteral("60")});
+        deviceHolder->waitForStarted();
+        waitUntil([&] { return PortLock::deviceHolder(dev).has_value(); });
+        return deviceHolder->processId();
+    }
     QString plant(const QString& path) {
         planted << path;
         return path;
@@ -503,18 +522,27 @@ public:
             holder->waitForFinished();
             holder.reset();
         }
+        if (deviceHolder) {
+            deviceHolder->kill();
+            deviceHolder->waitForFinished();
+            deviceHolder.reset();
+        }
+        handed.reset();
         if (exclusive >= 0) ::close(exclusive);
         exclusive = -1;
     }
 
     QStringList planted;
     std::unique_ptr<QProcess> holder;
+    std::unique_ptr<QProcess> deviceHolder;
+    std::unique_ptr<HandedOnFlock> handed;
     int exclusive = -1;  // the device held in the system's exclusive mode
 };
 
 struct CauseCase {
     const char* what;
     bool asNobody;
+    bool inUse;  // the box says the reader is in use, not that its setting is wrong
     // Sets the device up; returns it and the line the box must end with.
     std::function<std::pair<QString, QString>(PortCauseTest&)> prepare;
 };
@@ -525,34 +553,34 @@ TEST_F(PortCauseTest, APortThatDoesNotOpenNamesItsDeviceAndTheCause) {
     ASSERT_NE(nobody, nullptr);
     const auto port = [](const QString& dev) { return QStringLiteral("通信ポート「") + dev; };
     const CauseCase cases[] = {
-        {"a regular file", false,
+        {"a regular file", false, false,
          [](PortCauseTest& t) {
              const QString f = t.file("file");
              QFile(f).open(QIODevice::WriteOnly);
              return std::pair{
                  f, u'「' + f + QStringLiteral("」は通信ポートではありません（通常のファイル）。")};
          }},
-        {"a named pipe, which is not waited on", false,
+        {"a named pipe, which is not waited on", false, false,
          [](PortCauseTest& t) {
              const QString f = t.file("fifo");
              ::mkfifo(QFile::encodeName(f).constData(), 0666);
              return std::pair{
                  f, u'「' + f + QStringLiteral("」は通信ポートではありません（名前付きパイプ）。")};
          }},
-        {"a folder", false,
+        {"a folder", false, false,
          [](PortCauseTest& t) {
              const QString f = t.file("dir");
              QDir().mkdir(f);
              return std::pair{
                  f, u'「' + f + QStringLiteral("」は通信ポートではありません（フォルダ）。")};
          }},
-        {"held by a running program", false,
+        {"held by a running program", false, true,
          [&](PortCauseTest& t) {
              const QString lock = t.plant(lockFileOf(t.pty.readerPath()));
              writeLock(lock, t.startHolder(), QStringLiteral("sleep"));
              return std::pair{t.pty.readerPath(), port(t.pty.readerPath()) + t.heldBy(lock)};
          }},
-        {"held by a running terminal program through a classic lock", false,
+        {"held by a running terminal program through a classic lock", false, true,
          [&](PortCauseTest& t) {
              const QString lock = t.plant(lockFileOf(t.pty.readerPath()));
              QFile f(lock);
@@ -560,7 +588,7 @@ TEST_F(PortCauseTest, APortThatDoesNotOpenNamesItsDeviceAndTheCause) {
              f.write(QByteArray::number(t.startHolder()).rightJustified(10, ' ') + '\n');
              return std::pair{t.pty.readerPath(), port(t.pty.readerPath()) + t.heldBy(lock)};
          }},
-        {"held by another user's program called Main, through that user's lock file", false,
+        {"held by another user's program called Main, through that user's lock file", false, true,
          [&](PortCauseTest& t) {
              const QString lock = t.plant(lockFileOf(t.pty.readerPath()));
              writeLock(lock, t.startHolderAs(nobody->pw_uid, QStringLiteral("Main")),
@@ -570,13 +598,13 @@ TEST_F(PortCauseTest, APortThatDoesNotOpenNamesItsDeviceAndTheCause) {
                               port(t.pty.readerPath()) +
                                   t.heldBy(lock, QStringLiteral("Main"), QStringLiteral("nobody"))};
          }},
-        {"no serial port", false,
+        {"no serial port", false, false,
          [](PortCauseTest&) {
              return std::pair{QStringLiteral("/dev/null"),
                               QStringLiteral("「/dev/null」は通信ポートではありません（シリアル"
                                              "通信の設定ができない装置です）。")};
          }},
-        {"held in the system's exclusive mode with no lock file", true,
+        {"held in the system's exclusive mode with no lock file", true, true,
          [&](PortCauseTest& t) {
              const QString dev = t.ptyWithMode(0666);
              t.exclusive = ::open(QFile::encodeName(dev).constData(), O_RDWR | O_NOCTTY);
@@ -584,6 +612,98 @@ TEST_F(PortCauseTest, APortThatDoesNotOpenNamesItsDeviceAndTheCause) {
              return std::pair{dev, port(dev) + QStringLiteral("」は他のプログラムが使用中です（"
                                                               "ロックファイルがなく、使用中の"
                                                               "プログラムは分かりません）。")};
+         }},
+        // Anyone who may write the lock file may put a running program's number there: the
+        // program holding the device is named, not the one the file names.
+        {"held by a program of the suite, the lock naming another running program", true, true,
+         [&](PortCauseTest& t) {
+             const QString dev = t.ptyWithMode(0666);
+             const QString lock = t.plant(lockFileOf(dev));
+             QFile f(lock);
+             f.open(QIODevice::WriteOnly);
+             f.write(QByteArray::number(t.startHolder()).rightJustified(10, ' ') + '\n');
+             const qint64 flock = t.holdDevice(dev);
+             return std::pair{
+                 dev,
+                 port(dev) +
+                     QStringLiteral("」は他のプログラム「flock」（プロセス番号 %1）が使用中です。")
+                         .arg(flock)};
+         }},
+        {"held by a program whose starter, which took the hold, has ended", false, true,
+         [&](PortCauseTest& t) {
+             t.handed =
+                 std::make_unique<HandedOnFlock>(QFileInfo(t.pty.readerPath()).canonicalFilePath());
+             const pid_t keeper = t.handed->keeper();
+             return std::pair{t.pty.readerPath(),
+                              port(t.pty.readerPath()) +
+                                  QStringLiteral("」は他のプログラム「%1」（プロセス番号 %2）"
+                                                 "が使用中です。")
+                                      .arg(PortLock::programOf(keeper))
+                                      .arg(keeper)};
+         }},
+        {"the same, the holder another user's, whom this user cannot see", true, true,
+         [&](PortCauseTest& t) {
+             const QString dev = t.ptyWithMode(0666);
+             t.handed = std::make_unique<HandedOnFlock>(QFileInfo(dev).canonicalFilePath());
+             return std::pair{
+                 dev, port(dev) + QStringLiteral("」は他のプログラムが使用中です（ロックを取った"
+                                                 "プロセス番号 %1 は終了しており、ロックを引き継"
+                                                 "いだプログラムは分かりません）。")
+                                      .arg(t.handed->taker())};
+         }},
+        {"a lock held open by a program whose starter, its writer, has ended", false, true,
+         [&](PortCauseTest& t) {
+             const QString lock = t.plant(lockFileOf(t.pty.readerPath()));
+             QFile(lock).open(QIODevice::WriteOnly);
+             t.handed = std::make_unique<HandedOnFlock>(lock);
+             writeLock(lock, t.handed->taker(), QStringLiteral("Main"));
+             const pid_t keeper = t.handed->keeper();
+             return std::pair{t.pty.readerPath(),
+                              port(t.pty.readerPath()) +
+                                  QStringLiteral("」は他のプログラム「%1」（プロセス番号 %2）が"
+                                                 "使用中です（ユーザー「root」のロックファイル"
+                                                 "「%3」）。")
+                                      .arg(PortLock::programOf(keeper))
+                                      .arg(keeper)
+                                      .arg(lock)};
+         }},
+        // A killed Main leaves its lock, and a pty the exclusive mode its open set.
+        {"a killed program's lock with the device left in exclusive mode", true, true,
+         [&](PortCauseTest& t) {
+             const QString dev = t.ptyWithMode(0666);
+             const QString lock = t.plant(lockFileOf(dev));
+             const qint64 killed = endedPid();
+             writeLock(lock, killed, QStringLiteral("Main"));
+             t.exclusive = ::open(QFile::encodeName(dev).constData(), O_RDWR | O_NOCTTY);
+             ::ioctl(t.exclusive, TIOCEXCL);
+             return std::pair{
+                 dev, port(dev) + QStringLiteral("」は排他モードのままで開けません（ユーザー"
+                                                 "「root」のロックファイル「%1」を残した「Main」"
+                                                 "（プロセス番号 %2）は終了しています。使用中の"
+                                                 "プログラムは分かりません）。")
+                                      .arg(lock)
+                                      .arg(killed)};
+         }},
+        // What root reads in a lock (a running holder, which keeps root out) cannot be told by
+        // a user who may not read it: one rule for both, the lock is heeded.
+        {"a lock this user may not read", true, true,
+         [&](PortCauseTest& t) {
+             const QString dev = t.ptyWithMode(0666);
+             const QString lock = t.plant(lockFileOf(dev));
+             writeLock(lock, t.startHolder(), QStringLiteral("sleep"));
+             ::chmod(QFile::encodeName(lock).constData(), 0600);
+             return std::pair{
+                 dev, port(dev) + QStringLiteral("」にはユーザー「root」のロックファイル「%1」"
+                                                 "があり、このユーザーには読めないため、使用中"
+                                                 "のプログラムが分かりません。")
+                                      .arg(lock)};
+         }},
+        {"the same lock, read by root", false, true,
+         [&](PortCauseTest& t) {
+             const QString lock = t.plant(lockFileOf(t.pty.readerPath()));
+             writeLock(lock, t.startHolder(), QStringLiteral("sleep"));
+             ::chmod(QFile::encodeName(lock).constData(), 0600);
+             return std::pair{t.pty.readerPath(), port(t.pty.readerPath()) + t.heldBy(lock)};
          }},
     };
     ::chmod(QFile::encodeName(env.path()).constData(), 0777);  // the box log, as nobody
@@ -600,8 +720,11 @@ TEST_F(PortCauseTest, APortThatDoesNotOpenNamesItsDeviceAndTheCause) {
         EXPECT_EQ(reader->g_CommRegister, 0);
         const auto boxes = env.boxes();
         ASSERT_EQ(boxes.size(), 1);
-        EXPECT_EQ(boxes[0]["title"].toString(), QStringLiteral("通信ポート(COM) 未設定"));
-        EXPECT_EQ(boxes[0]["text"].toString(), PortBoxText + QStringLiteral("\r\n") + line);
+        EXPECT_EQ(boxes[0]["title"].toString(), c.inUse ? QStringLiteral("通信ポート(COM) 使用中")
+                                                        : QStringLiteral("通信ポート(COM) 未設定"));
+        EXPECT_EQ(boxes[0]["icon"].toString(), QStringLiteral("critical"));
+        EXPECT_EQ(boxes[0]["text"].toString(),
+                  (c.inUse ? InUseBoxText : PortBoxText) + QStringLiteral("\r\n") + line);
         reader.reset();
         clear();
     }

@@ -18,6 +18,7 @@ import orve2e
 CR = "\r\n"
 NO_DB_TITLE = "データベースがありません"
 PORT_TITLE = "通信ポート(COM) 未設定"
+IN_USE_TITLE = "通信ポート(COM) 使用中"
 ROWS_TITLE = " 履歴を保存して下さい"
 NOBODY = 65534
 LONER = 4717  # a user without a name or a home the system records
@@ -163,7 +164,7 @@ class MainStartupTest(unittest.TestCase):
 
     def test_reader_held_by_another_program_is_left_to_it_and_named(self):
         """A live program holds the reader through its lock file: Main leaves both alone and its
-        box names the holder and the lock file's owner. The holder is a terminal program (the
+        box says the reader is in use and names the holder and the lock file's owner. The holder is a terminal program (the
         classic lock, its number alone), or another user's program called Main whose lock that
         user wrote: root's Main is kept from the reader and told whose file stops it."""
         cases = [
@@ -183,7 +184,10 @@ class MainStartupTest(unittest.TestCase):
                         f.write(content(holder.pid))
                     os.chown(lock, uid, uid)
                     main = inst.start_main()
-                    box = inst.wait_box(PORT_TITLE)
+                    box = inst.wait_box(IN_USE_TITLE)
+                    self.assertTrue(box["text"].startswith(
+                        "バーコードリーダーの通信ポート(COM)は 他のプログラムが使用中です。"),
+                        box["text"])
                     self.assertTrue(box["text"].endswith(
                         CR + "通信ポート「%s」は他のプログラム「%s」（プロセス番号 %d）が使用中です"
                         "（ユーザー「%s」のロックファイル「%s」）。"

@@ -3,6 +3,7 @@
 #include <sys/file.h>
 #include <sys/inotify.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -15,9 +16,11 @@
 #include <memory>
 #include <optional>
 
+#include "platform/LockHolder.h"
 #include "platform/PortLock.h"
 #include "tests/FileOwnership.h"
 #include "tests/QtPrinters.h"
+#include "tests/platform/HandedOnFlock.h"
 #include "tests/platform/PtyPair.h"
 
 namespace {
@@ -176,6 +179,41 @@ TEST(PortLockTest, TheProgramALockNamesIsJudgedAlsoForAnotherUsersProcess) {
     }
 }
 
+// A lock a user may not read is heeded by them: what root finds in it (a running holder, which
+// keeps root out) cannot be told. So a lock naming a running program keeps every user out; root
+// alone, who reads it, may find its holder ended.
+TEST(PortLockTest, ALockTheUserMayNotReadStandsForThem) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root to act as two users";
+    QTemporaryDir dir;
+    ::chmod(QFile::encodeName(dir.path()).constData(), 0755);
+    Sleeper running(0);
+    ASSERT_TRUE(running.ok());
+    struct Case {
+        const char* what;
+        QByteArray content;
+        bool standsForRoot;
+    };
+    const Case cases[] = {
+        {"naming a running program", qtLines(running.pid(), "sleep"), true},
+        {"naming a running program, classic text", classic(running.pid()), true},
+        {"naming a holder that has ended", qtLines(endedPid(), "Main"), false},
+    };
+    const QString file = dir.filePath(QStringLiteral("LCK..pts_9"));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        writeFile(file, c.content);
+        ASSERT_TRUE(FileOwnership::give(file, 0, 0, 0600));
+        EXPECT_FALSE(PortLock::unreadable(file));
+        EXPECT_EQ(PortLock::stands(file), c.standsForRoot);
+        FileOwnership::AsUser as(kNobody, kNobody);
+        ASSERT_TRUE(as.ok());
+        EXPECT_TRUE(PortLock::unreadable(file));
+        EXPECT_TRUE(PortLock::stands(file));
+        EXPECT_FALSE(PortLock::keepsNobody(file));
+        EXPECT_FALSE(PortLock::removeStale(file));
+    }
+}
+
 // A stale lock is removed where the user may remove it; a lock that stands, one naming no
 // process, another user's and one its writer holds open with its own lock stay.
 TEST(PortLockTest, OnlyAStaleLockTheUserMayRemoveIsRemoved) {
@@ -292,19 +330,112 @@ TEST(PortLockTest, OnlyALockWhoseHolderRunsOrHoldsItKeepsTheDevice) {
     ::close(opens);
 }
 
-// The holder of a device is the process with the device's flock, whatever name it was opened by.
+// The holder of a device is the process with the device's flock, whatever name it was opened by;
+// where the process that took it has ended, the one it passed it to (a program it started).
 TEST(PortLockTest, TheDevicesHolderIsTheProcessWithItsFlock) {
     PtyPair pty;
     ASSERT_TRUE(pty.ok());
-    EXPECT_EQ(PortLock::deviceHolder(pty.readerPath()), 0);
+    EXPECT_FALSE(PortLock::deviceHolder(pty.readerPath()));
     const int fd = ::open(QFile::encodeName(pty.readerPath()).constData(), O_RDWR | O_NOCTTY);
     ASSERT_GE(fd, 0);
     ASSERT_EQ(::flock(fd, LOCK_EX | LOCK_NB), 0);
     const QString real = QFileInfo(pty.readerPath()).canonicalFilePath();
-    EXPECT_EQ(PortLock::deviceHolder(real), ::getpid());
-    EXPECT_EQ(PortLock::deviceHolder(QStringLiteral("/dev/null")), 0);
+    for (const QString& name : {real, pty.readerPath()}) {
+        const auto hold = PortLock::deviceHolder(name);
+        ASSERT_TRUE(hold);
+        EXPECT_EQ(hold->taker, ::getpid());
+        EXPECT_EQ(hold->holder.pid, ::getpid());
+        EXPECT_EQ(hold->holder.program, PortLock::programOf(::getpid()));
+    }
+    EXPECT_FALSE(PortLock::deviceHolder(QStringLiteral("/dev/null")));
     ::close(fd);
-    EXPECT_EQ(PortLock::deviceHolder(real), 0);
+    EXPECT_FALSE(PortLock::deviceHolder(real));
+
+    HandedOnFlock handed(real);
+    ASSERT_TRUE(handed.ok());
+    const auto hold = PortLock::deviceHolder(real);
+    ASSERT_TRUE(hold);
+    EXPECT_EQ(hold->taker, handed.taker());
+    EXPECT_EQ(hold->holder.pid, handed.keeper());
+}
+
+// The one really holding a lock, from a /proc laid out for the test: the lock table names the
+// taker; the descriptors' lock lines tell who holds it now, where they can be seen.
+TEST(PortLockTest, TheHolderIsTheProcessWhoseDescriptorHoldsTheLock) {
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("LCK..ttyUSB0"));
+    ASSERT_TRUE(QFile(file).open(QIODevice::WriteOnly));
+    struct stat st {};
+    ASSERT_EQ(::stat(QFile::encodeName(file).constData(), &st), 0);
+    const QByteArray id = QStringLiteral("%1:%2:%3")
+                              .arg(major(st.st_dev), 2, 16, QLatin1Char('0'))
+                              .arg(minor(st.st_dev), 2, 16, QLatin1Char('0'))
+                              .arg(st.st_ino)
+                              .toLatin1();
+    const QByteArray lockLine = "1: FLOCK  ADVISORY  WRITE 400 " + id + " 0 EOF\n";
+    struct Process {
+        qint64 pid;
+        const char* comm;
+        bool seen;   // its descriptors can be seen
+        bool holds;  // one of them holds the lock
+    };
+    struct Case {
+        const char* what;
+        QList<Process> processes;
+        qint64 holder;
+        QString program;
+    };
+    const Case cases[] = {
+        {"the taker holds it", {{400, "Main", true, true}}, 400, "Main"},
+        {"the taker ended, its child holds it", {{401, "sleep", true, true}}, 401, "sleep"},
+        {"the taker and its child hold it",
+         {{400, "Main", true, true}, {401, "sh", true, true}},
+         400,
+         "Main"},
+        {"the taker runs unseen (another user's)", {{400, "Main", false, false}}, 400, "Main"},
+        {"the taker's number runs a process without it",
+         {{400, "bash", true, false}, {402, "sleep", true, true}},
+         402,
+         "sleep"},
+        {"the taker ended, the holder unseen", {{401, "sleep", false, false}}, 0, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QTemporaryDir procDir;
+        const QString proc = procDir.path();
+        QFile locks(proc + "/locks");
+        ASSERT_TRUE(locks.open(QIODevice::WriteOnly));
+        locks.write("1: POSIX  ADVISORY  WRITE 999 " + id + " 0 EOF\n" + lockLine);
+        locks.close();
+        for (const Process& p : c.processes) {
+            const QString entry = proc + u'/' + QString::number(p.pid);
+            ASSERT_TRUE(QDir().mkpath(entry));
+            QFile comm(entry + "/comm");
+            ASSERT_TRUE(comm.open(QIODevice::WriteOnly));
+            comm.write(QByteArray(p.comm) + '\n');
+            comm.close();
+            if (!p.seen) continue;
+            // fd 3 on another file with a lock line of its own, fd 4 on the file.
+            ASSERT_TRUE(QDir().mkpath(entry + "/fdinfo") && QDir().mkpath(entry + "/fd"));
+            ASSERT_TRUE(QFile::link(dir.path(), entry + "/fd/3"));
+            ASSERT_TRUE(QFile::link(file, entry + "/fd/4"));
+            QFile other(entry + "/fdinfo/3");
+            ASSERT_TRUE(other.open(QIODevice::WriteOnly));
+            other.write("pos:\t0\nflags:\t02\nlock:\t" + lockLine);
+            other.close();
+            QFile info(entry + "/fdinfo/4");
+            ASSERT_TRUE(info.open(QIODevice::WriteOnly));
+            info.write(p.holds ? "pos:\t0\nflags:\t02\nlock:\t" + lockLine
+                               : QByteArray("pos:\t0\nflags:\t02\n"));
+            info.close();
+        }
+        const auto hold = LockHolder::holdOf(file, proc);
+        ASSERT_TRUE(hold);
+        EXPECT_EQ(hold->taker, 400);
+        EXPECT_EQ(hold->holder.pid, c.holder);
+        EXPECT_EQ(hold->holder.program, c.program);
+        EXPECT_FALSE(LockHolder::holdOf(dir.path(), proc)) << "nobody holds the folder";
+    }
 }
 
 }  // namespace

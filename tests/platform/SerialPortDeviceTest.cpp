@@ -195,12 +195,16 @@ TEST(SerialPortDeviceTest, ALinkToTheDeviceSharesItsLockAndTheOpenPortIsExclusiv
     // A lock naming this very process is not counted by its number (an earlier process may
     // have had it); Qt's own lock on the open file shows it stands all the same.
     EXPECT_TRUE(PortLock::stands(lock));
-    // Root passes the exclusive hold: the shared lock alone keeps the device's own name out.
+    // Root passes the exclusive hold: the shared lock alone keeps the device's own name out,
+    // and the box names the process holding the device.
     SerialPortDevice byDevice;
     byDevice.setCommPort(1, real);
     ASSERT_TRUE(byDevice.setSettings(QStringLiteral("9600,n,8,1")));
     EXPECT_FALSE(byDevice.setPortOpen(true));
-    EXPECT_TRUE(byDevice.openFailure().contains(lock)) << byDevice.openFailure().toStdString();
+    EXPECT_TRUE(byDevice.openInUse());
+    EXPECT_TRUE(byDevice.openFailure().contains(
+        QStringLiteral("（プロセス番号 %1）が使用中です").arg(::getpid())))
+        << byDevice.openFailure().toStdString();
 
     if (::geteuid() != 0) return;
     ::chmod(QFile::encodeName(real).constData(), 0666);
@@ -269,6 +273,7 @@ TEST(SerialPortDeviceTest, AnEndedProgramsLockOfAnotherUserKeepsNobodyFromTheRea
     SerialPortDevice another, roots;
     EXPECT_FALSE(openAs(another, 65534));
     EXPECT_EQ(another.openFailure(), heldBy);
+    EXPECT_TRUE(another.openInUse());
     EXPECT_FALSE(nobodyOpens(real));  // a program heeding no lock: the exclusive mode
     // Root passes that mode and may take the lock over, but finds the hold before it changes
     // anything of the device: the holder's line and exclusive mode stay as they were.
@@ -306,8 +311,9 @@ TEST(SerialPortDeviceTest, ARefusedOpenLeavesTheHoldersLineAndExclusiveModeAsThe
     roots.setCommPort(1, real);
     ASSERT_TRUE(roots.setSettings(QStringLiteral("19200,e,7,2")));
     EXPECT_FALSE(roots.setPortOpen(true));
-    EXPECT_EQ(roots.openFailure(), SerialPortCause::heldByAnother(real));
+    EXPECT_EQ(roots.openFailure(), SerialPortCause::heldByAnother(real).line);
     EXPECT_FALSE(roots.openFailure().isEmpty());
+    EXPECT_TRUE(roots.openInUse());
     EXPECT_EQ(stateOf(real), before);
     EXPECT_FALSE(nobodyOpens(real));
     ASSERT_TRUE(pty.send("A1\r\n"));  // the holder still reads the reader
