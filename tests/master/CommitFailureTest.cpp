@@ -3,6 +3,7 @@
 // as they were, ready for another try.
 #include <sqlite3.h>
 
+#include <QCoreApplication>
 #include <QFileInfo>
 
 #include "tests/BoxWatch.h"
@@ -17,6 +18,7 @@ class CommitFailureTest : public MasterFixture {
 protected:
     // Another program's commit: the page's next unit reads every page from the disk again.
     void commitFromOutside() {
+        QCoreApplication::processEvents();  // the page's idle read lets go of the file
         sqlite3* other = nullptr;
         ASSERT_EQ(
             sqlite3_open_v2(dbPath().toUtf8().constData(), &other, SQLITE_OPEN_READWRITE, nullptr),
@@ -172,6 +174,7 @@ TEST_F(CommitFailureTest, AnUpdateWhoseReadTheDiskRefusesNamesTheIoErrorAndKeeps
                 " 」 の更新ができませんでした。\r\n\r\n　ディスクや 装置を "
                 "確かめてから、再度 「更新」 を押して下さい。　　");
         EXPECT_TRUE(page.Changed());
+        EXPECT_FALSE(g_DBCtl->holdsWriteLock());
         EXPECT_EQ(value("SELECT Name FROM Master WHERE Code='P1'"), QStringLiteral("一"));
     }
     EXPECT_GT(nth, 1);

@@ -11,12 +11,8 @@ namespace {
 
 class ReadFaultTest : public StoreFixture {};
 
-TEST_F(ReadFaultTest, AReadTheDiskRefusesIsAnIoErrorAndADamagedPageIsDamage) {
+TEST_F(ReadFaultTest, AReadTheDiskRefusesIsAnIoErrorAndTheFileStaysWhole) {
     auto db = openDb();
-    const int pageSize = scalar(*db, "PRAGMA page_size").toInt();
-    const qint64 masterPage =
-        scalar(*db, "SELECT rootpage FROM sqlite_master WHERE name = 'Master'").toLongLong();
-    ASSERT_GT(masterPage, 1);
     const QString read = QStringLiteral("SELECT Count(*) AS n FROM Master");
     QByteArray whole = fileBytes(dbPath);
     // Another program's commit, as far as the connection can tell: its change counter moves, so
@@ -59,9 +55,17 @@ TEST_F(ReadFaultTest, AReadTheDiskRefusesIsAnIoErrorAndADamagedPageIsDamage) {
         EXPECT_EQ(scalar(*db, read), "0");
         EXPECT_EQ(fileBytes(dbPath), whole);
     }
+}
 
-    // The product table's page really damaged: that is what the box says.
-    db->DBRollback();
+// The product table's page really damaged: that is what the box says.
+TEST_F(ReadFaultTest, ADamagedPageIsStillDamage) {
+    auto db = openDb();
+    const int pageSize = scalar(*db, "PRAGMA page_size").toInt();
+    const qint64 masterPage =
+        scalar(*db, "SELECT rootpage FROM sqlite_master WHERE name = 'Master'").toLongLong();
+    ASSERT_GT(masterPage, 1);
+    const QString read = QStringLiteral("SELECT * FROM Master");  // the table's own pages
+    const QByteArray whole = fileBytes(dbPath);
     QByteArray damaged = whole;
     for (qint64 i = (masterPage - 1) * pageSize; i < masterPage * pageSize; ++i)
         damaged[i] = static_cast<char>(0xA5 ^ i);
