@@ -59,7 +59,10 @@ HandoffCsv::WriteResult HandoffCsv::write(const QString& path, const QList<QStri
 namespace {
 
 HandoffCsv::WriteResult failed(const KeptFileReplace::Failure& failure) {
-    return {HandoffCsv::WriteStatus::WriteFailed, 0, failure.text()};
+    // A link not to be followed is named by its own line, whatever the system said.
+    const int error = failure.link.isEmpty() ? failure.error : 0;
+    return {HandoffCsv::WriteStatus::WriteFailed, 0, failure.text(), error,
+            error == EFBIG && failure.sizeLimit >= 0};
 }
 
 }  // namespace

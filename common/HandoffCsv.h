@@ -20,6 +20,10 @@ public:
         WriteStatus status = WriteStatus::Ok;
         int line = 0;    // 1-based line of the file that has no code-page form
         QString detail;  // the failing character, or the file error
+        // A failed write: the system's error (errno; 0 when none is known), and whether the
+        // limit on the size of a file was in force then.
+        int error = 0;
+        bool sizeLimited = false;
         bool ok() const { return status == WriteStatus::Ok; }
     };
 

@@ -25,18 +25,27 @@ Cause causeOf(const DBCtl& db, int number) {
     if (number != EngineErr::DiskFull) return Cause::None;
     // The engine reports a write that the limit stopped as a full disk; the store knows from
     // the failed write itself whether the limit stopped it, and what the system answered.
-    if (db.sizeLimitStopsGrowth()) return Cause::SizeLimit;
-    switch (db.failedErrno()) {
+    const Cause cause = causeOfSystemError(db.failedErrno(), db.sizeLimitStopsGrowth());
+    return cause == Cause::None || cause == Cause::IoError ? Cause::DiskFull : cause;
+}
+
+Cause lastCause(const DBCtl& db) { return causeOf(db, db.DBErrorNo().toInt()); }
+
+Cause causeOfSystemError(int sysErrno, bool sizeLimited) {
+    if (sizeLimited) return Cause::SizeLimit;
+    switch (sysErrno) {
+        case ENOSPC:
+            return Cause::DiskFull;
         case EDQUOT:
             return Cause::Quota;
         case EFBIG:
             return Cause::FileTooBig;
+        case EIO:
+            return Cause::IoError;
         default:
-            return Cause::DiskFull;
+            return Cause::None;
     }
 }
-
-Cause lastCause(const DBCtl& db) { return causeOf(db, db.DBErrorNo().toInt()); }
 
 bool takeTurn(DBCtl& db, Cause* cause) {
     const EngineError err = WriteTurn::take(db);
@@ -56,7 +65,8 @@ QString sizeLimitLine() {
 
 QString liftLimitFirst() { return QStringLiteral("制限を 解除するか広げてから、"); }
 
-QString causeLine(Cause cause, const QString& folder, int systemError) {
+QString causeLine(Cause cause, const QString& folder, int systemError, const QString& file) {
+    const QString what = file.isEmpty() ? QStringLiteral("データファイル") : file;
     const QString where = folder.isEmpty()
                               ? QString()
                               : QStringLiteral("フォルダ 「") + folder + QStringLiteral("」 の ");
@@ -70,11 +80,11 @@ QString causeLine(Cause cause, const QString& folder, int systemError) {
                                "ディスクの使用量が このユーザーの上限（クォータ）に "
                                "達しているため、");
         case Cause::FileTooBig:
-            return QStringLiteral(
-                "データファイルが ファイルシステムの扱える大きさの上限に "
-                "達しているため、");
+            return what + QStringLiteral(
+                              "が ファイルシステムの扱える大きさの上限に "
+                              "達しているため、");
         case Cause::IoError:
-            return where + QStringLiteral("データファイルを 読み書きできなかったため（") +
+            return where + what + QStringLiteral("を 読み書きできなかったため（") +
                    systemErrorText(systemError != 0 ? systemError : EIO) + QStringLiteral("）、");
         case Cause::InUse:
             return inUseLine();

@@ -30,6 +30,10 @@ enum class Cause {
 Cause causeOf(const DBCtl& db, int number);
 // The same for the number of the last error the data store noted on `db`.
 Cause lastCause(const DBCtl& db);
+// The cause behind a read or write of any file that the system refused with `sysErrno`;
+// `sizeLimited` when the limit on the size of a file stopped it. None for an error that is no
+// such cause (a right, a missing folder).
+Cause causeOfSystemError(int sysErrno, bool sizeLimited);
 
 // Takes the write turn of a unit (WriteTurn::take): true when taken. Else `cause` says why, for
 // the caller's box (no box shown), or is None when the data store's own box has said why.
@@ -43,8 +47,10 @@ QString sizeLimitLine();
 QString liftLimitFirst();
 // How a box opens that says why a write failed for `cause` (not None, InUse); `folder` is the
 // data file's folder (HeldWrite::dataFolder), "" where the box names no folder; `systemError`
-// the system's answer behind an I/O error (EIO when 0).
-QString causeLine(Cause cause, const QString& folder, int systemError = 0);
+// the system's answer behind an I/O error (EIO when 0); `file` what was read or written, where
+// it is not the data file ("ファイル").
+QString causeLine(Cause cause, const QString& folder, int systemError = 0,
+                  const QString& file = QString());
 // What such a box asks first, before it says what to do again ("空き容量を 増やしてから、").
 QString remedy(Cause cause);
 // The folder of the data file of `db` (of its target, behind links): the one the disk holds.

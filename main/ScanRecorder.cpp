@@ -110,7 +110,16 @@ ScanRecorder::Result ScanRecorder::record(Kind kind, const QString& code, const 
     m_db.setDBErrorNo(QString());  // what fails below says its own number
     RunBoxes boxes;
     TBMaster& master = receipt ? m_db.TblMaster() : m_db.TblMaster_w();
-    if (master.SelectTB(whereCode(code), QString()) <= 0) {
+    const DBResult found = master.SelectTB(whereCode(code), QString());
+    if (found < 0) {
+        // A product row that could not be read is no unknown code: the box says what failed.
+        m_db.DBRollback();
+        endFailed(boxes);
+        showRefused(receipt, code);
+        result.outcome = Outcome::InsertFailed;
+        return result;
+    }
+    if (found == 0) {
         // The turn goes before the box: while the user reads it, other programs may write.
         m_db.DBRollback();
         boxes.rolledBack();

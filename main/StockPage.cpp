@@ -14,6 +14,7 @@
 #include "common/Check_Csv.h"
 #include "common/FocusColours.h"
 #include "common/FormLock.h"
+#include "common/SearchBoxes.h"
 #include "common/frm_Wait.h"
 #include "main/FormParts.h"
 #include "main/GridLayout.h"
@@ -145,11 +146,14 @@ void StockPage::txtZBarCode_KeyPress(short& KeyAscii) {
     if (text.isEmpty()) {
         reset();
     } else if (text.size() <= MaxTypedCode) {
-        if (isPattern(text))
-            patternSearch(text);
-        else
-            plainCode(text);
-        return;  // each path has ended the lock
+        QWidget* focus = nullptr;
+        {
+            // A read the disk refused is told once, in Japanese, when the search has ended.
+            const SearchBoxes told(*g_DBCtl, g_ListIniFileIO->MainTab(m_page),
+                                   QStringLiteral("検索"));
+            focus = isPattern(text) ? patternSearch(text) : plainCode(text);
+        }
+        return finish(focus);
     }
     FormUnlock();
     m_form.m_ZInit = true;
@@ -176,30 +180,30 @@ void StockPage::finish(QWidget* focus) {
     m_busy = false;
 }
 
-void StockPage::patternSearch(const QString& text) {
+QWidget* StockPage::patternSearch(const QString& text) {
     DBCtl& db = *g_DBCtl;
     const bool low = chkStock_Low->isChecked(), zero = chkStock_Zero->isChecked();
     // Count first: a long list is loaded only once the user agreed.
     const DBResult n = db.TblZaiko_w().GetNum(StockRows::joinedWhere(text, low, zero));
-    if (n < 0) return finish(txtZBarCode);
+    if (n < 0) return txtZBarCode;
     const bool detail = detailView();
     if (n > (detail ? DetailLimit : NormalLimit) && ListMessages::AskManyRows(n) != vbYes) {
         m_form.m_ZInit = true;
-        return finish(nullptr);  // nothing was loaded: grid and buffer stay as they were
+        return nullptr;  // nothing was loaded: grid and buffer stay as they were
     }
     VwZaiko& view = db.ViewZaiko();
     view.setDoEventFlg(false);
-    if (view.SelectTB(StockRows::tail(text, low, zero)) < 0) return finish(txtZBarCode);
+    if (view.SelectTB(StockRows::tail(text, low, zero)) < 0) return txtZBarCode;
     if (view.Kensu() > (detail ? DetailWait : NormalLimit)) showWaitBox();
     SprdZai_Disp();
     highlightFirstRow();
     setHeaders(Sprd_Zai->MaxRows() > 0 && !detail);
     m_form.m_ZInit = true;
     g_Z_Search_Now = Clock::now();
-    finish(Sprd_Zai);
+    return Sprd_Zai;
 }
 
-void StockPage::plainCode(const QString& text) {
+QWidget* StockPage::plainCode(const QString& text) {
     for (int r = 1; r <= Sprd_Zai->MaxRows(); ++r) {
         const QString code = Sprd_Zai->GetText(1, r);
         if (code.isEmpty() || code.toUpper() != text.toUpper()) continue;
@@ -207,14 +211,14 @@ void StockPage::plainCode(const QString& text) {
         Sprd_CellMove(1, Sprd_Zai->ActiveRow(), 1, r);
         Sprd_Zai->SetActiveCell(4, r);
         Sprd_Zai->SetActiveCell(3, r);
-        return finish(Sprd_Zai);
+        return Sprd_Zai;
     }
     DBCtl& db = *g_DBCtl;
     const DBResult found = db.TblMaster_w().SelectTB(whereCode(text));
     db.TblMaster_w().DataClear();
     if (found < 1) {
         if (found == 0) ListMessages::NotRegistered(g_ListIniFileIO->MasTab(0), text);
-        return finish(txtZBarCode);
+        return txtZBarCode;
     }
     VwZaiko& view = db.ViewZaiko();
     view.setDoEventFlg(true);
@@ -223,11 +227,11 @@ void StockPage::plainCode(const QString& text) {
         view.SelectTB(StockRows::tail(text, chkStock_Low->isChecked(), chkStock_Zero->isChecked()),
                       QStringLiteral("1"));
     view.setDoEventFlg(false);
-    if (r < 0) return finish(txtZBarCode);  // the store has told why; nothing is added
+    if (r < 0) return txtZBarCode;  // the store has told why; nothing is added
     if (view.Kensu() == before) {
         // The grid keeps its rows, and so does the buffer behind them.
         ListMessages::NotApplicable(text);
-        return finish(chkStock_Low);
+        return chkStock_Low;
     }
     const int oldRow = Sprd_Zai->ActiveRow();
     // The printed list's time: the first read behind the rows shown.
@@ -243,7 +247,7 @@ void StockPage::plainCode(const QString& text) {
     Sprd_Zai->SetActiveCell(3, 1);
     setHeaders(!detailView());
     m_form.m_ZInit = true;
-    finish(Sprd_Zai);
+    return Sprd_Zai;
 }
 
 void StockPage::showWaitBox() {

@@ -67,8 +67,10 @@ private:
     bool detailView() const;
     StockRows::Labels labels() const;
     void reset();
-    void patternSearch(const QString& text);
-    void plainCode(const QString& text);
+    // The searches; each returns the widget to take the focus once its boxes have shown
+    // (nullptr: none).
+    QWidget* patternSearch(const QString& text);
+    QWidget* plainCode(const QString& text);
     // Rebuilds the grid from the whole buffer in the chosen view.
     void SprdZai_Disp();
     void showWaitBox();

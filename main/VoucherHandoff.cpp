@@ -215,6 +215,19 @@ QString VoucherHandoff::shownRow(int fileLine) {
 
 void VoucherHandoff::notWritten(const QString& path, const HandoffCsv::WriteResult& w) {
     const QString crlf = QStringLiteral("\r\n");
+    // A disk that refused the write (full, a quota, a size limit, an I/O error) opens the box
+    // with its cause, and the box ends with what to do before printing again.
+    if (const HeldWrite::Cause cause = HeldWrite::causeOfSystemError(w.error, w.sizeLimited);
+        w.status == HandoffCsv::WriteStatus::WriteFailed && cause != HeldWrite::Cause::None) {
+        MsgBox(HeldWrite::causeLine(cause, QFileInfo(path).absolutePath(), w.error,
+                                    QStringLiteral("ファイル")) +
+                   crlf + QStringLiteral("「") + path +
+                   QStringLiteral("」 を 書き込めませんでした。") + crlf + crlf +
+                   QStringLiteral("　") + HeldWrite::remedy(cause) +
+                   QStringLiteral("再度、印刷して下さい。"),
+               vbOKOnly | vbCritical, Title());
+        return;
+    }
     const QString text = w.status == HandoffCsv::WriteStatus::Unencodable
                              ? shownRow(w.line) + QStringLiteral(" 「 ") + w.detail +
                                    QStringLiteral(" 」 は 伝票 に 渡せない 文字 です。")

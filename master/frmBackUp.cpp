@@ -282,6 +282,8 @@ frmBackUp::Step frmBackUp::saveStep() {
         const QString sticky = FolderRefusal::stickyEntry(target);
         if (sizeLimited)
             errorPath(err, sizeLimitReason(target), false);
+        else if (err.number == DbFileReplace::fileErrorNumber(EIO, false))
+            errorPath(err, ioErrorReason(target));
         else if (!sticky.isEmpty() && ErrorHint(err.number) == ErrorHint(70))
             // The folder may be written: "write-protected" would name no true cause.
             errorPath(err, sticky, false);
@@ -440,6 +442,15 @@ QString frmBackUp::saveReason(const EngineError& error, const QString& dir) cons
 QString frmBackUp::sizeLimitReason(const QString& target) {
     return QStringLiteral("　　　") + HeldWrite::sizeLimitLine() + QStringLiteral("\r\n　　　「") +
            target + QStringLiteral("」 を 書き込めませんでした。");
+}
+
+// A write or sync of the backup that the disk refused (an I/O error), in the words a failed
+// write of the data file gets.
+QString frmBackUp::ioErrorReason(const QString& target) {
+    return QStringLiteral("　　　") +
+           HeldWrite::causeLine(HeldWrite::Cause::IoError, QFileInfo(target).absolutePath(), EIO,
+                                QStringLiteral("ファイル")) +
+           QStringLiteral("\r\n　　　「") + target + QStringLiteral("」 を 書き込めませんでした。");
 }
 
 QString frmBackUp::notAFileReason(const QString& source) {

@@ -73,6 +73,7 @@ private:
     static QString notAFileReason(const QString& source);
     static QString foreignReason(const QString& source, const DbSchemaCheck::Fault& fault);
     static QString sizeLimitReason(const QString& target);
+    static QString ioErrorReason(const QString& target);
     // Both buttons enabled again, 決定 with the focus, scans taken again.
     void backToIdle();
     QString liveFile() const;

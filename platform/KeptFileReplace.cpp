@@ -17,6 +17,7 @@
 #include "platform/FilePlace.h"
 #include "platform/FileSizeLimit.h"
 #include "platform/ReplaceTemp.h"
+#include "platform/SystemErrorText.h"
 
 namespace {
 
@@ -334,7 +335,7 @@ namespace {
 
 QString systemCause(const QString& path, int error) {
     return QStringLiteral("「%1」 に 書き込めませんでした（%2）。")
-        .arg(path, QString::fromLocal8Bit(std::strerror(error ? error : EIO)));
+        .arg(path, systemErrorText(error ? error : EIO));
 }
 
 // Who may make a write this user may not: the file's owner, the folder's owner, root.

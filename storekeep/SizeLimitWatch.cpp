@@ -33,8 +33,8 @@ void look(int sysErrno, sqlite3_int64 size) {
     if (t_errno == 0) t_errno = sysErrno;
 }
 
-// A failed sync says nothing of sizes; only its cause is kept.
-void lookAtSync(int sysErrno) {
+// A failed sync or read says nothing of sizes; only its cause is kept.
+void lookAtCause(int sysErrno) {
     if (t_errno == 0) t_errno = sysErrno;
 }
 
@@ -45,9 +45,21 @@ int fileClose(sqlite3_file* f) {
     return rc;
 }
 
+// The engine reports a read the disk refused (EIO) as a damaged file, with no system error
+// kept: the cause is noted here. A read that came short of what the file holds is the disk's
+// failure too; one past the file's end is the engine's own, or a file really cut short.
 int fileRead(sqlite3_file* f, void* buf, int amount, sqlite3_int64 offset) {
     sqlite3_file* b = below(f);
-    return b->pMethods->xRead(b, buf, amount, offset);
+    const int rc = b->pMethods->xRead(b, buf, amount, offset);
+    if (rc == SQLITE_OK) return rc;
+    if (rc != SQLITE_IOERR_SHORT_READ) {
+        lookAtCause(errno != 0 ? errno : EIO);
+    } else {
+        sqlite3_int64 size = 0;
+        if (b->pMethods->xFileSize(b, &size) == SQLITE_OK && offset + amount <= size)
+            lookAtCause(EIO);
+    }
+    return rc;
 }
 
 int fileWrite(sqlite3_file* f, const void* buf, int amount, sqlite3_int64 offset) {
@@ -67,7 +79,7 @@ int fileTruncate(sqlite3_file* f, sqlite3_int64 size) {
 int fileSync(sqlite3_file* f, int flags) {
     sqlite3_file* b = below(f);
     const int rc = b->pMethods->xSync(b, flags);
-    if (rc != SQLITE_OK) lookAtSync(errno);
+    if (rc != SQLITE_OK) lookAtCause(errno);
     return rc;
 }
 

@@ -118,7 +118,8 @@ SqliteDb::~SqliteDb() { close(); }
 EngineError SqliteDb::errorFor(sqlite3* db, int rc, bool* sizeLimit) {
     // Taken whatever the error, so that a stop noted here is never told of a later failure.
     const bool stoppedByLimit = SizeLimitWatch::take();
-    const int failedWrite = SizeLimitWatch::takeErrno();
+    // The system error of the read or write of a file that failed in the call, if one did.
+    const int failedIo = SizeLimitWatch::takeErrno();
     // The engine tells a refused open as a file it cannot open (or, reading, as a journal it
     // may not roll back): the refusal names the file and what it is.
     const EngineError refused = SideFileGuard::take();
@@ -133,7 +134,7 @@ EngineError SqliteDb::errorFor(sqlite3* db, int rc, bool* sizeLimit) {
         return noRight;
     }
     const int ext = db ? sqlite3_extended_errcode(db) : rc;
-    const QString msg =
+    QString msg =
         db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString::fromUtf8(sqlite3_errstr(rc));
     int number = EngineErr::Reserved;
     int sysErrno = 0;
@@ -146,10 +147,18 @@ EngineError SqliteDb::errorFor(sqlite3* db, int rc, bool* sizeLimit) {
             number = EngineErr::CannotFindFile;
             break;
         case SQLITE_NOTADB:
-            number = EngineErr::NotADatabase;
-            break;
         case SQLITE_CORRUPT:
-            number = EngineErr::Corrupt;
+            // The engine takes a read the disk refused, or gave short, for a damaged file: the
+            // failed read itself says it was the disk, and a whole file is never called damaged.
+            if (failedIo != 0) {
+                number = EngineErr::DiskError;
+                sysErrno = failedIo;
+                msg = QStringLiteral("disk I/O error: ") +
+                      QString::fromLocal8Bit(std::strerror(failedIo));
+            } else {
+                number =
+                    (ext & 0xff) == SQLITE_CORRUPT ? EngineErr::Corrupt : EngineErr::NotADatabase;
+            }
             break;
         case SQLITE_BUSY:
         case SQLITE_LOCKED:
@@ -161,14 +170,14 @@ EngineError SqliteDb::errorFor(sqlite3* db, int rc, bool* sizeLimit) {
             break;
         case SQLITE_FULL:
             number = EngineErr::DiskFull;
-            sysErrno = failedWrite != 0 ? failedWrite : ENOSPC;
+            sysErrno = failedIo != 0 ? failedIo : ENOSPC;
             break;
         case SQLITE_IOERR: {
             // The engine tells only ENOSPC as a full disk; a quota or file-size limit that
             // stops a write is one too for the store's callers, who tell them apart by sysErrno.
             // The failed write itself says what the system answered; the engine's own note may
             // be that of its rollback since.
-            const int sys = failedWrite != 0 ? failedWrite : (db ? sqlite3_system_errno(db) : 0);
+            const int sys = failedIo != 0 ? failedIo : (db ? sqlite3_system_errno(db) : 0);
             number = stoppedByLimit || sys == ENOSPC || sys == EDQUOT || sys == EFBIG
                          ? EngineErr::DiskFull
                          : EngineErr::DiskError;

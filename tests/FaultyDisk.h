@@ -1,10 +1,11 @@
 #pragma once
 
-// A disk whose next write or sync of one database file fails with a chosen system error (ENOSPC,
-// EDQUOT, EFBIG, EIO), as the system would answer it. It sits under everything the data store
-// puts over the engine's files, so the store sees the failure as it sees a real one: include
-// this header in one test file of an executable, and the layer is put in place before main(),
-// before the first database is opened. Unarmed it only passes every call on.
+// A disk whose next read, write or sync of one database file fails with a chosen system error
+// (ENOSPC, EDQUOT, EFBIG, EIO), as the system would answer it, or whose read comes back short. It
+// sits under everything the data store puts over the engine's files, so the store sees the failure
+// as it sees a real one: include this header in one test file of an executable, and the layer is
+// put in place before main(), before the first database is opened. Unarmed it only passes every
+// call on.
 #include <sqlite3.h>
 
 #include <QByteArray>
@@ -14,10 +15,11 @@
 
 class FaultyDisk {
 public:
-    enum class Op { Write, Sync };
+    enum class Op { Read, Write, Sync };
 
-    // From now on, the `nth` (1 = the next) write or sync of a file whose name ends with
-    // `fileSuffix` ("-journal", ".mdb") fails with `sysErrno`; only that one.
+    // From now on, the `nth` (1 = the next) read, write or sync of a file whose name ends with
+    // `fileSuffix` ("-journal", ".mdb") fails with `sysErrno`; only that one. A read with
+    // `sysErrno` 0 comes back short instead: the disk gives no bytes, as if at the file's end.
     FaultyDisk(const QString& fileSuffix, Op op, int sysErrno, int nth = 1) {
         state() = {fileSuffix.toUtf8(), op, sysErrno, nth, false};
     }
@@ -74,6 +76,16 @@ private:
         errno = s.sysErrno;
         return true;
     }
+    // As the system's own file layer answers: EIO as a damaged file system, a short read
+    // zero-filled.
+    static int read(sqlite3_file* f, void* buf, int amount, sqlite3_int64 offset) {
+        if (!strike(f, Op::Read)) return extra(f)->methods->xRead(f, buf, amount, offset);
+        if (errno == 0) {
+            std::memset(buf, 0, static_cast<size_t>(amount));
+            return SQLITE_IOERR_SHORT_READ;
+        }
+        return errno == EIO ? SQLITE_IOERR_CORRUPTFS : SQLITE_IOERR_READ;
+    }
     static int write(sqlite3_file* f, const void* buf, int amount, sqlite3_int64 offset) {
         if (strike(f, Op::Write)) return errno == ENOSPC ? SQLITE_FULL : SQLITE_IOERR_WRITE;
         return extra(f)->methods->xWrite(f, buf, amount, offset);
@@ -97,6 +109,7 @@ private:
             if (!originals[i]) {
                 originals[i] = e->methods;
                 wrapped[i] = *e->methods;
+                wrapped[i].xRead = read;
                 wrapped[i].xWrite = write;
                 wrapped[i].xSync = sync;
             }

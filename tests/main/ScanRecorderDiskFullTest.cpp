@@ -164,6 +164,51 @@ TEST_F(ScanRecorderDiskFullTest, AScanWhoseTurnTheFailingDiskRefusesNamesTheIoEr
     EXPECT_EQ(committed("SELECT ZaikoSuu FROM ZaikoTB WHERE Code='P1'")[0]["ZaikoSuu"], "13");
 }
 
+// Whichever read of the data file the disk refuses in a scan (the turn, the second's stamp, the
+// product, its bill of materials, its stock), the scan's one box names the I/O error and the
+// code: never a damaged file in the store's English box, nor an unknown code. Nothing is stored,
+// and once the disk reads again the scan is.
+TEST_F(ScanRecorderDiskFullTest, AScanWhoseReadTheDiskRefusesNamesTheIoError) {
+    addProduct("P1", "商品", "3", "2", "0", true, "10");
+    addProduct("C1", "部品", "1", "1", "0", true, "50");
+    addComponent("P1", 1, "C1", "2");
+    ScanRecorder recorder(db(), m_listIni);
+    int second = 0;
+    int nth = 1;
+    for (; nth < 60; ++nth) {
+        SCOPED_TRACE(nth);
+        // Another program's commit: the scan reads every page from the disk again.
+        raw().exec("UPDATE Master SET Name = Name");
+        QFile::remove(m_log);
+        Clock::setFixed(at("20240501103000").addSecs(++second));
+        ScanRecorder::Outcome outcome;
+        bool struck;
+        {
+            FaultyDisk disk(".mdb", FaultyDisk::Op::Read, EIO, nth);
+            outcome = recorder.record(Kind::Receipt, "P1", {"先", "S1"}, {"担当", "T1"}).outcome;
+            struck = disk.struck();
+        }
+        if (!struck) {
+            EXPECT_EQ(outcome, ScanRecorder::Outcome::Recorded);
+            break;
+        }
+        EXPECT_NE(outcome, ScanRecorder::Outcome::Recorded);
+        const auto log = boxes();
+        ASSERT_EQ(log.size(), 1);
+        EXPECT_EQ(log[0]["title"].toString(), "入荷の記録エラー");
+        EXPECT_EQ(log[0]["text"].toString(),
+                  "データファイルを 読み書きできなかったため（装置の読み書きに失敗しました）、"
+                  "\r\nコード 「 P1 」 の入荷を 記録できませんでした。"
+                  "\r\n\r\n　ディスクや 装置を 確かめてから、再度、入力して下さい。　　");
+        EXPECT_EQ(committed("SELECT COUNT(*) AS n FROM InpTB")[0]["n"], "0");
+    }
+    EXPECT_GT(nth, 3);  // several reads were refused, each in its turn
+    EXPECT_TRUE(boxes().isEmpty());
+    EXPECT_EQ(committed("SELECT ZaikoSuu FROM ZaikoTB WHERE Code='P1'")[0]["ZaikoSuu"], "13");
+    EXPECT_EQ(committed("SELECT ZaikoSuu FROM ZaikoTB WHERE Code='C1'")[0]["ZaikoSuu"], "44");
+    EXPECT_EQ(committed("PRAGMA integrity_check")[0].begin()->second, "ok");
+}
+
 // Sets the limit on the size of a file this process may write, and puts the old one back.
 class FileSizeLimitScope {
 public:

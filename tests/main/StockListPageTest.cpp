@@ -6,8 +6,11 @@
 #include <QLineEdit>
 #include <QRadioButton>
 
+#include <QFileInfo>
+
 #include "main/MovementList.h"
 #include "platform/SpreadGrid.h"
+#include "tests/FaultyDisk.h"
 #include "tests/main/MainWindowFixture.h"
 
 namespace {
@@ -146,6 +149,43 @@ TEST_F(StockListPageTest, ShippingDetailSortRegroupsAndKeepsTotals) {
     EXPECT_EQ(g->MaxRows(), 0);
     EXPECT_FALSE(sl.chkSum->isChecked());
     EXPECT_EQ(sl.cmbSaki->currentText(), "（すべて）");
+    EXPECT_TRUE(boxes().empty());
+}
+
+// A stock search whose read the disk refuses, a pattern's or a code's, is told in one Japanese box
+// naming the I/O error and the data folder: no box of the store's in English calling the file
+// damaged. The grid keeps what it showed, and the search once the disk reads again finds the
+// rows.
+TEST_F(StockListPageTest, ASearchWhoseReadTheDiskRefusesNamesTheIoError) {
+    stock("A1", "一", "5");
+    frmMain& f = loadForm();
+    showForm();
+    f.SSTab->setCurrentIndex(2);
+    StockPage& z = *f.Zai;
+    const QString folder = QFileInfo(g_DBCtl->dbName()).absolutePath();
+    for (const char* text : {"A*", "A1"}) {
+        SCOPED_TRACE(text);
+        QFile::remove(boxLog());
+        {
+            FaultyDisk disk(".mdb", FaultyDisk::Op::Read, EIO);
+            enter(z.txtZBarCode, text);
+            EXPECT_TRUE(disk.struck());
+        }
+        const auto b = boxes();
+        ASSERT_EQ(b.size(), 1u);
+        EXPECT_EQ(b[0].title, "検索エラー");
+        EXPECT_EQ(b[0].icon, "critical");
+        EXPECT_EQ(b[0].text, "フォルダ 「" + folder +
+                                 "」 の データファイルを 読み書きできなかったため"
+                                 "（装置の読み書きに失敗しました）、\r\n「 " +
+                                 g_ListIniFileIO->MainTab(2) +
+                                 " 」 の検索ができませんでした。\r\n\r\n　ディスクや 装置を "
+                                 "確かめてから、再度 「検索」 を押して下さい。　　");
+        EXPECT_EQ(z.Sprd_Zai->MaxRows(), 0);
+    }
+    QFile::remove(boxLog());
+    enter(z.txtZBarCode, "A*");
+    EXPECT_EQ(column(z.Sprd_Zai, 1), QStringList{"A1"});
     EXPECT_TRUE(boxes().empty());
 }
 

@@ -19,6 +19,7 @@
 #include "platform/FolderLock.h"
 #include "tests/FileBytes.h"
 #include "tests/KilledAtRename.h"
+#include "tests/SmallDisk.h"
 #include "tests/main/ListTestSupport.h"
 
 namespace {
@@ -221,6 +222,31 @@ TEST_F(VoucherHandOffRun, AHandOffFileThatCannotBeWrittenChangesNoFile) {
         else
             QFile::remove(csv());
     }
+}
+
+// A disk that refuses the hand-off (full here) is named once, with the folder, and the box ends
+// with what to do before printing again; the earlier pair stays whole and nothing is started.
+TEST_F(VoucherHandOffRun, AFullDiskIsNamedOnceWithWhatToDo) {
+    const auto rows = withEarlierPair();
+    addInvoxa();
+    const QString folder = m_orv + "/Ini";
+    SmallDisk disk(folder, 256 * 1024);
+    if (!disk.ok()) GTEST_SKIP() << "no small disk here: " << disk.why().toStdString();
+    const QByteArray before = pairNow();
+    disk.fill();
+    QFile::remove(m_log);
+    EXPECT_EQ(run(rows), VoucherHandoff::Outcome::NotWritten);
+    const auto b = boxes();
+    ASSERT_EQ(b.size(), 1);
+    EXPECT_EQ(b[0]["icon"].toString(), "critical");
+    EXPECT_EQ(b[0]["text"].toString(),
+              "フォルダ 「" + folder + "」 の ディスクの空き容量が 不足しているため、\r\n「" +
+                  csv() +
+                  "」 を 書き込めませんでした。\r\n\r\n　空き容量を 増やしてから、"
+                  "再度、印刷して下さい。");
+    disk.empty();
+    EXPECT_EQ(pairNow(), before);
+    EXPECT_FALSE(QFile::exists(mark()));
 }
 
 // The box names the grid row the user sees (the file's first line holds the titles), or the

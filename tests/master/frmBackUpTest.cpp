@@ -26,6 +26,7 @@
 #include "settings/syscfg/c_IniFileIO.h"
 #include "storekeep/DBCtl.h"
 #include "storekeep/SqlText.h"
+#include "tests/FaultyDisk.h"
 #include "tests/QtPrinters.h"
 #include "tests/SmallDisk.h"
 #include "tests/common/CommonTestSupport.h"
@@ -572,6 +573,37 @@ TEST_F(frmBackUpTest, AFileSizeLimitIsNamedNotTheDisk) {
               "ファイル管理 （情報の保存・読込） に失敗しました。　(Err=61)　　　\r\n\r\n"
               "　　　このプログラムが書けるファイルの大きさが 4 KB までに 制限されているため"
               "（ulimit -f）、\r\n　　　「" +
+                  bk +
+                  "/data1.orv」 を 書き込めませんでした。\r\n\r\n"
+                  "　　　準備 ・ 確認した後に、再度、実行して下さい。");
+    EXPECT_EQ(bytes(bk + "/data1.orv"), "older");
+    EXPECT_EQ(QDir(bk).entryList(QDir::Files | QDir::Hidden), QStringList{"data1.orv"});
+    EXPECT_EQ(listIni->BackFileName(), "");
+}
+
+// A write of the backup that the disk refuses (an I/O error) is named, with the backup's folder
+// and file, as a full disk and the size limit are; the older backup stays as it was.
+TEST_F(frmBackUpTest, AnIoErrorWritingTheBackupIsNamed) {
+    writeOlderBackup();
+    frmBackUp dialog(db, sysIni.get(), listIni.get());
+    chooseToSave("data1");
+    answers("yes,yes");
+    {
+        FaultyDisk disk(".new", FaultyDisk::Op::Write, EIO);
+        run(dialog, [&] {
+            dialog.CmdOK->click();
+            dialog.CmdEnd->click();
+        });
+        EXPECT_TRUE(disk.struck());
+    }
+    EXPECT_EQ(titles(),
+              (QStringList{"上書きの確認", " ファイル管理 （ 情報の保存・読込 ） エラー"}));
+    EXPECT_EQ(lastBox()["text"].toString(),
+              "ファイル管理 （情報の保存・読込） に失敗しました。　(Err=57)　　　\r\n\r\n"
+              "　　　フォルダ 「" +
+                  bk +
+                  "」 の ファイルを 読み書きできなかったため（装置の読み書きに失敗しました）、"
+                  "\r\n　　　「" +
                   bk +
                   "/data1.orv」 を 書き込めませんでした。\r\n\r\n"
                   "　　　準備 ・ 確認した後に、再度、実行して下さい。");

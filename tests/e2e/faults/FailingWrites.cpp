@@ -1,7 +1,8 @@
 // Preloaded into a program under test: the writes of one file fail with EIO, as a failing
 // disk's do, while a switch file exists. ORV_FAIL_WRITES_OF names the file, ORV_FAIL_WRITES_WHILE
 // the switch; the switch holds the number of writes that still pass before the failures start,
-// counted anew whenever the switch is made again.
+// counted anew whenever the switch is made again. With ORV_FAIL_READS set, the file's reads fail
+// so instead of its writes.
 #include <dlfcn.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -15,6 +16,7 @@
 namespace {
 
 using PwriteFn = ssize_t (*)(int, const void*, size_t, off_t);
+using PreadFn = ssize_t (*)(int, void*, size_t, off_t);
 
 struct stat made {};  // the switch the count belongs to
 long passing = -1;    // writes still to pass; -1 before a switch was seen
@@ -52,11 +54,22 @@ bool fails(int fd) {
     return true;
 }
 
+bool readsFail() { return getenv("ORV_FAIL_READS") != nullptr; }
+
 }  // namespace
 
 extern "C" ssize_t pwrite64(int fd, const void* buf, size_t count, off_t offset) {
     static PwriteFn next = reinterpret_cast<PwriteFn>(dlsym(RTLD_NEXT, "pwrite64"));
-    if (fails(fd)) {
+    if (!readsFail() && fails(fd)) {
+        errno = EIO;
+        return -1;
+    }
+    return next(fd, buf, count, offset);
+}
+
+extern "C" ssize_t pread64(int fd, void* buf, size_t count, off_t offset) {
+    static PreadFn next = reinterpret_cast<PreadFn>(dlsym(RTLD_NEXT, "pread64"));
+    if (readsFail() && fails(fd)) {
         errno = EIO;
         return -1;
     }

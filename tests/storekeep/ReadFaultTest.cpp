@@ -1,0 +1,86 @@
+// A read of the data file that the disk refuses, or gives short, is told as the disk's failure
+// with the system's error, never as a damaged file; a file really damaged still says so.
+#include <QFile>
+#include <cerrno>
+#include <cstring>
+
+#include "StoreFixture.h"
+#include "tests/FaultyDisk.h"
+
+namespace {
+
+class ReadFaultTest : public StoreFixture {};
+
+TEST_F(ReadFaultTest, AReadTheDiskRefusesIsAnIoErrorAndTheFileStaysWhole) {
+    auto db = openDb();
+    const QString read = QStringLiteral("SELECT Count(*) AS n FROM Master");
+    QByteArray whole = fileBytes(dbPath);
+    // Another program's commit, as far as the connection can tell: its change counter moves, so
+    // the next read goes to the disk for every page.
+    const auto changedOnDisk = [&] {
+        whole[27] = static_cast<char>(whole[27] + 1);
+        QFile f(dbPath);
+        return f.open(QIODevice::ReadWrite) && f.seek(27) && f.write(whole.mid(27, 1)) == 1;
+    };
+
+    const struct {
+        const char* what;
+        int sysErrno;  // the failed read's system error; 0: a read that comes back short
+        int nth;       // the read that fails: the first checks the file's change counter, where
+                       // a short read only makes the engine look again; the second is page 1
+        QString errorNo;
+        int failedErrno;
+        QString text;
+    } faults[] = {
+        {"refused", EIO, 1, "3043", EIO,
+         "Error number: 3043\rdisk I/O error: " + QString::fromLocal8Bit(std::strerror(EIO))},
+        {"short", 0, 2, "3043", EIO,
+         "Error number: 3043\rdisk I/O error: " + QString::fromLocal8Bit(std::strerror(EIO))},
+    };
+    for (const auto& c : faults) {
+        SCOPED_TRACE(c.what);
+        QFile::remove(boxLog);
+        ASSERT_TRUE(changedOnDisk());
+        {
+            FaultyDisk disk(".mdb", FaultyDisk::Op::Read, c.sysErrno, c.nth);
+            EXPECT_EQ(db->CurOpen(read), -102);
+            EXPECT_TRUE(disk.struck());
+        }
+        EXPECT_EQ(db->DBErrorNo(), c.errorNo);
+        EXPECT_EQ(db->failedErrno(), c.failedErrno);
+        const auto log = boxes();
+        ASSERT_EQ(log.size(), 1);
+        EXPECT_EQ(log[0]["text"].toString(), c.text);
+        // The disk reads again: the same connection reads the whole file.
+        EXPECT_EQ(scalar(*db, read), "0");
+        EXPECT_EQ(fileBytes(dbPath), whole);
+    }
+}
+
+// The product table's page really damaged: that is what the box says.
+TEST_F(ReadFaultTest, ADamagedPageIsStillDamage) {
+    auto db = openDb();
+    const int pageSize = scalar(*db, "PRAGMA page_size").toInt();
+    const qint64 masterPage =
+        scalar(*db, "SELECT rootpage FROM sqlite_master WHERE name = 'Master'").toLongLong();
+    ASSERT_GT(masterPage, 1);
+    const QString read = QStringLiteral("SELECT * FROM Master");  // the table's own pages
+    const QByteArray whole = fileBytes(dbPath);
+    QByteArray damaged = whole;
+    for (qint64 i = (masterPage - 1) * pageSize; i < masterPage * pageSize; ++i)
+        damaged[i] = static_cast<char>(0xA5 ^ i);
+    damaged[27] = static_cast<char>(damaged[27] + 1);  // read anew
+    {
+        QFile f(dbPath);
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        ASSERT_EQ(f.write(damaged), damaged.size());
+    }
+    QFile::remove(boxLog);
+    EXPECT_EQ(db->CurOpen(read), -102);
+    EXPECT_EQ(db->DBErrorNo(), "3049");
+    EXPECT_EQ(db->failedErrno(), 0);
+    ASSERT_EQ(boxes().size(), 1);
+    EXPECT_TRUE(boxes()[0]["text"].toString().startsWith("Error number: 3049\r"));
+}
+
+}  // namespace
