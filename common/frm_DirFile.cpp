@@ -412,9 +412,20 @@ bool frm_DirFile::choose() { return exec() == QDialog::Accepted && !g_DirName.is
 
 void frm_DirFile::stayOpen() { setScanning(true); }
 
+// A backup's name is offered from the shared settings: one that cannot be read is why none
+// was offered, and is named with its owner, group and mode.
+QString frm_DirFile::unreadNameLine() const {
+    if (g_Syori != kBackUp || !g_Write || !m_listIni) return QString();
+    const QString why = AccessRight::toRead(WinPaths::nativePath(m_listIni->fileName()));
+    if (why.isEmpty()) return QString();
+    return QStringLiteral("　前回 の ファイル名 の 記録 を 読めませんでした。") + kCrLf +
+           QStringLiteral("　") + why + kCrLf + kCrLf;
+}
+
 bool frm_DirFile::checkFileName(const QString& name) {
     if (name.isEmpty()) {
         MsgBox(QStringLiteral("「ファイル名」 が指定されていません。") + kCrLf + kCrLf +
+                   unreadNameLine() +
                    QStringLiteral("ファイル名を指定した後に、再度、決定して下さい。　　　"),
                vbOKOnly | vbCritical, QStringLiteral("ファイル名 未指定エラー"));
     } else if (isRefusedName(name)) {

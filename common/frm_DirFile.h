@@ -111,6 +111,7 @@ private:
     void CmdOK_Click();
     void CmdEnd_Click();
     bool checkFileName(const QString& name);
+    QString unreadNameLine() const;
     void stayOpen();
     void selectDriveOf(const QString& path);
     QString orvPath() const;

@@ -6,6 +6,7 @@
 #include <QFile>
 #include <cerrno>
 
+#include "platform/AccessRight.h"
 #include "platform/KeptFileReplace.h"
 #include "platform/SystemErrorText.h"
 
@@ -31,8 +32,12 @@ std::optional<QByteArray> bytesOf(const QString& path, QString* why) {
         ::close(fd);
         if (!error) return bytes;
     }
-    if (error != ENOENT && why && why->isEmpty())
-        *why = QStringLiteral("「%1」 を 読めません（%2）。").arg(path, systemErrorText(error));
+    if (error != ENOENT && why && why->isEmpty()) {
+        // A right this user lacks is named with the file's owner, group and mode.
+        if (error == EACCES) *why = AccessRight::toRead(path);
+        if (why->isEmpty())
+            *why = QStringLiteral("「%1」 を 読めません（%2）。").arg(path, systemErrorText(error));
+    }
     return std::nullopt;
 }
 

@@ -5,6 +5,7 @@
 #include "common/RunBoxes.h"
 #include "main/RirekiDB.h"
 #include "main/ZaikoKuriUpdate.h"
+#include "platform/AccessRight.h"
 #include "platform/Clock.h"
 #include "platform/MsgBox.h"
 #include "settings/layoutcfg/c_ListIniFileIO.h"
@@ -28,6 +29,17 @@ void showNotRegistered(const QString& fileName, const QString& ext) {
             CrLf + CrLf + QStringLiteral("【基本情報 登録】 の 「ファイル管理」で") + CrLf +
             QStringLiteral("「履歴の保存」 を行った情報 を 読込んだ後に、再度、実行して下さい。"),
         vbOKOnly | vbCritical, QStringLiteral(" 履歴ファイル 管理不整合エラー"));
+}
+
+// A loaded file goes: one this user may not remove would stay registered nowhere, and its rows
+// could come back a second time (and its period could never be saved there again).
+void showNotRemovable(const QString& why) {
+    MsgBox(QStringLiteral("読み込んだ 履歴ファイル は 削除 しますが、 この ファイル は 削除 "
+                          "できません。") +
+               CrLf + CrLf + QStringLiteral("　") + why + CrLf + CrLf +
+               QStringLiteral("　何も 読み込んでいません。 削除 できる ユーザー が 読み込んで "
+                              "下さい。　　　"),
+           vbOKOnly | vbCritical, QStringLiteral("ファイル 読込エラー"));
 }
 
 }  // namespace
@@ -71,6 +83,10 @@ int RirekiLoad::Load(const QString& fullFileName, const QString& dirName) {
         return RirekiDB::Failed;
     };
 
+    if (const QString why = AccessRight::toRemove(fullFileName); !why.isEmpty()) {
+        showNotRemovable(why);
+        return RirekiDB::NothingDone;
+    }
     if (!WriteTurn::takeOrReport(m_live)) return failed(false);
     if (!transfer.open(fullFileName)) return failed(true);
     m_live.TblInp().DataClear();

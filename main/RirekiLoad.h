@@ -26,7 +26,8 @@ public:
     bool FindRegistered(const QString& fileName, const QString& ext);
 
     // Loads the file at `fullFileName` (from `dirName`): 0 done and committed, -1 failed
-    // (after its box, if it has one), -2 no cursor.
+    // (after its box, if it has one), -2 no cursor; NothingDone, after its box and before
+    // anything changes, when this user may not remove the file once it is loaded.
     int Load(const QString& fullFileName, const QString& dirName);
 
     // Test seam: the live commit fails.

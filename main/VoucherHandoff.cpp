@@ -236,6 +236,14 @@ void VoucherHandoff::notWritten(const QString& path, const HandoffCsv::WriteResu
     MsgBox(text, vbOKOnly | vbCritical, Title());
 }
 
+// The file that cannot be read is named, not the hand-off file, which may well be written.
+void VoucherHandoff::earlierUnread(const QString& why) {
+    const QString crlf = QStringLiteral("\r\n");
+    MsgBox(why + crlf + crlf +
+               QStringLiteral("　前回 の 出荷情報 を 読めないため、 伝票 に 何も 渡していません。"),
+           vbOKOnly | vbCritical, Title());
+}
+
 // Empty when the hand-off file may be written, else why not; asked before anything is stored.
 QString VoucherHandoff::unwritable(const QString& path) {
     const QString folder = QFileInfo(path).absolutePath();
@@ -351,7 +359,7 @@ VoucherHandoff::Outcome VoucherHandoff::writeAndStart(c_RptIniFileIO& ini,
     const HandoffPair earlier = HandoffPair::read(path, iniPath, &unread);
     // An earlier file that cannot be read could not be put back: nothing is written.
     if (!unread.isEmpty()) {
-        notWritten(path, {HandoffCsv::WriteStatus::WriteFailed, 0, unread});
+        earlierUnread(unread);
         return Outcome::NotWritten;
     }
     bool stored = false;

@@ -97,6 +97,9 @@ private:
     static QString shownRow(int fileLine);
     static void notWritten(const QString& path, const HandoffCsv::WriteResult& w);
     static void putBack(const QString& path, const QString& iniPath, const HandoffPair& earlier);
+    // The box for an earlier pair that cannot be read, so could not be put back: `why` names
+    // the file and the cause; nothing was written.
+    static void earlierUnread(const QString& why);
     // Writes the lines and the customer block one file at a time (see handOff); `stored` tells
     // whether the print ini took the block, else the lines carry it. False, with its box, when
     // the hand-off stopped.

@@ -257,7 +257,7 @@ HanLinks::LinkResult HanLinks::link(const QString& code, Message* message, int* 
         return LinkResult::Refused;
     }
     if (insertLink(code) != 0) {
-        failed(boxes, false);
+        failed(boxes, nullptr);
         return LinkResult::InsertFailed;
     }
     boxes.committed();
@@ -320,6 +320,7 @@ bool HanLinks::remove(qint32 bufferRow) {
     TBHSeihin& buf = viewBuffer(m_view);
     const QString finished = buf.rec_Code(bufferRow);
     const QString part = buf.rec_HSeihinCD(bufferRow);
+    const TBTable::Rows shown = buf.rows();
     m_readAgain = false;
     if (!takeTurn()) return false;
     m_readAgain = true;
@@ -350,7 +351,7 @@ bool HanLinks::remove(qint32 bufferRow) {
         }
     }
     if (!done) {
-        failed(boxes, true);
+        failed(boxes, &shown);
         return false;
     }
     boxes.committed();
@@ -370,18 +371,15 @@ bool HanLinks::takeTurn() {
 // A link or removal that failed: rolled back, and both views read again where the file can be
 // read. A cause the page tells is noted in held(), and what the data store said of it, the
 // failed readings too, goes unshown: the user gets one box. Else the data store's boxes show.
-void HanLinks::failed(RunBoxes& boxes, bool buffersChanged) {
+void HanLinks::failed(RunBoxes& boxes, const TBTable::Rows* shown) {
     m_held = HeldWrite::lastCause(m_db);
     rollbackQuietly();
     // Lists that cannot be read now (the file refuses the rollback's own writes) stay as read
     // in the turn, which is what the file holds once the rollback is done: the grid is left as
-    // it was. Lists the failed work changed are emptied, so that nothing of it is written later.
+    // it was. The list the failed work changed goes back to the rows the grid shows, so that
+    // nothing of it is written later and a retry acts on the row the user chose.
     m_readAgain = reload();
-    if (!m_readAgain && buffersChanged) {
-        m_db.TblHSeihin().DataClear();
-        m_db.TblHSeihin_w().DataClear();
-        m_readAgain = true;
-    }
+    if (!m_readAgain && shown) viewBuffer(m_view).restore(*shown);
     if (m_held == HeldWrite::Cause::None)
         boxes.rolledBack();
     else

@@ -6,6 +6,7 @@
 
 #include "common/HeldWrite.h"
 #include "storekeep/StoreTypes.h"
+#include "storekeep/TBTable.h"
 
 class DBCtl;
 class RunBoxes;
@@ -85,7 +86,9 @@ public:
     // Removes the link of buffer row `bufferRow` of the current view, found again by its two
     // products in the list as stored once the turn is held, with the renumbering of view 0, in
     // one commit. False when the link is gone or a statement failed (rolled back), or when no
-    // write turn was had; readAgain() says whether both views were read again.
+    // write turn was had; readAgain() says whether both views were read again. Where they
+    // cannot be, the current view's buffer is as the grid shows it, so a retry removes the link
+    // once.
     bool remove(qint32 bufferRow);
 
     // Whether the last link or removal read both views again. One that got no write turn read
@@ -117,7 +120,8 @@ private:
     void closeUp();
     void rollbackQuietly();
     bool takeTurn();
-    void failed(RunBoxes& boxes, bool buffersChanged);
+    // `shown`: the rows of the current view the grid shows, for a removal (see remove).
+    void failed(RunBoxes& boxes, const TBTable::Rows* shown);
 
     DBCtl& m_db;
     Words m_words;

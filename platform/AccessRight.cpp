@@ -169,4 +169,34 @@ QString toCreateIn(const QString& folder) { return alongTheWay(folder, Write); }
 
 QString toReach(const QString& path) { return alongTheWay(QFileInfo(path).absolutePath(), Enter); }
 
+QString toRead(const QString& path) {
+    if (const QString line = toReach(path); !line.isEmpty()) return line;
+    struct stat st {};
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0) return QString();
+    return missing(path, st, Read);
+}
+
+QString toRemove(const QString& path) {
+    const QString folder = QFileInfo(path).absolutePath();
+    if (const QString line = toCreateIn(folder); !line.isEmpty()) return line;
+    struct stat dir {
+    }, file{};
+    if (::stat(QFile::encodeName(folder).constData(), &dir) != 0 ||
+        ::lstat(QFile::encodeName(path).constData(), &file) != 0)
+        return QString();
+    const uid_t me = ::geteuid();
+    if (!(dir.st_mode & S_ISVTX) || me == 0 || me == file.st_uid || me == dir.st_uid)
+        return QString();
+    const QString owner = userName(file.st_uid);
+    const QString folderOwner = userName(dir.st_uid);
+    QString who = QStringLiteral("「%1」").arg(owner);
+    if (folderOwner != owner)
+        who += QStringLiteral(" か フォルダ の 持ち主 「%1」").arg(folderOwner);
+    return QStringLiteral(
+               "フォルダ 「%1」 には スティッキー ビット が 付いているため、 ユーザー 「%2」 の "
+               "ファイル 「%3」 を ユーザー 「%4」 は 削除 できません（削除 できるのは %5 か "
+               "管理者（root） だけです）。")
+        .arg(folder, owner, path, userName(me), who);
+}
+
 }  // namespace AccessRight

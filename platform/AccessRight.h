@@ -33,6 +33,15 @@ QString toWrite(const QString& path);
 // may not enter, else the folder's own write right. Empty when neither says why.
 QString toCreateIn(const QString& folder);
 
+// Why the running user may not remove the file `path` from its folder: a folder on its way the
+// user may not enter, the folder's own write right, else the folder's sticky bit, which keeps a
+// file for its owner, the folder's owner and root. Empty when the kernel would let it.
+QString toRemove(const QString& path);
+
+// Why the running user cannot read the file `path`: a folder on its way the user may not enter,
+// else the file's own read right. Empty when neither says why.
+QString toRead(const QString& path);
+
 // Why the running user cannot reach the file `path`: the first folder on its way, its own folder
 // included, that the user may not enter. Empty when every one may be entered.
 QString toReach(const QString& path);

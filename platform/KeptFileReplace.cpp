@@ -152,7 +152,22 @@ bool KeptFileReplace::keepOwner(int fd, const struct stat& old, const QString& a
 
 bool KeptFileReplace::keepOwnerWherePossible(int fd, const struct stat& old, const QString& aclOf) {
     bool same = false;
-    return keepOwner(fd, old, aclOf) || takeOver(fd, old, &same, aclOf);
+    if (keepOwner(fd, old, aclOf)) return true;
+    if (!takeOver(fd, old, &same, aclOf)) return false;
+    if (same || (!aclOf.isEmpty() && AccessControlList::of(aclOf))) return true;
+    // The mode cannot keep the old owner's rights (nor the old group's): entries that name
+    // them do, where the file system takes them, as they would for an old file's own ACL.
+    using Acl = AccessControlList;
+    struct stat made {};
+    if (::fstat(fd, &made) != 0) return true;
+    constexpr std::uint32_t kNoId = 0xffffffffu;
+    const Acl asMode =
+        Acl::withEntries({{Acl::UserObj, std::uint16_t(ownerBits(old.st_mode)), kNoId},
+                          {Acl::GroupObj, std::uint16_t(groupBits(old.st_mode)), kNoId},
+                          {Acl::Other, std::uint16_t(otherBits(old.st_mode)), kNoId}});
+    bool exact = false;
+    const Acl kept = asMode.takenOver(old, made.st_uid, made.st_gid, &exact);
+    return kept.setOn(fd) || errno == EOPNOTSUPP;
 }
 
 bool KeptFileReplace::takeFolderOwner(int fd, const QString& folder) {

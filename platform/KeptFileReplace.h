@@ -82,7 +82,9 @@ public:
 
     // As keepOwner, as far as this user may: the owner only where the user may give the file
     // away (root), the group where the user is in it, and the mode as far as it gives no user a
-    // right the old file did not give. False when the mode could not be set.
+    // right the old file did not give. Where the old file has no ACL and the mode cannot keep
+    // the old owner's (or old group's) rights, entries naming them with their old bits do, where
+    // the file system takes an ACL. False when the mode could not be set.
     static bool keepOwnerWherePossible(int fd, const struct stat& old,
                                        const QString& aclOf = QString());
 

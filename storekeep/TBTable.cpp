@@ -270,6 +270,18 @@ DBResult TBTable::DropRecode(qint32 no) {
     return 0;
 }
 
+TBTable::Rows TBTable::rows() const {
+    Rows out;
+    out.saved = m_slots;
+    out.kensu = m_kensu;
+    return out;
+}
+
+void TBTable::restore(const Rows& rows) {
+    m_slots = rows.saved;
+    m_kensu = rows.kensu;
+}
+
 void TBTable::DataClear() {
     m_slots.assign(1, emptyRow());
     m_kensu = 0;

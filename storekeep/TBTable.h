@@ -52,6 +52,12 @@ public:
     DBResult DropRecode(qint32 no);
     void DataClear();
 
+    // The buffer as it is now, rows, flags and keys, for restore(): after a rollback that undid
+    // every write since, where the table cannot be read again, it holds what this says.
+    class Rows;
+    Rows rows() const;
+    void restore(const Rows& rows);
+
     const TableDef& def() const { return m_def; }
 
     // The statements as this class builds them for row `no` (the row must exist).
@@ -91,6 +97,12 @@ private:
     bool m_doEvents = false;
     std::vector<Row> m_slots;
     qint32 m_kensu = 0;
+};
+
+class TBTable::Rows {
+    friend class TBTable;
+    std::vector<Row> saved;
+    qint32 kensu = 0;
 };
 
 // One getter and one setter per column: rec_Name(no) and setRec_Name(no, text).

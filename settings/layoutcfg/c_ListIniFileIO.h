@@ -18,6 +18,8 @@ public:
 
     // The folder of the file from now on (used unchanged).
     void setPath(const QString& folder);
+    // The file itself.
+    QString fileName() const { return m_ini.fileName(); }
 
     QString OrvPath();  // [FileName] ORVPATH, kept once non-empty
 

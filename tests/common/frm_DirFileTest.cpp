@@ -284,6 +284,60 @@ TEST_F(frm_DirFileTest, AFileThisUserMayNotReadIsListedAndItsRefusalSaysWhoseItI
     EXPECT_EQ(frm_DirFile::g_FullFileName, path("other/mine.orv"));
 }
 
+// The shared settings that offer a backup's name kept from this user (root's 0600 OrvList.ini):
+// the box for the missing name says why none was offered, naming the file, its owner, group and
+// mode and the right this user lacks. One this user may read adds nothing.
+TEST_F(frm_DirFileTest, ABackupNameTheSettingsKeepFromTheUserIsNamedWithTheMissingName) {
+    if (::geteuid() != 0) GTEST_SKIP() << "only root can act as another user";
+    constexpr uid_t kUser = 65534;
+    for (const QString& d : {env.path(), root, path("install"), path("install/Ini")})
+        ASSERT_TRUE(FileOwnership::give(d, 0, 0, 0755));
+    ASSERT_TRUE(FileOwnership::give(path("other"), kUser, kUser, 0755));
+    for (const char* f : {"Orvsys.ini", "user-dirs.dirs"})
+        ::chmod(QFile::encodeName(QDir(env.path()).filePath(f)).constData(), 0644);
+    QFile log(env.logPath());
+    ASSERT_TRUE(log.open(QIODevice::WriteOnly));
+    log.close();
+    ASSERT_TRUE(FileOwnership::give(env.logPath(), kUser, kUser, 0600));
+    const QString ini = path("install/Ini/OrvList.ini");
+    const QString missing = QStringLiteral("「ファイル名」 が指定されていません。\r\n\r\n");
+    const QString again = QStringLiteral("ファイル名を指定した後に、再度、決定して下さい。　　　");
+    const struct {
+        mode_t mode;
+        QString text;
+    } cases[] = {
+        {0600,
+         missing +
+             QStringLiteral("　前回 の ファイル名 の 記録 を 読めませんでした。\r\n　「%1」 を "
+                            "読む 権利 が ユーザー 「nobody」 に ありません（持ち主 "
+                            "「root」、 グループ 「root」、 モード 0600）。\r\n\r\n")
+                 .arg(ini) +
+             again},
+        {0644, missing + again},
+    };
+    frm_DirFile::g_Syori = kBackUp;
+    frm_DirFile::g_Write = true;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.mode);
+        setStoredFolders(QString(), path("other"));
+        ASSERT_TRUE(FileOwnership::give(ini, 0, 0, c.mode));
+        ASSERT_TRUE(log.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        log.close();
+        FileOwnership::AsUser user(kUser, kUser);
+        ASSERT_TRUE(user.ok());
+        auto dialog = make();
+        answers("ok");
+        EXPECT_FALSE(run(*dialog, [&] {
+            dialog->txtFileName->clear();
+            dialog->CmdOK->click();
+            EXPECT_TRUE(dialog->isVisible());
+            dialog->CmdEnd->click();
+        }));
+        EXPECT_EQ(boxTitles(), QStringList{QStringLiteral("ファイル名 未指定エラー")});
+        EXPECT_EQ(env.boxes().value(0).value("text").toString(), c.text);
+    }
+}
+
 TEST_F(frm_DirFileTest, FileListMatchesThePatternWithoutRegardToCase) {
     auto dialog = make();
     dialog->setDirPath(path("hist"));

@@ -414,6 +414,55 @@ TEST_F(RirekiSaveLoadTest, LoadRefusesWhatIsNotRegisteredAndKeepsTheFileOnAnyFai
     EXPECT_EQ(state(), clash);
 }
 
+// A history file another member saved into a shared folder with the sticky bit: a member who
+// may not remove it is refused before anything changes, the file and its owner named, so its
+// rows can never come back twice; its owner loads it and it goes.
+TEST_F(RirekiSaveLoadTest, ALoadOfAFileThisUserMayNotRemoveIsRefusedFirst) {
+    if (::geteuid() != 0) GTEST_SKIP() << "only root can act as other users";
+    constexpr uid_t m1 = 1236, m2 = 1237;
+    constexpr gid_t group = 1240;
+    RirekiSave saver(*live, listIni);
+    ASSERT_EQ(save(saver), 0);
+    const QString path = folder + "/" + kFile;
+    const QStringList saved = state();
+    for (const QString& d : {dir.path(), orvPath}) ASSERT_TRUE(FileOwnership::give(d, 0, 0, 0755));
+    ASSERT_TRUE(FileOwnership::give(orvPath + "/DB", 0, 0, 0777));
+    ASSERT_TRUE(FileOwnership::give(dbPath, 0, 0, 0666));
+    ASSERT_TRUE(FileOwnership::give(folder, 0, group, 03770));
+    ASSERT_TRUE(FileOwnership::give(path, m1, group, 0660));
+    QFile log(boxLog);
+    ASSERT_TRUE(log.open(QIODevice::WriteOnly | QIODevice::Append));
+    log.close();
+    ASSERT_TRUE(FileOwnership::give(boxLog, 0, 0, 0666));
+    const auto loadAs = [&](uid_t uid) {
+        FileOwnership::AsUser user(uid, uid, {uid, group});
+        EXPECT_TRUE(user.ok());
+        RirekiLoad loader(*live, listIni);
+        EXPECT_TRUE(loader.FindRegistered("RRK20250101-20250131", "rrk"));
+        return loader.Load(path, folder);
+    };
+    EXPECT_EQ(loadAs(m2), RirekiDB::NothingDone);
+    ASSERT_EQ(boxes().size(), 1);
+    EXPECT_EQ(boxes()[0].value("title").toString(), QStringLiteral("ファイル 読込エラー"));
+    EXPECT_TRUE(boxes()[0].value("text").toString().contains(
+        QStringLiteral("フォルダ 「%1」 には スティッキー ビット が 付いているため、 ユーザー "
+                       "「%2」 の ファイル 「%3」 を ユーザー 「%4」 は 削除 できません（削除 "
+                       "できるのは 「%2」 か フォルダ の 持ち主 「root」 か 管理者（root） "
+                       "だけです）。")
+            .arg(folder)
+            .arg(m1)
+            .arg(path)
+            .arg(m2)))
+        << boxes()[0].value("text").toString().toStdString();
+    EXPECT_TRUE(QFileInfo::exists(path));
+    live->DBRollback();
+    EXPECT_EQ(state(), saved);
+    EXPECT_EQ(loadAs(m1), RirekiDB::Done);
+    EXPECT_FALSE(QFileInfo::exists(path));
+    live->DBRollback();
+    EXPECT_EQ(state(), start);
+}
+
 // A link planted where the engine would open a journal beside the history file or the template
 // is named in the load's or save's own box; nothing is moved and both files are kept.
 TEST_F(RirekiSaveLoadTest, ALinkBesideTheHistoryFileOrTheTemplateIsNamedInTheBox) {

@@ -4,6 +4,7 @@
 
 #include <QCoreApplication>
 #include <QFileInfo>
+#include <QTemporaryDir>
 #include <QThread>
 #include <QTimer>
 #include <functional>
@@ -13,11 +14,13 @@
 #include "common/HandoffCsv.h"
 #include "common/HandoffCustomer.h"
 #include "common/ProgramStart.h"
+#include "main/HandoffPair.h"
 #include "main/HandoffWatch.h"
 #include "platform/Cp932Text.h"
 #include "platform/FilePlace.h"
 #include "platform/FolderLock.h"
 #include "tests/FileBytes.h"
+#include "tests/FileOwnership.h"
 #include "tests/KilledAtRename.h"
 #include "tests/SmallDisk.h"
 #include "tests/main/ListTestSupport.h"
@@ -569,8 +572,43 @@ TEST_F(VoucherHandOffRun, AnEarlierPrintIniThatCannotBeReadRefusesTheHandOff) {
     EXPECT_FALSE(QFile::exists(mark()));
     const auto b = boxes();
     ASSERT_EQ(b.size(), shown + 1);
-    EXPECT_EQ(b.back()["text"].toString(), "「" + csv() + "」 を 書き込めませんでした。\r\n「" +
-                                               iniFile + "」 を 読めません（フォルダです）。");
+    EXPECT_EQ(b.back()["text"].toString(),
+              "「" + iniFile +
+                  "」 を 読めません（フォルダです）。\r\n\r\n　前回 の 出荷情報 を 読めないため、 "
+                  "伝票 に 何も 渡していません。");
+}
+
+// An earlier print ini another member keeps to themselves (0600): the reason names that file,
+// its owner, group and mode and the right this user lacks; a file this user may read is read.
+TEST(HandoffPairTest, AnEarlierFileAnotherMemberKeepsIsNamedWithItsOwner) {
+    if (::geteuid() != 0) GTEST_SKIP() << "only root can act as another user";
+    constexpr uid_t m1 = 1236, m2 = 1237;
+    QTemporaryDir dir;
+    ASSERT_TRUE(FileOwnership::give(dir.path(), 0, 0, 0755));
+    const QString lines = dir.filePath("FileCsv.csv"), ini = dir.filePath("OrvPrint.ini");
+    ASSERT_TRUE(writeFile(lines, "a\r\n"));
+    ASSERT_TRUE(writeFile(ini, "[You]\r\n"));
+    ASSERT_TRUE(FileOwnership::give(lines, m1, m1, 0666));
+    const struct {
+        mode_t mode;
+        QString why;
+    } cases[] = {
+        {0600, QStringLiteral("「%1」 を 読む 権利 が ユーザー 「1237」 に ありません（持ち主 "
+                              "「1236」、 グループ 「1236」、 モード 0600）。")
+                   .arg(ini)},
+        {0644, QString()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.mode);
+        ASSERT_TRUE(FileOwnership::give(ini, m1, m1, c.mode));
+        FileOwnership::AsUser user(m2, m2);
+        ASSERT_TRUE(user.ok());
+        QString why;
+        const HandoffPair pair = HandoffPair::read(lines, ini, &why);
+        EXPECT_EQ(why, c.why);
+        EXPECT_EQ(pair.lines, QByteArray("a\r\n"));
+        EXPECT_EQ(pair.customer.has_value(), c.why.isEmpty());
+    }
 }
 
 // Whenever no Invoxa reads the new pair the earlier one stays, byte for byte: a program the

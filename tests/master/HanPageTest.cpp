@@ -143,14 +143,14 @@ TEST_F(HanPageTest, AFailingDiskGivesOneBoxPerWriteAndTheWritesStoreOnceItTakesT
         QStringList shown;  // the list after the box
     } cases[] = {
         {"link", [&] { scan("C"); }, {"関連付けエラー"}, {"B"}},
-        // The list it changed cannot be read again while the file refuses: it is emptied.
+        // The list cannot be read again while the file refuses: it stays as stored.
         {"delete",
          [&] {
              answer({"yes"});
              han().Kinou('J');
          },
          {"削除の確認", "削除エラー"},
-         {}},
+         {"B"}},
         {"update",
          [&] {
              han().Kinou('H');  // the source again, to edit its list
@@ -190,6 +190,37 @@ TEST_F(HanPageTest, AFailingDiskGivesOneBoxPerWriteAndTheWritesStoreOnceItTakesT
     han().Kinou('J');
     EXPECT_EQ(links("A"), "00001:C");
     EXPECT_EQ(boxTitles(), (QStringList{"更新の確認", "更新の完了", "削除の確認", "削除の完了"}));
+}
+
+// A removal whose writes all fail, its rollback too, leaves the list and the chosen row as
+// stored, so that pressing 削除 again, once the file takes writes, removes that link once and
+// closes up the numbers after it.
+TEST_F(HanPageTest, AFailedRemovalKeepsItsRowForTheRetry) {
+    scan("A");
+    han().Kinou('H');
+    for (const char* c : {"B", "C", "D"}) scan(c);
+    han().Kinou('H');
+    FailingWrites faults(dbPath());
+    for (int passing : {0, 1}) {
+        SCOPED_TRACE(passing);
+        han().Sprd_Han->SetActiveCell(4, 2);
+        QFile::remove(boxLog());
+        faults.fail(passing);
+        answer({"yes"});
+        han().Kinou('J');
+        EXPECT_GT(faults.failed(), 0);
+        EXPECT_EQ(boxTitles(), (QStringList{"削除の確認", "削除エラー"}));
+        EXPECT_EQ(column(2), (QStringList{"B", "C", "D"}));
+        EXPECT_EQ(han().Sprd_Han->ActiveRow(), 2);
+        faults.heal();
+        EXPECT_EQ(links("A"), "00001:B 00002:C 00003:D");
+    }
+    QFile::remove(boxLog());
+    answer({"yes"});
+    han().Kinou('J');
+    EXPECT_EQ(boxTitles(), (QStringList{"削除の確認", "削除の完了"}));
+    EXPECT_EQ(links("A"), "00001:B 00002:D");
+    EXPECT_EQ(column(2), (QStringList{"B", "D"}));
 }
 
 // A source without links leaves the grid empty with the focus: a frame around it shows where

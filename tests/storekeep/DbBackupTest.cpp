@@ -180,6 +180,50 @@ TEST_F(DbBackupTest, ABackupGivesEachMemberWhatTheDataFileGivesThem) {
     ::umask(kept);
 }
 
+// A folder shared by naming its users, without a default ACL: a member's save over another's
+// backup cannot give the file back to its owner, so the new one names the old owner with the
+// rights it had, whatever the saver's umask; a user the folder does not name gains nothing.
+TEST_F(DbBackupTest, ASaveOverAnotherMembersBackupKeepsTheOldOwnersRights) {
+    if (::geteuid() != 0) GTEST_SKIP() << "only root can act as other users";
+    using FileOwnership::AclEntry;
+    constexpr uid_t m1 = 1236, m2 = 1237, m3 = 1238;
+    constexpr gid_t group = 1240;
+    for (const QString& d : {dir.path(), orvPath}) ASSERT_TRUE(FileOwnership::give(d, 0, 0, 0755));
+    ASSERT_TRUE(FileOwnership::give(QFileInfo(dbPath).absolutePath(), 0, group, 02770));
+    ASSERT_TRUE(FileOwnership::give(dbPath, 0, group, 0660));
+    ASSERT_TRUE(FileOwnership::give(bk, 0, 0, 0700));
+    ASSERT_TRUE(
+        FileOwnership::giveAcl(bk, {{1, 7}, {2, 7, m1}, {2, 7, m2}, {4, 0}, {0x10, 7}, {0x20, 0}}));
+    const mode_t kept = ::umask(022);
+    const auto saveAs = [&](uid_t uid, mode_t mask) {
+        ::umask(mask);
+        FileOwnership::AsUser user(uid, uid, {uid, group});
+        ASSERT_TRUE(user.ok());
+        const EngineError err = DbBackup::save(dbPath, target);
+        EXPECT_FALSE(err.isSet()) << err.description.toStdString();
+    };
+    const auto may = [&](uid_t uid, int rights) {
+        FileOwnership::AsUser user(uid, uid, {uid, group});
+        return user.ok() && ::faccessat(AT_FDCWD, QFile::encodeName(target).constData(), rights,
+                                        AT_EACCESS) == 0;
+    };
+    saveAs(m1, 022);
+    ASSERT_TRUE(may(m1, R_OK | W_OK));
+    saveAs(m2, 077);
+    ::umask(kept);
+    EXPECT_EQ(FileOwnership::shapeOf(target)->uid, m2);
+    EXPECT_TRUE(may(m2, R_OK | W_OK));
+    EXPECT_TRUE(may(m1, R_OK | W_OK)) << "the old owner keeps its rights";
+    EXPECT_FALSE(may(m3, R_OK));
+    EXPECT_EQ(FileOwnership::shapeOf(target)->mode & 7, 0u);
+    // m1 saves over it again: still one file, each member keeping theirs.
+    saveAs(m1, 022);
+    ::umask(kept);
+    EXPECT_TRUE(may(m1, R_OK | W_OK));
+    EXPECT_TRUE(may(m2, R_OK | W_OK));
+    EXPECT_FALSE(may(m3, R_OK));
+}
+
 // Each backup taken while another program commits is one committed state: sound, and with
 // every seeded receipt. A byte copy of the file is torn here in most runs.
 TEST_F(DbBackupTest, BackupsTakenWhileAnotherProgramCommitsAreSound) {
