@@ -362,7 +362,8 @@ void frmMain::SSTab_Click(int PreviousTab) {
     QApplication::setOverrideCursor(Qt::WaitCursor);
     QCoreApplication::processEvents();
 
-    UpdateChk(PreviousTab);
+    // Cancel keeps the user on the page being left, in its grid.
+    const bool stayed = UpdateChk(PreviousTab) == vbCancel;
     QCoreApplication::processEvents();
 
     const int current = SSTab->currentIndex();
@@ -386,13 +387,10 @@ void frmMain::SSTab_Click(int PreviousTab) {
                 page->Init() = true;
             }
             setEnabled(true);
-            if (box->isEnabled()) {
-                if (isVisible()) box->setFocus();
-            } else {
-                // Cancel at the unsaved-edit question kept the user on the page, in its grid.
-                box->setEnabled(true);
+            if (stayed)
                 FocusGrid(current);
-            }
+            else if (isVisible())
+                box->setFocus();
             break;
         }
         case 2:
@@ -453,7 +451,6 @@ short frmMain::UpdateChk(int page) {
         SSTab->setCurrentIndex(page);
         setEnabled(true);
         p->Sprd->setFocus();
-        p->txtBarCode->setEnabled(false);
         setEnabled(false);
     }
     m_InChk = false;
