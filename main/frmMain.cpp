@@ -212,7 +212,7 @@ void frmMain::Press(QAbstractButton* button) { FormStyle::Press(button); }
 
 // ----- loading ------------------------------------------------------------------------------
 
-void frmMain::Form_Load() {
+void frmMain::Form_Load(const std::function<void()>& beforeSearch) {
     m_ChgInp = m_ChgOut = m_NInit = m_SInit = m_ZInit = g_MasterNoData = false;
     m_NLInit = m_SLInit = true;
 
@@ -222,6 +222,7 @@ void frmMain::Form_Load() {
         return;
     }
     DateInit();
+    if (beforeSearch) beforeSearch();
     // A layout file without grid headers leaves the window's own texts.
     if (!g_ListIniFileIO->SprdMainInp(1).isEmpty()) setCaptions();
     keepOneSize();
