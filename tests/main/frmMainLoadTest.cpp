@@ -258,8 +258,9 @@ TEST_F(FrmMainLoad, NoProductsAnsweredNoLoadsTheWholeWindow) {
     EXPECT_EQ(f.Nyu->Sprd->GetText(1, 0), g_ListIniFileIO->SprdMainInp(1));
 }
 
-// The start-up opens the reader once the base data are there, before the first search, whose
-// question about a large result may wait for the user; without base data it opens nothing.
+// The start-up opens the reader once the base data are there, before the first search (the
+// shipping page's, while loading), whose question about a large result may wait for the user;
+// without base data it opens nothing.
 TEST_F(FrmMainLoad, TheStepBeforeTheSearchesRunsBeforeTheirQuestionAndOnlyWithBaseData) {
     openDatabase();
     addPartner("S001", "仕入先一", true, false);
@@ -282,9 +283,9 @@ TEST_F(FrmMainLoad, TheStepBeforeTheSearchesRunsBeforeTheirQuestionAndOnlyWithBa
     addStaff("T001", "担当一");
     g_DBCtl->SQLData(QStringLiteral(
         "WITH RECURSIVE k(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM k WHERE i < 1001) "
-        "INSERT INTO InpTB (Code, Name, NyuSuu, NyuPrice, NyuNebiki, Henkyaku, Unit, Bikou, "
-        "NyuDate, NyuTime, InpDate, UpdDate) SELECT 'P001', '商品一', '0000001', '0000100', "
-        "'0000000', '0000000', '個', '', '20050331', printf('%06d', i), "
+        "INSERT INTO OutTB (Code, Name, SyuSuu, SyuPrice, SyuNebiki, RHenkyaku, FHenkyaku, "
+        "Unit, Bikou, SyuDate, SyuTime, InpDate, UpdDate) SELECT 'P001', '商品一', '0000001', "
+        "'0000100', '0000000', '0000000', '0000000', '個', '', '20050331', printf('%06d', i), "
         "printf('20050331%06d', i), '' FROM k"));
     ASSERT_EQ(g_DBCtl->Status(), 0);
     g_DBCtl->DBCommite();
