@@ -76,14 +76,22 @@ void warnRowCounts() {
     warnRowCount(RowCountCheck::Table::Shipping, g_DBCtl->TblOutp_w().GetNum(QString()));
 }
 
-// Shows the window on its first page and binds the reader to it.
+// Opens the reader before the window's first searches: what it reads while their questions
+// wait for the user waits in it for the window.
+void openReader(frmMain& form) {
+    g_Barcode->BarCodeInit(form.MSComm1);
+    if (frm_ShortWait::Loaded()) return;
+    frm_ShortWait::Show();  // the port's box closed it
+    ProgramLoop::Pump();
+}
+
+// Shows the window on its first page and hands it the scans.
 void showWindow(frmMain& form) {
     form.setEnabled(false);
     form.show();
     form.SSTab->setCurrentIndex(0);
     form.setEnabled(true);
     ScanDispatcher::instance().setMainWindow(&form, &form.Interpreter());
-    g_Barcode->BarCodeInit(form.MSComm1);
 }
 
 void startMaster() {
@@ -186,7 +194,7 @@ int SubMain() {
 
     auto form = std::make_unique<frmMain>();
     SetMainForm(form.get());
-    form->Form_Load();
+    form->Form_Load([&form] { openReader(*form); });
     frm_ShortWait::SetWaiteEnd();
     ProgramLoop::Pump();
 

@@ -212,7 +212,7 @@ void frmMain::Press(QAbstractButton* button) { FormStyle::Press(button); }
 
 // ----- loading ------------------------------------------------------------------------------
 
-void frmMain::Form_Load() {
+void frmMain::Form_Load(const std::function<void()>& beforeSearch) {
     m_ChgInp = m_ChgOut = m_NInit = m_SInit = m_ZInit = g_MasterNoData = false;
     m_NLInit = m_SLInit = true;
 
@@ -222,6 +222,7 @@ void frmMain::Form_Load() {
         return;
     }
     DateInit();
+    if (beforeSearch) beforeSearch();
     // A layout file without grid headers leaves the window's own texts.
     if (!g_ListIniFileIO->SprdMainInp(1).isEmpty()) setCaptions();
     keepOneSize();
@@ -362,7 +363,8 @@ void frmMain::SSTab_Click(int PreviousTab) {
     QApplication::setOverrideCursor(Qt::WaitCursor);
     QCoreApplication::processEvents();
 
-    UpdateChk(PreviousTab);
+    // Cancel keeps the user on the page being left, in its grid.
+    const bool stayed = UpdateChk(PreviousTab) == vbCancel;
     QCoreApplication::processEvents();
 
     const int current = SSTab->currentIndex();
@@ -386,13 +388,10 @@ void frmMain::SSTab_Click(int PreviousTab) {
                 page->Init() = true;
             }
             setEnabled(true);
-            if (box->isEnabled()) {
-                if (isVisible()) box->setFocus();
-            } else {
-                // Cancel at the unsaved-edit question kept the user on the page, in its grid.
-                box->setEnabled(true);
+            if (stayed)
                 FocusGrid(current);
-            }
+            else if (isVisible())
+                box->setFocus();
             break;
         }
         case 2:
@@ -453,7 +452,6 @@ short frmMain::UpdateChk(int page) {
         SSTab->setCurrentIndex(page);
         setEnabled(true);
         p->Sprd->setFocus();
-        p->txtBarCode->setEnabled(false);
         setEnabled(false);
     }
     m_InChk = false;

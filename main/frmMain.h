@@ -4,6 +4,7 @@
 #include <QString>
 #include <QWidget>
 #include <array>
+#include <functional>
 #include <memory>
 
 #include "common/MainWindowShell.h"
@@ -49,7 +50,9 @@ public:
     ~frmMain() override;
 
     // ----- loading and page switching -----
-    void Form_Load();
+    // `beforeSearch` runs once the base data is found, before the pages' first searches (whose
+    // questions may wait for the user): the start-up opens the reader there.
+    void Form_Load(const std::function<void()>& beforeSearch = {});
     bool g_MasterNoData = false;  // loading found base data missing: hand over to Master
 
     void SSTab_Click(int PreviousTab);

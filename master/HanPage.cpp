@@ -11,6 +11,7 @@
 #include <QRadioButton>
 #include <algorithm>
 
+#include "common/BusyWrite.h"
 #include "common/Check_Csv.h"
 #include "common/FocusColours.h"
 #include "common/FocusFrame.h"
@@ -557,6 +558,7 @@ void HanPage::cmdHanUpdate_Click() {
                    QStringLiteral(" 」を更新します。　　　　\r\n\r\n　よろしいですか？"),
                vbYesNo | vbQuestion | vbDefaultButton2, QStringLiteral("更新の確認")) != vbYes)
         return;
+    BusyWrite busy;
     try {
         // The data store, or the page, has told what could not be written; that stays to be
         // written.
@@ -570,6 +572,7 @@ void HanPage::cmdHanUpdate_Click() {
                vbOKOnly | vbCritical, QStringLiteral("Storekeep"));
         return;
     }
+    busy.release();
     MsgBox(QStringLiteral("「 ") + tab + QStringLiteral(" 」を更新しました。　　　　"),
            vbOKOnly | vbInformation, QStringLiteral("更新の完了"));
     m_ChgHan = false;
@@ -591,6 +594,7 @@ void HanPage::cmdHanDelete_Click() {
     const Place was = place();
     const qint32 k = Sprd_Han->GetText(6, std::max(1, was.row)).toInt();
     if (k <= 0) return;
+    BusyWrite busy;
     const bool removed = links().remove(k);
     if (!removed) {
         // The retry removes the link the user chose: the current row stays on it.
@@ -602,6 +606,7 @@ void HanPage::cmdHanDelete_Click() {
         return;
     }
     fill();
+    busy.release();
     MsgBox(QStringLiteral("「 ") + r + QStringLiteral(" 」を削除しました。　　　　"),
            vbOKOnly | vbInformation, QStringLiteral("削除の完了"));
     m_ChgHan = false;

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <functional>
 
+#include "common/BusyWrite.h"
 #include "common/Check_Csv.h"
 #include "common/FormFonts.h"
 #include "common/FormLock.h"
@@ -602,6 +603,7 @@ void ListPage::cmdUpdate_Click() {
         if (!tb.rec_UpdFlg(k).isEmpty()) edited << k;
     const QString work = QStringLiteral("更新");
     const QString again = HeldWrite::pressAgain(work);
+    BusyWrite busy;
     if (!takeTurn(work, again)) return;
     RunBoxes boxes;
     const DBResult r = tb.DataUpdate();
@@ -624,6 +626,7 @@ void ListPage::cmdUpdate_Click() {
     }
     boxes.committed();   // what the data store refused, once the turn is given back
     if (r != 0) return;  // the data store has told what failed; the rest stays to be written
+    busy.release();
     MsgBox(QStringLiteral("「 ") + PageName() + QStringLiteral(" 」を更新しました。　　　　"),
            vbInformation | vbOKOnly, QStringLiteral("更新の完了"));
     m_Chg = false;
@@ -649,6 +652,7 @@ void ListPage::cmdDelete_Click() {
                       QStringLiteral(" WHERE Code = '") + SqlText::quote(code) + QLatin1Char('\'');
     const QString work = QStringLiteral("削除");
     const QString again = HeldWrite::pressAgain(work);
+    BusyWrite busy;
     if (!takeTurn(work, again)) return;
     RunBoxes boxes;
     for (const QString& s : statements) {
@@ -676,6 +680,7 @@ void ListPage::cmdDelete_Click() {
         if (n > k) Sprd->SetText(numberCol(), i, QString::number(n - 1));
     }
     Sprd->setReDraw(true);
+    busy.release();
     MsgBox(QStringLiteral("「 ") + PageName() + QStringLiteral(" 」を削除しました。　　　　"),
            vbInformation | vbOKOnly, QStringLiteral("削除の完了"));
     // Edits of other rows are still unsaved, and the update still writes them.

@@ -7,6 +7,7 @@
 #include <QComboBox>
 #include <QFocusEvent>
 #include <QKeyEvent>
+#include <QKeySequence>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPushButton>
@@ -52,6 +53,18 @@ void click(QWidget* w, QPoint at) {
                       Qt::NoModifier);
         QApplication::sendEvent(w, &e);
     }
+}
+
+// Types `code` and Enter into `box` as the keyboard does.
+void typeCode(QWidget* box, const QString& code) {
+    for (const QChar c : code) {
+        QKeyEvent down(QEvent::KeyPress, QKeySequence(QString(c))[0].key(), Qt::NoModifier,
+                       QString(c));
+        QApplication::sendEvent(box, &down);
+    }
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+    QApplication::sendEvent(box, &enter);
+    QApplication::processEvents();
 }
 
 // Rows painted other than white, with their colour.
@@ -363,6 +376,8 @@ TEST_F(MovementAnswers, CancelLeavesTheUserInThePagesGridWithTheRowLit) {
         {"page switch", [](frmMain& f, const PageKind&) { f.SSTab->setCurrentIndex(2); }},
         {"hand-over", [](frmMain& f, const PageKind&) { FormStyle::Press(f.cmdMaster); }},
         {"quit", [](frmMain& f, const PageKind&) { EXPECT_FALSE(f.Unload()); }},
+        {"quit by 終了します", [](frmMain& f, const PageKind&) { FormStyle::Press(f.CmdEnd); }},
+        {"quit by the window's close", [](frmMain& f, const PageKind&) { f.close(); }},
     };
     for (const PageKind& k : {Receiving, Shipping}) {
         for (const auto& w : ways) {
@@ -385,6 +400,15 @@ TEST_F(MovementAnswers, CancelLeavesTheUserInThePagesGridWithTheRowLit) {
             EXPECT_EQ(litRows(grid(k)), (std::vector<std::pair<int, QColor>>{{4, Cyan}}));
             EXPECT_TRUE(page(k).Chg());  // the edit is still there to be saved
             EXPECT_EQ(grid(k).GetText(4, 3), "9");
+            // The code box takes a click and a code at once.
+            QLineEdit* box = page(k).txtBarCode;
+            EXPECT_TRUE(box->isEnabled());
+            box->setFocus(Qt::MouseFocusReason);  // what the click does
+            EXPECT_EQ(QApplication::focusWidget(), box);
+            const qint32 stored = storedRows(k, QString());
+            typeCode(box, QStringLiteral("P001"));
+            EXPECT_EQ(storedRows(k, QString()), stored + 1);
+            EXPECT_EQ(grid(k).GetText(4, 4), "9");  // the edited row, one row down
             m_form.reset();
         }
     }

@@ -257,3 +257,44 @@ TEST_F(FrmMainLoad, NoProductsAnsweredNoLoadsTheWholeWindow) {
     EXPECT_EQ(f.Nyu->fraData->title(), " 【 " + g_ListIniFileIO->MainTab(0) + " 】 情報 ");
     EXPECT_EQ(f.Nyu->Sprd->GetText(1, 0), g_ListIniFileIO->SprdMainInp(1));
 }
+
+// The start-up opens the reader once the base data are there, before the first search (the
+// shipping page's, while loading), whose question about a large result may wait for the user;
+// without base data it opens nothing.
+TEST_F(FrmMainLoad, TheStepBeforeTheSearchesRunsBeforeTheirQuestionAndOnlyWithBaseData) {
+    openDatabase();
+    addPartner("S001", "仕入先一", true, false);
+    addPartner("C001", "得意先一", false, true);
+    addProduct("P001", "商品一");
+    int calls = 0;
+    qsizetype boxesThen = -1;
+    const auto load = [&] {
+        m_form = std::make_unique<frmMain>();
+        SetMainForm(m_form.get());
+        m_form->Form_Load([&] {
+            ++calls;
+            boxesThen = boxes().size();
+        });
+    };
+    load();  // no staff
+    EXPECT_TRUE(m_form->g_MasterNoData);
+    EXPECT_EQ(calls, 0);
+
+    addStaff("T001", "担当一");
+    g_DBCtl->SQLData(QStringLiteral(
+        "WITH RECURSIVE k(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM k WHERE i < 1001) "
+        "INSERT INTO OutTB (Code, Name, SyuSuu, SyuPrice, SyuNebiki, RHenkyaku, FHenkyaku, "
+        "Unit, Bikou, SyuDate, SyuTime, InpDate, UpdDate) SELECT 'P001', '商品一', '0000001', "
+        "'0000100', '0000000', '0000000', '0000000', '個', '', '20050331', printf('%06d', i), "
+        "printf('20050331%06d', i), '' FROM k"));
+    ASSERT_EQ(g_DBCtl->Status(), 0);
+    g_DBCtl->DBCommite();
+    QFile::remove(boxLog());
+    qputenv("ORV_MSGBOX_ANSWERS", "no");
+    MsgBoxResetAnswers();
+    load();
+    EXPECT_FALSE(m_form->g_MasterNoData);
+    EXPECT_EQ(calls, 1);
+    EXPECT_EQ(boxesThen, 0);
+    EXPECT_EQ(boxTitles(), QStringList{QStringLiteral("表示の確認")});
+}
