@@ -11,6 +11,7 @@
 #include <QValidator>
 #include <algorithm>
 #include <functional>
+#include <optional>
 
 #include "common/Check_Csv.h"
 #include "common/FormFonts.h"
@@ -25,6 +26,7 @@
 #include "master/MasterPrint.h"
 #include "master/frmMaster.h"
 #include "platform/Clock.h"
+#include "platform/LockedInput.h"
 #include "platform/MsgBox.h"
 #include "platform/OrvError.h"
 #include "platform/SpreadGrid.h"
@@ -113,6 +115,7 @@ void ListPage::build() {
 
     connect(cmdUpdate, &QPushButton::clicked, this, &ListPage::cmdUpdate_Click);
     connect(cmdDelete, &QPushButton::clicked, this, &ListPage::cmdDelete_Click);
+    LockedInput::ActsOnActiveRow(cmdDelete, Sprd);
     connect(cmdKensaku, &QPushButton::clicked, this, &ListPage::cmdKensaku_Click);
     connect(cmdPrint, &QPushButton::clicked, this, &ListPage::cmdPrint_Click);
     connect(Sprd, &SpreadGrid::Change, this, &ListPage::Sprd_Change);
@@ -596,6 +599,10 @@ void ListPage::cmdUpdate_Click() {
                    QStringLiteral("　よろしいですか？"),
                vbYesNo | vbQuestion | vbDefaultButton2, QStringLiteral("更新の確認")) != vbYes)
         return;
+    // What the user does while the data file is waited for acts after the update and its boxes.
+    // Asked by UpdateChk, the caller holds the window and enables it when it chooses.
+    std::optional<FormLockGuard> busy;
+    if (!shell().m_InChk) busy.emplace();
     TBTable& tb = Buffer();
     QList<qint32> edited;
     for (qint32 k = 1; k <= tb.Kensu(); ++k)
