@@ -3,6 +3,7 @@
 #include <limits>
 
 #include "common/frm_ShortWait.h"
+#include "platform/LockedInput.h"
 #include "platform/MsgBox.h"
 #include "platform/OrvError.h"
 #include "platform/ScanDispatcher.h"
@@ -159,8 +160,24 @@ QString Barcode::TakeScan(QString& buffer) {
 
 QString Barcode::getBarcode() {
     if (g_CommRegister != True) return QString();
-    if (!m_stopped) RecvBuff += CommRead();
-    return TakeScan(RecvBuff);
+    if (!m_stopped) receive(CommRead());
+    const bool whole = RecvBuff.contains(QStringLiteral("\r\n"));
+    const QString scan = TakeScan(RecvBuff);
+    if (whole && !m_arrivals.empty()) m_arrivals.pop_front();
+    return scan;
+}
+
+quint64 Barcode::nextArrival() const {
+    return m_arrivals.empty() ? ScanSource::nextArrival() : m_arrivals.front();
+}
+
+// Each scan that the text completes is numbered as it arrives, counted with the user's input.
+void Barcode::receive(const QString& text) {
+    if (text.isEmpty()) return;
+    const qsizetype before = RecvBuff.count(QStringLiteral("\r\n"));
+    RecvBuff += text;
+    const qsizetype completed = RecvBuff.count(QStringLiteral("\r\n")) - before;
+    for (qsizetype i = 0; i < completed; ++i) m_arrivals.push_back(LockedInput::NextArrival());
 }
 
 bool Barcode::hasScan() const {
@@ -172,7 +189,7 @@ void Barcode::stopReading() {
     m_stopped = true;
     if (cMsComm) {
         disconnect(cMsComm, nullptr, this, nullptr);
-        RecvBuff += cMsComm->InputNow();
+        receive(cMsComm->InputNow());
     }
     const qsizetype lastEnd = RecvBuff.lastIndexOf(QStringLiteral("\r\n"));
     RecvBuff.truncate(lastEnd < 0 ? 0 : lastEnd + 2);  // a scan not yet whole is none
@@ -180,6 +197,6 @@ void Barcode::stopReading() {
 
 void Barcode::onReadyRead() {
     if (m_stopped || g_CommRegister != True) return;
-    RecvBuff += CommRead();
+    receive(CommRead());
     if (m_dispatcher) m_dispatcher->scheduleDelivery();
 }

@@ -3,6 +3,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <deque>
 #include <memory>
 
 #include "platform/ScanDispatcher.h"
@@ -43,6 +44,7 @@ public:
 
     bool hasScan() const override;
     QString takeScan() override { return getBarcode(); }
+    quint64 nextArrival() const override;
     // Takes the whole scans the port holds now; a scan not yet whole and all later input are
     // not read.
     void stopReading() override;
@@ -58,6 +60,7 @@ public:
 
 private:
     void onReadyRead();
+    void receive(const QString& text);
     void reportPortFailure();
     void reportPortInUse();
     // The open port hung up or failed: the user is told at once; whole scans already received
@@ -67,8 +70,9 @@ private:
     std::unique_ptr<c_IniFileIO> m_ownIni;
     c_IniFileIO* m_ini;
     QString RecvBuff;
-    QString m_openFailure;     // the cause line of a port that did not open
-    bool m_openInUse = false;  // … held or kept by another program
+    std::deque<quint64> m_arrivals;  // of the whole scans in RecvBuff
+    QString m_openFailure;           // the cause line of a port that did not open
+    bool m_openInUse = false;        // … held or kept by another program
     bool m_stopped = false;
     QPointer<ScanDispatcher> m_dispatcher;
 };

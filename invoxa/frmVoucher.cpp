@@ -35,6 +35,7 @@
 #include "platform/Clock.h"
 #include "platform/FilePlace.h"
 #include "platform/FolderLock.h"
+#include "platform/LockedInput.h"
 #include "platform/MsgBox.h"
 #include "platform/ProgramLaunch.h"
 #include "platform/SpreadGrid.h"
@@ -432,6 +433,9 @@ void frmVoucher::wireEvents() {
     connect(cmdCalTaxGoukei, &QPushButton::clicked, this, &frmVoucher::cmdCalTaxGoukei_Click);
     connect(cmdInsert, &QPushButton::clicked, this, &frmVoucher::cmdInsert_Click);
     connect(cmdDelete, &QPushButton::clicked, this, &frmVoucher::cmdDelete_Click);
+    // Both act at the active row.
+    LockedInput::ActsOnActiveRow(cmdInsert, Spr_Print);
+    LockedInput::ActsOnActiveRow(cmdDelete, Spr_Print);
     connect(cmdBarCodePrint, &QPushButton::clicked, this, &frmVoucher::cmdBarCodePrint_Click);
     connect(cmdPrint, &QPushButton::clicked, this, &frmVoucher::cmdPrint_Click);
     connect(CmdEnd, &QPushButton::clicked, this, &QWidget::close);

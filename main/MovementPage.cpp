@@ -24,6 +24,7 @@
 #include "main/ScanRecorder.h"
 #include "main/frmMain.h"
 #include "platform/Clock.h"
+#include "platform/LockedInput.h"
 #include "platform/MsgBox.h"
 #include "platform/SpreadGrid.h"
 #include "platform/SpreadGridCell.h"
@@ -99,6 +100,7 @@ MovementPage::MovementPage(frmMain& form, bool shipping)
     connect(cmdKensaku, &QPushButton::clicked, this, &MovementPage::cmdKensaku_Click);
     connect(cmdKousin, &QPushButton::clicked, this, [this] { cmdKousin_Click(); });
     connect(cmdDelete, &QPushButton::clicked, this, &MovementPage::cmdDelete_Click);
+    LockedInput::ActsOnActiveRow(cmdDelete, Sprd);
     connect(Sprd, &SpreadGrid::Change, this, &MovementPage::Sprd_Change);
 }
 

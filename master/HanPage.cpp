@@ -22,6 +22,7 @@
 #include "master/CodeRuler.h"
 #include "master/MasterMain.h"
 #include "master/frmMaster.h"
+#include "platform/LockedInput.h"
 #include "platform/MsgBox.h"
 #include "platform/OrvError.h"
 #include "platform/SpreadGrid.h"
@@ -150,6 +151,7 @@ void HanPage::build() {
     connect(cmdHanTouroku, &QPushButton::clicked, this, &HanPage::cmdHanTouroku_Click);
     connect(cmdHanUpdate, &QPushButton::clicked, this, &HanPage::cmdHanUpdate_Click);
     connect(cmdHanDelete, &QPushButton::clicked, this, &HanPage::cmdHanDelete_Click);
+    LockedInput::ActsOnActiveRow(cmdHanDelete, Sprd_Han);
     connect(chkKanren, &QCheckBox::clicked, this, [this] {
         txtbarhan->setFocus();
         chkKanren_LostFocus();  // also when the click came without the focus

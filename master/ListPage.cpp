@@ -26,6 +26,7 @@
 #include "master/MasterPrint.h"
 #include "master/frmMaster.h"
 #include "platform/Clock.h"
+#include "platform/LockedInput.h"
 #include "platform/MsgBox.h"
 #include "platform/OrvError.h"
 #include "platform/SpreadGrid.h"
@@ -114,6 +115,7 @@ void ListPage::build() {
 
     connect(cmdUpdate, &QPushButton::clicked, this, &ListPage::cmdUpdate_Click);
     connect(cmdDelete, &QPushButton::clicked, this, &ListPage::cmdDelete_Click);
+    LockedInput::ActsOnActiveRow(cmdDelete, Sprd);
     connect(cmdKensaku, &QPushButton::clicked, this, &ListPage::cmdKensaku_Click);
     connect(cmdPrint, &QPushButton::clicked, this, &ListPage::cmdPrint_Click);
     connect(Sprd, &SpreadGrid::Change, this, &ListPage::Sprd_Change);

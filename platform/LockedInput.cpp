@@ -9,6 +9,7 @@
 #include <QWindow>
 
 #include "platform/MsgBox.h"
+#include "platform/ScanDispatcher.h"
 #include "platform/SpreadGrid.h"
 
 namespace {
@@ -73,6 +74,14 @@ bool mayFree(QEvent::Type type) {
            type == QEvent::Show || type == QEvent::WindowBlocked;
 }
 
+// The property of a button that acts on a grid's active row: the grid.
+const char* const kActsOnRowOf = "orvActsOnActiveRowOf";
+
+quint64& arrivals() {
+    static quint64 count = 0;
+    return count;
+}
+
 // A control, counting every part of a grid (its cells' editors, headers, bars) as the grid.
 QWidget* controlOf(QWidget* w) {
     SpreadGrid* grid = SpreadGrid::of(w);
@@ -102,6 +111,25 @@ LockedInput& LockedInput::instance() {
 
 LockedInput* LockedInput::existing() { return program(); }
 
+quint64 LockedInput::NextArrival() { return ++arrivals(); }
+
+bool LockedInput::waitsBefore(quint64 arrival) const {
+    return !m_events.empty() && m_events.front().arrival < arrival;
+}
+
+void LockedInput::ActsOnActiveRow(QWidget* control, SpreadGrid* grid) {
+    control->setProperty(kActsOnRowOf, QVariant::fromValue(static_cast<QObject*>(grid)));
+    QObject::connect(grid, &QObject::destroyed, control,
+                     [control] { control->setProperty(kActsOnRowOf, QVariant()); });
+}
+
+// While a step blocked, the window system kept what the user did; once a box is up the window
+// under it would take none of that.
+void LockedInput::takeArrived() {
+    if (!m_locked || !m_window || QApplication::activeModalWidget() != nullptr) return;
+    QCoreApplication::processEvents();
+}
+
 bool LockedInput::takes(QObject* receiver, QEvent* event) {
     LockedInput* queue = program();
     return queue && queue->take(receiver, event);
@@ -116,7 +144,8 @@ bool LockedInput::take(QObject* receiver, QEvent* event) {
     if (event->type() == QEvent::ShortcutOverride) return keptFromShortcuts(event);  // key later
     if (!isUserInput(event) && !isCloseRequest(event)) return false;
     // Where it lands is judged now, on what the window shows.
-    m_events.push_back(Waiting{std::unique_ptr<QEvent>(event->clone()), aimOf(event)});
+    m_events.push_back(
+        Waiting{std::unique_ptr<QEvent>(event->clone()), aimOf(event), NextArrival()});
     return true;
 }
 
@@ -128,6 +157,13 @@ LockedInput::Aim LockedInput::aimOf(const QEvent* event) const {
     QWidget* under = m_window->childAt(aim.at);
     if (under == nullptr) under = m_window;
     aim.control = controlOf(under);
+    if (auto* rowOf = qobject_cast<SpreadGrid*>(under->property(kActsOnRowOf).value<QObject*>());
+        rowOf && needsPlace(event)) {
+        const SpreadGrid::PaintedRow shown = rowOf->PaintedActiveRow();
+        aim.rowOf = rowOf;
+        aim.activeRow = shown.row;
+        aim.activeKey = shown.key;
+    }
     SpreadGrid* grid = SpreadGrid::of(under);
     if (grid == nullptr || event->type() == QEvent::Wheel) return aim;
     QWidget* viewport = grid->viewport();
@@ -175,7 +211,8 @@ bool LockedInput::placeNow(const Aim& aim, QPoint* at) const {
     if (!aim.placed) return true;
     if (aim.row == 0) {
         QWidget* under = m_window->childAt(aim.at);
-        return aim.control && controlOf(under ? under : m_window.data()) == aim.control;
+        if (!aim.control || controlOf(under ? under : m_window.data()) != aim.control) return false;
+        return !aim.rowOf || activeRowNow(aim);
     }
     SpreadGrid* grid = aim.grid;
     if (grid == nullptr || !grid->isVisible()) return false;
@@ -192,6 +229,17 @@ bool LockedInput::placeNow(const Aim& aim, QPoint* at) const {
     *at = grid->viewport()->mapTo(m_window, inView);
     QWidget* under = m_window->childAt(*at);
     return under && SpreadGrid::of(under) == grid;
+}
+
+// The row that was active when the button was clicked is the active one, moved there as the
+// user would; false when its record has gone.
+bool LockedInput::activeRowNow(const Aim& aim) const {
+    SpreadGrid* grid = aim.rowOf;
+    if (grid == nullptr || !grid->isVisible()) return false;
+    // No row was active: the click acts only while none is.
+    if (aim.activeKey.isEmpty()) return grid->RowKey(grid->ActiveRow()).isEmpty();
+    const int row = grid->RowOfKey(aim.activeKey, aim.activeRow);
+    return row > 0 && grid->MoveActiveRow(row);
 }
 
 // Where a press on the row number of the record now at `row` lands, in the window.
@@ -294,6 +342,12 @@ void LockedInput::deliverWaiting() {
     while (!m_events.empty()) {
         QPointer<QObject> target = targetNow(m_events.front().event.get());
         if (!target) break;
+        // A scan read before this input goes first; the input goes on once it is handled.
+        if (m_delivering == nullptr &&
+            ScanDispatcher::scanArrivedBefore(m_events.front().arrival)) {
+            ScanDispatcher::scheduleAll();
+            break;
+        }
         std::unique_ptr<QEvent> event = placed(m_events.front());
         moved = true;
         if (!event) {

@@ -31,6 +31,17 @@ class SpreadGrid;
 // that waits behind it are dropped, and a box says so. Keys waiting behind input that opened a
 // dialog act in that dialog, as keys typed ahead would.
 //
+// A click on a button that acts on a grid's active row (取消) acts on the row that was active
+// when it was made: that record is made the active row again first, or, where it has gone, the
+// click and what follows are dropped as above.
+//
+// Input and scans go in the order they arrived: a scan read before a waiting click acts before
+// it, and one read after it waits behind it.
+//
+// A window under a box takes no input: before a box opens over the locked window, what the
+// window system holds for it already (made while a step blocked) is taken in here, and acts
+// after the box in its turn.
+//
 // A program on its way out after a quit signal takes no more clicks or keys: what waits is
 // dropped, so that no command the user left behind runs during the end.
 class LockedInput : public QObject {
@@ -52,6 +63,17 @@ public:
     void release();
 
     bool pending() const { return !m_events.empty(); }
+    // Whether input that arrived before `arrival` (see NextArrival) waits.
+    bool waitsBefore(quint64 arrival) const;
+    // Scans and the user's input are numbered as they arrive, in one count.
+    static quint64 NextArrival();
+    // A scan that went ahead of the waiting input has been handled: the input goes on.
+    void resume() { schedule(); }
+    // A box is about to open: input the window system holds for the locked window waits here.
+    void takeArrived();
+
+    // A click on `control` acts on the active row of `grid` (see above).
+    static void ActsOnActiveRow(QWidget* control, SpreadGrid* grid);
     // Keys wait to go into `dialog`, which input that waited here opened: its scans wait
     // behind them.
     bool keysFor(const QWidget* dialog) const;
@@ -76,17 +98,21 @@ protected:
 private:
     // Where a click was made: the control under it and, on a grid's cell, the row's record.
     struct Aim {
-        bool placed = false;        // a mouse or wheel event
-        QPoint at;                  // in the window, when made
-        QPointer<QWidget> control;  // a grid, or the widget under the point
-        QPointer<SpreadGrid> grid;  // on a cell of this grid:
-        QString key;                // the record of the row
-        int row = 0, col = 0;       // the cell then (column 0: the row's number)
-        QPoint inCell;              // the point within the cell
+        bool placed = false;         // a mouse or wheel event
+        QPoint at;                   // in the window, when made
+        QPointer<QWidget> control;   // a grid, or the widget under the point
+        QPointer<SpreadGrid> grid;   // on a cell of this grid:
+        QString key;                 // the record of the row
+        int row = 0, col = 0;        // the cell then (column 0: the row's number)
+        QPoint inCell;               // the point within the cell
+        QPointer<SpreadGrid> rowOf;  // a button acting on this grid's active row:
+        QString activeKey;           // the record of that row
+        int activeRow = 0;           // and its number then
     };
     struct Waiting {
         std::unique_ptr<QEvent> event;
         Aim aim;
+        quint64 arrival = 0;
     };
 
     explicit LockedInput(QObject* parent);
@@ -94,6 +120,7 @@ private:
     Aim aimOf(const QEvent* event) const;
     bool placeNow(const Aim& aim, QPoint* at) const;
     bool rowHeaderPlaceNow(const Aim& aim, int row, QPoint* at) const;
+    bool activeRowNow(const Aim& aim) const;
     std::unique_ptr<QEvent> placed(Waiting& w) const;
     QObject* targetNow(const QEvent* event) const;
     QWidget* openedDialog() const;

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "platform/BoxClosingKeys.h"
+#include "platform/LockedInput.h"
 #include "platform/QuitSignals.h"
 #include "platform/TextWrap.h"
 #include "platform/WindowPlace.h"
@@ -324,6 +325,8 @@ private:
 };
 
 int showBox(const QString& prompt, int buttons, const QString& title, int ending) {
+    // What the user did to a locked window while the step blocked acts after the box, in turn.
+    if (LockedInput* held = LockedInput::existing()) held->takeArrived();
     const AsideWhileOpen aside;
     paintWindowsBehind();
     PlacedBox box(qtIcon(buttons), title, MsgBoxDisplayText(prompt));

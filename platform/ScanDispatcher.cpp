@@ -34,9 +34,10 @@ bool mayFreeConsumer(QEvent::Type type) {
     }
 }
 
-bool inputWaiting() {
+// The user's input that arrived before the scan `arrival` and waits for the window.
+bool inputWaitsBefore(quint64 arrival) {
     const LockedInput* held = LockedInput::existing();
-    return held && held->pending();
+    return held && held->waitsBefore(arrival);
 }
 
 // Event dispatch depth, counted only where the application holds an EventScope per event.
@@ -139,11 +140,19 @@ ScanConsumer* ScanDispatcher::currentConsumer() const {
     } else if (m_mainWindow && m_mainWindow->isEnabled()) {
         // What the user did while the window was locked acts on it before the next scan. Input
         // that waits for a dialog to close holds back none of that dialog's scans.
-        if (inputWaiting()) return nullptr;
+        if (m_source && inputWaitsBefore(m_source->nextArrival())) return nullptr;
         consumer = m_mainConsumer;
     }
     if (!consumer || !consumer->isScanning() || isBusy(consumer)) return nullptr;
     return consumer;
+}
+
+bool ScanDispatcher::scanArrivedBefore(quint64 arrival) {
+    for (const ScanDispatcher* d : dispatchers())
+        if (d->m_source && d->m_source->hasScan() && d->m_source->nextArrival() < arrival &&
+            d->currentConsumer() != nullptr)
+            return true;
+    return false;
 }
 
 int ScanDispatcher::loopDepthOf(const ScanConsumer* consumer) const {
@@ -202,6 +211,8 @@ void ScanDispatcher::deliver() {
             [this, consumer] { m_busy.erase(std::find(m_busy.begin(), m_busy.end(), consumer)); });
         consumer->BarCodeChk(scan);
     }
+    // Input made after the scan went goes on.
+    if (LockedInput* held = LockedInput::existing(); handed && held) held->resume();
     // The end comes where the next scan would have gone.
     if (!handed && finishing()) return runEnd();
     scheduleDelivery();  // the next scan at the next turn

@@ -14,9 +14,10 @@ class ScanSource;
 // window while it is enabled. A scan waits in its source until a consumer can take it; scans
 // go out in order, one per turn of the event loop, and never to a consumer that is still
 // handling the previous one, nor while keystrokes of an earlier scan still wait to go out. A scan
-// for the main window also waits behind the clicks and keys the user made while it was locked
-// (LockedInput); a modal dialog's scans wait only for the keys that go into it, not for input
-// that waits for it to close.
+// for the main window also waits behind the clicks and keys the user made before it arrived
+// while the window was locked (LockedInput), and goes ahead of those made after; a modal
+// dialog's scans wait only for the keys that go into it, not for input that waits for it to
+// close.
 // Driven by events only: new input, the main window being enabled, a window shown, hidden,
 // blocked or unblocked, a consumer scanning again, the last waiting keystroke gone out.
 //
@@ -50,6 +51,8 @@ public:
 
     // The consumer that would take a scan now, or nullptr.
     ScanConsumer* currentConsumer() const;
+    // Whether a scan that arrived before `arrival` waits and a consumer would take it now.
+    static bool scanArrivedBefore(quint64 arrival);
 
     // The program ends: the source reads what its device holds now and then nothing more, every
     // scan it holds goes out in turn, and `end` runs once none is left, none is being handled and

@@ -499,6 +499,17 @@ void SpreadGrid::notePaintedRows() {
     for (int r = rowAt(0); r >= 0 && r < rowCount() && rowViewportPosition(r) < height; ++r)
         if (!isRowHidden(r))
             m_painted.push_back({rowViewportPosition(r), rowHeight(r), r + 1, RowKey(r + 1)});
+    m_paintedActive = PaintedRow{0, 0, m_activeRow, RowKey(m_activeRow)};
+}
+
+SpreadGrid::PaintedRow SpreadGrid::PaintedActiveRow() const {
+    return m_paintedActive.value_or(PaintedRow{0, 0, m_activeRow, RowKey(m_activeRow)});
+}
+
+bool SpreadGrid::MoveActiveRow(int row) {
+    if (!isCell(m_activeCol, row)) return false;
+    if (row != m_activeRow) setCurrentIndex(model()->index(row - 1, m_activeCol - 1));
+    return m_activeRow == row;
 }
 
 const SpreadGrid::PaintedRow* SpreadGrid::PaintedRowAt(int y) const {

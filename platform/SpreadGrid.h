@@ -8,6 +8,7 @@
 #include <QTableView>
 #include <QVector>
 #include <functional>
+#include <optional>
 #include <vector>
 
 #include "platform/SpreadGridCell.h"
@@ -66,6 +67,12 @@ public:
     };
     // The painted row at height `y` of the viewport, or nullptr.
     const PaintedRow* PaintedRowAt(int y) const;
+    // The active row (its number and record) as the viewport last painted it, which a button
+    // acting on the active row was aimed at; the active row now while none was painted.
+    PaintedRow PaintedActiveRow() const;
+    // Makes `row` the active row as the user's move there does: the form hears of it
+    // (LeaveCell) and may refuse. Whether `row` is the active row then.
+    bool MoveActiveRow(int row);
 
     // Addressing.
     int Row() const { return m_row; }
@@ -293,6 +300,7 @@ private:
     int m_row = 1, m_col = 1, m_row2 = 1, m_col2 = 1;
     std::function<QString(int)> m_rowKey;
     std::vector<PaintedRow> m_painted;
+    std::optional<PaintedRow> m_paintedActive;
     bool m_blockMode = false;
     int m_activeRow = 1, m_activeCol = 1;
     int m_action = ActionActiveCell;

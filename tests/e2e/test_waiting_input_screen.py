@@ -8,7 +8,14 @@ locked (grey; another station's receipts hold the next seconds), and a box that 
 - A click on バーコード印刷 with Tab and Esc after it: the keys act in the label dialog that the
   click opened, and Esc closes it.
 - Enter held a moment on a code that is not registered opens its box; a new Enter a while later
-  closes it."""
+  closes it.
+- 取消 clicked while a scan waits, with the user's row chosen before: the row chosen is taken
+  back, not the scan's new row that became current meanwhile.
+- Two scans read, then a click on the code box, a code and Enter while the first one's lock
+  holds: the second scan is stored before the typed code, which is stored once, and no figure of
+  the grid changes.
+- A click on a row's 数量 with a figure and Enter while a scan waits for the data file that
+  another program holds: once the scan's error box is closed, the figure is in that row."""
 
 import time
 import unittest
@@ -19,8 +26,17 @@ from test_keys_after_lock_screen import CODE_BOX, NOW, QUANTITY, TAKEN, click, r
     stamp_after
 
 LABELS = (950, 188)     # バーコード印刷 in the receiving page's design
+CANCEL = (620, 188)     # 取消
+ROW = 19                # the grid's rows, apart
 LABEL_CAPTION = " バーコード印刷"
 QUIT_CAPTION = " システムを終了します"
+
+
+def waits_in_a_sleep(pid):
+    """Whether the program's main thread sleeps (a wait for the data file), not in its event
+    loop's poll."""
+    with open("/proc/%d/wchan" % pid) as f:
+        return "nanosleep" in f.read()
 
 
 @unittest.skipUnless(orve2e.built_program("Main"), "Main is not built")
@@ -54,6 +70,11 @@ class WaitingInputScreenTest(xscreen.ScreenTestCase):
         inst.scan(code)
         return self.display.settle(window, accept=lambda s: not xscreen.unlocked(s),
                                    what="the window locked by the scan of " + code)
+
+    def take_next_seconds(self, inst):
+        """Another station's receipts take the seconds after the latest one."""
+        latest = inst.query("SELECT MAX(InpDate) FROM InpTB")[0][0]
+        inst.insert("InpTB", [{"InpDate": stamp_after(latest, s)} for s in range(1, TAKEN + 1)])
 
     def assert_still_locked(self, window):
         self.assertFalse(xscreen.unlocked(self.display.shot(window)),
@@ -129,6 +150,77 @@ class WaitingInputScreenTest(xscreen.ScreenTestCase):
         self.assertEqual(self.box_ids("未登録エラー"), [])
         self.assertEqual(self.display.windows_of(main), {window.wid})
         self.assertIsNone(main.poll(), "Main ended")
+        self.assertEqual(inst.quit_main(main), 0)
+
+    def test_a_cancel_while_a_scan_waits_takes_back_the_row_chosen_before(self):
+        inst, main, window = self.start_receiving(answers=["yes", "ok"])
+        for n, code in enumerate(("P001", "Q002"), 1):
+            inst.scan(code)
+            inst.wait_for(lambda: len(self.receipts(inst)) == n, what="receipt %d" % n)
+            self.display.settle(window, accept=xscreen.unlocked, what="receipt %d" % n)
+        chosen = (QUANTITY[0] - 120, QUANTITY[1] + ROW)  # 品名 of row 2: P001
+        self.click(window, chosen)
+        shown = self.display.settle(window, accept=xscreen.unlocked, what="row 2 chosen")
+        self.take_next_seconds(inst)
+        inst.scan("Q002")
+        self.display.changed(window, shown, "the window locked by the scan",
+                             lambda s: not xscreen.unlocked(s))
+        self.click(window, CANCEL)
+        self.assert_still_locked(window)
+        inst.wait_box("削除の完了")
+        # The new Q002 and the first Q002 stay; the P001 chosen before the click is gone.
+        self.assertEqual(self.receipts(inst), [("Q002", "0000001"), ("Q002", "0000001")])
+        self.assertEqual(inst.query("SELECT Code, ZaikoSuu FROM ZaikoTB ORDER BY Code"),
+                         [("P001", "0"), ("Q002", "2")])
+        self.assertEqual([b["title"] for b in inst.boxes()], ["削除の確認", "削除の完了"])
+        self.assertEqual(inst.quit_main(main), 0)
+
+    def test_a_code_typed_after_two_scans_were_read_is_stored_after_them(self):
+        inst, main, window = self.start_receiving()
+        inst.scan("P001")
+        inst.wait_for(lambda: len(self.receipts(inst)) == 1, what="the first receipt")
+        self.display.settle(window, accept=xscreen.unlocked, what="the first receipt")
+        self.take_next_seconds(inst)
+        inst.scan("P001")  # waits for a free second, the window locked
+        inst.scan("P001")  # read meanwhile: waits for the window
+        self.display.settle(window, accept=lambda s: not xscreen.unlocked(s),
+                            what="the window locked by the second scan")
+        self.click(window, CODE_BOX)
+        self.display.run("xdotool", "type", "--delay", "30", "Q002")
+        self.display.run("xdotool", "key", "Return")
+        self.assert_still_locked(window)
+        inst.wait_for(lambda: len(self.receipts(inst)) == 4, what="the typed receipt")
+        self.display.settle(window, accept=xscreen.unlocked, what="the window free again")
+        self.assertEqual(self.receipts(inst), [("P001", "0000003")] * 3 + [("Q002", "0000001")])
+        self.assertEqual(inst.quit_main(main), 0)
+        # No figure was typed into a row: the quit asked nothing about unsaved edits.
+        self.assertEqual(inst.boxes(), [])
+
+    def test_input_made_while_a_failing_scan_waits_acts_after_its_box(self):
+        inst, main, window = self.start_receiving(env={"ORV_MSGBOX_LOG": ""})  # boxes shown
+        for n in range(1, 4):
+            inst.scan("P001")
+            inst.wait_for(lambda: len(self.receipts(inst)) == n, what="receipt %d" % n)
+        self.display.settle(window, accept=xscreen.unlocked, what="three receipts")
+        row3 = (QUANTITY[0], QUANTITY[1] + 2 * ROW)
+        with inst.held_by_another_program("BEGIN IMMEDIATE", "SELECT COUNT(*) FROM InpTB"):
+            inst.scan("Q002")
+            # The scan waits for the data file: what the user does now waits in the window
+            # system, as the program takes nothing meanwhile.
+            orve2e.wait_until(lambda: waits_in_a_sleep(main.pid), what="the scan's wait")
+            self.click(window, row3)
+            self.display.run("xdotool", "type", "6")
+            self.display.run("xdotool", "key", "Return")
+            box = self.wait_box("入荷の記録エラー")
+        self.key("Return", box)  # OK
+        orve2e.wait_until(lambda: not self.box_ids("入荷の記録エラー"), what="the box closed")
+        self.display.settle(window, accept=xscreen.unlocked, what="the window free again")
+        self.assertEqual(self.box_ids("入力の取消"), [])
+        # The figure went into row 3 (the first P001), unsaved: 更新 stores it.
+        inst.scan("[I]")
+        self.answer("更新の確認", "y")
+        self.answer("更新の完了", "Return")
+        self.assertEqual(self.receipts(inst), [("P001", "0000006")] + [("P001", "0000003")] * 2)
         self.assertEqual(inst.quit_main(main), 0)
 
 

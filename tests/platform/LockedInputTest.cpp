@@ -223,16 +223,28 @@ namespace {
 class Scans : public ScanSource {
 public:
     explicit Scans(ScanDispatcher& d) : m_dispatcher(d) {}
-    void arrive(const QStringList& scans) {
+    // Counted with the user's input as the reader's scans are, or (`counted` false) as a source
+    // that does not count.
+    void arrive(const QStringList& scans, bool counted = false) {
         m_waiting << scans;
+        for (qsizetype i = 0; i < scans.size(); ++i)
+            m_arrivals.push_back(counted ? LockedInput::NextArrival() : ScanSource::nextArrival());
         m_dispatcher.scheduleDelivery();
     }
     bool hasScan() const override { return !m_waiting.isEmpty(); }
-    QString takeScan() override { return m_waiting.isEmpty() ? QString() : m_waiting.takeFirst(); }
+    QString takeScan() override {
+        if (m_waiting.isEmpty()) return QString();
+        m_arrivals.erase(m_arrivals.begin());
+        return m_waiting.takeFirst();
+    }
+    quint64 nextArrival() const override {
+        return m_arrivals.empty() ? ScanSource::nextArrival() : m_arrivals.front();
+    }
 
 private:
     ScanDispatcher& m_dispatcher;
     QStringList m_waiting;
+    std::vector<quint64> m_arrivals;
 };
 
 struct LoggingConsumer : ScanConsumer {
@@ -286,6 +298,37 @@ TEST_F(LockedInputTest, ABoxAWaitingClickOpenedTakesTheKeysAfterTheClickThenItsS
     dispatcher.setMainWindow(nullptr, nullptr);
 }
 
+// Scans and the user's input act in the order they arrived: a scan read before a click made
+// while the window was locked goes first, so the keys typed after the click go where the click
+// put them though the scan moved the focus; a scan read after them waits behind them.
+TEST_F(LockedInputTest, ScansAndWaitingInputActInTheOrderTheyArrived) {
+    QStringList log;
+    ScanDispatcher dispatcher;
+    Scans scans(dispatcher);
+    LoggingConsumer onWindow;
+    onWindow.onScan = [&](const QString& scan) {
+        log << "window:" + scan + "|B=" + b->text();
+        // Recorded as the reader's scan is: the lock again, and the focus to A once it ends.
+        run({{Act::Lock}});
+        QTimer::singleShot(30, &window, [&] { run({{Act::Unlock}}); });
+    };
+    dispatcher.setSource(&scans);
+    dispatcher.setMainWindow(&window, &onWindow);
+
+    run({{Act::Lock}});
+    scans.arrive({"P1"}, true);
+    run({{Act::ClickB}, {Act::Type, "Q2"}});
+    scans.arrive({"P2"}, true);
+    run({{Act::Type, "x"}, {Act::Unlock}});
+    ASSERT_TRUE(pumpUntil([&] {
+        return !scans.hasScan() && !held().pending() && log.size() == 2 && window.isEnabled();
+    })) << log.join(u',').toStdString();
+    EXPECT_EQ(log, (QStringList{"window:P1|B=", "window:P2|B=Q2"}));
+    EXPECT_EQ(b->text(), "Q2");
+    EXPECT_EQ(a->text(), "x");  // typed after P2 was read: where P2 left the focus
+    dispatcher.setMainWindow(nullptr, nullptr);
+}
+
 namespace {
 
 // A grid of records R1 .. R40, of which a few rows show, beside a text box, in a window that the
@@ -296,9 +339,11 @@ protected:
         auto* layout = new QVBoxLayout(&window);
         layout->addWidget(grid);
         layout->addWidget(box);
+        layout->addWidget(cancel);
+        LockedInput::ActsOnActiveRow(cancel, grid);
         grid->setMaxCols(2);
         fill(QStringLiteral("R"));
-        window.resize(300, 260);
+        window.resize(300, 300);
         window.show();
         QApplication::setActiveWindow(&window);
         ASSERT_TRUE(keytest::focusOn(box));
@@ -348,6 +393,7 @@ protected:
     QWidget window;
     SpreadGrid* grid = new SpreadGrid(&window);
     QLineEdit* box = new QLineEdit(&window);
+    QPushButton* cancel = new QPushButton(QStringLiteral("取消"), &window);  // of the active row
     QStringList boxes;
 
 private:
@@ -503,5 +549,50 @@ TEST_F(LockedGridTest, AWaitingPressOnARowNumberActsOnItsRecord) {
         EXPECT_EQ(box->text(), c.told ? QString() : QStringLiteral("x")) << c.what;
         const QStringList told = {LockedInput::droppedTitle() + ":" + LockedInput::droppedText()};
         EXPECT_EQ(boxes, c.told ? told : QStringList()) << c.what;
+    }
+}
+
+// A waiting click on a button that acts on the active row acts on the record that was active
+// when it was made, though a scan's top row has become the active one meanwhile; where that
+// record has gone, the click and what follows are dropped, with the box.
+TEST_F(LockedGridTest, AWaitingClickOnARowButtonActsOnTheRowActiveWhenClicked) {
+    QStringList acted;  // the active record each press of the button found
+    QObject::connect(cancel, &QPushButton::pressed, &window, [&] { acted << activeRecord(); });
+    struct Case {
+        const char* what;
+        std::function<void()> change;
+        QStringList acted;
+        bool told;
+    };
+    const std::vector<Case> cases = {
+        {"a scan's top row, made the active row",
+         [&] {
+             addTopRow();
+             grid->SetActiveCell(1, 1);
+         },
+         {"R3"},
+         false},
+        {"the grid searched again: the record is gone", [&] { fill("S"); }, {}, true},
+    };
+    for (const Case& c : cases) {
+        fill(QStringLiteral("R"));
+        grid->scrollToTop();
+        grid->SetActiveCell(1, 3);
+        acted.clear();
+        boxes.clear();
+        box->clear();
+        ASSERT_TRUE(keytest::focusOn(box));
+        ASSERT_TRUE(pumpUntil([&] { return grid->PaintedActiveRow().key == grid->RowKey(3); }))
+            << c.what;
+        lock();
+        windowinput::click(window, cancel);
+        windowinput::click(window, box);
+        windowinput::type(window, "x");
+        c.change();
+        unlock();
+        ASSERT_TRUE(pumpUntil([&] { return settled() && boxes.size() == (c.told ? 1 : 0); }))
+            << c.what;
+        EXPECT_EQ(acted, c.acted) << c.what;
+        EXPECT_EQ(box->text(), c.told ? QString() : QStringLiteral("x")) << c.what;
     }
 }
