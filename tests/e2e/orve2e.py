@@ -242,6 +242,18 @@ class OwnClock:
         return proc.wait()
 
 
+def temp_lock_folders(test, uid):
+    """The names the locks' folder of `uid` (a user without a home the system records) may take
+    in the temp folder, cleared now and once `test` ends."""
+    names = ["/tmp/orvane-%d" % uid] + ["/tmp/orvane-%d.%d" % (uid, n) for n in range(1, 10)]
+
+    def clear():
+        subprocess.run(["rm", "-rf"] + names, check=True)
+    clear()
+    test.addCleanup(clear)
+    return names
+
+
 def wait_until(cond, timeout=DEFAULT_TIMEOUT, what="condition"):
     """Polls cond() every 100 ms until it is truthy; returns its value or raises TimeoutError."""
     deadline = time.monotonic() + timeout

@@ -376,17 +376,6 @@ class MainStartupTest(unittest.TestCase):
             self.assertEqual(boxes[0]["text"], "「" + master + "」 を起動できませんでした。" + CR +
                              CR + "「" + master + "」 が ありません。")
 
-    def loner_lock_folders(self):
-        """The names the locks' folder of LONER (a user without a home the system records)
-        may take in the temp folder, cleared now and once the test ends."""
-        names = ["/tmp/orvane-%d" % LONER] + ["/tmp/orvane-%d.%d" % (LONER, n)
-                                               for n in range(1, 10)]
-        def clear():
-            subprocess.run(["rm", "-rf"] + names, check=True)
-        clear()
-        self.addCleanup(clear)
-        return names
-
     def start_as_loner(self, inst, name, env):
         """Starts `name` as LONER, with no lock folder given: it finds its own."""
         return inst.start(name, dict(env, ORV_LOCK_DIR=None), uid=LONER)
@@ -401,7 +390,7 @@ class MainStartupTest(unittest.TestCase):
         runtime folder."""
         with orve2e.Installation() as inst:
             inst.add_base_data()
-            names = self.loner_lock_folders()
+            names = orve2e.temp_lock_folders(self, LONER)
             os.mkdir(names[0], 0o755)
             os.chown(names[0], NOBODY, NOBODY)
             home = os.path.join(inst.tmp, "home")
@@ -452,7 +441,7 @@ class MainStartupTest(unittest.TestCase):
         its box names the folder and its owner."""
         with orve2e.Installation() as inst:
             inst.add_base_data()
-            names = self.loner_lock_folders()
+            names = orve2e.temp_lock_folders(self, LONER)
             for name in names:
                 os.mkdir(name, 0o755)
                 os.chown(name, NOBODY, NOBODY)

@@ -282,18 +282,6 @@ class SharedInstallationTest(unittest.TestCase):
         inst.programs_for_others()
         as_root(README_LINE, inst.orvpath)
 
-    def member_lock_folders(self):
-        """The names of the member's locks' folder in the temp folder, where a user without a
-        home of their own keeps them (the member has none the system records), cleared now and
-        once the test ends."""
-        names = ["/tmp/orvane-%d" % MEMBER] + ["/tmp/orvane-%d.%d" % (MEMBER, n)
-                                                for n in range(1, 10)]
-        def clear():
-            subprocess.run(["rm", "-rf"] + names, check=True)
-        clear()
-        self.addCleanup(clear)
-        return names
-
     def test_the_outsiders_folders_in_the_temp_folder_stop_no_member(self):
         """A member without a home the system records: the outsider made all but the last name
         the member's locks' folder may take in the temp folder. The member's Main, from a
@@ -301,7 +289,7 @@ class SharedInstallationTest(unittest.TestCase):
         English line, and stores a scan; what the outsider made is left as it was."""
         with orve2e.Installation(now=TODAY + "120000") as inst:
             self.shared(inst)
-            names = self.member_lock_folders()
+            names = orve2e.temp_lock_folders(self, MEMBER)
             subprocess.run(["setpriv", "--reuid=%d" % OUTSIDER, "--regid=%d" % OUTSIDER,
                             "--clear-groups", "mkdir", "-m", "755"] + names[:-1], check=True)
             station = orve2e.Station(inst, "member")
@@ -386,7 +374,7 @@ class SharedInstallationTest(unittest.TestCase):
         scan, and the folder is the member's alone again."""
         with orve2e.Installation(now=TODAY + "120000") as inst:
             self.shared(inst)
-            names = self.member_lock_folders()
+            names = orve2e.temp_lock_folders(self, MEMBER)
             locks = names[0]
             os.mkdir(locks)
             os.chown(locks, MEMBER, MEMBER)

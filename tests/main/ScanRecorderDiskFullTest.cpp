@@ -14,6 +14,12 @@ namespace {
 
 using Kind = ScanRecorder::Kind;
 
+// What a receipt of P1 that the failing disk stopped says.
+const QString kIoErrorBoxP1 = QStringLiteral(
+    "データファイルを 読み書きできなかったため（装置の読み書きに失敗しました）、"
+    "\r\nコード 「 P1 」 の入荷を 記録できませんでした。"
+    "\r\n\r\n　ディスクや 装置を 確かめてから、再度、入力して下さい。　　");
+
 class ScanRecorderDiskFullTest : public scantest::StockDb {
 protected:
     // The file may not grow by a page: the engine's own limit stands in for a disk that
@@ -150,10 +156,7 @@ TEST_F(ScanRecorderDiskFullTest, AScanWhoseTurnTheFailingDiskRefusesNamesTheIoEr
     const auto log = boxes();
     ASSERT_EQ(log.size(), 1);
     EXPECT_EQ(log[0]["title"].toString(), "入荷の記録エラー");
-    EXPECT_EQ(log[0]["text"].toString(),
-              "データファイルを 読み書きできなかったため（装置の読み書きに失敗しました）、"
-              "\r\nコード 「 P1 」 の入荷を 記録できませんでした。"
-              "\r\n\r\n　ディスクや 装置を 確かめてから、再度、入力して下さい。　　");
+    EXPECT_EQ(log[0]["text"].toString(), kIoErrorBoxP1);
 
     faults.heal();
     QFile::remove(m_log);
@@ -196,10 +199,7 @@ TEST_F(ScanRecorderDiskFullTest, AScanWhoseReadTheDiskRefusesNamesTheIoError) {
         const auto log = boxes();
         ASSERT_EQ(log.size(), 1);
         EXPECT_EQ(log[0]["title"].toString(), "入荷の記録エラー");
-        EXPECT_EQ(log[0]["text"].toString(),
-                  "データファイルを 読み書きできなかったため（装置の読み書きに失敗しました）、"
-                  "\r\nコード 「 P1 」 の入荷を 記録できませんでした。"
-                  "\r\n\r\n　ディスクや 装置を 確かめてから、再度、入力して下さい。　　");
+        EXPECT_EQ(log[0]["text"].toString(), kIoErrorBoxP1);
         EXPECT_EQ(committed("SELECT COUNT(*) AS n FROM InpTB")[0]["n"], "0");
     }
     EXPECT_GT(nth, 3);  // several reads were refused, each in its turn
