@@ -73,7 +73,7 @@ public:
             MsgBoxSetKeeper([this, window, closing](const QString&, int, const QString& title) {
                 m_titles << title;
                 if (m_titles.size() == 1)
-                    typeAhead(window, {closing});
+                    typeOnceUp(window, closing);
                 else
                     QTimer::singleShot(0, qApp, [] {
                         if (QWidget* box = QApplication::activeModalWidget()) box->close();
@@ -85,6 +85,17 @@ public:
     const QStringList& titles() const { return m_titles; }
 
 private:
+    // Typed once the box is up: keys made before it opens belong to the window behind it, which
+    // takes them after the box.
+    static void typeOnceUp(QWidget* window, TypedKey key, int tries = 1000) {
+        QTimer::singleShot(tries == 1000 ? 0 : 10, qApp, [window, key, tries] {
+            if (QApplication::activeModalWidget() || tries == 0)
+                typeAhead(window, {key});
+            else
+                typeOnceUp(window, key, tries - 1);
+        });
+    }
+
     QStringList m_titles;
     MsgBoxKeeper m_outer;
 };
