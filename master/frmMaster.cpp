@@ -244,13 +244,11 @@ void frmMaster::SSTab_Click(int PreviousTab) {
 }
 
 void frmMaster::FocusRule(QLineEdit* box) {
+    // After Cancel at the unsaved-edit question the grid takes the focus as the window is
+    // enabled; the code box stays usable but does not take it.
+    const bool stayed = !m_stayOn.isNull();
     setEnabled(true);
-    if (!box) return;
-    if (box->isEnabled()) {
-        if (isVisible()) box->setFocus();
-    } else {
-        box->setEnabled(true);  // left disabled by a Cancel: the focus stays on the grid
-    }
+    if (box && !stayed && isVisible()) box->setFocus();
 }
 
 short frmMaster::UpdateChk(int pageNo) {
@@ -275,7 +273,6 @@ short frmMaster::UpdateChk(int pageNo) {
             if (CurrentPage() != pageNo) SSTab_mas->setCurrentIndex(pageNo);
             setEnabled(true);
             if (QWidget* grid = p->Grid()) grid->setFocus();
-            if (QLineEdit* box = p->CodeBox()) box->setEnabled(false);
             setEnabled(false);
             // Disabling the window took that focus away again: the caller's enabling gives it.
             m_stayOn = p->Grid();
@@ -308,15 +305,20 @@ void frmMaster::CmdVer_Click() { frmVer::ShowModal(this); }
 
 void frmMaster::cmdMirk_Click() { HandOverClick(cmdMirk); }
 
-void frmMaster::CmdEnd_Click() { Unload(); }
+void frmMaster::CmdEnd_Click() {
+    m_endPressed = true;
+    Unload();
+    m_endPressed = false;
+}
 
 int frmMaster::CurrentTab() const { return CurrentPage(); }
 QWidget* frmMaster::EndButton() const { return CmdEnd; }
 bool& frmMaster::HandingOver() { return g_MainStart; }
 
-// On the way out the exit button keeps the focus; on the way over the question has put it.
+// A quit asked by the exit button leaves the focus on it; the window's close and the way over
+// leave it where the question put it, on the grid.
 void frmMaster::FocusAfterCancel(int, bool exiting) {
-    if (exiting) CmdEnd->setFocus();
+    if (exiting && m_endPressed) CmdEnd->setFocus();
 }
 
 void frmMaster::EndProgram() {

@@ -98,6 +98,7 @@ private:
     // The grid a Cancel at the unsaved-edit question leaves the user on: it takes the focus
     // once the window takes input again.
     QPointer<QWidget> m_stayOn;
+    bool m_endPressed = false;  // the quit under way was asked by the exit button
 
 protected:
     int CurrentTab() const override;

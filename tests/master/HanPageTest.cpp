@@ -9,6 +9,7 @@
 #include <QRadioButton>
 #include <QTabWidget>
 #include <QTimer>
+#include <functional>
 
 #include "FileManagement.h"
 #include "MasterFixture.h"
@@ -17,6 +18,7 @@
 #include "master/HanPage.h"
 #include "master/frmBackUp.h"
 #include "tests/FailingWrites.h"
+#include "tests/platform/WindowSystemInput.h"
 
 namespace {
 
@@ -100,6 +102,46 @@ TEST_F(HanPageTest, QuantityEditUpdateAndDeleteWithRenumbering) {
     EXPECT_EQ(links("A"), "00001:C 00002:D");
     EXPECT_EQ(column(1), (QStringList{"00001", "00002"}));
     EXPECT_EQ(boxTitles().mid(boxTitles().size() - 2), (QStringList{"削除の確認", "削除の完了"}));
+}
+
+// Cancel at the question of a quit leaves the code box working: a click gives it the focus and
+// a code typed with Enter is linked, after the question about the edit once more.
+TEST_F(HanPageTest, AQuitCancelledKeepsTheCodeBoxTakingCodes) {
+    const std::pair<const char*, std::function<void()>> ways[] = {
+        {"終了します", [this] { windowinput::click(form(), form().CmdEnd); }},
+        {"× or Alt+F4", [this] { windowinput::closeRequest(form()); }},
+    };
+    scan("A");
+    han().Kinou('H');
+    for (const auto& w : ways) {
+        SCOPED_TRACE(w.first);
+        for (const char* c : {"B", "C"}) scan(c);
+        han().Sprd_Han->SetActiveCell(4, 2);
+        han().Sprd_Han->SetText(4, 2, "7");
+        han().Sprd_Han_Change(4, 2);
+        ASSERT_EQ(column(2), (QStringList{"B", "C"}));
+        QFile::remove(boxLog());
+        answer({"cancel", "yes"});
+        w.second();
+        QApplication::processEvents();
+        EXPECT_FALSE(g_EndFlg);
+        EXPECT_EQ(han().Sprd_Han->ActiveRow(), 2);
+        QLineEdit* box = han().txtbarhan;
+        EXPECT_TRUE(box->isEnabled());
+        windowinput::click(form(), box);
+        EXPECT_EQ(QApplication::focusWidget(), box);
+        box->clear();
+        windowinput::type(form(), QStringLiteral("D\r"));
+        QApplication::processEvents();
+        EXPECT_EQ(boxTitles(), (QStringList{"基本情報 登録", "基本情報 登録", "更新の完了"}));
+        EXPECT_EQ(value("SELECT Suuryou FROM HSeihinTB WHERE HSeihinCD = 'C'"), "7");
+        EXPECT_EQ(links("A"), "00001:B 00002:C 00003:D");
+        exec("DELETE FROM HSeihinTB");
+        han().Kinou('H');  // a fresh list: A chosen again, then links on
+        scan("A");
+        han().Kinou('H');
+        ASSERT_EQ(links("A"), "");
+    }
 }
 
 // Whatever refuses a link, the user stays on the row they were on: the next removal or edit
