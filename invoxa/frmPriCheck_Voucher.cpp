@@ -18,6 +18,7 @@
 #include "invoxa/PrintMain.h"
 #include "invoxa/VoucherPrintRun.h"
 #include "invoxa/frmVoucher.h"
+#include "platform/LockedInput.h"
 #include "platform/SpreadGrid.h"
 
 using FormParts::place;
@@ -191,6 +192,12 @@ void frmPriCheck_Voucher::CmdOK_Click() {
     const auto outcome =
         VoucherPrintRun::run(this, choice, snapshot, g_RptIniFileIO(), PrintIniFile(),
                              m_voucher->entryValues(), m_voucher->handoffRead());
+    if (outcome == VoucherPrintRun::Outcome::Done) {
+        // A click on the voucher made while the print waited, and the keys typed after it,
+        // act there once the dialog has gone: read them before it is enabled again.
+        hide();
+        if (LockedInput* held = LockedInput::existing()) held->takeArrived();
+    }
     unsetCursor();
     setEnabled(true);
     if (outcome == VoucherPrintRun::Outcome::Done)

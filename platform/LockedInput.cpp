@@ -7,6 +7,7 @@
 #include <QMouseEvent>
 #include <QWheelEvent>
 #include <QWindow>
+#include <algorithm>
 
 #include "platform/MsgBox.h"
 #include "platform/ScanDispatcher.h"
@@ -130,6 +131,21 @@ void LockedInput::takeArrived() {
     QCoreApplication::processEvents();
 }
 
+// The window system sends keys to the window that had its focus when they were typed: after a
+// click on the locked window, that is still the dialog whose step blocked, closed or disabled
+// by the time they are read. The click took the focus from it: the keys follow the click.
+bool LockedInput::followsWaitingClick(QObject* receiver, const QEvent* event) const {
+    if (!isKey(event) || !event->spontaneous() || !receiver->isWindowType()) return false;
+    const bool afterClick = std::any_of(m_events.begin(), m_events.end(), [](const Waiting& w) {
+        return w.event->type() == QEvent::MouseButtonPress;
+    });
+    if (!afterClick) return false;
+    for (const QWidget* top : QApplication::topLevelWidgets())
+        if (top->windowHandle() == receiver)
+            return top != m_window && (!top->isVisible() || !top->isEnabled());
+    return false;
+}
+
 bool LockedInput::takes(QObject* receiver, QEvent* event) {
     LockedInput* queue = program();
     return queue && queue->take(receiver, event);
@@ -140,7 +156,7 @@ bool LockedInput::take(QObject* receiver, QEvent* event) {
     if (m_ended) return receiver->isWindowType() && dropped(event);
     if (!m_window || (!m_locked && m_events.empty()) || event == m_delivering) return false;
     // The window system hands input to the window first, which passes it on.
-    if (receiver != m_window->windowHandle()) return false;
+    if (receiver != m_window->windowHandle() && !followsWaitingClick(receiver, event)) return false;
     if (event->type() == QEvent::ShortcutOverride) return keptFromShortcuts(event);  // key later
     if (!isUserInput(event) && !isCloseRequest(event)) return false;
     // Where it lands is judged now, on what the window shows.

@@ -40,7 +40,9 @@ class SpreadGrid;
 //
 // A window under a box takes no input: before a box opens over the locked window, what the
 // window system holds for it already (made while a step blocked) is taken in here, and acts
-// after the box in its turn.
+// after the box in its turn. So it is when a dialog over the locked window closes after a step
+// that blocked: a click made meanwhile on the locked window waits here, and the keys typed
+// after it follow it, though the window system sends them to the closed dialog.
 //
 // A program on its way out after a quit signal takes no more clicks or keys: what waits is
 // dropped, so that no command the user left behind runs during the end.
@@ -69,7 +71,8 @@ public:
     static quint64 NextArrival();
     // A scan that went ahead of the waiting input has been handled: the input goes on.
     void resume() { schedule(); }
-    // A box is about to open: input the window system holds for the locked window waits here.
+    // A box is about to open, or a dialog over the locked window whose step blocked has just
+    // closed: input the window system holds for the locked window waits here.
     void takeArrived();
 
     // A click on `control` acts on the active row of `grid` (see above).
@@ -117,6 +120,7 @@ private:
 
     explicit LockedInput(QObject* parent);
     bool take(QObject* receiver, QEvent* event);
+    bool followsWaitingClick(QObject* receiver, const QEvent* event) const;
     Aim aimOf(const QEvent* event) const;
     bool placeNow(const Aim& aim, QPoint* at) const;
     bool rowHeaderPlaceNow(const Aim& aim, int row, QPoint* at) const;
