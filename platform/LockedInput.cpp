@@ -1,5 +1,6 @@
 #include "platform/LockedInput.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QEvent>
 #include <QHeaderView>
@@ -388,22 +389,34 @@ void LockedInput::deliverWaiting() {
 
 // What waited from the front on is not done; a close request still goes, in its turn.
 void LockedInput::dropFromFront() {
+    const QString what = m_events.empty() ? QString() : aimedAt(m_events.front().aim);
     std::vector<Waiting> kept;
     for (Waiting& w : m_events)
         if (w.event->type() == QEvent::Close) kept.push_back(std::move(w));
     m_events = std::move(kept);
-    tellDropped();
+    tellDropped(what);
     schedule();
 }
 
+// What the click was made on, as the user saw it: a row of a list (the button acting on it) or
+// a button; "" for a control that shows no name of its own.
+QString LockedInput::aimedAt(const Aim& aim) {
+    const auto* button = qobject_cast<const QAbstractButton*>(aim.control.data());
+    const QString caption = button ? button->text().remove(u'&').trimmed() : QString();
+    if (aim.rowOf && aim.activeRow > 0)
+        return QStringLiteral("「%1」（一覧の %2 行目）").arg(caption).arg(aim.activeRow);
+    if (aim.grid && aim.row > 0) return QStringLiteral("一覧の %1 行目").arg(aim.row);
+    return caption.isEmpty() ? QString() : QStringLiteral("「%1」").arg(caption);
+}
+
 // Once the delivery has ended, so that the box waits in no handler.
-void LockedInput::tellDropped() {
+void LockedInput::tellDropped(const QString& what) {
     if (m_telling) return;
     m_telling = true;
     QMetaObject::invokeMethod(
         this,
-        [this] {
-            MsgBox(droppedText(), vbExclamation, droppedTitle());
+        [this, what] {
+            MsgBox(droppedText(what), vbExclamation, droppedTitle());
             m_telling = false;
         },
         Qt::QueuedConnection);
@@ -411,10 +424,11 @@ void LockedInput::tellDropped() {
 
 QString LockedInput::droppedTitle() { return QStringLiteral("入力の取消"); }
 
-QString LockedInput::droppedText() {
+QString LockedInput::droppedText(const QString& what) {
     return QStringLiteral("処理中に クリックした 行または 項目が 画面から なくなったため、") +
-           QStringLiteral("そのクリックと その後の 入力は 取り消しました。\r\n\r\n") +
-           QStringLiteral("もう一度 操作して下さい。");
+           QStringLiteral("そのクリックと その後の 入力は 取り消しました。\r\n") +
+           (what.isEmpty() ? QString() : QStringLiteral("（クリックした所：%1）\r\n").arg(what)) +
+           QStringLiteral("\r\nもう一度 操作して下さい。");
 }
 
 bool LockedInput::eventFilter(QObject* watched, QEvent* event) {

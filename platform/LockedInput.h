@@ -87,7 +87,8 @@ public:
 
     // What the box says when waiting input is dropped because its place has gone.
     static QString droppedTitle();
-    static QString droppedText();
+    // `what`: the row or control the first dropped click was made on ("" where it shows no name).
+    static QString droppedText(const QString& what = QString());
 
 signals:
     // The last event that waited has been delivered, or dropped at the end.
@@ -132,7 +133,8 @@ private:
     void schedule();
     void deliverWaiting();
     void dropFromFront();
-    void tellDropped();
+    void tellDropped(const QString& what);
+    static QString aimedAt(const Aim& aim);
 
     QPointer<QWidget> m_window;
     bool m_locked = false;

@@ -491,8 +491,10 @@ TEST_F(LockedGridTest, AWaitingClickWhoseTargetHasGoneIsDroppedWithWhatFollowsIt
         const int before = grid->ActiveRow();
         unlock();
         ASSERT_TRUE(pumpUntil([&] { return settled() && !boxes.isEmpty(); })) << c.what;
+        // The box names the row clicked; the text box shows no name of its own.
+        const QString named = c.onGrid ? QStringLiteral("一覧の 2 行目") : QString();
         EXPECT_EQ(boxes,
-                  QStringList{LockedInput::droppedTitle() + ":" + LockedInput::droppedText()})
+                  QStringList{LockedInput::droppedTitle() + ":" + LockedInput::droppedText(named)})
             << c.what;
         EXPECT_EQ(box->text(), QString()) << c.what;
         EXPECT_EQ(grid->ActiveRow(), before) << c.what;
@@ -547,8 +549,9 @@ TEST_F(LockedGridTest, AWaitingPressOnARowNumberActsOnItsRecord) {
             << c.what;
         EXPECT_EQ(clicked, c.clicked) << c.what;
         EXPECT_EQ(box->text(), c.told ? QString() : QStringLiteral("x")) << c.what;
-        const QStringList told = {LockedInput::droppedTitle() + ":" + LockedInput::droppedText()};
-        EXPECT_EQ(boxes, c.told ? told : QStringList()) << c.what;
+        const QStringList told = {LockedInput::droppedTitle() + ":" +
+                                  LockedInput::droppedText(QStringLiteral("一覧の 2 行目"))};
+        EXPECT_EQ(boxes, c.told ? told : QStringList()) << c.what << boxes.join(u'|').toStdString();
     }
 }
 
@@ -582,8 +585,10 @@ TEST_F(LockedGridTest, AWaitingClickOnARowButtonActsOnTheRowActiveWhenClicked) {
         boxes.clear();
         box->clear();
         ASSERT_TRUE(keytest::focusOn(box));
-        ASSERT_TRUE(pumpUntil([&] { return grid->PaintedActiveRow().key == grid->RowKey(3); }))
-            << c.what;
+        ASSERT_TRUE(pumpUntil([&] {  // the screen shows R3 active as the third row
+            const SpreadGrid::PaintedRow shown = grid->PaintedActiveRow();
+            return shown.key == grid->RowKey(3) && shown.row == 3;
+        })) << c.what;
         lock();
         windowinput::click(window, cancel);
         windowinput::click(window, box);
@@ -594,5 +599,10 @@ TEST_F(LockedGridTest, AWaitingClickOnARowButtonActsOnTheRowActiveWhenClicked) {
             << c.what;
         EXPECT_EQ(acted, c.acted) << c.what;
         EXPECT_EQ(box->text(), c.told ? QString() : QStringLiteral("x")) << c.what;
+        // The box names the button and the row it was to act on.
+        const QStringList told = {
+            LockedInput::droppedTitle() + ":" +
+            LockedInput::droppedText(QStringLiteral("「取消」（一覧の 3 行目）"))};
+        EXPECT_EQ(boxes, c.told ? told : QStringList()) << c.what << boxes.join(u'|').toStdString();
     }
 }
