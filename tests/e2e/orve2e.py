@@ -242,6 +242,18 @@ class OwnClock:
         return proc.wait()
 
 
+def hold_folder(test, folder):
+    """Another program (flock(1)) holds `folder`'s lock until the returned process's stdin is
+    closed (at the latest when `test` ends)."""
+    holder = subprocess.Popen(["flock", "-x", folder, "-c", "echo held; exec cat"],
+                              stdin=subprocess.PIPE, stdout=subprocess.PIPE)
+    test.addCleanup(holder.wait)
+    test.addCleanup(holder.stdout.close)
+    test.addCleanup(holder.stdin.close)
+    test.assertEqual(holder.stdout.readline().strip(), b"held")
+    return holder
+
+
 def temp_lock_folders(test, uid):
     """The names the locks' folder of `uid` (a user without a home the system records) may take
     in the temp folder, cleared now and once `test` ends."""

@@ -4,7 +4,6 @@ made while the print dialog waits, go into that box once the print is done and t
 closed, and the next print stores the number."""
 
 import os
-import subprocess
 import unittest
 
 import orve2e
@@ -29,17 +28,6 @@ def click(display, wid, place):
 @unittest.skipUnless(orve2e.built_program("Invoxa"), "Invoxa is not built")
 class InvoxaWaitingInputScreenTest(xscreen.ScreenTestCase):
 
-    def hold_ini_folder(self, inst):
-        """Another program (flock(1)) holds the Ini folder until its stdin is closed."""
-        holder = subprocess.Popen(["flock", "-x", os.path.join(inst.orvpath, "Ini"), "-c",
-                                   "echo held; exec cat"],
-                                  stdin=subprocess.PIPE, stdout=subprocess.PIPE)
-        self.addCleanup(holder.wait)
-        self.addCleanup(holder.stdout.close)
-        self.addCleanup(holder.stdin.close)
-        self.assertEqual(holder.stdout.readline().strip(), b"held")
-        return holder
-
     def open_print_dialog(self, proc, window):
         click(self.display, window.wid, PRINT)
         dialog = self.display.wait_window(proc, DIALOG_CAPTION)
@@ -61,7 +49,7 @@ class InvoxaWaitingInputScreenTest(xscreen.ScreenTestCase):
         window = self.display.wait_window(proc, VOUCHER_CAPTION)
         self.display.settle(window, what="the voucher")
 
-        holder = self.hold_ini_folder(inst)
+        holder = orve2e.hold_folder(self, os.path.join(inst.orvpath, "Ini"))
         dialog = self.open_print_dialog(proc, window)
         before = self.display.settle(dialog, what="the print dialog")
         click(self.display, dialog.wid, DIALOG_OK)

@@ -12,7 +12,6 @@ window locked (grey) and when a key is held down.
 
 import datetime
 import os
-import subprocess
 import time
 import unittest
 
@@ -124,13 +123,7 @@ class KeysAfterLockScreenTest(xscreen.ScreenTestCase):
         started = inst.add_stub("Invoxa")
         main, window = self.start_shown(inst, "Main", orve2e.MAIN_CAPTION)
         # Another program holds the Ini folder: the hand-off waits, its wait box showing.
-        holder = subprocess.Popen(["flock", "-x", os.path.join(inst.orvpath, "Ini"), "-c",
-                                   "echo held; exec cat"],
-                                  stdin=subprocess.PIPE, stdout=subprocess.PIPE)
-        self.addCleanup(holder.wait)
-        self.addCleanup(holder.stdout.close)
-        self.addCleanup(holder.stdin.close)
-        self.assertEqual(holder.stdout.readline().strip(), b"held")
+        holder = orve2e.hold_folder(self, os.path.join(inst.orvpath, "Ini"))
         for scan in ("[4]", "#C001#", "[E]"):
             inst.scan(scan)
         listed = self.display.settle(window, accept=xscreen.unlocked, what="the customer's list")

@@ -32,6 +32,16 @@ protected:
     bool gridHasFocus(int page) {
         return SpreadGrid::of(QApplication::focusWidget()) == list(page).Sprd;
     }
+    // The window shows the three products; the user edits the second row's name in the grid.
+    void editTheSecondRow() {
+        showForm();
+        enter(0, QStringLiteral("X*"));
+        list(0).Sprd->setFocus();
+        list(0).Sprd->SetActiveCell(2, 2);
+        bool cancel = false;
+        list(0).Sprd_LeaveCell(2, 4, 2, 2, cancel);
+        edit(0, 2, 2, QStringLiteral("に"));
+    }
 };
 
 TEST_F(CancelFocusTest, CancelLeavesTheFocusOnTheGridWithOnlyTheCurrentRowCyan) {
@@ -46,15 +56,8 @@ TEST_F(CancelFocusTest, CancelLeavesTheFocusOnTheGridWithOnlyTheCurrentRowCyan) 
     addProduct("X3", "三");
     for (const auto& p : paths) {
         SCOPED_TRACE(p.first);
-        showForm();
-        enter(0, QStringLiteral("X*"));
-        // The user edits the second row in the grid, then gives the focus to another control.
-        list(0).Sprd->setFocus();
-        list(0).Sprd->SetActiveCell(2, 2);
-        bool cancel = false;
-        list(0).Sprd_LeaveCell(2, 4, 2, 2, cancel);
-        edit(0, 2, 2, QStringLiteral("に"));
-        m_form->CmdVer->setFocus();
+        editTheSecondRow();
+        m_form->CmdVer->setFocus();  // then gives the focus to another control
         ASSERT_EQ(rowColours(0), (QStringList{"white", "grey", "white", "white"}));
 
         answer({"cancel"});
@@ -91,13 +94,7 @@ TEST_F(CancelFocusTest, AfterCancelTheCodeBoxTakesAClickAndACodeAtOnce) {
     addProduct("X3", "三");
     for (const Way& w : ways) {
         SCOPED_TRACE(w.name);
-        showForm();
-        enter(0, QStringLiteral("X*"));
-        list(0).Sprd->setFocus();
-        list(0).Sprd->SetActiveCell(2, 2);
-        bool cancel = false;
-        list(0).Sprd_LeaveCell(2, 4, 2, 2, cancel);
-        edit(0, 2, 2, QStringLiteral("に"));
+        editTheSecondRow();
 
         answer({"cancel", "yes"});
         w.ask(*m_form);
