@@ -49,6 +49,36 @@ QString nowhere(const char* variable) {
 // $FONTCONFIG_PATH.
 constexpr char kFontconfigFolder[] = "/etc/fonts";
 
+// Whether another may change `folder` of $FONTCONFIG_PATH or what fontconfig reads in it: its
+// fonts.conf, and conf.d or any folder an include names there with the files in it.
+bool fontconfigFolderIsAnothers(const SteeringTrust& trust, const QString& folder) {
+    const QString path = QDir::cleanPath(QDir(folder).absolutePath());
+    // A missing folder is another's where they may make it.
+    if (trust.check(nearestExisting(path))) return true;
+    if (!QFileInfo(path).isDir()) return false;
+    const auto all = QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot;
+    for (const QFileInfo& entry : QDir(path).entryInfoList(all)) {
+        if (trust.check(entry.filePath())) return true;
+        if (!entry.isDir()) continue;
+        for (const QFileInfo& inner : QDir(entry.filePath()).entryInfoList(all))
+            if (trust.check(inner.filePath())) return true;
+    }
+    return false;
+}
+
+// $FONTCONFIG_PATH comes before fontconfig's own folder wherever a relative name is looked for:
+// the system configuration's conf.d, a relative $FONTCONFIG_FILE.
+void dropForeignFontconfigPath(const SteeringTrust& trust) {
+    const QStringList folders =
+        qEnvironmentVariable("FONTCONFIG_PATH").split(u':', Qt::SkipEmptyParts);
+    for (const QString& folder : folders) {
+        if (fontconfigFolderIsAnothers(trust, folder)) {
+            qunsetenv("FONTCONFIG_PATH");
+            return;
+        }
+    }
+}
+
 void dropForeignFontconfigFile(const SteeringTrust& trust) {
     const QString name = qEnvironmentVariable("FONTCONFIG_FILE");
     if (name.isEmpty()) return;
@@ -144,7 +174,9 @@ bool fontconfigMayUseHome(const SteeringTrust& trust, const QString& home, const
 }
 
 void prepare(const SteeringTrust& trust) {
+    // The file is judged where the user's folders would have it found, then the folders.
     dropForeignFontconfigFile(trust);
+    dropForeignFontconfigPath(trust);
     // Orvsys.ini is found through the home and the config folder: it stays where it was found,
     // for this program and those it starts.
     auto keepWindowsFolder = [] {

@@ -47,7 +47,8 @@ QStringList fontconfigFilePlaces(const QString& name);
 // Before Qt or fontconfig read anything: a $FONTCONFIG_FILE that another user may change (or
 // replace through a folder on its way) is none, as a plugin folder is: it is unset, so that
 // fontconfig neither parses it nor writes the cache it names, and the installation's
-// fonts.conf is used. another user's $HOME, and each base folder that is
+// fonts.conf is used. A $FONTCONFIG_PATH naming a folder another user may change (or something
+// fontconfig reads in it) is unset likewise. Another user's $HOME, and each base folder that is
 // not the user's own, is replaced by a folder that cannot exist (nothing to read, nothing
 // made), the display's key (~/.Xauthority) kept; fontconfig leaves the home alone where it
 // may not use it. Orvsys.ini stays where it was found ($ORV_WINDIR), for this program and

@@ -192,6 +192,44 @@ class HomeFontsTest(unittest.TestCase):
             self.assertEqual(read_since_marked(files + [conf]), [])
             self.assertEqual(inst.boxes(), [])
 
+    def test_root_with_a_members_fontconfig_path_reads_and_makes_nothing_there(self):
+        """FONTCONFIG_PATH names a member's folder (0777, theirs) whose conf.d names a font
+        folder of theirs: root's Main reads neither, with FONTCONFIG_FILE unset and with a
+        relative FONTCONFIG_FILE found there, and starts quietly with the installation's
+        fonts."""
+        for fontconfig_file in (None, "fonts.conf"):
+            with self.subTest(FONTCONFIG_FILE=fontconfig_file), \
+                    orve2e.Installation() as inst:
+                add_base_data(inst)
+                home = os.path.join(inst.tmp, "member-home")
+                files = self.start(inst, home, MEMBER)
+                steering = os.path.join(home, "steering")
+                os.makedirs(os.path.join(steering, "conf.d"))
+                conf = os.path.join(steering, "conf.d", "50-orv.conf")
+                for path in (conf, os.path.join(steering, "fonts.conf")):
+                    with open(path, "w") as f:
+                        f.write(FONTS_CONF % (os.path.join(home, "fonts"), FACE))
+                orve2e.give_tree(steering, MEMBER, MEMBER)
+                os.chmod(steering, 0o777)
+                files += [conf, os.path.join(steering, "fonts.conf")]
+                unread(files)
+                before = listing(home)
+                caches = set(os.listdir(SYSTEM_CACHE)) if os.path.isdir(SYSTEM_CACHE) else set()
+                try:
+                    main = inst.start_main({"FONTCONFIG_PATH": steering,
+                                            "FONTCONFIG_FILE": fontconfig_file})
+                    inst.wait_reader_open(main)
+                    self.assertEqual(inst.quit_main(main), 0)
+                finally:
+                    # where the folder steers root's fontconfig, it caches the member's fonts
+                    now = set(os.listdir(SYSTEM_CACHE)) if os.path.isdir(SYSTEM_CACHE) else set()
+                    for name in now - caches:
+                        os.remove(os.path.join(SYSTEM_CACHE, name))
+                self.assertQuiet(inst.output(main))
+                self.assertEqual(listing(home), before)
+                self.assertEqual(read_since_marked(files), [])
+                self.assertEqual(inst.boxes(), [])
+
 
 if __name__ == "__main__":
     unittest.main()

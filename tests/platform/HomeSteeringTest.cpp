@@ -305,3 +305,103 @@ TEST(HomeSteering, FontconfigFileAnotherMayChangeIsUnset) {
     if (!fontconfigFile.isEmpty()) qputenv("FONTCONFIG_FILE", fontconfigFile);
     if (!fontconfigPath.isEmpty()) qputenv("FONTCONFIG_PATH", fontconfigPath);
 }
+
+// FONTCONFIG_PATH comes before fontconfig's own folder for every relative name: the system
+// configuration's conf.d, a relative FONTCONFIG_FILE. One naming a folder that another user may
+// change, or in which they may change what fontconfig reads, is unset.
+TEST(HomeSteering, FontconfigPathAnotherMayChangeIsUnset) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root to give files to other users";
+    const SavedEnvironment saved;
+    const QByteArray fontconfigFile = qgetenv("FONTCONFIG_FILE");
+    const QByteArray fontconfigPath = qgetenv("FONTCONFIG_PATH");
+    qunsetenv("FONTCONFIG_FILE");
+    QTemporaryDir tmp;
+    ASSERT_TRUE(tmp.isValid());
+    const QString b = tmp.path();
+    ASSERT_TRUE(give(b, 0, 0, 0755));
+    for (const char* folder : {"mine/conf.d", "theirs/conf.d", "open", "planted/conf.d",
+                               "opened/conf.d", "inner/conf.d"})
+        ASSERT_TRUE(QDir(b).mkpath(QString::fromLatin1(folder)));
+    for (const char* file : {"mine/fonts.conf", "mine/conf.d/50-x.conf", "theirs/conf.d/50-x.conf",
+                             "planted/conf.d/50-x.conf", "opened/fonts.conf", "inner/fonts.conf"})
+        ASSERT_TRUE(put(b + "/" + QString::fromLatin1(file)));
+    ASSERT_TRUE(giveTree(b + "/theirs", kOther, kOther));
+    ASSERT_TRUE(give(b + "/theirs", kOther, kOther, 0777));
+    ASSERT_TRUE(give(b + "/open", 0, 0, 0777));
+    ASSERT_TRUE(give(b + "/planted/conf.d/50-x.conf", kOther, kOther, 0644));
+    ASSERT_TRUE(give(b + "/opened/conf.d", 0, 0, 0777));
+    ASSERT_TRUE(give(b + "/inner/fonts.conf", 0, 0, 0666));
+    struct Case {
+        const char* what;
+        QString path;  // FONTCONFIG_PATH
+        bool kept;
+    };
+    const Case cases[] = {
+        {"root's own folder", b + "/mine", true},
+        {"fontconfig's own folder", QStringLiteral("/etc/fonts"), true},
+        {"missing in root's folder", b + "/mine/missing", true},
+        {"another user's folder open to all", b + "/theirs", false},
+        {"root's own, then another user's", b + "/mine:" + b + "/theirs", false},
+        {"missing, where another may make it", b + "/open/missing", false},
+        {"a conf.d file of another user's", b + "/planted", false},
+        {"a conf.d anyone may write", b + "/opened", false},
+        {"a fonts.conf anyone may write", b + "/inner", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        qputenv("FONTCONFIG_PATH", QFile::encodeName(c.path));
+        HomeSteering::prepare(SteeringTrust({0}));
+        EXPECT_EQ(qEnvironmentVariable("FONTCONFIG_PATH"), c.kept ? c.path : QString());
+    }
+    // A relative FONTCONFIG_FILE found in such a folder goes with it.
+    qputenv("FONTCONFIG_PATH", QFile::encodeName(b + "/inner"));
+    qputenv("FONTCONFIG_FILE", "fonts.conf");
+    HomeSteering::prepare(SteeringTrust({0}));
+    EXPECT_FALSE(qEnvironmentVariableIsSet("FONTCONFIG_PATH"));
+    EXPECT_FALSE(qEnvironmentVariableIsSet("FONTCONFIG_FILE"));
+    qunsetenv("FONTCONFIG_FILE");
+    qunsetenv("FONTCONFIG_PATH");
+    if (!fontconfigFile.isEmpty()) qputenv("FONTCONFIG_FILE", fontconfigFile);
+    if (!fontconfigPath.isEmpty()) qputenv("FONTCONFIG_PATH", fontconfigPath);
+}
+
+// What the system configuration includes by a relative name is read from FONTCONFIG_PATH first:
+// nothing of another user's folder is read once it is judged.
+TEST(HomeSteering, FontconfigReadsNothingOfAnotherUsersFontconfigPath) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root to give files to other users";
+    const SavedEnvironment saved;
+    const QByteArray fontconfigFile = qgetenv("FONTCONFIG_FILE");
+    const QByteArray fontconfigPath = qgetenv("FONTCONFIG_PATH");
+    qunsetenv("FONTCONFIG_FILE");
+    QTemporaryDir tmp;
+    ASSERT_TRUE(tmp.isValid());
+    const QString theirs = tmp.filePath("theirs");
+    ASSERT_TRUE(give(tmp.path(), 0, 0, 0755));
+    ASSERT_TRUE(QDir(theirs).mkpath("conf.d"));
+    ASSERT_TRUE(put(theirs + "/conf.d/50-orv.conf",
+                    "<?xml version=\"1.0\"?>\n<fontconfig><alias binding=\"strong\">"
+                    "<family>OrvPathFamily</family><prefer><family>VL Gothic</family></prefer>"
+                    "</alias></fontconfig>\n"));
+    ASSERT_TRUE(giveTree(theirs, kOther, kOther));
+    ASSERT_TRUE(give(theirs, kOther, kOther, 0777));
+    qputenv("FONTCONFIG_PATH", QFile::encodeName(theirs));
+    auto matched = [] {
+        FcInitReinitialize();
+        FcPattern* pattern = FcNameParse(reinterpret_cast<const FcChar8*>("OrvPathFamily"));
+        FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+        FcChar8* family = nullptr;
+        const bool aliased = FcPatternGetString(pattern, FC_FAMILY, 0, &family) == FcResultMatch &&
+                             QByteArray(reinterpret_cast<const char*>(family)) == "VL Gothic";
+        FcPatternDestroy(pattern);
+        return aliased;
+    };
+    // The fixture holds: fontconfig as it was reads the other user's conf.d.
+    EXPECT_TRUE(matched());
+    HomeSteering::prepare(SteeringTrust({0}));
+    EXPECT_FALSE(matched());
+    qunsetenv("FONTCONFIG_PATH");
+    if (!fontconfigFile.isEmpty()) qputenv("FONTCONFIG_FILE", fontconfigFile);
+    if (!fontconfigPath.isEmpty()) qputenv("FONTCONFIG_PATH", fontconfigPath);
+    FcConfigEnableHome(FcTrue);
+    FcInitReinitialize();
+}
