@@ -9,9 +9,12 @@
 
 #include "platform/MsgBox.h"
 #include "platform/RuntimeFolder.h"
+#include "platform/SystemErrorText.h"
 
-InstanceLock::InstanceLock(const QString& program) {
+InstanceLock::InstanceLock(const QString& program)
+    : m_mark(RuntimeFolder::markName(QStringLiteral("program"), program)) {
     const QString file = RuntimeFolder::lockFile(QStringLiteral("program"), program);
+    m_refused = file.isEmpty() && !RuntimeFolder::refusal().isEmpty();
     if (!file.isEmpty() && !RuntimeFolder::dropPlanted(file)) {
         m_told = true;
         return;
@@ -24,18 +27,38 @@ InstanceLock::InstanceLock(const QString& program) {
 
 InstanceLock::~InstanceLock() = default;
 
-bool InstanceLock::tryLock() { return m_lock && (m_lock->isLocked() || m_lock->tryLock(0)); }
+bool InstanceLock::tryLock() {
+    if (isLocked()) return true;
+    m_markHeld = false;
+    if (m_refused || m_told) return false;
+    // The mark first: a copy whose file lies elsewhere holds it all the same.
+    const ProcessMark::Outcome mark = m_mark.take();
+    m_markHeld = mark == ProcessMark::Outcome::HeldByAnother;
+    if (mark != ProcessMark::Outcome::Taken) return false;
+    if (m_lock && !m_lock->tryLock(0)) {
+        m_mark.release();
+        return false;
+    }
+    return true;
+}
 
 bool InstanceLock::tryLockOrTell() {
-    if (m_lock) return tryLock();
-    if (m_told) return false;
-    MsgBox(RuntimeFolder::refusal(), vbOKOnly | vbCritical, QStringLiteral("起動エラー"));
+    if (tryLock()) return true;
+    if (m_told || m_markHeld) return false;
+    if (m_refused) {
+        MsgBox(RuntimeFolder::refusal(), vbOKOnly | vbCritical, QStringLiteral("起動エラー"));
+    } else if (m_mark.error() != 0) {
+        MsgBox(QStringLiteral("プログラム の ロック を 取れません（%1）。")
+                   .arg(systemErrorText(m_mark.error())),
+               vbOKOnly | vbCritical, QStringLiteral("起動エラー"));
+    }
     return false;
 }
 
-bool InstanceLock::isLocked() const { return m_lock && m_lock->isLocked(); }
+bool InstanceLock::isLocked() const { return m_mark.isTaken() && (!m_lock || m_lock->isLocked()); }
 
 bool InstanceLock::heldByLiveProcess() const {
+    if (m_markHeld) return true;
     if (!m_lock || m_lock->isLocked() || m_lock->error() != QLockFile::LockFailedError)
         return false;
     qint64 pid = 0;
@@ -55,6 +78,7 @@ bool InstanceLock::heldByLiveProcess() const {
 
 void InstanceLock::unlock() {
     if (m_lock) m_lock->unlock();
+    m_mark.release();
 }
 
 namespace {

@@ -4,16 +4,21 @@
 #include <QString>
 #include <memory>
 
-// The previous-instance test: one lock per program, held while the program runs.
+#include "platform/ProcessMark.h"
+
+// The previous-instance test: one lock per program, held while the program runs. Its mark is
+// what every copy of the user's finds; the file in the locks' folder is kept with it where
+// there is one.
 class InstanceLock {
 public:
     explicit InstanceLock(const QString& program);
     ~InstanceLock();
 
-    // Takes the program's lock; false when another live process holds it (or no lock folder).
+    // Takes the program's lock; false when another live process holds it, or no lock can be
+    // had (the folder $ORV_LOCK_DIR names is none, no mark can be made).
     bool tryLock();
-    // Takes the lock as tryLock() does; where no lock folder can be had, a box names the folder
-    // and its owner (the lock is never skipped) and the answer is false too.
+    // Takes the lock as tryLock() does; where no lock can be had, a box says why (the lock is
+    // never skipped) and the answer is false too.
     bool tryLockOrTell();
     bool isLocked() const;
     // The last tryLock failed because a live process on this machine holds the lock.
@@ -29,6 +34,9 @@ public:
     static bool heldByRunningCopy();
 
 private:
+    ProcessMark m_mark;
     std::unique_ptr<QLockFile> m_lock;
-    bool m_told = false;  // a box has said why no lock can be had
+    bool m_refused = false;   // the folder $ORV_LOCK_DIR names cannot be had
+    bool m_told = false;      // a box has said why no lock can be had
+    bool m_markHeld = false;  // the last tryLock found another's mark
 };

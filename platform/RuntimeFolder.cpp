@@ -169,9 +169,18 @@ Choice given(const QString& path) {
 Choice choose() {
     const QString lockDir = qEnvironmentVariable("ORV_LOCK_DIR");
     if (!lockDir.isEmpty()) return given(lockDir);
-    const RuntimeFolder::Place place =
-        RuntimeFolder::placeFor(recordedHome(), QStringLiteral("/tmp"));
-    return {place.path, place.refusal};
+    // Without a folder the programs' marks alone keep one copy: nobody can stop a start by
+    // taking the names first.
+    return {RuntimeFolder::placeFor(recordedHome(), QStringLiteral("/tmp")).path, {}};
+}
+
+QByteArray hashOf(const QString& text) {
+    return QCryptographicHash::hash(text.toUtf8(), QCryptographicHash::Sha256).toHex().left(32);
+}
+
+QString lowerLetters(QString kind) {
+    kind.remove(QRegularExpression(QStringLiteral("[^a-z]")));
+    return kind;
 }
 
 }  // namespace
@@ -201,12 +210,16 @@ void RuntimeFolder::exportPath() {
 QString RuntimeFolder::lockFile(const QString& kind, const QString& name) {
     const QString folder = path();
     if (folder.isEmpty()) return QString();
-    const QByteArray hash =
-        QCryptographicHash::hash(name.toUtf8(), QCryptographicHash::Sha256).toHex().left(32);
-    QString safeKind = kind;
-    safeKind.remove(QRegularExpression(QStringLiteral("[^a-z]")));
-    return QDir(folder).filePath(
-        QStringLiteral("orvane-%1-%2.lock").arg(safeKind, QString::fromLatin1(hash)));
+    return QDir(folder).filePath(QStringLiteral("orvane-%1-%2.lock")
+                                     .arg(lowerLetters(kind), QString::fromLatin1(hashOf(name))));
+}
+
+QString RuntimeFolder::markName(const QString& kind, const QString& name) {
+    // A given folder keeps its programs apart from the user's others.
+    const QString lockDir = qEnvironmentVariable("ORV_LOCK_DIR");
+    const QString scoped = lockDir.isEmpty() ? name : lockDir + QChar(u'\0') + name;
+    return QStringLiteral("orvane-%1-%2")
+        .arg(lowerLetters(kind), QString::fromLatin1(hashOf(scoped)));
 }
 
 bool RuntimeFolder::dropPlanted(const QString& lockFile) {

@@ -22,6 +22,7 @@ IN_USE_TITLE = "通信ポート(COM) 使用中"
 ROWS_TITLE = " 履歴を保存して下さい"
 NOBODY = 65534
 LONER = 4717  # a user without a name or a home the system records
+HOMED = 4718  # a user whose home the system records, in the programs' own user database
 TIOCGEXCL = 0x80045440  # _IOR('T', 0x40, int): whether the tty is in exclusive mode
 
 
@@ -435,10 +436,10 @@ class MainStartupTest(unittest.TestCase):
             self.assertEqual([n for n in names if os.path.lexists(n)], names[:2])
 
     @unittest.skipUnless(os.getuid() == 0, "only root can plant as another user")
-    def test_with_every_name_of_the_locks_folder_taken_a_box_names_it_and_its_owner(self):
+    def test_with_every_name_of_the_locks_folder_taken_one_copy_runs_all_the_same(self):
         """A user without a home the system records, where another user made every name of the
-        user's locks' folder in the temp folder first: Main does not start without a lock, and
-        its box names the folder and its owner."""
+        user's locks' folder in the temp folder first: no other user can keep the user's Main
+        from starting, and a second copy still ends at once, silently."""
         with orve2e.Installation() as inst:
             inst.add_base_data()
             names = orve2e.temp_lock_folders(self, LONER)
@@ -446,17 +447,83 @@ class MainStartupTest(unittest.TestCase):
                 os.mkdir(name, 0o755)
                 os.chown(name, NOBODY, NOBODY)
             orve2e.give_tree(inst.tmp, LONER, LONER)
+            os.chown(os.path.realpath(inst.comm_keys["CommDevice1"]), LONER, LONER)
             main = self.start_as_loner(inst, "Main", {"XDG_RUNTIME_DIR": None})
-            self.assertEqual(inst.wait_exit(main), 0)
-            boxes = inst.boxes()
-            self.assertEqual([b["title"] for b in boxes], ["起動エラー"])
-            self.assertEqual(boxes[0]["text"],
-                             "プログラム の ロック を 置く フォルダ が ありません。" + CR +
-                             "「%s」 は ユーザー 「nobody」 の フォルダ（モード 0755）で、 "
-                             "このユーザー 専用 の フォルダ では ありません。" % names[0] + CR +
-                             "「%s」 から 「%s」 まで も 使えません。 取り除いてから もう一度 "
-                             "起動して 下さい。" % (names[1], names[9]))
-            self.assertFalse(inst.holds_reader(main))
+            inst.wait_reader_open(main)
+            second = self.start_as_loner(inst, "Main", {"XDG_RUNTIME_DIR": None})
+            self.assertEqual(inst.wait_exit(second), 0)
+            self.assertFalse(inst.holds_reader(second))
+            self.assertEqual(inst.boxes(), [])
+            self.assertEqual(inst.quit_main(main), 0)
+            for name in names:
+                self.assertEqual(os.listdir(name), [])
+
+    def start_as_homed(self, inst, name, passwd, host=""):
+        """Starts `name` as HOMED, whose home `passwd` records, on the host name `host` where
+        one is given, with no lock folder given: it finds its own."""
+        script = ('mount --bind "$0" /etc/passwd && { [ -z "$1" ] || hostname "$1"; } && shift '
+                  '&& exec "$@"')
+        wrap = ["unshare", "--mount", "--uts", "sh", "-c", script, passwd, host]
+        return inst.start(name, {"ORV_LOCK_DIR": None, "XDG_RUNTIME_DIR": None,
+                                 "HOME": os.path.dirname(passwd) + "/home"},
+                          uid=HOMED, wrap=wrap)
+
+    @unittest.skipUnless(os.getuid() == 0, "only root can start programs as another user")
+    def test_one_copy_of_the_users_programs_whatever_changed_since_the_first_started(self):
+        """A user with a home of their own: Main keeps its locks in ~/.cache/orvane-<host>.
+        While it runs, the home is made group-writable (chmod 775, a group with another
+        member: the locks' folder of a start now lies in the temp folder), then tightened again
+        with ~/.cache cleared, and a start comes under another host name: after each, a second
+        Main ends at once, silently, and Master is refused with its box. The first copy keeps
+        the reader and runs on."""
+        with orve2e.Installation() as inst:
+            inst.add_base_data()
+            temp_names = orve2e.temp_lock_folders(self, HOMED)
+            home = os.path.join(inst.tmp, "home")
+            os.makedirs(home)
+            passwd = os.path.join(inst.tmp, "passwd")
+            with open("/etc/passwd") as f:
+                entries = f.read()
+            with open(passwd, "w") as f:
+                f.write(entries + "orvhomed:x:%d:%d::%s:/bin/sh\n" % (HOMED, HOMED, home))
+            os.chmod(passwd, 0o644)
+            orve2e.give_tree(inst.tmp, HOMED, HOMED)
+            os.chown(passwd, 0, 0)
+            os.chown(home, HOMED, NOBODY)  # nobody is of the home's group
+            os.chmod(home, 0o755)
+            os.chown(os.path.realpath(inst.comm_keys["CommDevice1"]), HOMED, HOMED)
+            main = self.start_as_homed(inst, "Main", passwd)
+            inst.wait_reader_open(main)
+            cache = os.path.join(home, ".cache")
+            self.assertTrue(any(n.endswith(".lock") for folder in os.listdir(cache)
+                                for n in os.listdir(os.path.join(cache, folder))))
+
+            def home_open_to_its_group():
+                os.chmod(home, 0o775)
+
+            def home_tightened_and_cache_cleared():
+                os.chmod(home, 0o755)
+                shutil.rmtree(cache)
+            changes = [("chmod 775", home_open_to_its_group, ""),
+                       ("chmod 755, ~/.cache cleared", home_tightened_and_cache_cleared, ""),
+                       ("another host name", lambda: None, "orv-other-host")]
+            for what, change, host in changes:
+                with self.subTest(what):
+                    change()
+                    second = self.start_as_homed(inst, "Main", passwd, host)
+                    self.assertEqual(inst.wait_exit(second), 0)
+                    self.assertFalse(inst.holds_reader(second))
+                    self.assertEqual(inst.boxes(), [])
+                    master = self.start_as_homed(inst, "Master", passwd, host)
+                    self.assertEqual(inst.wait_exit(master), 0)
+                    self.assertEqual([b["title"] for b in inst.boxes()],
+                                     [" 【ミルカＱＺ】が起動中です"])
+                    os.remove(inst.msgbox_log)
+            # The first change did move the locks' folder of a start.
+            self.assertTrue(os.path.isdir(temp_names[0]))
+            self.assertIsNone(main.poll(), "the first copy runs on")
+            self.assertTrue(inst.holds_reader(main))
+            self.assertEqual(inst.quit_main(main), 0)
 
     def test_idles_without_burning_a_core(self):
         with orve2e.Installation() as inst:

@@ -1,6 +1,9 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <QCoreApplication>
@@ -14,6 +17,7 @@
 #include <cstdlib>
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include "platform/AccessRight.h"
 #include "platform/InstanceLock.h"
@@ -26,11 +30,16 @@
 namespace {
 
 // Helper mode of this test binary, run before main(): $ORV_LOCK_HELPER is "program:<name>",
-// "prev:<name>" or "window:<caption>". The helper takes the lock, prints one line (for
-// "prev:" the result of PrevInstance) and holds the lock until its stdin closes.
+// "prev:<name>", "race:<name>" or "window:<caption>". The helper takes the lock, prints one line
+// (for "prev:" the result of PrevInstance) and holds the lock until its stdin closes. "race:" is
+// "prev:" once a first line came on stdin, so that several start at one moment.
 int runLockHelper(const QString& spec) {
-    const QString kind = spec.section(u':', 0, 0);
+    QString kind = spec.section(u':', 0, 0);
     const QString name = spec.section(u':', 1);
+    if (kind == u"race") {
+        for (int c = std::getchar(); c != '\n' && c != EOF;) c = std::getchar();
+        kind = QStringLiteral("prev");
+    }
     {
         std::unique_ptr<InstanceLock> program;
         std::unique_ptr<WindowCaptionLock> window;
@@ -487,6 +496,99 @@ TEST_F(HomeFolderTest, AnotherUsersFileAtALocksNameIsNoLock) {
         }
         EXPECT_FALSE(QFileInfo::exists(name(1)));
     }
+}
+
+// What a user does while a program runs -- clearing ~/.cache, the home's mode or the host
+// name changed -- may move the locks' folder or take the lock files away: the running copy is
+// found all the same, its program and its window.
+TEST_F(LockTest, ACopyIsFoundWhateverBecameOfItsLockFiles) {
+    Holder first(QStringLiteral("prev:Main"));
+    ASSERT_EQ(first.answer(), QStringLiteral("first"));
+    Holder window(QStringLiteral("window:") + kMainCaption);
+    ASSERT_EQ(window.answer(), QStringLiteral("locked"));
+    ASSERT_TRUE(QDir(m_runtime.path()).removeRecursively());
+    ASSERT_EQ(::mkdir(native(m_runtime.path()).constData(), 0700), 0);
+    EXPECT_EQ(Holder(QStringLiteral("prev:Main")).answer(), QStringLiteral("previous"));
+    EXPECT_TRUE(WindowCaptionLock::WindowExists(kMainCaption));
+    EXPECT_FALSE(WindowCaptionLock(kMainCaption).isLocked());
+    first.release();
+    window.release();
+    EXPECT_EQ(Holder(QStringLiteral("prev:Main")).answer(), QStringLiteral("first"));
+    EXPECT_FALSE(WindowCaptionLock::WindowExists(kMainCaption));
+}
+
+// Copies started at one moment: exactly one runs.
+TEST_F(LockTest, OfCopiesStartedAtOnceOneRuns) {
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        std::vector<std::unique_ptr<QProcess>> copies;
+        for (int i = 0; i < 5; ++i) {
+            auto copy = std::make_unique<QProcess>();
+            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+            env.insert(QStringLiteral("ORV_LOCK_HELPER"), QStringLiteral("race:Main"));
+            copy->setProcessEnvironment(env);
+            copy->start(QCoreApplication::applicationFilePath(), QStringList());
+            ASSERT_TRUE(copy->waitForStarted(10000));
+            copies.push_back(std::move(copy));
+        }
+        for (auto& copy : copies) copy->write("go\n");
+        for (auto& copy : copies) copy->waitForBytesWritten(10000);
+        QStringList answers;
+        for (auto& copy : copies) {
+            while (!copy->canReadLine() && copy->waitForReadyRead(30000)) {
+            }
+            answers << QString::fromUtf8(copy->readLine()).trimmed();
+        }
+        EXPECT_EQ(answers.count(QStringLiteral("first")), 1) << answers.join(u' ').toStdString();
+        EXPECT_EQ(answers.count(QStringLiteral("previous")), 4) << answers.join(u' ').toStdString();
+        for (auto& copy : copies) {
+            copy->closeWriteChannel();
+            copy->waitForFinished(10000);
+        }
+    }
+}
+
+// Anyone may make an unnamed memory file of any name: another user's, even one stamped before
+// every copy of this user's, is no copy and no window of this user's.
+TEST_F(LockTest, AnotherUsersMarkIsNone) {
+    if (::geteuid() != 0) GTEST_SKIP() << "only root can act as another user";
+    const QByteArray names[] = {
+        RuntimeFolder::markName(QStringLiteral("program"), QStringLiteral("Main")).toLatin1(),
+        RuntimeFolder::markName(QStringLiteral("window"), kMainCaption).toLatin1()};
+    int ready[2];
+    int hold[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    ASSERT_EQ(::pipe(hold), 0);
+    const pid_t other = ::fork();
+    if (other == 0) {  // only system calls from here on
+        if (::setresgid(kNobody, kNobody, kNobody) != 0 ||
+            ::setresuid(kNobody, kNobody, kNobody) != 0)
+            ::_exit(1);
+        for (const QByteArray& name : names) {
+            const int fd = ::memfd_create(name.constData(), MFD_ALLOW_SEALING);
+            const qint64 early = 0;
+            if (fd < 0 || ::write(fd, &early, sizeof early) != sizeof early ||
+                ::fcntl(fd, F_ADD_SEALS, F_SEAL_SEAL | F_SEAL_WRITE) != 0)
+                ::_exit(1);
+        }
+        char c = 'x';
+        if (::write(ready[1], &c, 1) != 1) ::_exit(1);
+        ::close(hold[1]);
+        while (::read(hold[0], &c, 1) > 0) {
+        }
+        ::_exit(0);
+    }
+    ::close(ready[1]);
+    ::close(hold[0]);
+    char c = 0;
+    ASSERT_EQ(::read(ready[0], &c, 1), 1) << "the other user's marks are made";
+    EXPECT_EQ(Holder(QStringLiteral("prev:Main")).answer(), QStringLiteral("first"));
+    EXPECT_FALSE(WindowCaptionLock::WindowExists(kMainCaption));
+    ::close(hold[1]);
+    ::close(ready[0]);
+    int status = 0;
+    ::waitpid(other, &status, 0);
+    EXPECT_EQ(status, 0);
 }
 
 TEST_F(LockTest, SecondInstanceIsRefusedWhileTheFirstRuns) {
