@@ -31,12 +31,15 @@ namespace {
 
 // Helper mode of this test binary, run before main(): $ORV_LOCK_HELPER is "program:<name>",
 // "prev:<name>", "race:<name>" or "window:<caption>". The helper takes the lock, prints one line
-// (for "prev:" the result of PrevInstance) and holds the lock until its stdin closes. "race:" is
-// "prev:" once a first line came on stdin, so that several start at one moment.
+// (for "prev:" the result of PrevInstance) and holds the lock until its stdin closes. "race:"
+// says "ready" and is "prev:" once a first line came on stdin, so that several take the lock
+// at one moment.
 int runLockHelper(const QString& spec) {
     QString kind = spec.section(u':', 0, 0);
     const QString name = spec.section(u':', 1);
     if (kind == u"race") {
+        std::printf("ready\n");
+        std::fflush(stdout);
         for (int c = std::getchar(); c != '\n' && c != EOF;) c = std::getchar();
         kind = QStringLiteral("prev");
     }
@@ -519,32 +522,31 @@ TEST_F(LockTest, ACopyIsFoundWhateverBecameOfItsLockFiles) {
 
 // Copies started at one moment: exactly one runs.
 TEST_F(LockTest, OfCopiesStartedAtOnceOneRuns) {
-    for (int round = 0; round < 2; ++round) {
-        SCOPED_TRACE(round);
-        std::vector<std::unique_ptr<QProcess>> copies;
-        for (int i = 0; i < 5; ++i) {
-            auto copy = std::make_unique<QProcess>();
-            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-            env.insert(QStringLiteral("ORV_LOCK_HELPER"), QStringLiteral("race:Main"));
-            copy->setProcessEnvironment(env);
-            copy->start(QCoreApplication::applicationFilePath(), QStringList());
-            ASSERT_TRUE(copy->waitForStarted(10000));
-            copies.push_back(std::move(copy));
+    std::vector<std::unique_ptr<QProcess>> copies;
+    for (int i = 0; i < 6; ++i) {
+        auto copy = std::make_unique<QProcess>();
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("ORV_LOCK_HELPER"), QStringLiteral("race:Main"));
+        copy->setProcessEnvironment(env);
+        copy->start(QCoreApplication::applicationFilePath(), QStringList());
+        ASSERT_TRUE(copy->waitForStarted(10000));
+        copies.push_back(std::move(copy));
+    }
+    auto lineOf = [](QProcess& copy) {
+        while (!copy.canReadLine() && copy.waitForReadyRead(30000)) {
         }
-        for (auto& copy : copies) copy->write("go\n");
-        for (auto& copy : copies) copy->waitForBytesWritten(10000);
-        QStringList answers;
-        for (auto& copy : copies) {
-            while (!copy->canReadLine() && copy->waitForReadyRead(30000)) {
-            }
-            answers << QString::fromUtf8(copy->readLine()).trimmed();
-        }
-        EXPECT_EQ(answers.count(QStringLiteral("first")), 1) << answers.join(u' ').toStdString();
-        EXPECT_EQ(answers.count(QStringLiteral("previous")), 4) << answers.join(u' ').toStdString();
-        for (auto& copy : copies) {
-            copy->closeWriteChannel();
-            copy->waitForFinished(10000);
-        }
+        return QString::fromUtf8(copy.readLine()).trimmed();
+    };
+    for (auto& copy : copies) ASSERT_EQ(lineOf(*copy), QStringLiteral("ready"));
+    for (auto& copy : copies) copy->write("go\n");
+    for (auto& copy : copies) copy->waitForBytesWritten(10000);
+    QStringList answers;
+    for (auto& copy : copies) answers << lineOf(*copy);
+    EXPECT_EQ(answers.count(QStringLiteral("first")), 1) << answers.join(u' ').toStdString();
+    EXPECT_EQ(answers.count(QStringLiteral("previous")), 5) << answers.join(u' ').toStdString();
+    for (auto& copy : copies) {
+        copy->closeWriteChannel();
+        copy->waitForFinished(10000);
     }
 }
 
