@@ -21,6 +21,7 @@
 
 #include "platform/AccessRight.h"
 #include "platform/InstanceLock.h"
+#include "platform/ProcessMark.h"
 #include "platform/RuntimeFolder.h"
 #include "platform/WindowCaptionLock.h"
 #include "tests/EnvVar.h"
@@ -32,16 +33,25 @@ namespace {
 // Helper mode of this test binary, run before main(): $ORV_LOCK_HELPER is "program:<name>",
 // "prev:<name>", "race:<name>" or "window:<caption>". The helper takes the lock, prints one line
 // (for "prev:" the result of PrevInstance) and holds the lock until its stdin closes. "race:"
-// says "ready" and is "prev:" once a first line came on stdin, so that several take the lock
-// at one moment.
+// says "ready" and takes a bare mark (no lock file) once a first line came on stdin, so that
+// several take it at one moment.
 int runLockHelper(const QString& spec) {
     QString kind = spec.section(u':', 0, 0);
     const QString name = spec.section(u':', 1);
+    std::unique_ptr<ProcessMark> mark;
     if (kind == u"race") {
         std::printf("ready\n");
         std::fflush(stdout);
         for (int c = std::getchar(); c != '\n' && c != EOF;) c = std::getchar();
-        kind = QStringLiteral("prev");
+        mark = std::make_unique<ProcessMark>(RuntimeFolder::markName(kind, name));
+        const ProcessMark::Outcome outcome = mark->take();
+        std::printf("%s\n", outcome == ProcessMark::Outcome::Taken           ? "taken"
+                            : outcome == ProcessMark::Outcome::HeldByAnother ? "held"
+                                                                             : "failed");
+        std::fflush(stdout);
+        while (std::getchar() != EOF) {
+        }
+        return 0;
     }
     {
         std::unique_ptr<InstanceLock> program;
@@ -520,8 +530,8 @@ TEST_F(LockTest, ACopyIsFoundWhateverBecameOfItsLockFiles) {
     EXPECT_FALSE(WindowCaptionLock::WindowExists(kMainCaption));
 }
 
-// Copies started at one moment: exactly one runs.
-TEST_F(LockTest, OfCopiesStartedAtOnceOneRuns) {
+// Marks taken at one moment, with no lock file to settle it: exactly one is had.
+TEST_F(LockTest, OfMarksTakenAtOnceOneIsHad) {
     std::vector<std::unique_ptr<QProcess>> copies;
     for (int i = 0; i < 6; ++i) {
         auto copy = std::make_unique<QProcess>();
@@ -542,8 +552,8 @@ TEST_F(LockTest, OfCopiesStartedAtOnceOneRuns) {
     for (auto& copy : copies) copy->waitForBytesWritten(10000);
     QStringList answers;
     for (auto& copy : copies) answers << lineOf(*copy);
-    EXPECT_EQ(answers.count(QStringLiteral("first")), 1) << answers.join(u' ').toStdString();
-    EXPECT_EQ(answers.count(QStringLiteral("previous")), 5) << answers.join(u' ').toStdString();
+    EXPECT_EQ(answers.count(QStringLiteral("taken")), 1) << answers.join(u' ').toStdString();
+    EXPECT_EQ(answers.count(QStringLiteral("held")), 5) << answers.join(u' ').toStdString();
     for (auto& copy : copies) {
         copy->closeWriteChannel();
         copy->waitForFinished(10000);
