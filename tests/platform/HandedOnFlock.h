@@ -7,6 +7,7 @@
 #include <fcntl.h>
 #include <grp.h>
 #include <linux/sched.h>
+#include <poll.h>
 #include <sys/file.h>
 #include <sys/prctl.h>
 #include <sys/syscall.h>
@@ -55,7 +56,7 @@ public:
         }
     }
     ~HandedOnFlock() {
-        if (m_keeper > 0) ::kill(m_keeper, SIGKILL);
+        endKeeper();
         if (m_newcomer > 0) {
             ::kill(m_newcomer, SIGKILL);
             ::waitpid(m_newcomer, nullptr, 0);
@@ -99,6 +100,18 @@ public:
     pid_t keeper() const { return m_keeper; }  // holds the lock
 
 private:
+    // The keeper is no child of this process's: its end is waited for through a descriptor of
+    // its own, so its lock is gone when the next test takes one (bounded: 10 s).
+    void endKeeper() {
+        if (m_keeper <= 0) return;
+        const int keeper = int(::syscall(SYS_pidfd_open, m_keeper, 0));
+        ::kill(m_keeper, SIGKILL);
+        if (keeper < 0) return;
+        struct pollfd ended = {keeper, POLLIN, 0};
+        ::poll(&ended, 1, 10000);
+        ::close(keeper);
+    }
+
     pid_t m_taker = -1;
     pid_t m_keeper = -1;
     pid_t m_newcomer = -1;  // a new process under the taker's number
