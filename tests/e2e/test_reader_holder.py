@@ -68,17 +68,29 @@ def end_process(pid):
 
 def start_under_number(number, command):
     """Starts `command` under the process number `number`, as the system gives a freed number
-    anew once its numbers wrap; other processes starting meanwhile may take it first, so it is
-    tried a bounded number of times."""
-    for _ in range(200):
-        with open("/proc/sys/kernel/ns_last_pid", "w") as f:
-            f.write(str(number - 1))
-        proc = subprocess.Popen(command)
-        if proc.pid == number:
-            return proc
-        proc.kill()
-        proc.wait()
+    anew once its numbers wrap: its process number. The number is asked for just before the
+    start; another process starting in between may take it first, so it is tried a bounded
+    number of times."""
+    for _ in range(1000):
+        fd = os.open("/proc/sys/kernel/ns_last_pid", os.O_WRONLY)
+        os.write(fd, b"%d" % (number - 1))
+        os.close(fd)
+        pid = os.fork()
+        if pid == 0:
+            try:
+                os.execvp(command[0], command)
+            finally:
+                os._exit(127)
+        if pid == number:
+            return pid
+        os.kill(pid, signal.SIGKILL)
+        os.waitpid(pid, 0)
     raise RuntimeError("process number %d was not given to the new process" % number)
+
+
+def end_child(pid):
+    os.kill(pid, signal.SIGKILL)
+    os.waitpid(pid, 0)
 
 
 @unittest.skipUnless(orve2e.built_program("Main"), "Main is not built")
@@ -174,8 +186,8 @@ class ReaderHolderTest(unittest.TestCase):
             self.addCleanup(end_process, tail)
             self.assertEqual(taker.returncode, 0)
             sleep = start_under_number(taker.pid, as_outsider(["sleep", "600"]))
-            self.outsiders.append(sleep)
-            orve2e.wait_until(lambda: program_of(sleep.pid) == "sleep", what="the outsider's sleep")
+            self.addCleanup(end_child, sleep)
+            orve2e.wait_until(lambda: program_of(sleep) == "sleep", what="the outsider's sleep")
 
             member = station.start_main_as(MEMBER, [GROUP])
             self.assert_in_use_box(station, member,
