@@ -9,6 +9,7 @@
 #include <QFileInfo>
 #include <algorithm>
 
+#include "platform/AccessControlList.h"
 #include "platform/AccessRight.h"
 
 namespace LockHolder {
@@ -62,6 +63,37 @@ std::optional<bool> holdsFlock(const QString& procRoot, qint64 pid, const struct
     return holds;
 }
 
+// Whether process `pid` may open the file `st` describes at `path` for reading or writing, as
+// the system judges its credentials (/proc/<pid>/status, which any user may read): the file
+// system's user and groups against the file's mode and ACL, or a capability that passes them.
+// nullopt where its credentials cannot be read.
+std::optional<bool> mayOpen(const QString& procRoot, qint64 pid, const QString& path,
+                            const struct stat& st) {
+    const QByteArray status = readSmall(processEntry(procRoot, pid) + QStringLiteral("/status"));
+    QList<QByteArray> uids, gids, groups;
+    QByteArray caps;
+    for (const QByteArray& line : status.split('\n')) {
+        const QList<QByteArray> f = line.simplified().split(' ');
+        if (f.value(0) == "Uid:") uids = f;
+        if (f.value(0) == "Gid:") gids = f;
+        if (f.value(0) == "Groups:") groups = f.mid(1);
+        if (f.value(0) == "CapEff:") caps = f.value(1);
+    }
+    bool okUid = false, okGid = false, okCaps = false;
+    // The file system's user and group: the fourth of each line.
+    const uid_t uid = uids.value(4).toUInt(&okUid);
+    const gid_t gid = gids.value(4).toUInt(&okGid);
+    const quint64 capabilities = caps.toULongLong(&okCaps, 16);
+    if (!okUid || !okGid || !okCaps) return std::nullopt;
+    constexpr quint64 kPassesModes = (1u << 1) | (1u << 2);  // DAC_OVERRIDE, DAC_READ_SEARCH
+    if (capabilities & kPassesModes) return true;
+    const auto member = [&](uid_t, gid_t group) {
+        return group == gid || groups.contains(QByteArray::number(group));
+    };
+    const mode_t bits = AccessControlList::bitsOfUser(AccessControlList::of(path), st, uid, member);
+    return (bits & 6) != 0;
+}
+
 // The processes listed in `procRoot`, in ascending order.
 QList<qint64> processes(const QString& procRoot) {
     QList<qint64> pids;
@@ -72,6 +104,14 @@ QList<qint64> processes(const QString& procRoot) {
     }
     std::sort(pids.begin(), pids.end());
     return pids;
+}
+
+// The first of the processes this user can see, other than `taker`, whose descriptors hold an
+// flock on the file; 0 when none does.
+qint64 seenHolder(const QString& procRoot, qint64 taker, const struct stat& file) {
+    for (qint64 pid : processes(procRoot))
+        if (pid != taker && holdsFlock(procRoot, pid, file).value_or(false)) return pid;
+    return 0;
 }
 
 }  // namespace
@@ -116,17 +156,26 @@ std::optional<Hold> holdOf(const QString& path, const QString& procRoot) {
     if (takers.isEmpty()) return std::nullopt;
     Hold hold;
     hold.taker = std::max<qint64>(takers.first(), 0);
-    // The taker holds it still where its descriptors say so, or where they cannot be seen and
-    // it runs. Else a process it passed the hold to does (a program it started, the taker ended).
-    if (hold.taker > 0 && holdsFlock(procRoot, hold.taker, st)
-                              .value_or(QFileInfo::exists(processEntry(procRoot, hold.taker))))
+    const std::optional<bool> takerHolds =
+        hold.taker > 0 ? holdsFlock(procRoot, hold.taker, st) : std::optional<bool>(false);
+    const bool takerRuns = hold.taker > 0 && QFileInfo::exists(processEntry(procRoot, hold.taker));
+    if (takerHolds.value_or(false)) {
         hold.holder.pid = hold.taker;
-    else
-        for (qint64 pid : processes(procRoot))
-            if (pid != hold.taker && holdsFlock(procRoot, pid, st).value_or(false)) {
-                hold.holder.pid = pid;
-                break;
-            }
+    } else {
+        // A process seen holding it is its holder for sure (a program the taker started, the
+        // taker ended or not).
+        hold.holder.pid = seenHolder(procRoot, hold.taker, st);
+        // A taker that cannot be seen holds it, as far as can be told, where it may open the
+        // file: one that may not is a new process the taker's number was given to.
+        const bool takerMayOpen =
+            takerRuns && mayOpen(procRoot, hold.taker, path, st).value_or(true);
+        const bool takerMay = !takerHolds.has_value() && takerMayOpen;
+        if (hold.holder.pid == 0 && takerMay) hold.holder.pid = hold.taker;
+        hold.takerIs = takerMay        ? Hold::Taker::Holds
+                       : !takerRuns    ? Hold::Taker::Ended
+                       : !takerMayOpen ? Hold::Taker::NumberNew
+                                       : Hold::Taker::PassedOn;
+    }
     if (hold.holder.pid > 0)
         hold.holder.program = QString::fromUtf8(
             readSmall(processEntry(procRoot, hold.holder.pid) + QStringLiteral("/comm")).trimmed());

@@ -25,12 +25,22 @@ std::optional<Holder> ofPath(const QString& path,
                              const QString& procRoot = QStringLiteral("/proc"));
 
 // Who holds an flock on a file now. The lock table names the process that took the lock, also
-// after it ended while a program it started holds the lock on; the one really holding it is
-// found by the descriptors whose lock lines name the file (/proc/<pid>/fdinfo), which this user
-// can see of their own processes only (root: of all).
+// after it ended while a program it started holds the lock on, and after the system gave its
+// number to a new process; the one really holding it is found by the descriptors whose lock
+// lines name the file (/proc/<pid>/fdinfo), which this user can see of their own processes only
+// (root: of all). A taker whose descriptors cannot be seen is taken for the holder only where no
+// process seen holds the file and the taker may open the file at all.
 struct Hold {
+    enum class Taker {
+        Holds,      // the taker holds it (where it cannot be seen: it may open the file)
+        PassedOn,   // the taker runs without holding it
+        Ended,      // no process has the taker's number
+        NumberNew,  // the process with the taker's number may not open the file: the taker
+                    // ended and the system gave its number to a new process
+    };
     qint64 taker = 0;  // the number the lock table gives
-    Holder holder;     // the running process holding it; pid 0 when it cannot be told
+    Taker takerIs = Taker::Holds;
+    Holder holder;  // the running process holding it; pid 0 when it cannot be told
 };
 
 // The hold on `path` (not followed if a link), or nullopt when the table lists no flock on it.

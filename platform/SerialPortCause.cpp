@@ -10,7 +10,6 @@
 #include <QStandardPaths>
 #include <QStringList>
 #include <cerrno>
-#include <csignal>
 #include <cstring>
 
 #include "platform/AccessRight.h"
@@ -63,16 +62,22 @@ QString heldBy(const LockHolder::Hold& hold, const QString& detail) {
                QStringLiteral("が使用中です") +
                (detail.isEmpty() ? QString() : u'（' + detail + u'）') + u'。';
     QString unknown = QStringLiteral("使用中のプログラムは分かりません");
-    if (hold.taker > 0)
-        unknown = ::kill(static_cast<pid_t>(hold.taker), 0) != 0 && errno == ESRCH
-                      ? QStringLiteral(
-                            "ロックを取ったプロセス番号 %1 は終了しており、ロックを"
-                            "引き継いだプログラムは分かりません")
-                            .arg(hold.taker)
-                      : QStringLiteral(
-                            "ロックを取ったプロセス番号 %1 から引き継いだプログラムは"
-                            "分かりません")
-                            .arg(hold.taker);
+    using Taker = LockHolder::Hold::Taker;
+    if (hold.taker > 0 && hold.takerIs == Taker::Ended)
+        unknown = QStringLiteral(
+                      "ロックを取ったプロセス番号 %1 は終了しており、ロックを引き継いだ"
+                      "プログラムは分かりません")
+                      .arg(hold.taker);
+    // The number's new process is not named: it is no holder.
+    if (hold.taker > 0 && hold.takerIs == Taker::NumberNew)
+        unknown = QStringLiteral(
+                      "ロックを取ったプロセスは終了しており（プロセス番号 %1 は今は別の"
+                      "プログラムのものです）、ロックを引き継いだプログラムは分かりません")
+                      .arg(hold.taker);
+    if (hold.taker > 0 && hold.takerIs == Taker::PassedOn)
+        unknown =
+            QStringLiteral("ロックを取ったプロセス番号 %1 から引き継いだプログラムは分かりません")
+                .arg(hold.taker);
     return QStringLiteral("は他のプログラムが使用中です（") +
            (detail.isEmpty() ? QString() : detail + u'、') + unknown + QStringLiteral("）。");
 }
@@ -172,7 +177,9 @@ QString exclusiveLeft(const QString& device, const QString& lock) {
                              ? ownedLock(lock) + QStringLiteral("を残した") + ended(holder)
                              : ownedLock(lock) + QStringLiteral("はどのプログラムも示していません");
     return port(device) + QStringLiteral("は排他モードのままで開けません（") + left +
-           QStringLiteral("。使用中のプログラムは分かりません）。");
+           QStringLiteral(
+               "。使用中のプログラムは分かりません）。排他モードにしたプログラムが"
+               "もう動いていなければ、リーダーを接続し直すと使えます。");
 }
 
 // The cause the system's error number tells.
@@ -228,7 +235,9 @@ SerialPortCause::Cause SerialPortCause::afterFailure(const QString& device, int 
         return setting(
             port(device) +
             QStringLiteral("のロックファイルを置けるフォルダがありません（/var/lock）。"));
-    if (exists(lock, &st)) return held(device, lock);
+    // A lock that keeps nobody (one its ended holder left, not yet taken over as the device
+    // was not had) is no cause; the exclusive mode names it where it is one.
+    if (exists(lock, &st) && !PortLock::keepsNobody(lock)) return held(device, lock);
     if (mayNotUse(device)) return setting(noPermission(device));
     return byError(device, error, qtError);
 }

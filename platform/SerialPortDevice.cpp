@@ -107,6 +107,14 @@ bool SerialPortDevice::setPortOpen(bool open) {
         m_errorString = m_openFailure;
         return false;
     }
+    // The real device: its lock is the one every name of it shares.
+    const QString real = SerialPortCause::realDevice(m_deviceName);
+    // Held before QSerialPort opens it: that open sets the line and the exclusive mode, and its
+    // close puts back the line and clears the mode, whoever holds the device (root passes
+    // the mode of a program of the suite that opened it without a lock file). Held before a
+    // lock left behind is taken over, too: a device its ended holder left in the exclusive
+    // mode keeps that lock, which tells the user who left it so.
+    if (!holdDevice(real)) return false;
     // A lock its holder left behind is taken over. QLockFile alone keeps one whose number now
     // runs another user's program, as it cannot read which program that is.
     const QString lock = SerialPortCause::lockFilePath(m_deviceName);
@@ -114,17 +122,14 @@ bool SerialPortDevice::setPortOpen(bool open) {
     // One that stays keeps no program from the device (another user's, in a folder where only
     // they may remove it; one naming nobody; a pipe, folder or link at its name): QSerialPort,
     // which would not open beside it, is passed by. The device's own hold still tells.
-    if (!lock.isEmpty() && PortLock::keepsNobody(lock)) return openDirect();
-    return openWithLockFile();
+    if (!lock.isEmpty() && PortLock::keepsNobody(lock)) {
+        m_hold.release();  // the direct open takes its own
+        return openDirect();
+    }
+    return openWithLockFile(real);
 }
 
-bool SerialPortDevice::openWithLockFile() {
-    // The real device: its lock is the one every name of it shares.
-    const QString real = SerialPortCause::realDevice(m_deviceName);
-    // Held before QSerialPort opens it: that open sets the line and the exclusive mode, and its
-    // close puts back the line and clears the mode, whoever holds the device (root passes
-    // the mode of a program of the suite that opened it without a lock file).
-    if (!holdDevice(real)) return false;
+bool SerialPortDevice::openWithLockFile(const QString& real) {
     m_port.setPortName(real);
     if (!m_port.open(QIODevice::ReadWrite)) {
         m_errorString = m_port.errorString();

@@ -71,7 +71,8 @@ signals:
 private:
     void onError(QSerialPort::SerialPortError error);
     void closeLost(const QString& why);
-    bool openWithLockFile();
+    // Opens the held device `real` through QSerialPort, which leaves its lock file.
+    bool openWithLockFile(const QString& real);
     bool openDirect();
     bool holdDevice(const QString& real);
     // Keeps the cause of a failed open; its line.

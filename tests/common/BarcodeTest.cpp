@@ -528,6 +528,8 @@ public:
             deviceHolder.reset();
         }
         handed.reset();
+        // As the last close of a real device: a pty keeps the mode while its pair is open.
+        if (exclusive >= 0) ::ioctl(exclusive, TIOCNXCL);
         if (exclusive >= 0) ::close(exclusive);
         exclusive = -1;
     }
@@ -680,9 +682,60 @@ TEST_F(PortCauseTest, APortThatDoesNotOpenNamesItsDeviceAndTheCause) {
                  dev, port(dev) + QStringLiteral("」は排他モードのままで開けません（ユーザー"
                                                  "「root」のロックファイル「%1」を残した「Main」"
                                                  "（プロセス番号 %2）は終了しています。使用中の"
-                                                 "プログラムは分かりません）。")
+                                                 "プログラムは分かりません）。排他モードにした"
+                                                 "プログラムがもう動いていなければ、リーダーを"
+                                                 "接続し直すと使えます。")
                                       .arg(lock)
                                       .arg(killed)};
+         }},
+        // The user's own: its start may take the lock over, but not before the device is had.
+        {"the user's own killed program's lock with the device left in exclusive mode", true, true,
+         [&](PortCauseTest& t) {
+             const QString dev = t.ptyWithMode(0666);
+             const QString lock = t.plant(lockFileOf(dev));
+             const qint64 killed = endedPid();
+             writeLock(lock, killed, QStringLiteral("Main"));
+             ::chown(QFile::encodeName(lock).constData(), nobody->pw_uid, nobody->pw_gid);
+             t.exclusive = ::open(QFile::encodeName(dev).constData(), O_RDWR | O_NOCTTY);
+             ::ioctl(t.exclusive, TIOCEXCL);
+             return std::pair{
+                 dev, port(dev) + QStringLiteral("」は排他モードのままで開けません（ユーザー"
+                                                 "「nobody」のロックファイル「%1」を残した「Main」"
+                                                 "（プロセス番号 %2）は終了しています。使用中の"
+                                                 "プログラムは分かりません）。排他モードにした"
+                                                 "プログラムがもう動いていなければ、リーダーを"
+                                                 "接続し直すと使えます。")
+                                      .arg(lock)
+                                      .arg(killed)};
+         }},
+        // The lock table keeps an ended taker's number, which the system may give to any new
+        // process: another user's `sleep` that may not even open the device is never named.
+        {"a hold handed on by an ended taker whose number another user's program now has", true,
+         true,
+         [&](PortCauseTest& t) {
+             const QString dev = t.ptyWithMode(0660);
+             const QString real = QFileInfo(dev).canonicalFilePath();
+             ::chown(QFile::encodeName(real).constData(), uid_t(-1), nobody->pw_gid);
+             t.handed = std::make_unique<HandedOnFlock>(real);
+             EXPECT_TRUE(t.handed->giveTakersNumberToSleep(54321));
+             return std::pair{
+                 dev, port(dev) + QStringLiteral("」は他のプログラムが使用中です（ロックを取った"
+                                                 "プロセスは終了しており（プロセス番号 %1 は今は"
+                                                 "別のプログラムのものです）、ロックを引き継いだ"
+                                                 "プログラムは分かりません）。")
+                                      .arg(t.handed->taker())};
+         }},
+        {"the same, handed on to a program of this user's own", true, true,
+         [&](PortCauseTest& t) {
+             const QString dev = t.ptyWithMode(0666);
+             t.handed = std::make_unique<HandedOnFlock>(QFileInfo(dev).canonicalFilePath(),
+                                                        nobody->pw_uid);
+             EXPECT_TRUE(t.handed->giveTakersNumberToSleep(54321));
+             const pid_t keeper = t.handed->keeper();
+             return std::pair{dev, port(dev) + QStringLiteral("」は他のプログラム「%1」（プロセス"
+                                                              "番号 %2）が使用中です。")
+                                                   .arg(PortLock::programOf(keeper))
+                                                   .arg(keeper)};
          }},
         // What root reads in a lock (a running holder, which keeps root out) cannot be told by
         // a user who may not read it: one rule for both, the lock is heeded.

@@ -359,6 +359,46 @@ TEST(PortLockTest, TheDevicesHolderIsTheProcessWithItsFlock) {
     EXPECT_EQ(hold->holder.pid, handed.keeper());
 }
 
+// The lock table keeps naming a taker that has ended, and the system gives that number to new
+// processes once its numbers wrap. A member's process takes the file's lock, hands it to a child
+// and ends; another user's `sleep` gets its number. Whoever looks, the `sleep`, which may not
+// even open the file, is never named: the member sees their own child holding it, another user
+// that the holder cannot be told.
+TEST(PortLockTest, AProcessGivenAnEndedTakersNumberIsNoHolder) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root to act as several users";
+    constexpr uid_t kMember = 1401, kSecondMember = 1402;
+    QTemporaryDir dir;
+    ::chmod(QFile::encodeName(dir.path()).constData(), 0755);
+    const QString file = dir.filePath(QStringLiteral("reader"));
+    writeFile(file, QByteArray());
+    ASSERT_TRUE(FileOwnership::give(file, kMember, kMember, 0660));
+    HandedOnFlock handed(file, kMember);
+    ASSERT_TRUE(handed.ok());
+    ASSERT_TRUE(handed.giveTakersNumberToSleep(kNobody));
+    ASSERT_EQ(PortLock::programOf(handed.taker()), QStringLiteral("sleep"));
+    using Taker = LockHolder::Hold::Taker;
+    struct Case {
+        const char* what;
+        uid_t viewer;
+        qint64 holder;
+    };
+    const Case cases[] = {
+        {"the member whose child holds it", kMember, handed.keeper()},
+        {"another member, who sees neither", kSecondMember, 0},
+        {"root, who sees all", 0, handed.keeper()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::optional<FileOwnership::AsUser> as;
+        if (c.viewer != 0) as.emplace(c.viewer, c.viewer);
+        const auto hold = LockHolder::holdOf(file);
+        ASSERT_TRUE(hold);
+        EXPECT_EQ(hold->taker, handed.taker());
+        EXPECT_EQ(hold->holder.pid, c.holder);
+        EXPECT_EQ(hold->takerIs, Taker::NumberNew);
+    }
+}
+
 // The one really holding a lock, from a /proc laid out for the test: the lock table names the
 // taker; the descriptors' lock lines tell who holds it now, where they can be seen.
 TEST(PortLockTest, TheHolderIsTheProcessWhoseDescriptorHoldsTheLock) {
@@ -373,31 +413,88 @@ TEST(PortLockTest, TheHolderIsTheProcessWhoseDescriptorHoldsTheLock) {
                               .arg(st.st_ino)
                               .toLatin1();
     const QByteArray lockLine = "1: FLOCK  ADVISORY  WRITE 400 " + id + " 0 EOF\n";
+    // The file may be read and written by its owner (this user) and read by its group.
+    ASSERT_EQ(::chmod(QFile::encodeName(file).constData(), 0640), 0);
+    const auto status = [](const QByteArray& uid, const QByteArray& groups, const char* caps) {
+        return "Name:\tsleep\nUid:\t" + uid + '\t' + uid + '\t' + uid + '\t' + uid +
+               "\nGid:\t54321\t54321\t54321\t54321\nGroups:\t" + groups + "\nCapEff:\t" + caps +
+               '\n';
+    };
+    const QByteArray stranger = "54321", own = QByteArray::number(::getuid());
+    const QByteArray ownGroup = QByteArray::number(::getgid());
+    const QByteArray outsider = status(stranger, "54321 24", "0000000000000000");
+    const QByteArray groupMember = status(stranger, "24 " + ownGroup, "0000000000000000");
+    const QByteArray owner = status(own, "", "0000000000000000");
+    const QByteArray passesModes = status(stranger, "", "0000000000000002");
+    using Taker = LockHolder::Hold::Taker;
     struct Process {
         qint64 pid;
         const char* comm;
-        bool seen;   // its descriptors can be seen
-        bool holds;  // one of them holds the lock
+        bool seen;                         // its descriptors can be seen
+        bool holds;                        // one of them holds the lock
+        QByteArray status = QByteArray();  // its credentials; none: they cannot be read
     };
     struct Case {
         const char* what;
         QList<Process> processes;
         qint64 holder;
         QString program;
+        Taker takerIs;
     };
     const Case cases[] = {
-        {"the taker holds it", {{400, "Main", true, true}}, 400, "Main"},
-        {"the taker ended, its child holds it", {{401, "sleep", true, true}}, 401, "sleep"},
+        {"the taker holds it", {{400, "Main", true, true}}, 400, "Main", Taker::Holds},
+        {"the taker ended, its child holds it",
+         {{401, "sleep", true, true}},
+         401,
+         "sleep",
+         Taker::Ended},
         {"the taker and its child hold it",
          {{400, "Main", true, true}, {401, "sh", true, true}},
          400,
-         "Main"},
-        {"the taker runs unseen (another user's)", {{400, "Main", false, false}}, 400, "Main"},
+         "Main",
+         Taker::Holds},
+        {"the taker runs unseen (another user's)",
+         {{400, "Main", false, false}},
+         400,
+         "Main",
+         Taker::Holds},
         {"the taker's number runs a process without it",
          {{400, "bash", true, false}, {402, "sleep", true, true}},
          402,
-         "sleep"},
-        {"the taker ended, the holder unseen", {{401, "sleep", false, false}}, 0, ""},
+         "sleep",
+         Taker::PassedOn},
+        {"the taker ended, the holder unseen", {{401, "sleep", false, false}}, 0, "", Taker::Ended},
+        // The lock table keeps an ended taker's number, which the system may give anew.
+        {"the taker's number now runs another user's process that may not open the file",
+         {{400, "sleep", false, false, outsider}},
+         0,
+         "",
+         Taker::NumberNew},
+        {"the same, with the holder seen",
+         {{400, "sleep", false, false, outsider}, {401, "Main", true, true}},
+         401,
+         "Main",
+         Taker::NumberNew},
+        {"an unseen taker whose group may read the file",
+         {{400, "Main", false, false, groupMember}},
+         400,
+         "Main",
+         Taker::Holds},
+        {"an unseen taker owning the file",
+         {{400, "Main", false, false, owner}},
+         400,
+         "Main",
+         Taker::Holds},
+        {"an unseen taker whose capability passes the file's mode",
+         {{400, "Main", false, false, passesModes}},
+         400,
+         "Main",
+         Taker::Holds},
+        {"an unseen taker that may open it, another process seen holding it",
+         {{400, "Main", false, false, groupMember}, {401, "sh", true, true}},
+         401,
+         "sh",
+         Taker::Holds},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -414,6 +511,11 @@ TEST(PortLockTest, TheHolderIsTheProcessWhoseDescriptorHoldsTheLock) {
             ASSERT_TRUE(comm.open(QIODevice::WriteOnly));
             comm.write(QByteArray(p.comm) + '\n');
             comm.close();
+            if (!p.status.isEmpty()) {
+                QFile status(entry + "/status");
+                ASSERT_TRUE(status.open(QIODevice::WriteOnly));
+                status.write(p.status);
+            }
             if (!p.seen) continue;
             // fd 3 on another file with a lock line of its own, fd 4 on the file.
             ASSERT_TRUE(QDir().mkpath(entry + "/fdinfo") && QDir().mkpath(entry + "/fd"));
@@ -434,6 +536,7 @@ TEST(PortLockTest, TheHolderIsTheProcessWhoseDescriptorHoldsTheLock) {
         EXPECT_EQ(hold->taker, 400);
         EXPECT_EQ(hold->holder.pid, c.holder);
         EXPECT_EQ(hold->holder.program, c.program);
+        EXPECT_EQ(hold->takerIs, c.takerIs);
         EXPECT_FALSE(LockHolder::holdOf(dir.path(), proc)) << "nobody holds the folder";
     }
 }

@@ -276,10 +276,11 @@ TEST(SerialPortDeviceTest, AnEndedProgramsLockOfAnotherUserKeepsNobodyFromTheRea
     EXPECT_TRUE(another.openInUse());
     EXPECT_FALSE(nobodyOpens(real));  // a program heeding no lock: the exclusive mode
     // Root passes that mode and may take the lock over, but finds the hold before it changes
-    // anything of the device: the holder's line and exclusive mode stay as they were.
+    // anything: the holder's line and exclusive mode stay as they were, and so does the lock.
     EXPECT_FALSE(openAs(roots, 0, QStringLiteral("19200,e,7,2")));
     EXPECT_EQ(roots.openFailure(), heldBy);
-    EXPECT_FALSE(QFileInfo::exists(lock));  // root's attempt took over and let go of it
+    file.seek(0);
+    EXPECT_EQ(file.readAll(), left);
     EXPECT_EQ(stateOf(real), holders);
     EXPECT_FALSE(nobodyOpens(real));
 
