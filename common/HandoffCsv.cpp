@@ -102,10 +102,13 @@ QList<QByteArrayView> byteLines(const QByteArray& bytes) {
 
 }  // namespace
 
-std::optional<HandoffCsv::Text> HandoffCsv::readText(const QString& path) {
+std::optional<HandoffCsv::Text> HandoffCsv::readText(const QString& path, int* readError) {
     // Only a regular file: a FIFO would block the read with no window shown, and a link to
     // a device such as /dev/zero would be read until memory runs out.
-    std::optional<QByteArray> read = FilePlace::readRegular(path);
+    FilePlace::Kind kind = FilePlace::Kind::NoAccess;
+    errno = 0;
+    std::optional<QByteArray> read = FilePlace::readRegular(path, &kind);
+    if (readError) *readError = !read && kind == FilePlace::Kind::Regular ? errno : 0;
     if (!read) return std::nullopt;
     QByteArray& bytes = *read;
     Text text;

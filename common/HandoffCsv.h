@@ -55,8 +55,9 @@ public:
     };
     // The file's lines (line ends CR LF, LF or CR; no empty last line after the final break);
     // nullopt when the file is missing or unreadable, or not a regular file once links are
-    // followed (a FIFO, a device, a folder), which is never opened.
-    static std::optional<Text> readText(const QString& path);
+    // followed (a FIFO, a device, a folder), which is never opened. `readError`, where given,
+    // gets the system's error of a regular file whose read failed (0 otherwise).
+    static std::optional<Text> readText(const QString& path, int* readError = nullptr);
     static std::optional<QStringList> readLines(const QString& path);
 
     // Fields of every shipping line as written (titles, items, subtotals).

@@ -47,8 +47,8 @@ std::optional<DecimalQty> VoucherHandoff::plainDecimal(const QString& text) {
     return DecimalQty::parse(text);
 }
 
-std::optional<VoucherHandoff> VoucherHandoff::read(const QString& path) {
-    const auto text = HandoffCsv::readText(path);
+std::optional<VoucherHandoff> VoucherHandoff::read(const QString& path, int* readError) {
+    const auto text = HandoffCsv::readText(path, readError);
     if (!text) return std::nullopt;
     return fromLines(text->lines, text->undecodableLine, text->lastLineEnded);
 }

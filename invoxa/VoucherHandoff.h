@@ -45,8 +45,9 @@ struct VoucherHandoff {
     // Its value; nullopt for any other text, or one too long to take.
     static std::optional<DecimalQty> plainDecimal(const QString& text);
 
-    // nullopt when the file is missing or cannot be read.
-    static std::optional<VoucherHandoff> read(const QString& path);
+    // nullopt when the file is missing or cannot be read; `readError` gets the system's error
+    // of a file that is there and whose read failed (0 otherwise).
+    static std::optional<VoucherHandoff> read(const QString& path, int* readError = nullptr);
     // `undecodableLine`: the 1-based line whose bytes could not be read, 0 for none;
     // `lastLineEnded`: whether the file's last line had its line end.
     static VoucherHandoff fromLines(const QStringList& lines, int undecodableLine = 0,

@@ -39,6 +39,7 @@
 #include "platform/MsgBox.h"
 #include "platform/ProgramLaunch.h"
 #include "platform/SpreadGrid.h"
+#include "platform/SystemErrorText.h"
 #include "settings/IniFile.h"
 #include "settings/printcfg/c_RptIniFileIO.h"
 #include "settings/syscfg/c_IniFileIO.h"
@@ -695,8 +696,9 @@ QString frmVoucher::faultText(const VoucherHandoff& handoff) const {
 }
 
 // A link not followed that kept the hand-off from being read: its own, or the system ini's that
-// names the installation; or the missing file. Empty for any other cause.
-QString frmVoucher::unreadCause() {
+// names the installation; the missing file; or the system's error of a read that failed
+// (`readError`). Empty for any other cause.
+QString frmVoucher::unreadCause(int readError) {
     QString link = FilePlace::refusedLink(HandoffFile());
     if (link.isEmpty() && g_IniFileIO().OrvPath().isEmpty()) {
         const c_IniFileIO::OrvPathFault fault = g_IniFileIO().orvPathFault();
@@ -709,6 +711,9 @@ QString frmVoucher::unreadCause() {
     if (!g_IniFileIO().OrvPath().isEmpty() && !QFileInfo(file).exists() &&
         !QFileInfo(file).isSymLink())
         return QStringLiteral("　　 「%1」 が ありません。").arg(file);
+    if (readError != 0)
+        return QStringLiteral("　　 「%1」 を 読み込めませんでした（%2）。")
+            .arg(file, systemErrorText(readError));
     return QString();
 }
 
@@ -763,8 +768,9 @@ bool frmVoucher::readAtStart(const QString& today) {
 void frmVoucher::readPair() {
     // Which hand-off this is: a print stores the customer block only over this one.
     m_read.identity = HandoffIdentity::of(PrintIniFile());
-    m_read.handoff = VoucherHandoff::read(HandoffFile());
-    m_read.unreadCause = m_read.handoff ? QString() : unreadCause();
+    int readError = 0;
+    m_read.handoff = VoucherHandoff::read(HandoffFile(), &readError);
+    m_read.unreadCause = m_read.handoff ? QString() : unreadCause(readError);
     const std::optional<HandoffCustomer> handed =
         m_read.handoff ? m_read.handoff->customer : std::nullopt;
     c_RptIniFileIO& rpt = g_RptIniFileIO();

@@ -101,7 +101,7 @@ private:
     bool isBig() const;
     void handoffError(const QString& detail);
     QString faultText(const VoucherHandoff& handoff) const;
-    static QString unreadCause();
+    static QString unreadCause(int readError);
     // Reads the hand-off pair and the print options, and stamps the issue date when the pair
     // can be shown, holding the Ini folder's lock (the one Main handed over, or one of its own).
     // False, with its box once the lock is let go, when the lock could not be had.

@@ -1,12 +1,14 @@
 #include "main/RirekiDB.h"
 
 #include <QCoreApplication>
+#include <cerrno>
 
 #include "common/FolderRefusal.h"
 #include "common/HeldWrite.h"
 #include "common/RunBoxes.h"
 #include "platform/MsgBox.h"
 #include "platform/OrvError.h"
+#include "platform/SystemErrorText.h"
 #include "platform/WinPaths.h"
 #include "storekeep/DBCtl.h"
 
@@ -39,6 +41,17 @@ void showLimit(const QString& work, const QString& file, bool historyFile) {
                QStringLiteral(" 」 に失敗しました。") + CrLf + CrLf + QStringLiteral("　") +
                HeldWrite::liftLimitFirst() + QStringLiteral("再度、実行して下さい。　　"),
            vbOKOnly | vbCritical, QStringLiteral(" ") + work + QStringLiteral(" エラー"));
+}
+
+// A disk that failed the history file's write: the system's own words for it, never a right the
+// user lacks.
+QString ioErrorHint(const QString& folder, int systemError) {
+    const QString where = folder.isEmpty()
+                              ? QString()
+                              : QStringLiteral("フォルダ 「") + folder + QStringLiteral("」 の ");
+    return QStringLiteral("　　　") + where +
+           QStringLiteral("履歴ファイル を 書き込めませんでした（") +
+           systemErrorText(systemError != 0 ? systemError : EIO) + QStringLiteral("）。");
 }
 
 }  // namespace
@@ -80,8 +93,9 @@ QString SaveDoneText(const QString& from, const QString& to, const QString& ext)
            QStringLiteral(" ）　　　");
 }
 
-void ShowSaveFault(int number, const QString& folder) {
+void ShowSaveFault(int number, const QString& folder, int systemError) {
     QString hint;
+    if (number == 57) hint = ioErrorHint(folder, systemError);
     if (number == 7) hint = kMemory;
     if (number == 52) hint = kDevice;
     if (number == 61) hint = kSpace;
@@ -105,7 +119,8 @@ void ShowTransferFault(const HistoryTransfer& transfer, bool save, const QString
                          err.number, cause),
                vbOKOnly | vbCritical, QStringLiteral(" ") + work + QStringLiteral(" エラー"));
     } else if (transfer.isFileError()) {
-        save ? ShowSaveFault(err.number, folder) : ShowLoadFault(err.number);
+        save ? ShowSaveFault(err.number, folder, transfer.systemError())
+             : ShowLoadFault(err.number);
     } else {
         transfer.reportToLive();
     }

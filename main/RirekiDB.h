@@ -42,8 +42,9 @@ QString SaveDoneText(const QString& from, const QString& to, const QString& ext)
 // The box of a fault that is no database error (a file that cannot be copied, a folder that
 // cannot be written, a missing template): the classic error number and its hint.
 // `folder`, where given, is the folder the file was to be made in: a write refused there
-// (70, 75, 76) names it and who may write it.
-void ShowSaveFault(int number, const QString& folder = QString());
+// (70, 75, 76) names it and who may write it; a failed write of the disk (57) names the
+// system's error `systemError` (EIO when 0).
+void ShowSaveFault(int number, const QString& folder = QString(), int systemError = 0);
 void ShowLoadFault(int number);
 // The box of a transfer's fault: a file the engine would open that is no regular file (a FIFO,
 // a folder, a link) is named in the save's or load's own box; any other engine error goes to

@@ -312,7 +312,13 @@ std::optional<QByteArray> readOpen(int fd, qint64 maxBytes) {
         return std::nullopt;
     }
     QByteArray bytes = maxBytes < 0 ? file.readAll() : file.read(maxBytes);
-    if (file.error() != QFileDevice::NoError) return std::nullopt;
+    if (file.error() != QFileDevice::NoError) {
+        // The read's own error, for the caller's box: closing must not hide it.
+        const int error = errno ? errno : EIO;
+        file.close();
+        errno = error;
+        return std::nullopt;
+    }
     return bytes;
 }
 

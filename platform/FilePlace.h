@@ -90,7 +90,7 @@ int openRegular(const QString& path, Kind* kind = nullptr);
 
 // The content of the regular file `path` (its first `maxBytes` when that is not negative), opened
 // as openRegular does; nullopt when it is none, cannot be opened or a read fails (`kind` says
-// NotRegular for a file that is no regular one).
+// NotRegular for a file that is no regular one; errno says why a read of a regular one failed).
 std::optional<QByteArray> readRegular(const QString& path, Kind* kind = nullptr,
                                       qint64 maxBytes = -1);
 

@@ -314,12 +314,17 @@ bool KeptFileReplace::stage(const QString& path, const QByteArray& content, Fail
     return true;
 }
 
-bool KeptFileReplace::commit(Failure* failure) {
+bool KeptFileReplace::commit(Failure* failure, const std::function<bool()>& unchanged) {
     Failure local;
     Failure& why = failure ? *failure : local;
     why = Failure();
     if (m_fd < 0) return stopped(why, Failure::Step::Write, EBADF, QString());
     if (beforeRenameHook()) beforeRenameHook()(m_place.path);
+    if (unchanged && !unchanged()) {
+        const QString at = m_place.path;
+        drop();
+        return stopped(why, Failure::Step::Changed, EAGAIN, at);
+    }
     if (::renameat(m_place.dirFd, m_temp.constData(), m_place.dirFd, m_place.name.constData()) !=
         0) {
         const int cause = errno;
@@ -436,6 +441,9 @@ QString KeptFileReplace::Failure::text() const {
                 return QStringLiteral("「%1」 フォルダ に 書き込めません。")
                     .arg(QFileInfo(path).absolutePath());
             break;
+        case Step::Changed:
+            return QStringLiteral("「%1」 は 他のプログラム が 書き換えている 途中 です。")
+                .arg(path);
         case Step::None:
         case Step::Write:
             break;

@@ -41,6 +41,7 @@ public:
             Sticky,          // the folder's sticky bit keeps others from replacing the file
             Write,           // writing or flushing the new file
             Rename,          // putting it in the old one's place
+            Changed,         // another program changed the file since it was read
         };
         Step step = Step::None;
         int error = 0;          // errno
@@ -68,8 +69,10 @@ public:
     // group and mode it is to have; `path` itself is not touched. A file staged before is
     // dropped. False, with nothing left beside it, when anything fails.
     bool stage(const QString& path, const QByteArray& content, Failure* failure = nullptr);
-    // The second half: the staged file renamed over the old one and the folder flushed.
-    bool commit(Failure* failure = nullptr);
+    // The second half: the staged file renamed over the old one and the folder flushed. Where
+    // `unchanged` is given it is asked right before the rename whether the old file is still
+    // the one the new content was made from; when not, nothing is renamed (Changed).
+    bool commit(Failure* failure = nullptr, const std::function<bool()>& unchanged = {});
 
     // Test seam: runs before each rename into place, with the path replaced; nullptr to remove.
     static void setBeforeRename(std::function<void(const QString& path)> hook);

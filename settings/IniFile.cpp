@@ -9,6 +9,8 @@
 #include "platform/Cp932Text.h"
 #include "platform/FilePlace.h"
 #include "platform/KeptFileReplace.h"
+#include "platform/SystemErrorText.h"
+#include "platform/WholeRead.h"
 #include "platform/WinPaths.h"
 #include "settings/IniText.h"
 
@@ -51,7 +53,13 @@ QString IniFile::getIniString(const QString& section, const QString& key,
 
 std::optional<QByteArray> IniFile::content() const {
     // Never opened when it is no regular file: a FIFO would wait for a writer for good.
-    return FilePlace::readRegular(localPath(m_fileName));
+    const FilePlace::Place place = FilePlace::resolve(localPath(m_fileName));
+    if (!place.ok() || !place.exists || !S_ISREG(place.st.st_mode)) return std::nullopt;
+    // A file another program is writing is read again once it holds still; one that never
+    // does is read as far as it went, as before.
+    const WholeRead::Result read = WholeRead::of(place);
+    if (read.outcome == WholeRead::Outcome::Failed) return std::nullopt;
+    return read.bytes;
 }
 
 short IniFile::putIniString(const QString& section, const QString& key,
@@ -78,46 +86,75 @@ bool IniFile::putAll(const QList<Entry>& entries) const {
 
 bool IniFile::rewrite(const Change& change) const {
     const QString path = localPath(m_fileName);
-    KeptFileReplace::Failure failure;
-    const bool written = rewriteAt(path, change, &failure);
-    remember(path, written ? KeptFileReplace::Failure() : failure);
+    QString why;
+    const bool written = rewriteAt(path, change, &why);
+    remember(path, written ? QString() : why);
     return written;
 }
 
-bool IniFile::rewriteAt(const QString& path, const Change& change,
-                        KeptFileReplace::Failure* failure) {
-    // Looked at as the replacement will: a link not to be followed, a missing folder, a
-    // FIFO at the name are refused before anything is read.
-    const FilePlace::Place place = FilePlace::resolve(path);
-    QByteArray content;
-    if (place.ok() && place.exists && S_ISREG(place.st.st_mode)) {
-        const std::optional<QByteArray> bytes = FilePlace::readPlace(place);
-        if (!bytes) {
-            *failure = {KeptFileReplace::Failure::Step::ReadOnly, errno ? errno : EIO, place.path,
-                        QString()};
+bool IniFile::rewriteAt(const QString& path, const Change& change, QString* why) {
+    // Each round starts from a whole read of what is there; another program that changes the
+    // file between the read and the rename makes the round start again from what it wrote.
+    KeptFileReplace::Failure failure;
+    for (int round = 0; round < MaxRewriteRounds; ++round) {
+        // Looked at as the replacement will: a link not to be followed, a missing folder, a
+        // FIFO at the name are refused before anything is read.
+        const FilePlace::Place place = FilePlace::resolve(path);
+        if (!place.ok()) {
+            failure = {KeptFileReplace::Failure::Step::Walk, place.error,
+                       place.failedAt.isEmpty() ? path : place.failedAt, place.refusal};
+            *why = failure.text();
             return false;
         }
-        content = *bytes;
-    } else if (place.ok() && place.exists) {
-        *failure = {KeptFileReplace::Failure::Step::NotRegular, EINVAL, place.path, QString()};
-        return false;
-    } else if (!place.ok()) {
-        *failure = {KeptFileReplace::Failure::Step::Walk, place.error,
-                    place.failedAt.isEmpty() ? path : place.failedAt, place.refusal};
-        return false;
+        if (place.exists && !S_ISREG(place.st.st_mode)) {
+            failure = {KeptFileReplace::Failure::Step::NotRegular, EINVAL, place.path, QString()};
+            *why = failure.text();
+            return false;
+        }
+        const WholeRead::Result read = WholeRead::of(place);
+        if (!read.whole()) {
+            *why = notWholeText(place.path, read);
+            return false;
+        }
+        const std::optional<QByteArray> changed = change(read.bytes);
+        if (!changed) return false;  // the caller names the text it refused
+        KeptFileReplace replace;
+        if (!replace.stage(path, *changed, &failure)) break;
+        const WholeRead::Look look = read.look;
+        if (replace.commit(&failure, [&place, &look] { return WholeRead::unchanged(place, look); }))
+            return true;
+        if (failure.step != KeptFileReplace::Failure::Step::Changed) break;
     }
-    const std::optional<QByteArray> changed = change(content);
-    if (!changed) return false;  // the caller names the text it refused
-    return KeptFileReplace::write(path, *changed, failure);
+    *why = failure.text();
+    return false;
 }
 
-void IniFile::remember(const QString& path, const KeptFileReplace::Failure& failure) {
+QString IniFile::notWholeText(const QString& path, const WholeRead::Result& read) {
+    switch (read.outcome) {
+        case WholeRead::Outcome::Failed:
+            return QStringLiteral("「%1」 を 読み込めませんでした（%2）。")
+                .arg(path, systemErrorText(read.error ? read.error : EIO));
+        case WholeRead::Outcome::Short:
+            return QStringLiteral(
+                       "「%1」 を 最後まで 読み込めませんでした（%2 バイト の ファイル が "
+                       "%3 バイト しか 読めませんでした）。")
+                .arg(path)
+                .arg(read.look.size)
+                .arg(read.bytes.size());
+        case WholeRead::Outcome::Changing:
+        case WholeRead::Outcome::Whole:
+            break;
+    }
+    return QStringLiteral("「%1」 は 他のプログラム が 書き換えている 途中 です。").arg(path);
+}
+
+void IniFile::remember(const QString& path, const QString& why) {
     const QString key = QFileInfo(path).absoluteFilePath();
     const QMutexLocker lock(&failuresLock());
-    if (failure.step == KeptFileReplace::Failure::Step::None)
+    if (why.isEmpty())
         failures().remove(key);
     else
-        failures().insert(key, failure.text());
+        failures().insert(key, why);
 }
 
 QString IniFile::whyNotWritten(const QString& fileName) {

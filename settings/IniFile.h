@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "platform/KeptFileReplace.h"
+#include "platform/WholeRead.h"
 
 // Access to one ini file, value by value, as the settings classes need it. Every read opens
 // and reads the file; every write replaces the file through a new file and a rename (never in
@@ -43,13 +44,18 @@ public:
     };
     bool putAll(const QList<Entry>& entries) const;
     // Replaces the file's text by `change` of it (the empty text when the file is absent);
-    // `change` answers nullopt to refuse. False, and the file untouched, when the file or its
-    // folder is missing or read-only, `change` refuses or the write fails.
+    // `change` answers nullopt to refuse. The change is made to a whole read of the file, and
+    // put in place only while the file is still as read: a file another program changes
+    // meanwhile is read again, and one that cannot be read whole is not written at all (it
+    // would lose what the read missed). False, and the file untouched, when the file or its
+    // folder is missing or read-only, it cannot be read whole, `change` refuses or the write
+    // fails.
     using Change = std::function<std::optional<QByteArray>(const QByteArray&)>;
     bool rewrite(const Change& change) const;
     // Why the last write of the file `fileName` in this process failed, as a line for the
     // user's box (a full disk, the size limit, a read-only file or folder, a link not followed,
-    // ...); empty when it succeeded, when its text was refused, or when none was made.
+    // a read that failed or came back short, a file another program kept changing...); empty when
+    // it succeeded, when its text was refused, or when none was made.
     static QString whyNotWritten(const QString& fileName);
     // `text` with each "%name%" replaced by [FileName] name of this file.
     QString expandIniVar(const QString& text) const;
@@ -65,9 +71,12 @@ public:
     QString keptRead(QString& copy, const QString& section, const QString& key) const;
 
 private:
-    static bool rewriteAt(const QString& path, const Change& change,
-                          KeptFileReplace::Failure* failure);
-    static void remember(const QString& path, const KeptFileReplace::Failure& failure);
+    // Rounds of read, change and write before a file another program keeps changing is left.
+    static constexpr int MaxRewriteRounds = 4;
+
+    static bool rewriteAt(const QString& path, const Change& change, QString* why);
+    static QString notWholeText(const QString& path, const WholeRead::Result& read);
+    static void remember(const QString& path, const QString& why);
 
     QString m_fileName;
 };

@@ -121,6 +121,8 @@ int runtimeNumberOfEngine(int rc) {
             return 70;
         case SQLITE_NOMEM:
             return 7;
+        case SQLITE_IOERR:
+            return 57;  // the disk failed a read or write: no right is missing
         default:
             return 75;
     }
@@ -195,6 +197,7 @@ sqlite3* HistoryTransfer::liveHandle() const {
 void HistoryTransfer::clearError() {
     SizeLimitWatch::clear();
     m_error = {};
+    m_systemError = 0;
     m_fileError = false;
     m_limitStop = LimitStop::None;
 }
@@ -240,6 +243,7 @@ bool HistoryTransfer::fileFailure(int err, const QString& what, const QString& p
     m_error = EngineError{
         runtimeNumber(err, isTemplate),
         QStringLiteral("%1 '%2': %3").arg(what, path, QString::fromLocal8Bit(std::strerror(err)))};
+    m_systemError = err;
     m_fileError = true;
     m_limitStop = LimitStop::None;
     return false;
@@ -465,6 +469,7 @@ bool HistoryTransfer::writeFile(const QString& finalPath) {
             bool sizeLimit = false;
             m_error = SqliteDb::errorFor(m_hist, rc, &sizeLimit);
             m_error.number = runtimeNumberOfEngine(sqlite3_extended_errcode(m_hist));
+            m_systemError = sqlite3_system_errno(m_hist);
             m_fileError = true;
             m_limitStop = sizeLimit ? LimitStop::HistoryFile : LimitStop::None;
             return fail(true);

@@ -100,8 +100,11 @@ public:
 
     // The last failure; numbers of file operations are the classic run-time error numbers
     // (53 file not found, 58 file exists, 61 disk full, 70 permission denied, 75 path/file
-    // access error, 76 path not found, 7 out of memory, 52 device not ready).
+    // access error, 76 path not found, 7 out of memory, 52 device not ready, 57 device I/O
+    // error).
     const EngineError& error() const { return m_error; }
+    // The system's error behind the last failure of a file (0 when none is known).
+    int systemError() const { return m_systemError; }
     bool isFileError() const { return m_fileError; }
     // Which file the last failure could not write because the limit on the size of a file this
     // program may write (`ulimit -f`) stopped it: the history file, or the live data file (its
@@ -139,6 +142,7 @@ private:
     qint64 m_fileSize = 0;
     QDateTime m_fileTime;
     EngineError m_error;
+    int m_systemError = 0;
     bool m_fileError = false;
     LimitStop m_limitStop = LimitStop::None;
     bool m_failRename = false;
