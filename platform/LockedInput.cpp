@@ -90,16 +90,37 @@ QWidget* controlOf(QWidget* w) {
     return grid ? grid : w;
 }
 
-// The window system's own mouse event, at another place of the window.
-class MovedMouseEvent : public QMouseEvent {
+// The window system's own mouse event made anew, at `at` of the window.
+class RemadeMouseEvent : public QMouseEvent {
 public:
-    MovedMouseEvent(const QMouseEvent& e, const QPointF& at, const QPointF& global)
+    RemadeMouseEvent(const QMouseEvent& e, const QPointF& at, const QPointF& global)
         : QMouseEvent(e.type(), at, at, global, e.button(), e.buttons(), e.modifiers(),
                       e.pointingDevice()) {
         QEvent::operator=(e);  // spontaneous, as the original
         setTimestamp(e.timestamp());
     }
 };
+
+class RemadeWheelEvent : public QWheelEvent {
+public:
+    RemadeWheelEvent(const QWheelEvent& e, const QPointF& at, const QPointF& global)
+        : QWheelEvent(at, global, e.pixelDelta(), e.angleDelta(), e.buttons(), e.modifiers(),
+                      e.phase(), e.inverted(), Qt::MouseEventNotSynthesized, e.pointingDevice()) {
+        QEvent::operator=(e);
+        setTimestamp(e.timestamp());
+    }
+};
+
+// A copy of a mouse or wheel event shares its point with the pointing device, which each later
+// event rewrites: a kept release would go where the last click went, so a button pressed after
+// a click on a row missed its release and never acted. What goes is made anew from the places
+// taken when the event came.
+std::unique_ptr<QEvent> remade(const QEvent& kept, const QPointF& at, const QPointF& global) {
+    if (kept.type() == QEvent::Wheel)
+        return std::make_unique<RemadeWheelEvent>(static_cast<const QWheelEvent&>(kept), at,
+                                                  global);
+    return std::make_unique<RemadeMouseEvent>(static_cast<const QMouseEvent&>(kept), at, global);
+}
 
 }  // namespace
 
@@ -170,7 +191,9 @@ LockedInput::Aim LockedInput::aimOf(const QEvent* event) const {
     Aim aim;
     if (!isPointer(event)) return aim;
     aim.placed = true;
-    aim.at = static_cast<const QSinglePointEvent*>(event)->position().toPoint();
+    const auto* pointer = static_cast<const QSinglePointEvent*>(event);
+    aim.at = pointer->position().toPoint();
+    aim.global = pointer->globalPosition() - (pointer->position() - QPointF(aim.at));
     QWidget* under = m_window->childAt(aim.at);
     if (under == nullptr) under = m_window;
     aim.control = controlOf(under);
@@ -180,6 +203,11 @@ LockedInput::Aim LockedInput::aimOf(const QEvent* event) const {
         aim.rowOf = rowOf;
         aim.activeRow = shown.row;
         aim.activeKey = shown.key;
+        // A row of the grid clicked before it and still waiting is the one chosen.
+        if (const Aim* chosen = waitingRowClick(rowOf)) {
+            aim.activeRow = chosen->row;
+            aim.activeKey = chosen->key;
+        }
     }
     SpreadGrid* grid = SpreadGrid::of(under);
     if (grid == nullptr || event->type() == QEvent::Wheel) return aim;
@@ -219,6 +247,13 @@ LockedInput::Aim LockedInput::aimOf(const QEvent* event) const {
         aim.inCell.setY(inView.y() - seen->top);
     }
     return aim;
+}
+
+// The last waiting press on a row of `grid`, which makes that row the active one.
+const LockedInput::Aim* LockedInput::waitingRowClick(const SpreadGrid* grid) const {
+    for (auto w = m_events.rbegin(); w != m_events.rend(); ++w)
+        if (needsPlace(w->event.get()) && w->aim.grid == grid && w->aim.row > 0) return &w->aim;
+    return nullptr;
 }
 
 // Where the input aimed by `aim` lands now, in the window; false when what it was made on is
@@ -281,15 +316,13 @@ bool LockedInput::rowHeaderPlaceNow(const Aim& aim, int row, QPoint* at) const {
 // The waiting event as it is to go now (moved to where its target stands), or nullptr when
 // its target has gone; the waiting entry keeps it then.
 std::unique_ptr<QEvent> LockedInput::placed(Waiting& w) const {
+    if (!w.aim.placed) return std::move(w.event);  // a key or a close request
     QPoint at;
     if (!placeNow(w.aim, &at)) {
         if (needsPlace(w.event.get())) return nullptr;
         at = w.aim.at;  // a release goes where its press went
     }
-    if (at == w.aim.at || w.event->type() == QEvent::Wheel) return std::move(w.event);
-    const auto& mouse = static_cast<const QMouseEvent&>(*w.event);
-    const QPointF global = mouse.globalPosition() + QPointF(at - w.aim.at);
-    return std::make_unique<MovedMouseEvent>(mouse, QPointF(at), global);
+    return remade(*w.event, QPointF(at), w.aim.global + QPointF(at - w.aim.at));
 }
 
 // The window that the waiting `event` goes to now, or nullptr while it waits.

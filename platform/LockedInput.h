@@ -32,8 +32,8 @@ class SpreadGrid;
 // dialog act in that dialog, as keys typed ahead would.
 //
 // A click on a button that acts on a grid's active row (取消) acts on the row that was active
-// when it was made: that record is made the active row again first, or, where it has gone, the
-// click and what follows are dropped as above.
+// when it was made, or on the row that a click waiting before it chose: that record is made the
+// active row again first, or, where it has gone, the click and what follows are dropped as above.
 //
 // Input and scans go in the order they arrived: a scan read before a waiting click acts before
 // it, and one read after it waits behind it.
@@ -104,6 +104,7 @@ private:
     struct Aim {
         bool placed = false;         // a mouse or wheel event
         QPoint at;                   // in the window, when made
+        QPointF global;              // on the screen, at `at`
         QPointer<QWidget> control;   // a grid, or the widget under the point
         QPointer<SpreadGrid> grid;   // on a cell of this grid:
         QString key;                 // the record of the row
@@ -123,6 +124,7 @@ private:
     bool take(QObject* receiver, QEvent* event);
     bool followsWaitingClick(QObject* receiver, const QEvent* event) const;
     Aim aimOf(const QEvent* event) const;
+    const Aim* waitingRowClick(const SpreadGrid* grid) const;
     bool placeNow(const Aim& aim, QPoint* at) const;
     bool rowHeaderPlaceNow(const Aim& aim, int row, QPoint* at) const;
     bool activeRowNow(const Aim& aim) const;

@@ -606,3 +606,45 @@ TEST_F(LockedGridTest, AWaitingClickOnARowButtonActsOnTheRowActiveWhenClicked) {
         EXPECT_EQ(boxes, c.told ? told : QStringList()) << c.what << boxes.join(u'|').toStdString();
     }
 }
+
+// A click on a row, then one on the button acting on the active row, both made while locked:
+// the button acts on the row clicked (not the row active before), once, wherever that row
+// stands when the window is free.
+TEST_F(LockedGridTest, ARowButtonClickedAfterAWaitingRowClickActsOnThatRow) {
+    QStringList acted;  // the active record each click of the button found
+    QObject::connect(cancel, &QPushButton::clicked, &window, [&] { acted << activeRecord(); });
+    struct Case {
+        const char* what;
+        int topRows;  // a scan's top rows added meanwhile, the first made the active row
+    };
+    const std::vector<Case> cases = {
+        {"nothing moved", 0},
+        {"a scan's top row moved the rows down", 1},
+        {"two top rows", 2},
+    };
+    for (const Case& c : cases) {
+        fill(QStringLiteral("R"));
+        grid->scrollToTop();
+        grid->SetActiveCell(1, 3);
+        acted.clear();
+        boxes.clear();
+        ASSERT_TRUE(keytest::focusOn(box));
+        ASSERT_TRUE(pumpUntil([&] {  // the screen shows R3 active, R5 as the fifth row
+            const SpreadGrid::PaintedRow* fifth =
+                grid->PaintedRowAt(grid->viewport()->mapFrom(&window, cell(5).toPoint()).y());
+            return grid->PaintedActiveRow().key == grid->RowKey(3) && fifth &&
+                   fifth->key == grid->RowKey(5);
+        })) << c.what;
+        lock();
+        windowinput::clickAt(window, cell(5));
+        windowinput::click(window, cancel);
+        for (int i = 0; i < c.topRows; ++i) {
+            addTopRow();
+            grid->SetActiveCell(1, 1);
+        }
+        unlock();
+        ASSERT_TRUE(pumpUntil([&] { return settled(); })) << c.what;
+        EXPECT_EQ(acted.join(u',').toStdString(), "R5") << c.what;  // once, on R5
+        EXPECT_TRUE(boxes.isEmpty()) << c.what << boxes.join(u',').toStdString();
+    }
+}
