@@ -439,7 +439,9 @@ void HanPage::linkEntered(const QString& code) {
             Activate(duplicate, 2);
             Sprd_Han->setFocus();
         }
-        return showMessage(m);
+        showMessage(m);
+        LockedInput::instance().dropTypedAhead(QStringLiteral("関連付け"));
+        return;
     }
     if (r == HanLinks::LinkResult::Linked) {
         FormUnlock();
@@ -449,6 +451,7 @@ void HanPage::linkEntered(const QString& code) {
     }
     // The code stays in its box for another try.
     tellHeld(g_ListIniFileIO->MasTab(1), QStringLiteral("関連付け"), Touroku);
+    LockedInput::instance().dropTypedAhead(QStringLiteral("関連付け"));
 }
 
 // Another program held the data file past the wait, or a size limit stopped a write: the page

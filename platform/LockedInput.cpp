@@ -5,6 +5,7 @@
 #include <QEvent>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QKeySequence>
 #include <QMouseEvent>
 #include <QWheelEvent>
 #include <QWindow>
@@ -120,6 +121,46 @@ std::unique_ptr<QEvent> remade(const QEvent& kept, const QPointF& at, const QPoi
         return std::make_unique<RemadeWheelEvent>(static_cast<const QWheelEvent&>(kept), at,
                                                   global);
     return std::make_unique<RemadeMouseEvent>(static_cast<const QMouseEvent&>(kept), at, global);
+}
+
+bool isModifierKey(int key) {
+    return (key >= Qt::Key_Shift && key <= Qt::Key_ScrollLock) || key == Qt::Key_Super_L ||
+           key == Qt::Key_Super_R || key == Qt::Key_Hyper_L || key == Qt::Key_Hyper_R ||
+           key == Qt::Key_AltGr;
+}
+
+// The keys pressed among `events`, as the user typed them: 「ZZ02」、Enter.
+QString typedText(const std::vector<std::unique_ptr<QEvent>>& events) {
+    QStringList parts;
+    QString run;  // characters typed one after another
+    const auto endRun = [&] {
+        if (!run.isEmpty()) parts << QStringLiteral("「%1」").arg(run);
+        run.clear();
+    };
+    for (const auto& e : events) {
+        if (e->type() != QEvent::KeyPress) continue;
+        const auto* key = static_cast<const QKeyEvent*>(e.get());
+        if (isModifierKey(key->key())) continue;  // named with the key it went with
+        const QString text = key->text();
+        if (!text.isEmpty() && text.at(0).isPrint()) {
+            run += text;
+            continue;
+        }
+        endRun();
+        switch (key->key()) {
+            case Qt::Key_Return:
+            case Qt::Key_Enter:
+                parts << QStringLiteral("Enter");
+                break;
+            case Qt::Key_Escape:
+                parts << QStringLiteral("Esc");
+                break;
+            default:
+                parts << QKeySequence(key->keyCombination()).toString(QKeySequence::NativeText);
+        }
+    }
+    endRun();
+    return parts.join(QStringLiteral("、"));
 }
 
 }  // namespace
@@ -453,6 +494,31 @@ void LockedInput::tellDropped(const QString& what) {
             m_telling = false;
         },
         Qt::QueuedConnection);
+}
+
+void LockedInput::dropTypedAhead(const QString& step) {
+    takeArrived();  // typed while the step blocked
+    std::vector<Waiting> kept;
+    std::vector<std::unique_ptr<QEvent>> typed;
+    bool clicked = false;
+    for (Waiting& w : m_events) {
+        clicked = clicked || w.aim.placed;
+        if (!clicked && isKey(w.event.get()))
+            typed.push_back(std::move(w.event));
+        else
+            kept.push_back(std::move(w));
+    }
+    m_events = std::move(kept);
+    if (typed.empty()) return;
+    // A key let go whose press came before the step names nothing.
+    const QString what = typedText(typed);
+    if (!what.isEmpty()) MsgBox(typedDroppedText(step, what), vbExclamation, droppedTitle());
+}
+
+QString LockedInput::typedDroppedText(const QString& step, const QString& typed) {
+    return QStringLiteral("「 %1 」 が できなかったため、処理中に 入力した キーは ").arg(step) +
+           QStringLiteral("取り消しました。\r\n（取り消した入力：%1）\r\n").arg(typed) +
+           QStringLiteral("\r\nもう一度 入力して下さい。");
 }
 
 QString LockedInput::droppedTitle() { return QStringLiteral("入力の取消"); }

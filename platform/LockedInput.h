@@ -44,6 +44,11 @@ class SpreadGrid;
 // that blocked: a click made meanwhile on the locked window waits here, and the keys typed
 // after it follow it, though the window system sends them to the closed dialog.
 //
+// A step that fails and keeps its entry for another try (the code in its box, a list's entry
+// row) drops the keys typed while it ran before any click: they were typed for what was to follow
+// the step (the next code) and would land in the kept entry. A box names them. A click and what
+// follows it act where they were aimed, as above.
+//
 // A program on its way out after a quit signal takes no more clicks or keys: what waits is
 // dropped, so that no command the user left behind runs during the end.
 class LockedInput : public QObject {
@@ -85,10 +90,16 @@ public:
     // keys reach no window. Keys the program sends itself still go.
     void end();
 
+    // `step` (its name as the user knows it) failed and keeps its entry: the keys that wait
+    // before the first waiting click are dropped, and a box names them.
+    void dropTypedAhead(const QString& step);
+
     // What the box says when waiting input is dropped because its place has gone.
     static QString droppedTitle();
     // `what`: the row or control the first dropped click was made on ("" where it shows no name).
     static QString droppedText(const QString& what = QString());
+    // What it says when the keys `typed` (as typedText names them) are dropped after `step`.
+    static QString typedDroppedText(const QString& step, const QString& typed);
 
 signals:
     // The last event that waited has been delivered, or dropped at the end.

@@ -138,6 +138,55 @@ TEST_F(LockedInputTest, WhatTheUserDidWhileLockedActsAfterInOrder) {
     }
 }
 
+// A step that failed and keeps its entry for another try drops the keys typed before any click
+// while it ran (meant for what was to follow it), and names them; a click and what follows it
+// still act where they were made.
+TEST_F(LockedInputTest, AFailedStepDropsTheKeysTypedAheadOfItAndNamesThem) {
+    QStringList boxes;
+    const MsgBoxKeeper kept =
+        MsgBoxSetKeeper([&](const QString& prompt, int, const QString& title) {
+            boxes << title + ":" + prompt;
+            return true;
+        });
+    struct Case {
+        const char* what;
+        std::vector<Step> steps;  // made while locked
+        QString inA, inB;
+        QString named;  // in the box; "" for no box
+    };
+    const std::vector<Case> cases = {
+        {"the next code and Tab, typed where the entry is kept",
+         {{Act::Type, "ZZ02\t"}},
+         "",
+         "",
+         "「ZZ02」、Tab"},
+        {"keys, a click, keys: the keys after the click go where it was made",
+         {{Act::Type, "x\r"}, {Act::ClickB}, {Act::Type, "y"}},
+         "",
+         "y",
+         "「x」、Enter"},
+        {"a click first: nothing is dropped", {{Act::ClickB}, {Act::Type, "y"}}, "", "y", ""},
+    };
+    for (const Case& c : cases) {
+        a->clear();
+        b->clear();
+        boxes.clear();
+        ASSERT_TRUE(keytest::focusOn(a));
+        run({{Act::Lock}});
+        run(c.steps);
+        held().dropTypedAhead(QStringLiteral("登録"));
+        run({{Act::Unlock}});
+        EXPECT_TRUE(pumpUntil([] { return !LockedInput::instance().pending(); })) << c.what;
+        EXPECT_EQ(a->text().toStdString(), c.inA.toStdString()) << c.what;
+        EXPECT_EQ(b->text().toStdString(), c.inB.toStdString()) << c.what;
+        const QStringList told = {LockedInput::droppedTitle() + ":" +
+                                  LockedInput::typedDroppedText(QStringLiteral("登録"), c.named)};
+        EXPECT_EQ(boxes, c.named.isEmpty() ? QStringList() : told)
+            << c.what << boxes.join(u'|').toStdString();
+    }
+    MsgBoxSetKeeper(kept);
+}
+
 TEST_F(LockedInputTest, AKeyThatLocksAgainHoldsTheRestUntilThatLockEnds) {
     // Enter in A records, as a scan does: the lock again, let go a little later.
     QStringList atEnter;
