@@ -451,7 +451,6 @@ void HanPage::linkEntered(const QString& code) {
     }
     // The code stays in its box for another try.
     tellHeld(g_ListIniFileIO->MasTab(1), QStringLiteral("関連付け"), Touroku);
-    LockedInput::instance().dropTypedAhead(QStringLiteral("関連付け"));
 }
 
 // Another program held the data file past the wait, or a size limit stopped a write: the page
@@ -462,6 +461,7 @@ void HanPage::tellHeld(const QString& subject, const QString& work, const QStrin
     FormUnlock();
     HeldWrite::tell(cause, subject, work, HeldWrite::pressAgain(button),
                     HeldWrite::dataFolder(*g_DBCtl), g_DBCtl->failedErrno());
+    LockedInput::instance().dropTypedAhead(work);  // the retry works on what is kept
 }
 
 void HanPage::fill() {
