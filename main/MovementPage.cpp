@@ -179,7 +179,11 @@ void MovementPage::recordScan() {
         {tantou->currentText(), g_TanCD.value(tantou->currentIndex())}, Sprd, shown);
     if (r.outcome != ScanRecorder::Outcome::Recorded) {
         paintAfterLockPump();
-        // The lock took the focus away; the code stays in its box for another try.
+        // The code stays in its box for another try; a code typed meanwhile for the next scan
+        // does not land in it.
+        LockedInput::instance().dropTypedAhead(m_shipping ? QStringLiteral("出荷の記録")
+                                                          : QStringLiteral("入荷の記録"));
+        // The lock took the focus away.
         FormUnlock();
         txtBarCode->setFocus();
         return;
@@ -430,6 +434,8 @@ void MovementPage::showDbError(const QString& what) const {
 void MovementPage::showHeld(const QString& what, const QString& button) {
     HeldWrite::tell(Book().fault(), pageWord(), what, HeldWrite::pressAgain(button),
                     HeldWrite::dataFolder(*g_DBCtl), g_DBCtl->failedErrno());
+    // What is kept for the retry gets none of the keys typed for what was to follow.
+    LockedInput::instance().dropTypedAhead(what);
 }
 
 bool MovementPage::cmdKousin_Click() {

@@ -439,7 +439,9 @@ void HanPage::linkEntered(const QString& code) {
             Activate(duplicate, 2);
             Sprd_Han->setFocus();
         }
-        return showMessage(m);
+        showMessage(m);
+        LockedInput::instance().dropTypedAhead(QStringLiteral("関連付け"));
+        return;
     }
     if (r == HanLinks::LinkResult::Linked) {
         FormUnlock();
@@ -459,6 +461,7 @@ void HanPage::tellHeld(const QString& subject, const QString& work, const QStrin
     FormUnlock();
     HeldWrite::tell(cause, subject, work, HeldWrite::pressAgain(button),
                     HeldWrite::dataFolder(*g_DBCtl), g_DBCtl->failedErrno());
+    LockedInput::instance().dropTypedAhead(work);  // the retry works on what is kept
 }
 
 void HanPage::fill() {

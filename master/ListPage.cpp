@@ -484,10 +484,14 @@ void ListPage::editRow(int col, int row) {
 void ListPage::registerRow(int row) {
     FormLock();
     const QString code = Sprd->GetText(1, row);
+    // What was typed stays in the entry row for another try; what the user typed meanwhile for
+    // the next record does not land in it.
+    const auto keepEntry = [] { LockedInput::instance().dropTypedAhead(QStringLiteral("登録")); };
     if (LookupCount(whereCode(code)) >= 1) {
         MsgBox(QStringLiteral("すでに登録されているコードです。\r\n\r\n") +
                    QStringLiteral("同じコードでは登録できません。　　　　　"),
                vbCritical | vbOKOnly, QStringLiteral("キーの重複エラー"));
+        keepEntry();
         Activate(row, 1);
         bool cancel = true;
         Sprd_LeaveCell(Sprd->ActiveCol(), Sprd->ActiveRow(), Cols(), Sprd->MaxRows(), cancel);
@@ -496,6 +500,7 @@ void ListPage::registerRow(int row) {
     }
     for (int c : m_spec.required) {
         if (shell().CellInputChk(c, row, Sprd)) {
+            keepEntry();
             Activate(row, c);
             FormUnlock();
             return;
@@ -509,6 +514,7 @@ void ListPage::registerRow(int row) {
                        QStringLiteral("　新規に登録できませんでした。\r\n") +
                        QStringLiteral("　再度、入力して下さい。"),
                    vbCritical | vbOKOnly, QStringLiteral("データベースエラー"));
+        keepEntry();
         Activate(row, 1);
         FormUnlock();
         return;
@@ -552,9 +558,11 @@ bool ListPage::takeTurn(const QString& work, const QString& again) {
         g_DBCtl->setDBErrorNo(QString());  // what fails below says its own number
         return true;
     }
-    if (cause != HeldWrite::Cause::None)
+    if (cause != HeldWrite::Cause::None) {
         HeldWrite::tell(cause, PageName(), work, again, HeldWrite::dataFolder(*g_DBCtl),
                         g_DBCtl->failedErrno());
+        LockedInput::instance().dropTypedAhead(work);  // the retry works on what is kept
+    }
     return false;
 }
 
@@ -564,6 +572,7 @@ bool ListPage::tellHeld(RunBoxes& boxes, const QString& work, const QString& aga
     boxes.rolledBackUntold();
     HeldWrite::tell(cause, PageName(), work, again, HeldWrite::dataFolder(*g_DBCtl),
                     g_DBCtl->failedErrno());
+    LockedInput::instance().dropTypedAhead(work);  // the retry works on what is kept
     return true;
 }
 

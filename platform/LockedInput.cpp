@@ -5,6 +5,7 @@
 #include <QEvent>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QKeySequence>
 #include <QMouseEvent>
 #include <QWheelEvent>
 #include <QWindow>
@@ -90,16 +91,77 @@ QWidget* controlOf(QWidget* w) {
     return grid ? grid : w;
 }
 
-// The window system's own mouse event, at another place of the window.
-class MovedMouseEvent : public QMouseEvent {
+// The window system's own mouse event made anew, at `at` of the window.
+class RemadeMouseEvent : public QMouseEvent {
 public:
-    MovedMouseEvent(const QMouseEvent& e, const QPointF& at, const QPointF& global)
+    RemadeMouseEvent(const QMouseEvent& e, const QPointF& at, const QPointF& global)
         : QMouseEvent(e.type(), at, at, global, e.button(), e.buttons(), e.modifiers(),
                       e.pointingDevice()) {
         QEvent::operator=(e);  // spontaneous, as the original
         setTimestamp(e.timestamp());
     }
 };
+
+class RemadeWheelEvent : public QWheelEvent {
+public:
+    RemadeWheelEvent(const QWheelEvent& e, const QPointF& at, const QPointF& global)
+        : QWheelEvent(at, global, e.pixelDelta(), e.angleDelta(), e.buttons(), e.modifiers(),
+                      e.phase(), e.inverted(), Qt::MouseEventNotSynthesized, e.pointingDevice()) {
+        QEvent::operator=(e);
+        setTimestamp(e.timestamp());
+    }
+};
+
+// A copy of a mouse or wheel event shares its point with the pointing device, which each later
+// event rewrites: a kept release would go where the last click went, so a button pressed after
+// a click on a row missed its release and never acted. What goes is made anew from the places
+// taken when the event came.
+std::unique_ptr<QEvent> remade(const QEvent& kept, const QPointF& at, const QPointF& global) {
+    if (kept.type() == QEvent::Wheel)
+        return std::make_unique<RemadeWheelEvent>(static_cast<const QWheelEvent&>(kept), at,
+                                                  global);
+    return std::make_unique<RemadeMouseEvent>(static_cast<const QMouseEvent&>(kept), at, global);
+}
+
+bool isModifierKey(int key) {
+    return (key >= Qt::Key_Shift && key <= Qt::Key_ScrollLock) || key == Qt::Key_Super_L ||
+           key == Qt::Key_Super_R || key == Qt::Key_Hyper_L || key == Qt::Key_Hyper_R ||
+           key == Qt::Key_AltGr;
+}
+
+// The keys pressed among `events`, as the user typed them: 「ZZ02」、Enter.
+QString typedText(const std::vector<std::unique_ptr<QEvent>>& events) {
+    QStringList parts;
+    QString run;  // characters typed one after another
+    const auto endRun = [&] {
+        if (!run.isEmpty()) parts << QStringLiteral("「%1」").arg(run);
+        run.clear();
+    };
+    for (const auto& e : events) {
+        if (e->type() != QEvent::KeyPress) continue;
+        const auto* key = static_cast<const QKeyEvent*>(e.get());
+        if (isModifierKey(key->key())) continue;  // named with the key it went with
+        const QString text = key->text();
+        if (!text.isEmpty() && text.at(0).isPrint()) {
+            run += text;
+            continue;
+        }
+        endRun();
+        switch (key->key()) {
+            case Qt::Key_Return:
+            case Qt::Key_Enter:
+                parts << QStringLiteral("Enter");
+                break;
+            case Qt::Key_Escape:
+                parts << QStringLiteral("Esc");
+                break;
+            default:
+                parts << QKeySequence(key->keyCombination()).toString(QKeySequence::NativeText);
+        }
+    }
+    endRun();
+    return parts.join(QStringLiteral("、"));
+}
 
 }  // namespace
 
@@ -170,7 +232,9 @@ LockedInput::Aim LockedInput::aimOf(const QEvent* event) const {
     Aim aim;
     if (!isPointer(event)) return aim;
     aim.placed = true;
-    aim.at = static_cast<const QSinglePointEvent*>(event)->position().toPoint();
+    const auto* pointer = static_cast<const QSinglePointEvent*>(event);
+    aim.at = pointer->position().toPoint();
+    aim.global = pointer->globalPosition() - (pointer->position() - QPointF(aim.at));
     QWidget* under = m_window->childAt(aim.at);
     if (under == nullptr) under = m_window;
     aim.control = controlOf(under);
@@ -180,6 +244,11 @@ LockedInput::Aim LockedInput::aimOf(const QEvent* event) const {
         aim.rowOf = rowOf;
         aim.activeRow = shown.row;
         aim.activeKey = shown.key;
+        // A row of the grid clicked before it and still waiting is the one chosen.
+        if (const Aim* chosen = waitingRowClick(rowOf)) {
+            aim.activeRow = chosen->row;
+            aim.activeKey = chosen->key;
+        }
     }
     SpreadGrid* grid = SpreadGrid::of(under);
     if (grid == nullptr || event->type() == QEvent::Wheel) return aim;
@@ -219,6 +288,13 @@ LockedInput::Aim LockedInput::aimOf(const QEvent* event) const {
         aim.inCell.setY(inView.y() - seen->top);
     }
     return aim;
+}
+
+// The last waiting press on a row of `grid`, which makes that row the active one.
+const LockedInput::Aim* LockedInput::waitingRowClick(const SpreadGrid* grid) const {
+    for (auto w = m_events.rbegin(); w != m_events.rend(); ++w)
+        if (needsPlace(w->event.get()) && w->aim.grid == grid && w->aim.row > 0) return &w->aim;
+    return nullptr;
 }
 
 // Where the input aimed by `aim` lands now, in the window; false when what it was made on is
@@ -281,15 +357,13 @@ bool LockedInput::rowHeaderPlaceNow(const Aim& aim, int row, QPoint* at) const {
 // The waiting event as it is to go now (moved to where its target stands), or nullptr when
 // its target has gone; the waiting entry keeps it then.
 std::unique_ptr<QEvent> LockedInput::placed(Waiting& w) const {
+    if (!w.aim.placed) return std::move(w.event);  // a key or a close request
     QPoint at;
     if (!placeNow(w.aim, &at)) {
         if (needsPlace(w.event.get())) return nullptr;
         at = w.aim.at;  // a release goes where its press went
     }
-    if (at == w.aim.at || w.event->type() == QEvent::Wheel) return std::move(w.event);
-    const auto& mouse = static_cast<const QMouseEvent&>(*w.event);
-    const QPointF global = mouse.globalPosition() + QPointF(at - w.aim.at);
-    return std::make_unique<MovedMouseEvent>(mouse, QPointF(at), global);
+    return remade(*w.event, QPointF(at), w.aim.global + QPointF(at - w.aim.at));
 }
 
 // The window that the waiting `event` goes to now, or nullptr while it waits.
@@ -420,6 +494,31 @@ void LockedInput::tellDropped(const QString& what) {
             m_telling = false;
         },
         Qt::QueuedConnection);
+}
+
+void LockedInput::dropTypedAhead(const QString& step) {
+    takeArrived();  // typed while the step blocked
+    std::vector<Waiting> kept;
+    std::vector<std::unique_ptr<QEvent>> typed;
+    bool clicked = false;
+    for (Waiting& w : m_events) {
+        clicked = clicked || w.aim.placed;
+        if (!clicked && isKey(w.event.get()))
+            typed.push_back(std::move(w.event));
+        else
+            kept.push_back(std::move(w));
+    }
+    m_events = std::move(kept);
+    if (typed.empty()) return;
+    // A key let go whose press came before the step names nothing.
+    const QString what = typedText(typed);
+    if (!what.isEmpty()) MsgBox(typedDroppedText(step, what), vbExclamation, droppedTitle());
+}
+
+QString LockedInput::typedDroppedText(const QString& step, const QString& typed) {
+    return QStringLiteral("「 %1 」 が できなかったため、処理中に 入力した キーは ").arg(step) +
+           QStringLiteral("取り消しました。\r\n（取り消した入力：%1）\r\n").arg(typed) +
+           QStringLiteral("\r\nもう一度 入力して下さい。");
 }
 
 QString LockedInput::droppedTitle() { return QStringLiteral("入力の取消"); }

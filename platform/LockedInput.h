@@ -32,8 +32,8 @@ class SpreadGrid;
 // dialog act in that dialog, as keys typed ahead would.
 //
 // A click on a button that acts on a grid's active row (取消) acts on the row that was active
-// when it was made: that record is made the active row again first, or, where it has gone, the
-// click and what follows are dropped as above.
+// when it was made, or on the row that a click waiting before it chose: that record is made the
+// active row again first, or, where it has gone, the click and what follows are dropped as above.
 //
 // Input and scans go in the order they arrived: a scan read before a waiting click acts before
 // it, and one read after it waits behind it.
@@ -43,6 +43,11 @@ class SpreadGrid;
 // after the box in its turn. So it is when a dialog over the locked window closes after a step
 // that blocked: a click made meanwhile on the locked window waits here, and the keys typed
 // after it follow it, though the window system sends them to the closed dialog.
+//
+// A step that fails and keeps its entry for another try (the code in its box, a list's entry
+// row) drops the keys typed while it ran before any click: they were typed for what was to follow
+// the step (the next code) and would land in the kept entry. A box names them. A click and what
+// follows it act where they were aimed, as above.
 //
 // A program on its way out after a quit signal takes no more clicks or keys: what waits is
 // dropped, so that no command the user left behind runs during the end.
@@ -85,10 +90,16 @@ public:
     // keys reach no window. Keys the program sends itself still go.
     void end();
 
+    // `step` (its name as the user knows it) failed and keeps its entry: the keys that wait
+    // before the first waiting click are dropped, and a box names them.
+    void dropTypedAhead(const QString& step);
+
     // What the box says when waiting input is dropped because its place has gone.
     static QString droppedTitle();
     // `what`: the row or control the first dropped click was made on ("" where it shows no name).
     static QString droppedText(const QString& what = QString());
+    // What it says when the keys `typed` (as typedText names them) are dropped after `step`.
+    static QString typedDroppedText(const QString& step, const QString& typed);
 
 signals:
     // The last event that waited has been delivered, or dropped at the end.
@@ -104,6 +115,7 @@ private:
     struct Aim {
         bool placed = false;         // a mouse or wheel event
         QPoint at;                   // in the window, when made
+        QPointF global;              // on the screen, at `at`
         QPointer<QWidget> control;   // a grid, or the widget under the point
         QPointer<SpreadGrid> grid;   // on a cell of this grid:
         QString key;                 // the record of the row
@@ -123,6 +135,7 @@ private:
     bool take(QObject* receiver, QEvent* event);
     bool followsWaitingClick(QObject* receiver, const QEvent* event) const;
     Aim aimOf(const QEvent* event) const;
+    const Aim* waitingRowClick(const SpreadGrid* grid) const;
     bool placeNow(const Aim& aim, QPoint* at) const;
     bool rowHeaderPlaceNow(const Aim& aim, int row, QPoint* at) const;
     bool activeRowNow(const Aim& aim) const;

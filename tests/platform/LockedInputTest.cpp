@@ -138,6 +138,55 @@ TEST_F(LockedInputTest, WhatTheUserDidWhileLockedActsAfterInOrder) {
     }
 }
 
+// A step that failed and keeps its entry for another try drops the keys typed before any click
+// while it ran (meant for what was to follow it), and names them; a click and what follows it
+// still act where they were made.
+TEST_F(LockedInputTest, AFailedStepDropsTheKeysTypedAheadOfItAndNamesThem) {
+    QStringList boxes;
+    const MsgBoxKeeper kept =
+        MsgBoxSetKeeper([&](const QString& prompt, int, const QString& title) {
+            boxes << title + ":" + prompt;
+            return true;
+        });
+    struct Case {
+        const char* what;
+        std::vector<Step> steps;  // made while locked
+        QString inA, inB;
+        QString named;  // in the box; "" for no box
+    };
+    const std::vector<Case> cases = {
+        {"the next code and Tab, typed where the entry is kept",
+         {{Act::Type, "ZZ02\t"}},
+         "",
+         "",
+         "「ZZ02」、Tab"},
+        {"keys, a click, keys: the keys after the click go where it was made",
+         {{Act::Type, "x\r"}, {Act::ClickB}, {Act::Type, "y"}},
+         "",
+         "y",
+         "「x」、Enter"},
+        {"a click first: nothing is dropped", {{Act::ClickB}, {Act::Type, "y"}}, "", "y", ""},
+    };
+    for (const Case& c : cases) {
+        a->clear();
+        b->clear();
+        boxes.clear();
+        ASSERT_TRUE(keytest::focusOn(a));
+        run({{Act::Lock}});
+        run(c.steps);
+        held().dropTypedAhead(QStringLiteral("登録"));
+        run({{Act::Unlock}});
+        EXPECT_TRUE(pumpUntil([] { return !LockedInput::instance().pending(); })) << c.what;
+        EXPECT_EQ(a->text().toStdString(), c.inA.toStdString()) << c.what;
+        EXPECT_EQ(b->text().toStdString(), c.inB.toStdString()) << c.what;
+        const QStringList told = {LockedInput::droppedTitle() + ":" +
+                                  LockedInput::typedDroppedText(QStringLiteral("登録"), c.named)};
+        EXPECT_EQ(boxes, c.named.isEmpty() ? QStringList() : told)
+            << c.what << boxes.join(u'|').toStdString();
+    }
+    MsgBoxSetKeeper(kept);
+}
+
 TEST_F(LockedInputTest, AKeyThatLocksAgainHoldsTheRestUntilThatLockEnds) {
     // Enter in A records, as a scan does: the lock again, let go a little later.
     QStringList atEnter;
@@ -604,5 +653,47 @@ TEST_F(LockedGridTest, AWaitingClickOnARowButtonActsOnTheRowActiveWhenClicked) {
             LockedInput::droppedTitle() + ":" +
             LockedInput::droppedText(QStringLiteral("「取消」（一覧の 3 行目）"))};
         EXPECT_EQ(boxes, c.told ? told : QStringList()) << c.what << boxes.join(u'|').toStdString();
+    }
+}
+
+// A click on a row, then one on the button acting on the active row, both made while locked:
+// the button acts on the row clicked (not the row active before), once, wherever that row
+// stands when the window is free.
+TEST_F(LockedGridTest, ARowButtonClickedAfterAWaitingRowClickActsOnThatRow) {
+    QStringList acted;  // the active record each click of the button found
+    QObject::connect(cancel, &QPushButton::clicked, &window, [&] { acted << activeRecord(); });
+    struct Case {
+        const char* what;
+        int topRows;  // a scan's top rows added meanwhile, the first made the active row
+    };
+    const std::vector<Case> cases = {
+        {"nothing moved", 0},
+        {"a scan's top row moved the rows down", 1},
+        {"two top rows", 2},
+    };
+    for (const Case& c : cases) {
+        fill(QStringLiteral("R"));
+        grid->scrollToTop();
+        grid->SetActiveCell(1, 3);
+        acted.clear();
+        boxes.clear();
+        ASSERT_TRUE(keytest::focusOn(box));
+        ASSERT_TRUE(pumpUntil([&] {  // the screen shows R3 active, R5 as the fifth row
+            const SpreadGrid::PaintedRow* fifth =
+                grid->PaintedRowAt(grid->viewport()->mapFrom(&window, cell(5).toPoint()).y());
+            return grid->PaintedActiveRow().key == grid->RowKey(3) && fifth &&
+                   fifth->key == grid->RowKey(5);
+        })) << c.what;
+        lock();
+        windowinput::clickAt(window, cell(5));
+        windowinput::click(window, cancel);
+        for (int i = 0; i < c.topRows; ++i) {
+            addTopRow();
+            grid->SetActiveCell(1, 1);
+        }
+        unlock();
+        ASSERT_TRUE(pumpUntil([&] { return settled(); })) << c.what;
+        EXPECT_EQ(acted.join(u',').toStdString(), "R5") << c.what;  // once, on R5
+        EXPECT_TRUE(boxes.isEmpty()) << c.what << boxes.join(u',').toStdString();
     }
 }
