@@ -37,7 +37,7 @@ installation_holders() {
     minor=$((dev & 0xff | (dev >> 12) & ~0xff))
     # "1: FLOCK  ADVISORY  READ  <pid> <major>:<minor>:<inode> 0 EOF"; a waiter has "->" first.
     awk -v file="$(printf '%02x:%02x:%s' "$major" "$minor" "$(stat -L -c %i -- "$db")")" \
-        '$2 == "FLOCK" && $6 == file { print $5 }' /proc/locks
+        '$2 == "FLOCK" && $6 == file { print $5 }' /proc/locks || true
 }
 
 # Programs that run from the installation's exe/, any user's, would be replaced under them: the

@@ -13,9 +13,11 @@ import unittest
 
 import orve2e
 
-USER = 4321  # an unprivileged user id without a name: nothing of a login is needed
-OTHER = 4322  # another such user, who runs the programs of an installation not their own
-GROUP = 4323  # a group without a name, with which an installation is shared
+# Users and a group without names (nothing of a login is needed), of this test process alone:
+# what another test run on the machine runs as its own users never meets them.
+USER = 100000 + 2 * os.getpid()  # an unprivileged user, who runs and owns the installation
+OTHER = USER + 1  # another such user, who runs the programs of an installation not their own
+GROUP = 50000000 + os.getpid()  # a group with which an installation is shared
 SCRIPTS = os.path.join(orve2e.SOURCE_DIR, "scripts")
 
 
