@@ -55,7 +55,7 @@ stop_if_installation_runs() {
         gone=
         [ "$file" = "$exe" ] || gone=1
         name=${file##*/}
-        # Another user's program file is theirs to see: the name the program gave itself.
+        # A program file this user may not see: the name the program gave itself.
         [ -n "$name" ] || name=$(cat -- "/proc/$pid/comm" 2> /dev/null) || name=?
         {
             printf '「%s」（ユーザー %s、プロセス番号 %s%s%s）が 起動中です。\n' \
