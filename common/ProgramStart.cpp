@@ -25,6 +25,18 @@ bool notStarted(const QString& path, const QString& errorTitle, const QString& w
     return false;
 }
 
+// A started program that is neither up nor ended: it may come up later, or hold the user's
+// one copy while it hangs, so it is left running and named for the user to end.
+QString notUpText(const QString& path, pid_t pid) {
+    return QStringLiteral(
+               "「%1」（プロセス番号 %2）は 起動 して から %3 秒 たっても 起動 が "
+               "終わりません（動いた まま です）。\r\n画面 が 出ない ときは その プロセス を "
+               "終了 させて から、 もう一度 起動 して下さい。")
+        .arg(path)
+        .arg(pid)
+        .arg(kUpWaitMs / 1000);
+}
+
 }  // namespace
 
 void setProgramsFolder(const QString& folder) { testFolder() = folder; }
@@ -73,17 +85,18 @@ bool HandOver(const QString& program, const QString& errorTitle) {
     if (QuitSignals::received()) return false;
     auto launch = Launch(program, errorTitle, {}, [] {});
     if (!launch) return false;
-    // This program ends next: one that ends at once is told now, or never. A second copy
-    // says so before it ends; any other end before it is up leaves nothing on the screen.
+    // This program ends next: one that ends at once, or hangs before it is up, is told now,
+    // or never. A second copy says so before it ends; any other end before it is up, or a
+    // hang, leaves nothing on the screen.
     const char marks[] = {ProgramLaunch::kUp, ProgramLaunch::kDeclined};
     const ProgramLaunch::Outcome outcome =
         launch->waitFor(QByteArray(marks, sizeof marks), kUpWaitMs);
-    if (outcome.mark || !outcome.status) return true;
-    const int status = *outcome.status;
+    if (outcome.mark) return true;
     const QString path = PathOf(program);
+    if (!outcome.status) return notStarted(path, errorTitle, notUpText(path, launch->pid()));
     return notStarted(path, errorTitle,
                       QStringLiteral("「%1」 は 起動 して すぐに %2。")
-                          .arg(path, ProgramLaunch::endedText(status)));
+                          .arg(path, ProgramLaunch::endedText(*outcome.status)));
 }
 
 }  // namespace ProgramStart

@@ -42,7 +42,8 @@ std::unique_ptr<ProgramLaunch> Launch(const QString& program, const QString& err
 // The hand-over of Main and Master: gives this program's windows time to go (30 turns of
 // pumping and 10 ms sleep) before the other program appears, then starts it and waits until
 // it is up or says it is a second copy; one that ends before, whatever its status, is named
-// in a box with how it ended.
+// in a box with how it ended, and one that is neither up nor ended within kUpWaitMs is named
+// with its process number, left running.
 bool HandOver(const QString& program, const QString& errorTitle);
 
 // How long HandOver waits for the started program to be up.

@@ -4,6 +4,7 @@
 #include "platform/FileSizeLimit.h"
 #include "platform/FolderLock.h"
 #include "platform/HomeSteering.h"
+#include "platform/InstallationHold.h"
 #include "platform/ProgramLaunch.h"
 #include "platform/ProgramSteering.h"
 #include "platform/QuitSignals.h"
@@ -18,6 +19,8 @@ int main(int argc, char** argv) {
     ProgramLaunch::takeReportChannel();
     // A hand-off's lock from Main: kept aside before anything could start a program with it.
     FolderLock::takeInheritedDescriptor();
+    // While it runs, the run command sees it and replaces none of its installation's programs.
+    InstallationHold::take("Invoxa");
     // No box of the start (a refusal, a settings link, the open copy) waits with it held.
     FolderLock::dropInheritedBeforeAnyBox();
     // From the first moment a log-out or kill ends the program as its quit does.

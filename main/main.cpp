@@ -3,6 +3,7 @@
 #include "main/MainModule.h"
 #include "platform/FileSizeLimit.h"
 #include "platform/HomeSteering.h"
+#include "platform/InstallationHold.h"
 #include "platform/ProgramLaunch.h"
 #include "platform/ProgramSteering.h"
 #include "platform/QuitSignals.h"
@@ -16,6 +17,8 @@ int main(int argc, char** argv) {
     // report pipe, before anything could start a program with it.
     ProgramSteering::noteStartName(argc > 0 ? argv[0] : nullptr);
     ProgramLaunch::takeReportChannel();
+    // While it runs, the run command sees it and replaces none of its installation's programs.
+    InstallationHold::take("Main");
     // From the first moment a log-out or kill ends the program as its quit does.
     QuitSignals::catchSignals();
     // A file-size limit then fails a write, which is told, instead of ending the program.

@@ -7,54 +7,69 @@ bash scripts/deps.sh
 orvpath=${ORV_PATH:-$HOME/OrvSys}
 build=${ORV_RUN_BUILD:-build-release}
 
-# Every process that runs a program of the suite, any user's: "pid uid program" a line. The
-# program is the file the kernel runs (/proc/<pid>/exe), whatever name the process was started
-# under; it ends in " (deleted)" once an upgrade has replaced that file. Another user's process,
-# which only root may look into, counts where the absolute path it was started with is one of
-# the programs in the folder $1.
+# Every process whose program file this user may see (root: every process; another user: their
+# own) that runs a program of the suite: "pid uid program" a line. The program is the file the
+# kernel runs (/proc/<pid>/exe), whatever name the process was started under; it ends in
+# " (deleted)" once an upgrade has replaced that file.
 suite_processes() {
-    local exedir=$1 dir exe name
+    local dir exe name
     while IFS= read -r -d '' dir && IFS= read -r -d '' exe; do
-        if [ -z "$exe" ]; then
-            started_from "$dir" "$exedir" || continue
-            exe=$REPLY
-        fi
+        [ -n "$exe" ] || continue
         name=${exe% (deleted)}
         case ${name##*/} in Main | Master | Invoxa) ;; *) continue ;; esac
         echo "${dir#/proc/} $(stat -c %u -- "$dir") $exe"
     done < <(find /proc/[0-9]* -maxdepth 1 -name exe -printf '%h\0%l\0' 2>/dev/null)
 }
-started_from() {
-    local argv0 name
-    { IFS= read -r -d '' argv0 < "$1/cmdline"; } 2>/dev/null || return 1
-    [[ $argv0 == /* ]] || return 1
-    for name in Main Master Invoxa; do
-        if [ "$argv0" -ef "$2/$name" ]; then
-            REPLY=$2/$name
-            return 0
-        fi
-    done
-    return 1
-}
 user_name() { getent passwd "$1" | cut -d: -f1 | grep . || echo "$1"; }
 
+# The processes that hold the installation, a number a line. Each program of the suite holds a
+# shared flock on its installation's DB folder while it runs, whoever runs it and by whatever
+# name: only the installation's users may open that folder, so no one else can fake a hold, and
+# an upgrade never replaces it. Where an exclusive lock can be had, no one holds it; else the
+# kernel's lock table names the holders.
+installation_holders() {
+    local db="$orvpath/DB" free=0 dev major minor
+    [ -d "$db" ] || return 0
+    { flock -n -x -E 75 9 || free=$?; } 2> /dev/null 9< "$db" || return 0
+    [ "$free" = 75 ] || return 0
+    dev=$(stat -L -c %d -- "$db") || return 0
+    major=$(((dev >> 8) & 0xfff | (dev >> 32) & ~0xfff))
+    minor=$((dev & 0xff | (dev >> 12) & ~0xff))
+    # "1: FLOCK  ADVISORY  READ  <pid> <major>:<minor>:<inode> 0 EOF"; a waiter has "->" first.
+    awk -v file="$(printf '%02x:%02x:%s' "$major" "$minor" "$(stat -L -c %i -- "$db")")" \
+        '$2 == "FLOCK" && $6 == file { print $5 }' /proc/locks || true
+}
+
 # Programs that run from the installation's exe/, any user's, would be replaced under them: the
-# run stops before it builds and again before it installs, naming each.
+# run stops before it builds and again before it installs, naming each. They are the holders
+# of the installation, and the programs of exe/ whose file this user may see (a user outside the
+# installation's group holds nothing, but root sees what they run).
 stop_if_installation_runs() {
-    local exedir="$orvpath/exe" pid uid exe found=0 user gone
-    while read -r pid uid exe; do
-        [ "$(dirname -- "${exe% (deleted)}")" -ef "$exedir" ] || continue
+    local exedir="$orvpath/exe" pid uid exe found=0 user name file gone
+    while read -r pid; do
+        uid=$(stat -c %u -- "/proc/$pid" 2> /dev/null) || continue # ended meanwhile
         found=1
         user=$(user_name "$uid")
+        exe=$(readlink -- "/proc/$pid/exe" 2> /dev/null) || exe=
+        file=${exe% (deleted)}
         gone=
-        case $exe in *" (deleted)") gone=1 exe=${exe% (deleted)} ;; esac
+        [ "$file" = "$exe" ] || gone=1
+        name=${file##*/}
+        # A program file this user may not see: the name the program gave itself.
+        [ -n "$name" ] || name=$(cat -- "/proc/$pid/comm" 2> /dev/null) || name=?
         {
-            printf '「%s」（ユーザー %s、プロセス番号 %s、%s%s）が 起動中です。\n' \
-                "${exe##*/}" "$user" "$pid" "$exe" "${gone:+、置き換えられる前の ファイル}"
-            printf '%s is running (user %s, process %s, %s%s).\n' \
-                "${exe##*/}" "$user" "$pid" "$exe" "${gone:+, a file since replaced}"
+            printf '「%s」（ユーザー %s、プロセス番号 %s%s%s）が 起動中です。\n' \
+                "$name" "$user" "$pid" "${file:+、$file}" "${gone:+、置き換えられる前の ファイル}"
+            printf '%s is running (user %s, process %s%s%s).\n' \
+                "$name" "$user" "$pid" "${file:+, $file}" "${gone:+, a file since replaced}"
         } >&2
-    done < <(suite_processes "$exedir")
+    done < <({
+        installation_holders
+        while read -r pid uid exe; do
+            [ "$(dirname -- "${exe% (deleted)}")" -ef "$exedir" ] || continue
+            echo "$pid"
+        done < <(suite_processes)
+    } | sort -nu)
     [ "$found" = 1 ] || return 0
     {
         echo "「${orvpath}」の プログラムを 使っています。終了してから もう一度 実行して下さい" \
@@ -159,24 +174,27 @@ if needs_display && [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
     exit 2
 fi
 # One Main a user: while this user's Main of another installation runs, the one started here
-# would end at once, silently.
-own_main() {
+# would end at once, silently. Each such Main is named.
+own_mains() {
     local pid uid exe me
     me=$(id -u)
     while read -r pid uid exe; do
         exe=${exe% (deleted)}
         [ "$uid" = "$me" ] && [ "${exe##*/}" = Main ] || continue
         echo "$pid $exe"
-        return 0
-    done < <(suite_processes "$orvpath/exe")
-    return 1
+    done < <(suite_processes)
 }
-if found=$(own_main); then
+running=$(own_mains)
+if [ -n "$running" ]; then
     {
-        echo "「Main」（プロセス番号 ${found%% *}、${found#* }）が 起動中です。「${orvpath}」の Main は" \
-             "起動していません：終了してから「${orvpath}/exe/Main」を 起動して下さい。"
-        echo "Main is already running (process ${found%% *}, ${found#* }): the Main in ${orvpath}" \
-             "was not started; end it, then start ${orvpath}/exe/Main."
+        while read -r pid exe; do
+            echo "「Main」（プロセス番号 $pid、$exe）が 起動中です。"
+            echo "Main is already running (process $pid, $exe)."
+        done <<< "$running"
+        echo "「${orvpath}」の Main は 起動していません：終了してから「${orvpath}/exe/Main」を" \
+             "起動して下さい。"
+        echo "The Main in ${orvpath} was not started: end each Main named above, then start" \
+             "${orvpath}/exe/Main."
     } >&2
     exit 3
 fi

@@ -413,11 +413,12 @@ class Installation:
         """Writes Orvsys.ini: ORVPATH, the [Comm] keys and, when given, LastBusiDt."""
         _write_system_ini(self.system_ini, self.orvpath, comm_keys, date)
 
-    def add_stub(self, name, for_others=False):
+    def add_stub(self, name, for_others=False, hangs=False):
         """Replaces program `name` in exe/ by a script that records each start (its folder
         and arguments) as one line of <tmp>/<name>.started; returns that file's path. With
         `for_others` that file is made at once, writable by every user, for a start by another
-        user."""
+        user. With `hangs` it never reports itself up and waits (up to 10 minutes) in place of
+        ending, its process number in <tmp>/<name>.pid: the test ends it."""
         record = os.path.join(self.tmp, name + ".started")
         if for_others:
             with open(record, "w"):
@@ -428,6 +429,8 @@ class Installation:
             os.remove(path)
         with open(path, "w") as f:
             f.write("#!/bin/sh\nprintf '%%s|%%s\\n' \"$(pwd)\" \"$*\" >> '%s'\n" % record)
+            if hangs:
+                f.write("echo $$ > '%s'\nexec sleep 600\n" % os.path.join(self.tmp, name + ".pid"))
             # As a program that is up (U) and has read what it was started for (R) tells its
             # starter.
             f.write('[ -n "$%s" ] && printf UR > "/proc/self/fd/$%s"\nexit 0\n'

@@ -13,8 +13,11 @@ import unittest
 
 import orve2e
 
-USER = 4321  # an unprivileged user id without a name: nothing of a login is needed
-OTHER = 4322  # another such user, who runs the programs of an installation not their own
+# Users and a group without names (nothing of a login is needed), of this test process alone:
+# what another test run on the machine runs as its own users never meets them.
+USER = 100000 + 2 * os.getpid()  # an unprivileged user, who runs and owns the installation
+OTHER = USER + 1  # another such user, who runs the programs of an installation not their own
+GROUP = 50000000 + os.getpid()  # a group with which an installation is shared
 SCRIPTS = os.path.join(orve2e.SOURCE_DIR, "scripts")
 
 
@@ -54,6 +57,39 @@ def give_to_user(path):
 
 def calls(folder):
     return orve2e.read_lines(os.path.join(folder, "calls"))
+
+
+def flock_holders(path):
+    """The processes the kernel's lock table lists as holding an flock on `path`."""
+    st = os.stat(path)
+    key = "%02x:%02x:%d" % (os.major(st.st_dev), os.minor(st.st_dev), st.st_ino)
+    with open("/proc/locks") as f:
+        rows = [line.split() for line in f]
+    return sorted({int(r[4]) for r in rows if len(r) > 5 and r[1] == "FLOCK" and r[5] == key})
+
+
+def running_file(pid):
+    try:
+        return os.readlink("/proc/%d/exe" % pid)
+    except OSError:
+        return None
+
+
+def end_and_wait(pid):
+    """Ends a process this test did not start (SIGTERM: a program quits as its quit does) and
+    waits until it is gone."""
+    try:
+        os.kill(pid, 15)
+    except ProcessLookupError:
+        return
+
+    def gone():
+        try:
+            with open("/proc/%d/status" % pid) as f:
+                return any(line.startswith("State:") and "Z" in line.split()[1:2] for line in f)
+        except OSError:
+            return True
+    orve2e.wait_until(gone, what="process %d to end" % pid)
 
 
 def user_name(uid):
@@ -376,21 +412,125 @@ class NormalUserRunTest(unittest.TestCase):
                 proc.kill()
                 proc.wait()
 
-    def test_a_normal_users_run_sees_another_users_program_started_by_its_path(self):
-        """Another user's process, which a normal user may not look into, counts by the path it
-        was started with: the program itself, or a link to it."""
+    def share_with_group(self):
+        """The installation shared with GROUP as the README's group recipe does it."""
+        orv = self.inst.orvpath
+        os.chmod(orv, 0o755)
+        os.chmod(os.path.join(orv, "exe"), 0o755)
+        for sub in ("DB", "Ini"):
+            folder = os.path.join(orv, sub)
+            for name in os.listdir(folder) + [""]:
+                path = os.path.join(folder, name)
+                os.chown(path, -1, GROUP)
+                os.chmod(path, 0o2770 if not name else
+                         (os.stat(path).st_mode | 0o060) & ~0o007 & 0o7777)
+
+    def start_member(self, argv0, cwd, name):
+        """Starts Main as OTHER, a member of GROUP, with a home of their own, by `argv0` from
+        `cwd`; returns it once its window is up."""
+        home = os.path.join(self.inst.tmp, name)
+        windir, run = os.path.join(home, "win"), os.path.join(home, "run")
+        os.makedirs(windir)
+        os.makedirs(run, mode=0o700)
+        shutil.copy(self.inst.system_ini, windir)
+        orve2e.give_tree(home, OTHER, OTHER)
+        env = self.inst.env({"ORV_WINDIR": windir, "ORV_LOCK_DIR": run, "HOME": home,
+                             "ORV_MSGBOX_LOG": os.path.join(home, "msgbox.jsonl")})
+        log = open(os.path.join(self.inst.tmp, name + ".log"), "wb")
+        proc = subprocess.Popen(["setpriv", "--reuid=%d" % OTHER, "--regid=%d" % OTHER,
+                                 "--groups=%d" % GROUP, argv0], cwd=cwd, env=env, stdout=log,
+                                stderr=subprocess.STDOUT)
+        proc.log_file = log
+        self.inst.procs.append(proc)
+
+        def up():
+            if proc.poll() is not None:
+                raise RuntimeError("Main ended:\n" + self.inst.output(proc))
+            return any(n.startswith("orvane-window-") for n in os.listdir(run))
+        orve2e.wait_until(up, what="the member's Main")
+        return proc
+
+    def test_a_normal_users_run_sees_a_members_main_however_it_was_started(self):
+        """A member's Main, which the owner may not look into: started through a link in a
+        folder only the member may enter, or as ./Main in exe/, and still once an upgrade has
+        replaced its file. The owner's run names it by the member and its process number."""
         if os.geteuid() != 0:
             self.skipTest("only root can act as other users")
-        program = self.sleeper(os.path.join(self.inst.orvpath, "exe"), "Master")
-        link = os.path.join(self.inst.tmp, "Weekly")
-        os.symlink(program, link)
-        for argv0 in (program, link):
-            with self.subTest(argv0):
-                proc = self.waiting(argv0, OTHER, program)
-                run = self.run_as(as_user([]), {"QT_QPA_PLATFORM": "xcb"})
-                self.assert_refused(run, "Master", OTHER, proc, program)
-                proc.kill()
-                proc.wait()
+        self.share_with_group()
+        exe = os.path.join(self.inst.orvpath, "exe")
+        private = os.path.join(self.inst.tmp, "m2", "priv")
+        os.makedirs(private)
+        os.symlink(os.path.join(exe, "Main"), os.path.join(private, "m"))
+        orve2e.give_tree(os.path.dirname(private), OTHER, OTHER)
+        os.chmod(private, 0o700)
+        for how, argv0, cwd, upgrade in (
+                ("through a link in a private folder", os.path.join(private, "m"), "/", False),
+                ("by a relative path", "./Main", exe, True)):
+            with self.subTest(how):
+                main = self.start_member(argv0, cwd, how.replace(" ", "-"))
+                named = ("「Main」（ユーザー %s、プロセス番号 %d）が 起動中です。\n"
+                         % (user_name(OTHER), main.pid))
+                runs = [self.run_command({"QT_QPA_PLATFORM": "xcb"})]
+                if upgrade:
+                    shutil.copy(os.path.join(exe, "Main"), os.path.join(exe, ".Main.new"))
+                    os.rename(os.path.join(exe, ".Main.new"), os.path.join(exe, "Main"))
+                    self.assertTrue(running_file(main.pid).endswith(" (deleted)"))
+                    runs.append(self.run_command({"QT_QPA_PLATFORM": "xcb"}))
+                for run in runs:
+                    self.assertEqual(run.returncode, 3, run.stderr)
+                    self.assertIn(named, run.stderr)
+                    self.assertIn("Main is running (user %s, process %d).\n"
+                                  % (user_name(OTHER), main.pid), run.stderr)
+                    self.assertIn("No program was replaced.", run.stderr)
+                self.assertEqual([c for c in calls(self.stubs) if c.startswith("cmake")], [],
+                                 "built or installed")
+                self.inst.terminate(main)
+
+    def test_a_name_alone_stops_no_run(self):
+        """Another user's sleep started under the name of the installation's Main holds
+        nothing: neither root's run nor the owner's stops for it."""
+        if os.geteuid() != 0:
+            self.skipTest("only root can act as other users")
+        name = os.path.join(self.inst.orvpath, "exe", "Main")
+        sleep = os.path.realpath(shutil.which("sleep"))
+        fake = subprocess.Popen(["setpriv", "--reuid=%d" % OTHER, "--regid=%d" % OTHER,
+                                 "--clear-groups", "bash", "-c", 'exec -a "$0" sleep 600', name])
+        self.addCleanup(fake.wait)
+        self.addCleanup(fake.kill)
+        orve2e.wait_until(lambda: running_file(fake.pid) == sleep, what="the named sleep")
+        # The owner first: the stubs' record is theirs while root's run appends to it.
+        for who, head in (("the owner", as_user([])), ("root", [])):
+            with self.subTest(who):
+                before = len(calls(self.stubs))
+                run = self.run_as(head, {"QT_QPA_PLATFORM": "xcb"})
+                self.assertEqual(run.returncode, 2, run.stderr)  # installed; no desktop
+                self.assertNotIn("起動中", run.stderr)
+                self.assertIn("cmake --install", calls(self.stubs)[-1])
+                self.assertGreater(len(calls(self.stubs)), before)
+
+    def test_a_program_main_starts_holds_the_installation_in_its_own_name(self):
+        """Main hands over to Master and ends: the installation is held by Master alone,
+        never through a descriptor Master inherited from Main, and the run names Master."""
+        if os.geteuid() != 0:
+            self.skipTest("only root can act as other users")
+        script = os.path.join(self.inst.tmp, "hand-over.ui")
+        with open(script, "w") as f:
+            f.write("click cmdMaster\n")
+        main = self.inst.start("Main", {"ORV_UI_SCRIPT": script})
+        self.assertEqual(self.inst.wait_exit(main), 0, self.inst.output(main))
+        db = os.path.join(self.inst.orvpath, "DB")
+        master_file = os.path.join(self.inst.orvpath, "exe", "Master")
+
+        def master_holds():
+            holders = flock_holders(db)
+            return holders if [running_file(p) for p in holders] == [master_file] else None
+        holders = orve2e.wait_until(master_holds, what="Master alone holding the installation")
+        self.addCleanup(end_and_wait, holders[0])
+        run = self.run_as([], {"QT_QPA_PLATFORM": "xcb"})
+        self.assertEqual(run.returncode, 3, run.stderr)
+        self.assertIn("「Master」（ユーザー %s、プロセス番号 %d、%s）が 起動中です。\n"
+                      % (user_name(0), holders[0], master_file), run.stderr)
+        self.assertNotIn("プロセス番号 %d、" % main.pid, run.stderr)
 
     def test_programs_of_another_installation_stop_no_run(self):
         """Another user's Main and root's own Main run, both from another installation: root's
@@ -401,15 +541,18 @@ class NormalUserRunTest(unittest.TestCase):
         started = self.inst.add_stub("Main", for_others=True)
         elsewhere = os.path.join(self.inst.tmp, "OrvSys-old", "exe")
         program = self.sleeper(elsewhere, "Main")
-        self.waiting(program, OTHER, program)
+        other = self.waiting(program, OTHER, program)
         roots = self.waiting(program, None, program)
         run = self.run_as([])
         self.assertEqual(run.returncode, 3, run.stderr)
         self.assertIn("cmake --install", calls(self.stubs)[-1], "installed")
-        self.assertIn("「Main」（プロセス番号 %d、%s）が 起動中です。「%s」の Main は 起動していません："
-                      % (roots.pid, program, self.inst.orvpath), run.stderr)
-        self.assertIn("Main is already running (process %d, %s): the Main in %s was not started"
-                      % (roots.pid, program, self.inst.orvpath), run.stderr)
+        # Root's other Mains on the machine, if any, are named too.
+        self.assertIn("「Main」（プロセス番号 %d、%s）が 起動中です。\n" % (roots.pid, program),
+                      run.stderr)
+        self.assertIn("Main is already running (process %d, %s).\n" % (roots.pid, program),
+                      run.stderr)
+        self.assertNotIn("プロセス番号 %d、" % other.pid, run.stderr)
+        self.assertIn("「%s」の Main は 起動していません：" % self.inst.orvpath, run.stderr)
         self.assertEqual(orve2e.read_lines(started), [], "Main was started")
 
     def test_a_kept_system_ini_is_named_with_the_installation_main_opens(self):

@@ -32,6 +32,13 @@ def own_programs(inst):
     inst.programs_for_others()
 
 
+def end_quietly(pid):
+    try:
+        os.kill(pid, signal.SIGKILL)
+    except ProcessLookupError:
+        pass
+
+
 def put(path, text, uid=0, gid=0, mode=0o644):
     with open(path, "w", encoding="utf-8") as f:
         f.write(text)
@@ -607,6 +614,41 @@ class FailedStartTest(unittest.TestCase):
                 self.assertTrue(box["text"].startswith("「%s」 を起動できませんでした。" % path),
                                 box["text"])
                 self.assertIn(CAUSES[kind], box["text"])
+
+    def test_a_hand_over_whose_program_hangs_before_it_is_up_names_it(self):
+        """Main to Master and Master to Main, where the other program neither says it is up
+        nor ends: once the wait is over the first names it with its process number, which is
+        left running (it may come up late, and it holds the user's one copy), and ends. Both
+        roads wait side by side."""
+        roads = []
+        for first, other, title in (("Main", "Master", "【基本情報 登録】 起動エラー"),
+                                    ("Master", "Main", "【ミルカＱＺ】 起動エラー")):
+            inst = orve2e.Installation()
+            self.addCleanup(inst.close)
+            inst.add_base_data()
+            started = inst.add_stub(other, hangs=True)
+            proc = inst.start(first)
+            inst.wait_reader_open(proc)
+            inst.scan("[O]")
+            roads.append((inst, first, other, title, started, proc))
+        for inst, first, other, title, started, proc in roads:
+            with self.subTest(first=first):
+                pid_file = os.path.join(inst.tmp, other + ".pid")
+                pid = int(inst.wait_for(lambda: "".join(orve2e.read_lines(pid_file)),
+                                        what="the hanging program"))
+                self.addCleanup(end_quietly, pid)
+                box = inst.wait_box(title)
+                self.assertEqual(inst.wait_exit(proc), 0)
+                path = os.path.join(inst.orvpath, "exe", other)
+                self.assertEqual(box["icon"], "critical")
+                self.assertEqual(
+                    box["text"],
+                    "「%s」 を起動できませんでした。\r\n\r\n「%s」（プロセス番号 %d）は 起動 して から"
+                    " 15 秒 たっても 起動 が 終わりません（動いた まま です）。\r\n画面 が 出ない"
+                    " ときは その プロセス を 終了 させて から、 もう一度 起動 して下さい。"
+                    % (path, path, pid))
+                self.assertEqual(len(orve2e.read_lines(started)), 1)
+                os.kill(pid, 0)  # left running
 
 
 if __name__ == "__main__":
