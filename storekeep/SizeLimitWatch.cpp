@@ -6,6 +6,7 @@
 #include <mutex>
 
 #include "platform/FileSizeLimit.h"
+#include "storekeep/EngineError.h"
 
 namespace SizeLimitWatch {
 
@@ -47,19 +48,22 @@ int fileClose(sqlite3_file* f) {
 
 // The engine reports a read the disk refused (EIO) as a damaged file, with no system error
 // kept: the cause is noted here. A read that came short of what the file holds is the disk's
-// failure too; one past the file's end is the engine's own, or a file really cut short.
+// failure too, but the engine would take the zeros it fills in for the page and keep that page
+// in its cache, a damaged page to every later read: it is failed here, so that the engine drops
+// the page and the next read goes to the disk. One past the file's end is the engine's own, or a
+// file really cut short.
 int fileRead(sqlite3_file* f, void* buf, int amount, sqlite3_int64 offset) {
     sqlite3_file* b = below(f);
     const int rc = b->pMethods->xRead(b, buf, amount, offset);
     if (rc == SQLITE_OK) return rc;
     if (rc != SQLITE_IOERR_SHORT_READ) {
         lookAtCause(errno != 0 ? errno : EIO);
-    } else {
-        sqlite3_int64 size = 0;
-        if (b->pMethods->xFileSize(b, &size) == SQLITE_OK && offset + amount <= size)
-            lookAtCause(EIO);
+        return rc;
     }
-    return rc;
+    sqlite3_int64 size = 0;
+    if (b->pMethods->xFileSize(b, &size) != SQLITE_OK || offset + amount > size) return rc;
+    lookAtCause(EngineError::ShortRead);
+    return SQLITE_IOERR_READ;
 }
 
 int fileWrite(sqlite3_file* f, const void* buf, int amount, sqlite3_int64 offset) {

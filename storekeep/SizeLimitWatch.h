@@ -19,7 +19,8 @@ void clear();
 bool take();
 
 // The system error of the first read, write, extension or sync of a file that failed in this
-// thread since the last clear or takeErrno (0: none); forgets it. The engine's own note of it is
+// thread since the last clear or takeErrno (0: none; EngineError::ShortRead for a read that came
+// back short of what the file holds); forgets it. The engine's own note of it is
 // often that of a later call by the time it is asked, and it keeps none for a failed read.
 int takeErrno();
 
