@@ -103,6 +103,9 @@ public:
     // access error, 76 path not found, 7 out of memory, 52 device not ready).
     const EngineError& error() const { return m_error; }
     bool isFileError() const { return m_fileError; }
+    // The file whose read or write the system refused in the last failure, as the engine named
+    // it; "" when none did.
+    QString failedFile() const { return m_failedFile; }
     // Which file the last failure could not write because the limit on the size of a file this
     // program may write (`ulimit -f`) stopped it: the history file, or the live data file (its
     // journal included). Such a failure reads as a full disk or a failed write otherwise.
@@ -131,6 +134,7 @@ private:
     int createTemp(const QFileInfo& target, QByteArray* temp);
 
     DBCtl& m_live;
+    QString m_failedFile;
     Pump m_pump;
     sqlite3* m_hist = nullptr;
     QString m_path;           // the history file being loaded

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QString>
+
 // Tells, from a failed write itself, whether the limit on the size of a file this program may
 // write (`ulimit -f`) stopped it. The engine reports such a write only as a failed write, and the
 // system error it keeps is often that of a later call (its own rollback) by the time it is
@@ -23,5 +25,9 @@ bool take();
 // back short of what the file holds); forgets it. The engine's own note of it is
 // often that of a later call by the time it is asked, and it keeps none for a failed read.
 int takeErrno();
+
+// The file of that failure, as the engine named it ("" when none failed); kept after takeErrno,
+// forgotten by clear.
+QString failedFile();
 
 }  // namespace SizeLimitWatch
