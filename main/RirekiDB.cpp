@@ -146,7 +146,8 @@ bool TellLoadDiskFault(RunBoxes& boxes, const HistoryTransfer& transfer, bool fa
     boxes.rolledBackUntold();
     const QFileInfo history(historyFile);
     const bool onHistory =
-        !file.isEmpty() && QFileInfo(file).absoluteFilePath() == history.absoluteFilePath();
+        !file.isEmpty() && (QFileInfo(file).canonicalFilePath() == history.canonicalFilePath() ||
+                            QFileInfo(file).absoluteFilePath() == history.absoluteFilePath());
     const QString why =
         onHistory
             ? HeldWrite::causeLine(

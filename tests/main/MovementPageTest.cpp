@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -138,7 +139,7 @@ TEST_F(MovementPageTest, SearchesWhoseReadTheDiskRefusesOrGivesShortNameItOnce) 
                       "失敗しました）、"
                     : "データファイルを 読み込めなかったため（ディスクから 途中までしか "
                       "読めませんでした）、";
-            EXPECT_EQ(boxes()[0]["text"].toString(),
+            EXPECT_EQ(boxes()[0].text,
                       "フォルダ 「" + folder + "」 の " + cause + "\r\n「 " + road.subject +
                           " 」 の検索ができませんでした。\r\n\r\n　ディスクや 装置を "
                           "確かめてから、再度 「検索」 を押して下さい。　　");

@@ -92,6 +92,37 @@ TEST_F(ReadFaultTest, APageReadShortIsReadAgainFromTheDiskNextTime) {
     }
 }
 
+// An open (its check, its compaction, the open itself) whose read of a sound file comes back
+// short, whichever read it is: the file is never called damaged, and the next open works.
+TEST_F(ReadFaultTest, AnOpenWhoseReadComesBackShortNeverCallsTheFileDamaged) {
+    {
+        auto db = openDb();
+        db->SQLData("INSERT INTO Master (Code, Name) VALUES ('P001', 'n')");
+        db->DBCommite();
+    }
+    bool struck = true;
+    int nth = 0;
+    while (struck && nth < 200) {
+        SCOPED_TRACE(++nth);
+        DBCtl db;
+        db.setDBErrorMsgFlg(false);
+        DBResult r;
+        {
+            FaultyDisk disk(".mdb", FaultyDisk::Op::Read, 0, nth);
+            r = db.DBInit();
+            struck = disk.struck();
+        }
+        EXPECT_NE(db.openFault(), DBCtl::OpenFault::NotADatabase);
+        if (r != 0) {
+            EXPECT_EQ(db.DBErrorNo(), "3043");
+        } else {
+            EXPECT_EQ(scalar(db, "SELECT Name FROM Master WHERE Code = 'P001'"), "n");
+        }
+    }
+    EXPECT_FALSE(struck);  // every read of an open was tried
+    EXPECT_EQ(scalar(*openDb(), "SELECT Name FROM Master WHERE Code = 'P001'"), "n");
+}
+
 // The product table's page really damaged: that is what the box says.
 TEST_F(ReadFaultTest, ADamagedPageIsStillDamage) {
     auto db = openDb();
