@@ -86,9 +86,8 @@ int RirekiLoad::Load(const QString& fullFileName, const QString& dirName) {
         if (RirekiDB::TellLimitStop(boxes, stop, false, fullFileName, m_live))
             return RirekiDB::Failed;
         // The disk's fault is told once, with its file and cause: no failure box after it.
-        if (RirekiDB::TellLoadDiskFault(boxes, transfer, fault,
-                                        liveNumber != 0 ? liveNumber : commitError, fullFileName,
-                                        m_live))
+        if (commitError == 0 &&
+            RirekiDB::TellLoadDiskFault(boxes, transfer, fault, liveNumber, fullFileName, m_live))
             return RirekiDB::NothingDone;
         boxes.rolledBack();
         if (fault) RirekiDB::ShowTransferFault(transfer, false);

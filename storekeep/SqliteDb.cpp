@@ -352,6 +352,13 @@ bool SqliteDb::vacuumInto(const QString& dest, EngineError* err) {
         std::unique_ptr<DBCursor> check = query(QStringLiteral("PRAGMA quick_check"), err);
         if (!check) return false;
         const QString verdict = check->atEnd() ? QString() : check->Field(0);
+        // The check reports a page the disk refused, or gave short, as a damaged one: the failed
+        // read itself says it was the disk.
+        if (const int failedIo = SizeLimitWatch::takeErrno(); failedIo != 0) {
+            *err = EngineError{EngineErr::DiskError, diskErrorText(failedIo), failedIo};
+            m_failedErrno = failedIo;
+            return false;
+        }
         if (verdict != QLatin1String("ok")) {
             *err = EngineError{
                 EngineErr::Corrupt,

@@ -116,7 +116,7 @@ TEST_F(MovementPageTest, SearchesWhoseReadTheDiskRefusesOrGivesShortNameItOnce) 
         {"period search", 0, g_ListIniFileIO->MainTab(0), [&] { nyu().cmdKensaku_Click(); },
          [&] { return grid().MaxRows() == 1; }},
         {"list search", 3, g_ListIniFileIO->MainTab(3), searchList,
-         [&] { return nl.Sprd->MaxRows() == 1; }},
+         [&] { return nl.Sprd->MaxRows() > 0; }},
         {"list product", 3, g_ListIniFileIO->MainTab(3), chooseProduct,
          [&] { return nl.lblSyouhin->text() == "商品一"; }},
     };

@@ -5,6 +5,7 @@
 // works without a restart.
 #include <QCoreApplication>
 #include <QFileInfo>
+#include <QLabel>
 #include <cerrno>
 #include <functional>
 
