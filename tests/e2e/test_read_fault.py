@@ -72,7 +72,17 @@ class ReadFaultTest(mainrun.MainRunTest):
         inst.wait_for(lambda: inst.count("InpTB") == 1, what="the receipt stored")
         self.assertEqual(inst.query("SELECT ZaikoSuu FROM ZaikoTB WHERE Code = 'P001'"),
                          [("1",)])
-        self.assertEqual([b["title"] for b in inst.boxes()], ["検索エラー", "入荷の記録エラー"])
+        # The receiving page's own search on the way back to it, where it runs while the disk
+        # fails, is told in its own 検索エラー box, naming that page; no English box.
+        boxes = inst.boxes()
+        titles = [b["title"] for b in boxes]
+        self.assertEqual(titles[0], "検索エラー")
+        self.assertEqual(titles[-1], "入荷の記録エラー")
+        self.assertIn(titles[1:-1], ([], ["検索エラー"]))
+        for b in boxes[1:-1]:
+            self.assertTrue(b["text"].startswith(
+                "フォルダ 「%s」 の %s\r\n「 " % (os.path.dirname(inst.db_path), IO_ERROR)),
+                b["text"])
         self.assertEqual(inst.query("PRAGMA integrity_check"), [("ok",)])
 
     def test_a_list_search_names_the_io_error_and_lists_once_the_disk_reads(self):
