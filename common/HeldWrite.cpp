@@ -41,6 +41,7 @@ Cause causeOfSystemError(int sysErrno, bool sizeLimited) {
         case EFBIG:
             return Cause::FileTooBig;
         case EIO:
+        case EngineError::ShortRead:
             return Cause::IoError;
         default:
             return Cause::None;
@@ -84,6 +85,12 @@ QString causeLine(Cause cause, const QString& folder, int systemError, const QSt
                               "が ファイルシステムの扱える大きさの上限に "
                               "達しているため、");
         case Cause::IoError:
+            // The system calls a read that came back short no error: it is named as what it is.
+            if (systemError == EngineError::ShortRead)
+                return where + what +
+                       QStringLiteral(
+                           "を 読み込めなかったため（ディスクから 途中までしか "
+                           "読めませんでした）、");
             return where + what + QStringLiteral("を 読み書きできなかったため（") +
                    systemErrorText(systemError != 0 ? systemError : EIO) + QStringLiteral("）、");
         case Cause::InUse:

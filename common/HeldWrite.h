@@ -47,7 +47,8 @@ QString sizeLimitLine();
 QString liftLimitFirst();
 // How a box opens that says why a write failed for `cause` (not None, InUse); `folder` is the
 // data file's folder (HeldWrite::dataFolder), "" where the box names no folder; `systemError`
-// the system's answer behind an I/O error (EIO when 0); `file` what was read or written, where
+// the system's answer behind an I/O error (EIO when 0; EngineError::ShortRead for a read that
+// came back short); `file` what was read or written, where
 // it is not the data file ("ファイル").
 QString causeLine(Cause cause, const QString& folder, int systemError = 0,
                   const QString& file = QString());

@@ -14,6 +14,7 @@
 
 #include "common/Check_Csv.h"
 #include "common/FormLock.h"
+#include "common/ReadBoxes.h"
 #include "common/frm_Wait.h"
 #include "main/FormParts.h"
 #include "main/GridLayout.h"
@@ -232,7 +233,13 @@ void ListPage::chooseProduct(const QString& t) {
         m_Code = t;
     } else {
         TBMaster& master = g_DBCtl->TblMaster_w();
-        const DBResult n = master.SelectTB(whereCode(t));
+        DBResult n = 0;
+        {
+            // A read the disk refused is told once, in Japanese, when the look-up has ended.
+            const ReadBoxes told(*g_DBCtl, g_ListIniFileIO->MainTab(m_page),
+                                 QStringLiteral("検索"));
+            n = master.SelectTB(whereCode(t));
+        }
         const QString name = n > 0 ? master.rec_Name(1) : QString();
         master.DataClear();
         if (n <= 0) {
@@ -293,7 +300,11 @@ void ListPage::Kensaku() {
 // Loads and fills; false when nothing was filled (no rows, a refused question, a failed query).
 bool ListPage::loadRows(bool summary, const QString& tail) {
     DBCtl& db = *g_DBCtl;
-    const DBResult n = summary ? m_list.loadSummary(db, tail) : m_list.loadDetail(db, tail);
+    DBResult n = 0;
+    {
+        const ReadBoxes told(db, g_ListIniFileIO->MainTab(m_page), QStringLiteral("検索"));
+        n = summary ? m_list.loadSummary(db, tail) : m_list.loadDetail(db, tail);
+    }
     if (n < 0) return false;  // the store has told why; the grid stays as it was
     if (n == 0) {
         emptyGrid();

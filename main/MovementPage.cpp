@@ -15,6 +15,7 @@
 #include "common/FormLock.h"
 #include "common/FormStyle.h"
 #include "common/HeldWrite.h"
+#include "common/ReadBoxes.h"
 #include "common/frm_Wait.h"
 #include "main/FormParts.h"
 #include "main/GridLayout.h"
@@ -281,7 +282,12 @@ void MovementPage::cmdKensaku_Click() {
     }
     const QString from = period->from(), to = period->to();
     // Counted first, so a declined or failed search leaves grid and buffer as they were.
-    const DBResult found = Book().count(from, to);
+    DBResult found = 0;
+    {
+        // A read the disk refused is told once, in Japanese, when the read has ended.
+        const ReadBoxes told(*g_DBCtl, pageWord(), QStringLiteral("検索"));
+        found = Book().count(from, to);
+    }
     if (found < 0) {
         lock.release();
         Sprd->setFocus();
@@ -302,7 +308,11 @@ void MovementPage::cmdKensaku_Click() {
             return;
         }
     }
-    const DBResult loaded = Book().load(from, to);
+    DBResult loaded = 0;
+    {
+        const ReadBoxes told(*g_DBCtl, pageWord(), QStringLiteral("検索"));
+        loaded = Book().load(from, to);
+    }
     if (loaded < 0) {  // the connection has shown why; nothing changed
         lock.release();
         Sprd->setFocus();

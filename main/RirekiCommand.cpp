@@ -7,6 +7,7 @@
 #include <QTabWidget>
 
 #include "common/FormLock.h"
+#include "common/ReadBoxes.h"
 #include "common/frm_DirFile.h"
 #include "common/frm_Wait.h"
 #include "main/MainModule.h"
@@ -161,7 +162,16 @@ void cmdRirekiIn_Click(frmMain& form) {
     };
     if (form.UpdateChk(form.SSTab->currentIndex()) == vbCancel) return done();
     TBRireki& rrk = g_DBCtl->TblRrk_w();
-    if (rrk.GetNum(QString()) < 2 || rrk.SelectTB(RirekiDB::SettingsRowTail()) < 1) {
+    DBResult saved = 0, settings = 0;
+    {
+        // A read the disk refused is told once, in Japanese: no save is missing for it.
+        const ReadBoxes told(*g_DBCtl, kRireki, QStringLiteral("読込"),
+                             QStringLiteral("再度、実行して下さい。"));
+        saved = rrk.GetNum(QString());
+        if (saved >= 2) settings = rrk.SelectTB(RirekiDB::SettingsRowTail());
+    }
+    if (saved < 0 || settings < 0) return done();
+    if (saved < 2 || settings < 1) {
         showNotSaved();
         return done();
     }

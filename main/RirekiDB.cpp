@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <cerrno>
+#include <QFileInfo>
 
 #include "common/FolderRefusal.h"
 #include "common/HeldWrite.h"
@@ -142,6 +143,37 @@ bool TellLimitStop(RunBoxes& boxes, HistoryTransfer::LimitStop stop, bool save,
     const bool onHistory = stop == HistoryTransfer::LimitStop::HistoryFile;
     showLimit(save ? QStringLiteral("履歴の保存") : QStringLiteral("履歴の読込"),
               onHistory ? historyFile : live.dbName(), onHistory);
+    return true;
+}
+
+bool TellLoadDiskFault(RunBoxes& boxes, const HistoryTransfer& transfer, bool fault, int liveNumber,
+                       const QString& historyFile, const DBCtl& live) {
+    int sysErrno = 0;
+    QString file;
+    if (fault && transfer.error().number == EngineErr::DiskError) {
+        sysErrno = transfer.error().sysErrno;
+        file = transfer.failedFile();
+    } else if ((liveNumber != 0 ? liveNumber : live.DBErrorNo().toInt()) == EngineErr::DiskError) {
+        sysErrno = live.failedErrno();
+    } else {
+        return false;
+    }
+    boxes.rolledBackUntold();
+    const QFileInfo history(historyFile);
+    const bool onHistory =
+        !file.isEmpty() && (QFileInfo(file).canonicalFilePath() == history.canonicalFilePath() ||
+                            QFileInfo(file).absoluteFilePath() == history.absoluteFilePath());
+    const QString why =
+        onHistory
+            ? HeldWrite::causeLine(
+                  HeldWrite::Cause::IoError, history.absolutePath(), sysErrno,
+                  QStringLiteral("履歴ファイル 「") + history.fileName() + QStringLiteral("」 "))
+            : HeldWrite::causeLine(HeldWrite::Cause::IoError, HeldWrite::dataFolder(live),
+                                   sysErrno);
+    MsgBox(why + CrLf + QStringLiteral("「 履歴の読込 」 に失敗しました。") + CrLf + CrLf +
+               QStringLiteral("　") + HeldWrite::remedy(HeldWrite::Cause::IoError) +
+               QStringLiteral("再度、実行して下さい。　　"),
+           vbOKOnly | vbCritical, QStringLiteral(" 履歴の読込 エラー"));
     return true;
 }
 

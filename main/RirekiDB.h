@@ -59,6 +59,14 @@ void ShowTransferFault(const HistoryTransfer& transfer, bool save,
 bool TellLimitStop(RunBoxes& boxes, HistoryTransfer::LimitStop stop, bool save,
                    const QString& historyFile, const DBCtl& live);
 
+// After a load's rollback (not one of a failed commit, told as before): when a read or write of
+// the history file or the data file failed on the disk (an I/O error, a read that came back short),
+// ends `boxes` without the engine's words and shows the one box that names the file and the cause.
+// `fault`: the transfer's own step failed; `liveNumber`: the live connection's error, when known.
+// False, and nothing done, for any other failure.
+bool TellLoadDiskFault(RunBoxes& boxes, const HistoryTransfer& transfer, bool fault, int liveNumber,
+                       const QString& historyFile, const DBCtl& live);
+
 // Whether the limit stopped a failed save or load, and on which file: the transfer's own failed
 // step, else the live data store's failure numbered `liveNumber` (its commit, a register row;
 // 0 when the failure was neither).

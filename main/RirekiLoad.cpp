@@ -2,6 +2,7 @@
 
 #include <QFile>
 
+#include "common/ReadBoxes.h"
 #include "common/RunBoxes.h"
 #include "main/RirekiDB.h"
 #include "main/ZaikoKuriUpdate.h"
@@ -56,17 +57,24 @@ bool RirekiLoad::FindRegistered(const QString& fileName, const QString& ext) {
     const QString from = fileName.mid(3, 8);
     const QString to = fileName.mid(12, 8);
     TBRireki& rrk = m_live.TblRrk_w();
-    const int found = rrk.SelectTB(QStringLiteral("Where DateFrom = ") + SqlText::literal(from) +
-                                   QStringLiteral("  And DateTo = ") + SqlText::literal(to) +
-                                   QStringLiteral("  And KakuTyo = ") + SqlText::literal(ext));
+    int found = 0;
+    {
+        // A read the disk refused is told once, in Japanese: the file is not unregistered for it.
+        const ReadBoxes told(m_live, QStringLiteral("履歴"), QStringLiteral("読込"),
+                             QStringLiteral("再度、実行して下さい。"));
+        found = rrk.SelectTB(QStringLiteral("Where DateFrom = ") + SqlText::literal(from) +
+                             QStringLiteral("  And DateTo = ") + SqlText::literal(to) +
+                             QStringLiteral("  And KakuTyo = ") + SqlText::literal(ext));
+    }
     if (found == 1) return true;
-    showNotRegistered(fileName, ext);
+    if (found >= 0) showNotRegistered(fileName, ext);
     return false;
 }
 
 int RirekiLoad::Load(const QString& fullFileName, const QString& dirName) {
     using Table = HistoryTransfer::Table;
     HistoryTransfer transfer(m_live, m_hooks.pump);
+    m_live.setDBErrorNo(QString());  // what fails below says its own number
     RunBoxes boxes;
     int commitError = 0;
     // The live data back as it was; then the boxes, once the write turn is given back.
@@ -77,6 +85,10 @@ int RirekiLoad::Load(const QString& fullFileName, const QString& dirName) {
         transfer.close();
         if (RirekiDB::TellLimitStop(boxes, stop, false, fullFileName, m_live))
             return RirekiDB::Failed;
+        // The disk's fault is told once, with its file and cause: no failure box after it.
+        if (commitError == 0 &&
+            RirekiDB::TellLoadDiskFault(boxes, transfer, fault, liveNumber, fullFileName, m_live))
+            return RirekiDB::NothingDone;
         boxes.rolledBack();
         if (fault) RirekiDB::ShowTransferFault(transfer, false);
         if (commitError != 0) RirekiDB::ShowLoadFault(commitError);

@@ -14,7 +14,7 @@
 #include "common/Check_Csv.h"
 #include "common/FocusColours.h"
 #include "common/FormLock.h"
-#include "common/SearchBoxes.h"
+#include "common/ReadBoxes.h"
 #include "common/frm_Wait.h"
 #include "main/FormParts.h"
 #include "main/GridLayout.h"
@@ -149,8 +149,8 @@ void StockPage::txtZBarCode_KeyPress(short& KeyAscii) {
         QWidget* focus = nullptr;
         {
             // A read the disk refused is told once, in Japanese, when the search has ended.
-            const SearchBoxes told(*g_DBCtl, g_ListIniFileIO->MainTab(m_page),
-                                   QStringLiteral("検索"));
+            const ReadBoxes told(*g_DBCtl, g_ListIniFileIO->MainTab(m_page),
+                                 QStringLiteral("検索"));
             focus = isPattern(text) ? patternSearch(text) : plainCode(text);
         }
         return finish(focus);

@@ -45,8 +45,13 @@ HanLinks::Message HanLinks::notRegistered(const QString& titleWord, const QStrin
 
 HanLinks::Message HanLinks::chooseSource(const QString& code) {
     TBMaster& master = m_db.TblMaster_w();
-    if (master.SelectTB(whereCode(code)) <= 0)
-        return notRegistered(currentWord(), currentWord(), code);
+    const DBResult found = master.SelectTB(whereCode(code));
+    if (found < 0) {
+        Message unread;
+        unread.unread = true;
+        return unread;
+    }
+    if (found == 0) return notRegistered(currentWord(), currentWord(), code);
     m_motoCode = master.rec_Code(1);
     m_motoName = master.rec_Name(1);
     m_motoUnit = master.rec_Unit(1);

@@ -30,7 +30,9 @@ public:
     struct Message {
         QString title, text;
         enum class Focus { CodeBox, LinkToggle, Grid } focus = Focus::CodeBox;
-        bool isSet() const { return !title.isEmpty(); }
+        // The code could not be looked up: the data store has said why, and no box follows.
+        bool unread = false;
+        bool isSet() const { return !title.isEmpty() || unread; }
     };
 
     // One grid row of a view.

@@ -19,6 +19,7 @@
 #include "common/FormLock.h"
 #include "common/FormStyle.h"
 #include "common/ProductUnit.h"
+#include "common/ReadBoxes.h"
 #include "master/CodeRuler.h"
 #include "master/MasterMain.h"
 #include "master/frmMaster.h"
@@ -388,7 +389,17 @@ void HanPage::showMessage(const HanLinks::Message& m) {
 }
 
 void HanPage::chooseSource(const QString& code) {
-    const HanLinks::Message m = links().chooseSource(code);
+    HanLinks::Message m;
+    {
+        // A read the disk refused is told once, in Japanese, when the look-up has ended.
+        const ReadBoxes told(*g_DBCtl, g_ListIniFileIO->MasTab(1), QStringLiteral("検索"));
+        m = links().chooseSource(code);
+    }
+    if (m.unread) {
+        FormUnlock();
+        txtbarhan->setFocus();
+        return;
+    }
     if (m.isSet()) return showMessage(m);
     shell().m_MotoCode = links().motoCode();
     lblInp->setText(links().motoName());

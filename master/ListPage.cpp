@@ -19,6 +19,7 @@
 #include "common/FormStyle.h"
 #include "common/HeldWrite.h"
 #include "common/ProductUnit.h"
+#include "common/ReadBoxes.h"
 #include "common/RunBoxes.h"
 #include "common/frm_Wait.h"
 #include "master/CodeRuler.h"
@@ -325,10 +326,13 @@ void ListPage::CodeBoxKeyPress(short& KeyAscii) {
         return;
     }
     const QString text = txtbar->text();
-    if (isPattern(text))
+    if (isPattern(text)) {
         searchPattern(text);
-    else if (!findInList(text))
+    } else if (!findInList(text)) {
+        // A read the disk refused is told once, in Japanese, when the look-up has ended.
+        const ReadBoxes told(*g_DBCtl, PageName(), QStringLiteral("検索"));
         loadOne(text);
+    }
 }
 
 void ListPage::clearList() {
@@ -343,6 +347,7 @@ void ListPage::clearList() {
 }
 
 void ListPage::searchPattern(const QString& text) {
+    const ReadBoxes told(*g_DBCtl, PageName(), QStringLiteral("検索"));
     // Counted first: the list and its buffer stay as they are unless the rows are shown.
     const DBResult n = LookupCount(likeTail(text));
     if (n < 0) {
@@ -397,7 +402,14 @@ bool ListPage::findInList(const QString& text) {
 }
 
 void ListPage::loadOne(const QString& text) {
-    if (LookupSelect(whereCode(text)) > 0) {
+    const DBResult found = LookupSelect(whereCode(text));
+    if (found < 0) {
+        // A code that could not be looked up is no new code: the box says what failed.
+        FormUnlock();
+        txtbar->setFocus();
+        return;
+    }
+    if (found > 0) {
         Select(whereCode(text) + QStringLiteral(" ORDER BY Code"), true);
         Buffer().setDoEventFlg(false);
         Disp();
@@ -487,7 +499,20 @@ void ListPage::registerRow(int row) {
     // What was typed stays in the entry row for another try; what the user typed meanwhile for
     // the next record does not land in it.
     const auto keepEntry = [] { LockedInput::instance().dropTypedAhead(QStringLiteral("登録")); };
-    if (LookupCount(whereCode(code)) >= 1) {
+    DBResult registered = 0;
+    {
+        const ReadBoxes told(*g_DBCtl, PageName(), QStringLiteral("登録"),
+                             QStringLiteral("入力した行を 再度、登録して下さい。"));
+        registered = LookupCount(whereCode(code));
+    }
+    if (registered < 0) {
+        // Whether the code is taken is not known: what was typed stays for another try.
+        keepEntry();
+        Activate(row, 1);
+        FormUnlock();
+        return;
+    }
+    if (registered >= 1) {
         MsgBox(QStringLiteral("すでに登録されているコードです。\r\n\r\n") +
                    QStringLiteral("同じコードでは登録できません。　　　　　"),
                vbCritical | vbOKOnly, QStringLiteral("キーの重複エラー"));
@@ -647,7 +672,13 @@ void ListPage::cmdDelete_Click() {
     TBTable& tb = Buffer();
     const int row = Sprd->ActiveRow();
     if (tb.Kensu() < 1 || row >= Sprd->MaxRows() || row < 1) return;
-    if (!DeleteChecks(Sprd->GetText(1, row))) return;
+    const QString work = QStringLiteral("削除");
+    const QString again = HeldWrite::pressAgain(work);
+    {
+        // The checks read what goes with the record: unread, it must not go unasked.
+        const ReadBoxes told(*g_DBCtl, PageName(), work, again);
+        if (!DeleteChecks(Sprd->GetText(1, row))) return;
+    }
     if (MsgBox(QStringLiteral("「 ") + PageName() +
                    QStringLiteral(" 」を削除します。　　　　\r\n\r\n") +
                    QStringLiteral("　よろしいですか？"),
@@ -661,8 +692,6 @@ void ListPage::cmdDelete_Click() {
     QStringList statements = DeleteStatements(code);
     statements << QStringLiteral("DELETE FROM ") + tb.def().table +
                       QStringLiteral(" WHERE Code = '") + SqlText::quote(code) + QLatin1Char('\'');
-    const QString work = QStringLiteral("削除");
-    const QString again = HeldWrite::pressAgain(work);
     BusyWrite busy;
     if (!takeTurn(work, again)) return;
     RunBoxes boxes;

@@ -125,6 +125,8 @@ bool ProductsPage::DeleteChecks(const QString& code) {
     DBCtl& d = db();
     const DBResult s = d.TblOutp().GetNum(whereCode(code));
     const DBResult r = d.TblInp().GetNum(whereCode(code));
+    // Movements that could not be counted may be there: no delete goes on without asking.
+    if (s < 0 || r < 0) return false;
     const QString in = g_ListIniFileIO->MainTab(0);
     const QString out = g_ListIniFileIO->MainTab(1);
     const QString head = QStringLiteral("コード 「 ") + code + QStringLiteral(" 」 は\r\n");
@@ -148,6 +150,7 @@ bool ProductsPage::DeleteChecks(const QString& code) {
                                      SqlText::quote(code) + QStringLiteral("' "));
     const double stock = n > 0 ? view.rec_ZaikoSuu(1).toDouble() : 0;
     view.DataClear();
+    if (n < 0) return false;
     if (stock == 0) return true;
     return MsgBox(QStringLiteral("コード 「 ") + code + QStringLiteral(" 」 の\r\n") +
                       QStringLiteral("在庫数 が ０ではありません。\r\n\r\n") +

@@ -8,8 +8,12 @@ struct EngineError {
     int number = 0;
     QString description;
     // The system's error number behind a failed read or write of a file (ENOSPC, EDQUOT, EFBIG,
-    // EIO, ...): 0 where none is known.
+    // EIO, ...): 0 where none is known; ShortRead for a read that came back short.
     int sysErrno = 0;
+
+    // sysErrno of a read that came back short of what the file holds: the system calls it no
+    // error, but the bytes were not there.
+    static constexpr int ShortRead = -1;
 
     bool isSet() const { return number != 0; }
 };

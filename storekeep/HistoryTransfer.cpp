@@ -198,6 +198,7 @@ void HistoryTransfer::clearError() {
     SizeLimitWatch::clear();
     m_error = {};
     m_systemError = 0;
+    m_failedFile.clear();
     m_fileError = false;
     m_limitStop = LimitStop::None;
 }
@@ -205,6 +206,7 @@ void HistoryTransfer::clearError() {
 bool HistoryTransfer::engineFailure(sqlite3* db, int rc) {
     bool sizeLimit = false;
     m_error = SqliteDb::errorFor(db, rc, &sizeLimit);
+    m_failedFile = SizeLimitWatch::failedFile();
     m_fileError = false;
     // The live connection writes only its own file: an attached history file is only read.
     const bool live = db && db == liveHandle();

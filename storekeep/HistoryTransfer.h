@@ -106,6 +106,9 @@ public:
     // The system's error behind the last failure of a file (0 when none is known).
     int systemError() const { return m_systemError; }
     bool isFileError() const { return m_fileError; }
+    // The file whose read or write the system refused in the last failure, as the engine named
+    // it; "" when none did.
+    QString failedFile() const { return m_failedFile; }
     // Which file the last failure could not write because the limit on the size of a file this
     // program may write (`ulimit -f`) stopped it: the history file, or the live data file (its
     // journal included). Such a failure reads as a full disk or a failed write otherwise.
@@ -134,6 +137,7 @@ private:
     int createTemp(const QFileInfo& target, QByteArray* temp);
 
     DBCtl& m_live;
+    QString m_failedFile;
     Pump m_pump;
     sqlite3* m_hist = nullptr;
     QString m_path;           // the history file being loaded

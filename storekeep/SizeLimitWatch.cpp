@@ -2,10 +2,13 @@
 
 #include <sqlite3.h>
 
+#include <QString>
 #include <cerrno>
 #include <mutex>
+#include <string>
 
 #include "platform/FileSizeLimit.h"
+#include "storekeep/EngineError.h"
 
 namespace SizeLimitWatch {
 
@@ -13,10 +16,12 @@ namespace {
 
 thread_local bool t_stopped = false;
 thread_local int t_errno = 0;
+thread_local std::string t_file;  // the file of t_errno, kept past takeErrno
 
 // A file of the layer: the engine's own file object follows it in the same allocation.
 struct WatchedFile {
     sqlite3_file base;
+    const char* name;  // the engine keeps it until the file is closed
 };
 
 sqlite3_vfs* g_below = nullptr;
@@ -27,15 +32,18 @@ sqlite3_file* below(sqlite3_file* f) {
     return reinterpret_cast<sqlite3_file*>(reinterpret_cast<WatchedFile*>(f) + 1);
 }
 
-// `sysErrno` right after the call that failed, `size` the size the file would have had.
-void look(int sysErrno, sqlite3_int64 size) {
-    if (sysErrno == EFBIG && FileSizeLimit::stops(size)) t_stopped = true;
-    if (t_errno == 0) t_errno = sysErrno;
+// A failed sync or read says nothing of sizes; only its cause and its file are kept.
+void lookAtCause(sqlite3_file* f, int sysErrno) {
+    if (t_errno != 0) return;
+    t_errno = sysErrno;
+    const char* name = reinterpret_cast<WatchedFile*>(f)->name;
+    t_file = name ? name : "";
 }
 
-// A failed sync or read says nothing of sizes; only its cause is kept.
-void lookAtCause(int sysErrno) {
-    if (t_errno == 0) t_errno = sysErrno;
+// `sysErrno` right after the call that failed, `size` the size the file would have had.
+void look(sqlite3_file* f, int sysErrno, sqlite3_int64 size) {
+    if (sysErrno == EFBIG && FileSizeLimit::stops(size)) t_stopped = true;
+    lookAtCause(f, sysErrno);
 }
 
 int fileClose(sqlite3_file* f) {
@@ -47,39 +55,42 @@ int fileClose(sqlite3_file* f) {
 
 // The engine reports a read the disk refused (EIO) as a damaged file, with no system error
 // kept: the cause is noted here. A read that came short of what the file holds is the disk's
-// failure too; one past the file's end is the engine's own, or a file really cut short.
+// failure too, but the engine would take the zeros it fills in for the page and keep that page
+// in its cache, a damaged page to every later read: it is failed here, so that the engine drops
+// the page and the next read goes to the disk. One past the file's end is the engine's own, or a
+// file really cut short.
 int fileRead(sqlite3_file* f, void* buf, int amount, sqlite3_int64 offset) {
     sqlite3_file* b = below(f);
     const int rc = b->pMethods->xRead(b, buf, amount, offset);
     if (rc == SQLITE_OK) return rc;
     if (rc != SQLITE_IOERR_SHORT_READ) {
-        lookAtCause(errno != 0 ? errno : EIO);
-    } else {
-        sqlite3_int64 size = 0;
-        if (b->pMethods->xFileSize(b, &size) == SQLITE_OK && offset + amount <= size)
-            lookAtCause(EIO);
+        lookAtCause(f, errno != 0 ? errno : EIO);
+        return rc;
     }
-    return rc;
+    sqlite3_int64 size = 0;
+    if (b->pMethods->xFileSize(b, &size) != SQLITE_OK || offset + amount > size) return rc;
+    lookAtCause(f, EngineError::ShortRead);
+    return SQLITE_IOERR_READ;
 }
 
 int fileWrite(sqlite3_file* f, const void* buf, int amount, sqlite3_int64 offset) {
     sqlite3_file* b = below(f);
     const int rc = b->pMethods->xWrite(b, buf, amount, offset);
-    if (rc != SQLITE_OK) look(errno, offset + amount);
+    if (rc != SQLITE_OK) look(f, errno, offset + amount);
     return rc;
 }
 
 int fileTruncate(sqlite3_file* f, sqlite3_int64 size) {
     sqlite3_file* b = below(f);
     const int rc = b->pMethods->xTruncate(b, size);
-    if (rc != SQLITE_OK) look(errno, size);
+    if (rc != SQLITE_OK) look(f, errno, size);
     return rc;
 }
 
 int fileSync(sqlite3_file* f, int flags) {
     sqlite3_file* b = below(f);
     const int rc = b->pMethods->xSync(b, flags);
-    if (rc != SQLITE_OK) lookAtCause(errno);
+    if (rc != SQLITE_OK) lookAtCause(f, errno);
     return rc;
 }
 
@@ -108,7 +119,7 @@ int fileControl(sqlite3_file* f, int op, void* arg) {
     const int rc = b->pMethods->xFileControl(b, op, arg);
     // A size hint may extend the file ahead of its writes.
     if (op == SQLITE_FCNTL_SIZE_HINT && rc != SQLITE_OK)
-        look(errno, *static_cast<sqlite3_int64*>(arg));
+        look(f, errno, *static_cast<sqlite3_int64*>(arg));
     return rc;
 }
 
@@ -155,6 +166,7 @@ int fileUnfetch(sqlite3_file* f, sqlite3_int64 offset, void* p) {
 int layerOpen(sqlite3_vfs*, sqlite3_filename name, sqlite3_file* f, int flags, int* outFlags) {
     sqlite3_file* b = below(f);
     b->pMethods = nullptr;
+    reinterpret_cast<WatchedFile*>(f)->name = name;
     const int rc = g_below->xOpen(g_below, name, b, flags, outFlags);
     // The engine closes a file whose methods are set, even after a failed open.
     f->pMethods = b->pMethods ? &g_methods : nullptr;
@@ -206,6 +218,7 @@ void install() {
 void clear() {
     t_stopped = false;
     t_errno = 0;
+    t_file.clear();
 }
 
 bool take() {
@@ -213,6 +226,8 @@ bool take() {
     t_stopped = false;
     return stopped;
 }
+
+QString failedFile() { return QString::fromStdString(t_file); }
 
 int takeErrno() {
     const int e = t_errno;

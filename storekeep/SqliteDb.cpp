@@ -70,6 +70,14 @@ constexpr int kOpenWaitMs = 2000;
 
 EngineError fileError(int number, const QString& text) { return EngineError{number, text}; }
 
+// The engine's words for a read or write of a file that failed, with the system's own cause.
+QString diskErrorText(int sysErrno) {
+    return QStringLiteral("disk I/O error: ") +
+           (sysErrno == EngineError::ShortRead
+                ? QStringLiteral("a read came back short of what the file holds")
+                : QString::fromLocal8Bit(std::strerror(sysErrno)));
+}
+
 // A file that exists, may be read and is not empty; the engine itself refuses one that is not
 // a database. The file is only looked at, never opened here: closing a descriptor of a file
 // would drop every lock this process's other connections hold on it.
@@ -153,8 +161,7 @@ EngineError SqliteDb::errorFor(sqlite3* db, int rc, bool* sizeLimit) {
             if (failedIo != 0) {
                 number = EngineErr::DiskError;
                 sysErrno = failedIo;
-                msg = QStringLiteral("disk I/O error: ") +
-                      QString::fromLocal8Bit(std::strerror(failedIo));
+                msg = diskErrorText(failedIo);
             } else {
                 number =
                     (ext & 0xff) == SQLITE_CORRUPT ? EngineErr::Corrupt : EngineErr::NotADatabase;
@@ -182,6 +189,7 @@ EngineError SqliteDb::errorFor(sqlite3* db, int rc, bool* sizeLimit) {
                          ? EngineErr::DiskFull
                          : EngineErr::DiskError;
             sysErrno = stoppedByLimit ? EFBIG : (sys != 0 ? sys : EIO);
+            if (sys == EngineError::ShortRead) msg = diskErrorText(sys);
             break;
         }
         case SQLITE_ERROR:
@@ -344,6 +352,13 @@ bool SqliteDb::vacuumInto(const QString& dest, EngineError* err) {
         std::unique_ptr<DBCursor> check = query(QStringLiteral("PRAGMA quick_check"), err);
         if (!check) return false;
         const QString verdict = check->atEnd() ? QString() : check->Field(0);
+        // The check reports a page the disk refused, or gave short, as a damaged one: the failed
+        // read itself says it was the disk.
+        if (const int failedIo = SizeLimitWatch::takeErrno(); failedIo != 0) {
+            *err = EngineError{EngineErr::DiskError, diskErrorText(failedIo), failedIo};
+            m_failedErrno = failedIo;
+            return false;
+        }
         if (verdict != QLatin1String("ok")) {
             *err = EngineError{
                 EngineErr::Corrupt,

@@ -1,15 +1,22 @@
 // The receiving and shipping pages in the window: the period search and its fill, the large-
 // result question, cell edits, the unsaved-edit question and the row highlight.
+#include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
+#include <functional>
 
 #include "MainWindowFixture.h"
 #include "common/FormStyle.h"
 #include "common/HeldWrite.h"
+#include "main/ListPage.h"
 #include "main/MovementUpdate.h"
+#include "main/PeriodBoxes.h"
 #include "platform/SpreadGrid.h"
 #include "storekeep/TBTable.h"
 #include "tests/FaultyDisk.h"
@@ -78,6 +85,73 @@ protected:
         return out;
     }
 };
+
+// A search of the receiving page or list, or the list's product look-up, whose read the disk
+// refuses (an I/O error) or gives short is told in one Japanese box naming the data folder and the
+// cause: no English box, no registered product called unregistered, the grid and filter as they
+// were. The same search once the disk reads again finds the rows.
+TEST_F(MovementPageTest, SearchesWhoseReadTheDiskRefusesOrGivesShortNameItOnce) {
+    addReceipt("20050331100000");
+    frmMain& f = loadForm();
+    showForm();
+    ListPage& nl = *f.NL;
+    const QString folder = QFileInfo(g_DBCtl->dbName()).absolutePath();
+    const auto searchList = [&] {
+        nl.period->setDates("20050301", "20050401");
+        nl.cmdKensaku_Click();
+    };
+    const auto chooseProduct = [&] {
+        nl.txtBarCode->setText("P001");
+        short key = 13;
+        nl.txtBarCode_KeyPress(key);
+    };
+    struct Road {
+        const char* what;
+        int tab;
+        QString subject;
+        std::function<void()> act;
+        std::function<bool()> done;  // what the act shows once the disk reads
+    };
+    const std::vector<Road> roads = {
+        {"period search", 0, g_ListIniFileIO->MainTab(0), [&] { nyu().cmdKensaku_Click(); },
+         [&] { return grid().MaxRows() == 1; }},
+        {"list search", 3, g_ListIniFileIO->MainTab(3), searchList,
+         [&] { return nl.Sprd->MaxRows() > 0; }},
+        {"list product", 3, g_ListIniFileIO->MainTab(3), chooseProduct,
+         [&] { return nl.lblSyouhin->text() == "商品一"; }},
+    };
+    for (const Road& road : roads) {
+        f.SSTab->setCurrentIndex(road.tab);
+        if (road.tab == 0) grid().setMaxRows(0);
+        for (const int sysErrno : {EIO, 0}) {
+            SCOPED_TRACE(std::string(road.what) + (sysErrno ? " EIO" : " short"));
+            QCoreApplication::processEvents();  // the idle read ends: the next reads the disk
+            QFile::remove(boxLog());
+            {
+                FaultyDisk disk(".mdb", FaultyDisk::Op::Read, sysErrno);
+                road.act();
+                EXPECT_TRUE(disk.struck());
+            }
+            ASSERT_EQ(boxTitles(), QStringList{"検索エラー"});
+            const QString cause =
+                sysErrno == EIO
+                    ? "データファイルを 読み書きできなかったため（装置の読み書きに"
+                      "失敗しました）、"
+                    : "データファイルを 読み込めなかったため（ディスクから 途中までしか "
+                      "読めませんでした）、";
+            EXPECT_EQ(boxes()[0].text,
+                      "フォルダ 「" + folder + "」 の " + cause + "\r\n「 " + road.subject +
+                          " 」 の検索ができませんでした。\r\n\r\n　ディスクや 装置を "
+                          "確かめてから、再度 「検索」 を押して下さい。　　");
+            EXPECT_FALSE(road.done());
+        }
+        QCoreApplication::processEvents();
+        QFile::remove(boxLog());
+        road.act();
+        EXPECT_TRUE(road.done()) << road.what;
+        EXPECT_TRUE(boxTitles().isEmpty()) << road.what;
+    }
+}
 
 TEST_F(MovementPageTest, TheSearchShowsThePeriodNewestFirstWithoutLabelMarks) {
     addReceipt("20050331100000");

@@ -1,7 +1,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
+
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
 #include "main/RirekiLoad.h"
@@ -11,6 +14,7 @@
 #include "storekeep/HistorySaveMark.h"
 #include "storekeep/HistoryTransfer.h"
 #include "tests/BoxWatch.h"
+#include "tests/FaultyDisk.h"
 #include "tests/FileOwnership.h"
 #include "tests/main/HistoryJobFixture.h"
 #include "tests/storekeep/HistoryTestSupport.h"
@@ -412,6 +416,78 @@ TEST_F(RirekiSaveLoadTest, LoadRefusesWhatIsNotRegisteredAndKeepsTheFileOnAnyFai
     EXPECT_TRUE(QFileInfo::exists(path));
     live->DBRollback();
     EXPECT_EQ(state(), clash);
+}
+
+// A load whose read of the history file or of the data file the disk refuses (an I/O error) or
+// gives short names that file and the cause in one box: no English box, no 「読込の失敗」 after
+// it, the data and the file as they were. The load once the disk reads again puts the rows back.
+TEST_F(RirekiSaveLoadTest, ALoadWhoseReadTheDiskRefusesNamesTheFileAndTheCauseOnce) {
+    RirekiSave saver(*live, listIni);
+    ASSERT_EQ(save(saver), 0);
+    const QString path = folder + "/" + kFile;
+    const QStringList saved = state();
+    const QString dataFolder = QFileInfo(live->dbName()).absolutePath();
+    const auto cause = [](int sysErrno) {
+        return sysErrno == EIO ? QStringLiteral(
+                                     "を 読み書きできなかったため（装置の読み書きに"
+                                     "失敗しました）、")
+                               : QStringLiteral(
+                                     "を 読み込めなかったため（ディスクから 途中までし"
+                                     "か 読めませんでした）、");
+    };
+    const auto notLoaded = QStringLiteral(
+        "\r\n「 履歴の読込 」 に失敗しました。\r\n\r\n　ディスクや 装置を 確かめてから、再度、"
+        "実行して下さい。　　");
+    RirekiLoad loader(*live, listIni);
+    for (const int sysErrno : {EIO, 0}) {
+        SCOPED_TRACE(sysErrno);
+        const struct {
+            const char* file;
+            QString text;
+        } cases[] = {
+            {".rrk", "フォルダ 「" + folder + "」 の 履歴ファイル 「" + kFile + "」 " +
+                         cause(sysErrno) + notLoaded},
+            {".mdb",
+             "フォルダ 「" + dataFolder + "」 の データファイル" + cause(sysErrno) + notLoaded},
+        };
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.file);
+            live->DBRollback();
+            QFile::remove(boxLog);
+            {
+                FaultyDisk disk(c.file, FaultyDisk::Op::Read, sysErrno);
+                EXPECT_EQ(loader.Load(path, folder), 999);  // told: nothing more to say
+                EXPECT_TRUE(disk.struck());
+            }
+            ASSERT_EQ(boxes().size(), 1);
+            EXPECT_EQ(boxes()[0].value("title").toString(), " 履歴の読込 エラー");
+            EXPECT_EQ(boxes()[0].value("text").toString(), c.text);
+            EXPECT_TRUE(QFileInfo::exists(path));
+            live->DBRollback();
+            EXPECT_EQ(state(), saved);
+        }
+        // Whether the file is registered could not be read: it is not called unregistered.
+        live->DBRollback();
+        QFile::remove(boxLog);
+        {
+            FaultyDisk disk(".mdb", FaultyDisk::Op::Read, sysErrno);
+            EXPECT_FALSE(loader.FindRegistered("RRK20250101-20250131", "rrk"));
+        }
+        ASSERT_EQ(boxes().size(), 1);
+        EXPECT_EQ(boxes()[0].value("title").toString(), "読込エラー");
+        EXPECT_EQ(boxes()[0].value("text").toString(),
+                  "フォルダ 「" + dataFolder + "」 の データファイル" + cause(sysErrno) +
+                      "\r\n「 履歴 」 の読込ができませんでした。\r\n\r\n　ディスクや 装置を "
+                      "確かめてから、再度、実行して下さい。　　");
+    }
+    QFile::remove(boxLog);
+    live->DBRollback();
+    ASSERT_TRUE(loader.FindRegistered("RRK20250101-20250131", "rrk"));
+    EXPECT_EQ(loader.Load(path, folder), 0);
+    EXPECT_FALSE(QFileInfo::exists(path));
+    live->DBRollback();
+    EXPECT_EQ(state(), start);
+    EXPECT_TRUE(boxes().isEmpty());
 }
 
 // A history file another member saved into a shared folder with the sticky bit: a member who
