@@ -11,6 +11,7 @@
 #include <algorithm>
 
 #include "platform/MsgBox.h"
+#include "platform/OtherProgramWait.h"
 #include "platform/ScanDispatcher.h"
 #include "platform/SpreadGrid.h"
 
@@ -180,6 +181,15 @@ LockedInput::Aim LockedInput::aimOf(const QEvent* event) const {
         aim.rowOf = rowOf;
         aim.activeRow = shown.row;
         aim.activeKey = shown.key;
+        // A click on a row of that grid made before, still waiting, chose the row it acts on.
+        for (auto w = m_events.rbegin(); w != m_events.rend(); ++w) {
+            if (w->event->type() != QEvent::MouseButtonPress || w->aim.grid != rowOf ||
+                w->aim.key.isEmpty())
+                continue;
+            aim.activeRow = w->aim.row;
+            aim.activeKey = w->aim.key;
+            break;
+        }
     }
     SpreadGrid* grid = SpreadGrid::of(under);
     if (grid == nullptr || event->type() == QEvent::Wheel) return aim;
@@ -353,6 +363,11 @@ void LockedInput::schedule() {
 
 void LockedInput::deliverWaiting() {
     m_scheduled = false;
+    // Input acts after a wait on another program, never inside it.
+    if (OtherProgramWait::waiting()) {
+        OtherProgramWait::afterWait([this] { schedule(); });
+        return;
+    }
     if (!m_window) m_events.clear();
     bool moved = false;
     // One at a time: an event that takes the lock again, or opens a dialog, holds the rest.
@@ -416,8 +431,10 @@ void LockedInput::tellDropped(const QString& what) {
     QMetaObject::invokeMethod(
         this,
         [this, what] {
-            MsgBox(droppedText(what), vbExclamation, droppedTitle());
-            m_telling = false;
+            OtherProgramWait::afterWait([this, what] {
+                MsgBox(droppedText(what), vbExclamation, droppedTitle());
+                m_telling = false;
+            });
         },
         Qt::QueuedConnection);
 }
