@@ -89,15 +89,19 @@ class MasterBusyScreenTest(xscreen.ScreenTestCase):
         shot, band = self.current_row(window, "P010", shot)
         pitch = below[0] - band[0]
         inst.scan("{N}ew{TAB}")  # P010's name edited
-        idle = self.display.changed(window, shot, "the edited name", free)
+        self.display.changed(window, shot, "the edited name", free)
         with inst.held_by_another_program(
                 "BEGIN IMMEDIATE", "UPDATE Master SET Name = Name WHERE Code = 'P001'"):
             inst.scan("[I]")  # 更新, はい
-            self.display.changed(window, idle, "the window busy", lambda s: not free(s))
+            # Busy at once (one shot: the wait is short).
+            orve2e.wait_until(lambda: not free(self.display.shot(window)), what="the window busy")
             self.click(window, NAME_X, (band[0] + band[1]) // 2 + 2 * pitch)  # P012
             self.click(window, *DELETE)
             self.assertFalse(free(self.display.shot(window)), "the wait ended too soon")
-        inst.wait_for(lambda: len(inst.boxes()) == 3, what="the deletion's question")
+        try:
+            inst.wait_for(lambda: len(inst.boxes()) >= 3, what="the deletion's question")
+        except TimeoutError:
+            self.fail("the boxes: %s" % [(b["title"], b["text"]) for b in inst.boxes()])
         boxes = inst.boxes()
         self.assertEqual([b["title"] for b in boxes], ["更新の確認", "更新の完了", "削除の確認"])
         self.assertIn("「 P012 」", boxes[2]["text"])

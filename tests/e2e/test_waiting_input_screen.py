@@ -80,12 +80,16 @@ class WaitingInputScreenTest(xscreen.ScreenTestCase):
         """Another program holds the data file for writing while the block runs."""
         return inst.held_by_another_program("BEGIN IMMEDIATE", "SELECT COUNT(*) FROM InpTB")
 
-    def scan_while_held(self, window, shown, code):
+    def scan_while_held(self, window, code):
         """Scans `code` while the data file is held: the shot of the window once it shows the
         scan's wait (busy, grey)."""
         self.inst.scan(code)
-        return self.display.changed(window, shown, "the window busy while the scan waits",
-                                    lambda s: not xscreen.unlocked(s))
+        # One shot, not a settled one: the wait is short.
+        return orve2e.wait_until(lambda: self.busy_shot(window), what="the scan's wait shown")
+
+    def busy_shot(self, window):
+        shot = self.display.shot(window)
+        return None if xscreen.unlocked(shot) else shot
 
     def assert_still_locked(self, window):
         self.assertFalse(xscreen.unlocked(self.display.shot(window)),
@@ -239,9 +243,9 @@ class WaitingInputScreenTest(xscreen.ScreenTestCase):
         inst, main, window = self.start_receiving(answers=["yes", "ok"])
         inst.scan("P001")
         inst.wait_for(lambda: len(self.receipts(inst)) == 1, what="P001's receipt")
-        shown = self.display.settle(window, accept=xscreen.unlocked, what="P001's row")
+        self.display.settle(window, accept=xscreen.unlocked, what="P001's row")
         with self.held_file(inst):
-            waiting = self.scan_while_held(window, shown, "Q002")
+            waiting = self.scan_while_held(window, "Q002")
             self.click(window, QUANTITY)  # P001's row, the only one shown
             self.display.run("xdotool", "type", "7")
             self.display.run("xdotool", "key", "Return")
@@ -271,10 +275,10 @@ class WaitingInputScreenTest(xscreen.ScreenTestCase):
         inst.wait_box("更新の完了")
         self.assertEqual([n for _c, n in self.receipts(inst)],
                          ["0000002", "0000003", "0000004", "0000005"])
-        shown = self.display.settle(window, accept=xscreen.unlocked, what="four rows")
+        self.display.settle(window, accept=xscreen.unlocked, what="four rows")
         row3 = (QUANTITY[0] - 120, QUANTITY[1] + 2 * ROW)  # 品名 of row 3: Q002 ×3
         with self.held_file(inst):
-            self.scan_while_held(window, shown, "Q002")
+            self.scan_while_held(window, "Q002")
             self.click(window, row3)
             self.click(window, CANCEL)
             self.assert_still_locked(window)
