@@ -22,8 +22,10 @@ void WindowWaitShower::begin(int) {
     const QWidget* modal = QApplication::activeModalWidget();
     m_inputForAfter = modal != nullptr && modal != form;
     m_lockedHere = false;
+    qApp->installEventFilter(this);
     if (form == nullptr || !form->isVisible()) return;
-    if (form->isEnabled()) {
+    // Under a dialog the window takes no input anyway: it is only painted.
+    if (form->isEnabled() && !m_inputForAfter) {
         FormLockQuietly();
         m_lockedHere = true;
     }
@@ -45,7 +47,22 @@ void WindowWaitShower::pause(int ms) {
 }
 
 void WindowWaitShower::end() {
+    qApp->removeEventFilter(this);
+    // Still ready: they fire again from the event loop.
+    for (const QPointer<QSocketNotifier>& notifier : m_heldNotifiers)
+        if (notifier) notifier->setEnabled(true);
+    m_heldNotifiers.clear();
     if (!m_lockedHere) return;
     m_lockedHere = false;
     FormUnlockQuietly();
+}
+
+// The event loop does not leave notifiers out of a pause: one that fires is held till the end.
+bool WindowWaitShower::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() != QEvent::SockAct || !OtherProgramWait::pausing()) return false;
+    auto* notifier = qobject_cast<QSocketNotifier*>(watched);
+    if (notifier == nullptr) return false;
+    notifier->setEnabled(false);
+    m_heldNotifiers.emplace_back(notifier);
+    return true;
 }

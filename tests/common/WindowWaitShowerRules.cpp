@@ -2,12 +2,14 @@
 // busy and is painted during the wait, a click made meanwhile acts after the wait on the button it
 // was made on, and no timer or held-back work runs inside it.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <QtTest/qtestspontaneevent.h>
 #include <QApplication>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QSocketNotifier>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QWindow>
@@ -143,6 +145,30 @@ TEST_F(WindowWaitShowerRules, AStepThatHoldsTheLockKeepsItAfterTheWait) {
     EXPECT_GT(paints.paintsInWait, 0);
     FormUnlock();
     EXPECT_TRUE(window.isEnabled());
+}
+
+// The reader's port and the signals' pipe are notifiers: what they bring is taken after the wait.
+TEST_F(WindowWaitShowerRules, ANotifierThatFiresDuringTheWaitActsAfterIt) {
+    int pipe[2];
+    ASSERT_EQ(::pipe(pipe), 0);
+    ASSERT_EQ(::write(pipe[1], "x", 1), 1);
+    int fired = 0;
+    bool firedInWait = false;
+    QSocketNotifier notifier(pipe[0], QSocketNotifier::Read);
+    QObject::connect(&notifier, &QSocketNotifier::activated, [&] {
+        ++fired;
+        firedInWait = firedInWait || OtherProgramWait::waiting();
+        char c;
+        EXPECT_EQ(::read(pipe[0], &c, 1), 1);
+    });
+    waitOnAnotherProgram(100, 4);
+    EXPECT_EQ(fired, 0);
+    for (int i = 0; i < 50 && fired == 0; ++i)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
+    EXPECT_EQ(fired, 1);
+    EXPECT_FALSE(firedInWait);
+    ::close(pipe[0]);
+    ::close(pipe[1]);
 }
 
 TEST_F(WindowWaitShowerRules, HeldBackWorkRunsOnceTheWaitIsOver) {

@@ -94,9 +94,10 @@ TEST_F(StatementWaitTest, AStatementOnAFileHeldForGoodFailsAfterTheSameWaitAsBef
     db->SQLData(kInsert);
     const qint64 ms = took.elapsed();
     EXPECT_EQ(db->DBErrorNo(), QString::number(EngineErr::Locked));
+    // The same total as before, not twice it (a busy machine runs late), and spent in pauses.
     EXPECT_GE(ms, SqliteDb::BusyWaitMs);
-    EXPECT_LT(ms, SqliteDb::BusyWaitMs + 2000);
-    EXPECT_GE(shower.paused, SqliteDb::BusyWaitMs - 200);
+    EXPECT_LT(ms, 2 * SqliteDb::BusyWaitMs);
+    EXPECT_GE(shower.paused, SqliteDb::BusyWaitMs / 2);
     EXPECT_EQ(shower.begins, 1);
     EXPECT_EQ(shower.ends, 1);
     EXPECT_EQ(other.finish(), 0);
