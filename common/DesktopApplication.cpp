@@ -6,6 +6,7 @@
 
 #include "common/DesktopKeys.h"
 #include "common/FormFonts.h"
+#include "common/WindowWaitShower.h"
 #include "platform/BoxClosingKeys.h"
 #include "platform/LockedInput.h"
 
@@ -14,6 +15,8 @@ DesktopApplication::DesktopApplication(int& argc, char** argv) : QApplication(ar
     BoxClosingKeys::routeThroughApplication();
     loadQtTranslation();
     setFont(FormFonts::Default());
+    // A wait on another program keeps the windows painted and takes input in for later.
+    WindowWaitShower::installForProgram();
 }
 
 bool DesktopApplication::notify(QObject* receiver, QEvent* event) {

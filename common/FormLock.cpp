@@ -44,13 +44,17 @@ void SetMainForm(QWidget* frmMain) { mainForm() = frmMain; }
 QWidget* MainForm() { return mainForm(); }
 
 void FormLock() {
+    FormLockQuietly();
+    QCoreApplication::processEvents();
+}
+
+void FormLockQuietly() {
     if (QWidget* form = mainForm()) {
         LockedInput::instance().hold(form);
         rememberFocus(form);
         form->setEnabled(false);
         form->setCursor(Qt::WaitCursor);
     }
-    QCoreApplication::processEvents();
 }
 
 void FormUnlock() {

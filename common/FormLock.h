@@ -12,6 +12,9 @@ QWidget* MainForm();
 // clicks and keys the user makes on the window meanwhile wait and act after the unlock, in
 // order (LockedInput).
 void FormLock();
+// FormLock without letting events run: for a wait inside a step, which lets in only what it
+// can take safely (WindowWaitShower).
+void FormLockQuietly();
 // Lets pending events run once, closes the wait boxes (within 300 ms), restores the pointer
 // and enables the main window, giving the focus back to the control that had it before the
 // lock unless another control of the window has taken it meanwhile.

@@ -7,14 +7,12 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QEventLoop>
-#include <QThread>
-#include <QTimer>
 #include <cerrno>
 #include <cstdlib>
 
 #include "platform/FilePlace.h"
 #include "platform/MsgBox.h"
+#include "platform/OtherProgramWait.h"
 #include "platform/QuitSignals.h"
 #include "platform/SystemErrorText.h"
 
@@ -54,47 +52,27 @@ bool tryLock(int fd, int operation) {
     return true;
 }
 
-// Tries every tick until `waitMs` has passed; the event loop runs between tries (without user
-// input), or the thread sleeps where there is none.
+// Tries every tick until `waitMs` has passed, pausing as every wait on another program does.
 bool waitForLock(int fd, int operation, int waitMs) {
     if (tryLock(fd, operation)) return true;
     if (errno != EWOULDBLOCK) return false;
-    if (QuitSignals::received()) {
-        errno = EINTR;
-        return false;
-    }
+    const OtherProgramWait::Scope wait(waitMs);
     QElapsedTimer waited;
     waited.start();
-    if (!QCoreApplication::instance()) {
-        while (waited.elapsed() < waitMs) {
-            QThread::msleep(kTickMs);
-            if (tryLock(fd, operation)) return true;
-            if (errno != EWOULDBLOCK) return false;
+    for (;;) {
+        // The program ends as its quit does, not once the wait has run out.
+        if (QuitSignals::received() || QuitSignals::caught()) {
+            errno = EINTR;
+            return false;
         }
-        errno = EWOULDBLOCK;
-        return false;
+        OtherProgramWait::pause(kTickMs);
+        if (tryLock(fd, operation)) return true;
+        if (errno != EWOULDBLOCK) return false;
+        if (waited.elapsed() >= waitMs) {
+            errno = EWOULDBLOCK;
+            return false;
+        }
     }
-    bool taken = false;
-    int cause = EWOULDBLOCK;
-    QEventLoop loop;
-    QTimer tick;
-    QObject::connect(&tick, &QTimer::timeout, &loop, [&] {
-        if (tryLock(fd, operation)) {
-            taken = true;
-            loop.quit();
-        } else if (errno != EWOULDBLOCK || waited.elapsed() >= waitMs) {
-            cause = errno;
-            loop.quit();
-        } else if (QuitSignals::received()) {
-            // The program ends as its quit does, not once the wait has run out.
-            cause = EINTR;
-            loop.quit();
-        }
-    });
-    tick.start(kTickMs);
-    loop.exec(QEventLoop::ExcludeUserInputEvents);
-    if (!taken) errno = cause;
-    return taken;
 }
 
 }  // namespace

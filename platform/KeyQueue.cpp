@@ -6,6 +6,8 @@
 #include <QPointer>
 #include <QWidget>
 
+#include "platform/OtherProgramWait.h"
+
 namespace {
 
 QPointer<KeyQueue>& program() {
@@ -69,6 +71,11 @@ void KeyQueue::schedule() {
 void KeyQueue::deliverNext() {
     m_scheduled = false;
     if (m_keys.isEmpty()) return;
+    // A key could start a step while another waits for the data file: it goes after the wait.
+    if (OtherProgramWait::waiting()) {
+        OtherProgramWait::afterWait([this] { schedule(); });
+        return;
+    }
     QWidget* target = keyTarget();
     if (target && !canTake(target)) {
         waitForTarget();

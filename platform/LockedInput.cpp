@@ -12,6 +12,7 @@
 #include <algorithm>
 
 #include "platform/MsgBox.h"
+#include "platform/OtherProgramWait.h"
 #include "platform/ScanDispatcher.h"
 #include "platform/SpreadGrid.h"
 
@@ -427,6 +428,11 @@ void LockedInput::schedule() {
 
 void LockedInput::deliverWaiting() {
     m_scheduled = false;
+    // Input acts after a wait on another program, never inside it.
+    if (OtherProgramWait::waiting()) {
+        OtherProgramWait::afterWait([this] { schedule(); });
+        return;
+    }
     if (!m_window) m_events.clear();
     bool moved = false;
     // One at a time: an event that takes the lock again, or opens a dialog, holds the rest.
@@ -490,8 +496,10 @@ void LockedInput::tellDropped(const QString& what) {
     QMetaObject::invokeMethod(
         this,
         [this, what] {
-            MsgBox(droppedText(what), vbExclamation, droppedTitle());
-            m_telling = false;
+            OtherProgramWait::afterWait([this, what] {
+                MsgBox(droppedText(what), vbExclamation, droppedTitle());
+                m_telling = false;
+            });
         },
         Qt::QueuedConnection);
 }

@@ -17,6 +17,7 @@ namespace QuitSignals {
 namespace {
 
 int s_pipe[2] = {-1, -1};
+volatile std::sig_atomic_t s_caught = 0;
 bool s_received = false;
 bool s_ended = false;
 std::function<void()> s_quit;
@@ -28,6 +29,7 @@ constexpr int Caught[] = {SIGTERM, SIGHUP, SIGINT};
 // Only what is safe in a signal handler: one write that never blocks.
 void handler(int) {
     const int saved = errno;
+    s_caught = 1;
     const char byte = 1;
     [[maybe_unused]] const ssize_t n = ::write(s_pipe[1], &byte, 1);
     errno = saved;
@@ -71,6 +73,8 @@ void onSignal(std::function<void()> quit) {
         new QSocketNotifier(s_pipe[0], QSocketNotifier::Read, QCoreApplication::instance());
     QObject::connect(s_notifier, &QSocketNotifier::activated, s_notifier, [] { takeSignal(); });
 }
+
+bool caught() { return s_caught != 0; }
 
 void settleFirst(std::function<void()> settle) { s_settle = std::move(settle); }
 

@@ -32,6 +32,9 @@ void end();
 
 // Whether a signal has been taken: the program is on its way out.
 bool received();
+// A signal has come, whether or not the event loop has taken it yet (a wait that lets no
+// notifier run looks here).
+bool caught();
 
 // Closes the open menus, and the modal windows that `keep` does not keep (all without one):
 // a dialog as at its Cancel. None of them waits for a user who has gone.

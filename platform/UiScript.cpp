@@ -15,6 +15,7 @@
 #include <cstdio>
 
 #include "platform/KeyQueue.h"
+#include "platform/OtherProgramWait.h"
 #include "platform/SendKeys.h"
 
 namespace {
@@ -340,6 +341,7 @@ void UiScript::act(const std::function<void()>& action) {
 
 bool UiScript::busy() const {
     if (KeysPending()) return true;  // the keys of a line go out before the next line runs
+    if (OtherProgramWait::waiting()) return true;  // as a user's click waits for it
     return !m_acting.isEmpty() && QApplication::activeModalWidget() == m_acting.last();
 }
 

@@ -22,6 +22,7 @@
 #include "platform/MsgBox.h"
 #include "platform/NewFile.h"
 #include "platform/OrvError.h"
+#include "platform/OtherProgramWait.h"
 #include "platform/WinPaths.h"
 #include "settings/syscfg/c_IniFileIO.h"
 #include "storekeep/DbFileLock.h"
@@ -40,7 +41,7 @@ constexpr int kSleepMs = 10;
 // A compaction elsewhere holds the file for its whole run; an open waits that long for it.
 constexpr int kShareWaitMs = 5000;
 
-void sleepTick() { QThread::msleep(kSleepMs); }
+void sleepTick() { OtherProgramWait::pause(kSleepMs); }
 
 EngineError notOpen() {
     return EngineError{EngineErr::ObjectNotSet,
@@ -258,6 +259,8 @@ DBCtl::Compaction DBCtl::compactFile() {
         return Compaction::Failed;
     }
     const QString tmp = compactionFile();
+    // Its tries are one wait on other programs.
+    const OtherProgramWait::Scope wait(2 * kTries * kSleepMs);
     // A missing, foreign or damaged file will not get better by trying again: one report.
     ErrorOnce report(*this);
     // The suite's own lock first: an idle connection of another program holds only that one.
@@ -319,7 +322,7 @@ DBCtl::Compaction DBCtl::writeCompacted(ExclusiveHold& hold, CompactionWork& wor
                                         ErrorOnce& report) {
     for (int attempt = 0; attempt < kTries; ++attempt) {
         m_status = 0;
-        sleepTick();
+        if (attempt > 0) sleepTick();  // only a try that failed waits
         EngineError err = hold.take(m_dbName);
         if (err.number == EngineErr::InUse) return Compaction::Held;  // compacted next time
         if (!err.isSet()) work.makeFile();
@@ -346,7 +349,7 @@ DBCtl::Compaction DBCtl::writeCompacted(ExclusiveHold& hold, CompactionWork& wor
 DBCtl::Compaction DBCtl::placeCompacted(CompactionWork& work, ErrorOnce& report) {
     for (int attempt = 0; attempt < kTries; ++attempt) {
         m_status = 0;
-        sleepTick();
+        if (attempt > 0) sleepTick();
         EngineError err;
         if (copyBack(work, &err)) return Compaction::Done;
         if (err.number == EngineErr::NoPermission) {
@@ -705,8 +708,11 @@ void DBCtl::releaseReadWhenIdle() {
     }
     m_releaseQueued = true;
     QTimer::singleShot(0, &m_idleRelease, [this] {
-        m_releaseQueued = false;
-        endIdleRead();
+        // Never from inside another statement's wait for the file: once it is over.
+        OtherProgramWait::afterWait([this] {
+            m_releaseQueued = false;
+            endIdleRead();
+        });
     });
 }
 

@@ -14,6 +14,7 @@
 #include "platform/FilePlace.h"
 #include "platform/KeptFileReplace.h"
 #include "platform/NewFile.h"
+#include "platform/OtherProgramWait.h"
 #include "platform/ShopDataRights.h"
 #include "platform/WinPaths.h"
 #include "storekeep/DbFileReplace.h"
@@ -167,7 +168,7 @@ bool isLeftCopy(int dirFd, const QByteArray& name) {
 // another program's commits is caught (the engine's own wait looks less and less often).
 int retryEachMillisecond(void*, int tries) {
     if (tries >= SqliteDb::BusyWaitMs) return 0;
-    sqlite3_sleep(1);
+    OtherProgramWait::pause(1);
     return 1;
 }
 
@@ -289,6 +290,8 @@ EngineError DbBackup::saveCopy(const QString& live, const QString& target) {
         if (::access(name.constData(), R_OK) != 0) return fileError(errno, false, live);
     }
     clearLeftovers(folder);
+    // The open and the copy's reads are one wait for other programs.
+    const OtherProgramWait::Scope wait(SqliteDb::BusyWaitMs);
     SqliteDb source;
     EngineError err;
     if (!source.open(live, &err)) return err;

@@ -12,6 +12,8 @@
 #include <map>
 #include <mutex>
 
+#include "platform/OtherProgramWait.h"
+
 namespace {
 
 constexpr int kTickMs = 10;
@@ -58,6 +60,7 @@ EngineError openError(const QString& path, int sysErrno) {
 int openLocked(const QString& path, int operation, int waitMs, DbFileLock::Key* key,
                EngineError* err) {
     const QByteArray name = QFile::encodeName(path);
+    const OtherProgramWait::Scope wait(waitMs);
     for (int waited = 0;; waited += kTickMs) {
         // Without waiting: a FIFO put in the file's place would block the open for good.
         const int fd = ::open(name.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
@@ -86,7 +89,7 @@ int openLocked(const QString& path, int operation, int waitMs, DbFileLock::Key* 
             *err = EngineErr::inUse(path);
             return -1;
         }
-        QThread::msleep(kTickMs);
+        OtherProgramWait::pause(kTickMs);
     }
 }
 

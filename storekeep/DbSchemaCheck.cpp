@@ -10,6 +10,8 @@
 #include <cstring>
 
 #include "platform/FilePlace.h"
+#include "platform/OtherProgramWait.h"
+#include "storekeep/BusyPause.h"
 #include "storekeep/JournalledCopy.h"
 #include "storekeep/SideFileGuard.h"
 #include "storekeep/SizeLimitWatch.h"
@@ -279,10 +281,12 @@ int compareFile(const QString& path, int flags, Fault* out) {
     SideFileGuard::install();
     SideFileGuard::clear();
     sqlite3* db = nullptr;
+    BusyPause wait;
+    const OtherProgramWait::Scope waiting(kReadWaitMs);
     int rc = sqlite3_open_v2(path.toUtf8().constData(), &db, flags, nullptr);
     if (rc == SQLITE_OK) {
         sqlite3_extended_result_codes(db, 1);
-        sqlite3_busy_timeout(db, kReadWaitMs);
+        wait.install(db, kReadWaitMs);
         QList<Object> theirs;
         rc = readObjects(db, &theirs);
         if (rc == SQLITE_OK) *out = compareObjects(db, theirs);

@@ -8,6 +8,7 @@
 #include <QThread>
 #include <cerrno>
 
+#include "platform/OtherProgramWait.h"
 #include "storekeep/DbFileLock.h"
 
 namespace {
@@ -59,11 +60,12 @@ bool EngineReadLock::take() {
         m_shmFd = FilePlace::openRegular(shmOf(m_file));
     // A log whose shared memory cannot be read cannot be held: its writers are not kept out.
     if (m_shmFd < 0 && QFileInfo::exists(shmOf(m_file))) return false;
+    const OtherProgramWait::Scope wait(kWaitMs);
     for (int waited = 0;; waited += kTickMs) {
         if (lockAll()) return true;
         unlockAll();
         if (waited >= kWaitMs) return false;
-        QThread::msleep(kTickMs);
+        OtherProgramWait::pause(kTickMs);
     }
 }
 

@@ -6,7 +6,7 @@ EngineError ExclusiveHold::take(const QString& path) {
     release();
     EngineError err;
     if (m_db.open(path, &err)) {
-        sqlite3_busy_timeout(m_db.handle(), EngineErr::HoldWaitMs);
+        m_db.setBusyWait(EngineErr::HoldWaitMs);
         // In this locking mode the exclusive lock outlives the commit, so the holder can still
         // run what refuses to run inside a transaction (VACUUM).
         if (m_db.exec(QStringLiteral("PRAGMA locking_mode=EXCLUSIVE"), &err) &&

@@ -547,7 +547,7 @@ bool HistoryTransfer::open(const QString& path) {
     int rc = sqlite3_open_v2(name.constData(), &m_hist, SQLITE_OPEN_READONLY, nullptr);
     if (rc == SQLITE_OK) {
         sqlite3_extended_result_codes(m_hist, 1);
-        sqlite3_busy_timeout(m_hist, 2000);
+        m_histWait.install(m_hist, 2000);
         // Reading the schema now makes a foreign or damaged file fail here.
         rc = sqlite3_exec(m_hist, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
     }

@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 
+#include "storekeep/BusyPause.h"
 #include "storekeep/EngineError.h"
 
 class DBCtl;
@@ -140,6 +141,7 @@ private:
     QString m_failedFile;
     Pump m_pump;
     sqlite3* m_hist = nullptr;
+    BusyPause m_histWait;     // the history file's wait for another program
     QString m_path;           // the history file being loaded
     bool m_attached = false;  // attached to the live connection as "rrk"
     QString m_written;

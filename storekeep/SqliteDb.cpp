@@ -13,6 +13,7 @@
 #include <cstring>
 
 #include "platform/AccessRight.h"
+#include "platform/OtherProgramWait.h"
 #include "storekeep/DBCursor.h"
 #include "storekeep/SizeLimitWatch.h"
 #include "storekeep/SqlText.h"
@@ -233,6 +234,8 @@ bool SqliteDb::open(const QString& path, EngineError* err, SideFileGuard::FileId
     SideFileGuard::install();
     SideFileGuard::clear();
     if (!checkDatabaseFile(path, err)) return false;
+    // The open's reads are one wait.
+    const OtherProgramWait::Scope wait(kOpenWaitMs);
     const QByteArray name = path.toUtf8();
     sqlite3* db = nullptr;
     int rc;
@@ -249,7 +252,7 @@ bool SqliteDb::open(const QString& path, EngineError* err, SideFileGuard::FileId
     sqlite3_extended_result_codes(m_db, 1);
     // The open is told soon that another program holds the file for good; the statements of an
     // open connection wait out another program's short unit of work.
-    sqlite3_busy_timeout(m_db, kOpenWaitMs);
+    setBusyWait(kOpenWaitMs);
     sqlite3_create_function_v2(m_db, "CDbl", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
                                cdblFunction, nullptr, nullptr, nullptr);
     // Reading the schema here makes a foreign or damaged file fail now, not at first use.
@@ -259,7 +262,7 @@ bool SqliteDb::open(const QString& path, EngineError* err, SideFileGuard::FileId
         close();
         return false;
     }
-    sqlite3_busy_timeout(m_db, BusyWaitMs);
+    setBusyWait(BusyWaitMs);
     return true;
 }
 
@@ -269,6 +272,10 @@ void SqliteDb::close() {
     m_db = nullptr;
 }
 
+void SqliteDb::setBusyWait(int ms) {
+    if (m_db) m_busy.install(m_db, ms);
+}
+
 bool SqliteDb::readOnly() const { return m_db && sqlite3_db_readonly(m_db, "main") == 1; }
 
 bool SqliteDb::inTransaction() const { return m_db && sqlite3_get_autocommit(m_db) == 0; }
@@ -276,6 +283,14 @@ bool SqliteDb::inTransaction() const { return m_db && sqlite3_get_autocommit(m_d
 sqlite3_stmt* SqliteDb::prepareOne(const QString& sql, EngineError* err) {
     if (!m_db) {
         *err = EngineError{EngineErr::ObjectNotSet, QStringLiteral("The database is not open.")};
+        return nullptr;
+    }
+    if (OtherProgramWait::pausing()) {
+        // Started by something the wait let run: the statement that waits is still inside the
+        // store, and this one would run in the middle of its unit of work.
+        *err = EngineError{EngineErr::InvalidOperation,
+                           QStringLiteral("A statement was started while another one waits for "
+                                          "the database; it was not run.")};
         return nullptr;
     }
     if (SqlText::holdsNul(sql)) {
@@ -309,6 +324,7 @@ sqlite3_stmt* SqliteDb::prepareOne(const QString& sql, EngineError* err) {
 }
 
 bool SqliteDb::exec(const QString& sql, EngineError* err, int* changes) {
+    const OtherProgramWait::Scope wait(m_busy.limitMs());
     SizeLimitWatch::clear();
     SideFileGuard::clear();
     sqlite3_stmt* stmt = prepareOne(sql, err);
@@ -328,6 +344,7 @@ bool SqliteDb::exec(const QString& sql, EngineError* err, int* changes) {
 }
 
 std::unique_ptr<DBCursor> SqliteDb::query(const QString& sql, EngineError* err) {
+    const OtherProgramWait::Scope wait(m_busy.limitMs());
     SizeLimitWatch::clear();
     SideFileGuard::clear();
     sqlite3_stmt* stmt = prepareOne(sql, err);

@@ -3,6 +3,7 @@
 #include <QString>
 #include <memory>
 
+#include "storekeep/BusyPause.h"
 #include "storekeep/EngineError.h"
 #include "storekeep/SideFileGuard.h"
 
@@ -46,6 +47,10 @@ public:
 
     bool inTransaction() const;
 
+    // How long a statement waits for another connection's lock from now on (BusyWaitMs after
+    // the open). The wait pauses through OtherProgramWait, never in the engine's own sleep.
+    void setBusyWait(int ms);
+
     // Copies this open database into the new file `dest` (which must not exist), rebuilt and
     // packed, after checking that it is sound. The database itself is never changed.
     bool vacuumInto(const QString& dest, EngineError* err);
@@ -81,6 +86,7 @@ private:
     EngineError failure(int rc);
 
     sqlite3* m_db = nullptr;
+    BusyPause m_busy;
     bool m_sizeLimitStop = false;
     int m_failedErrno = 0;
 };

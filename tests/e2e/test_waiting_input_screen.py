@@ -15,7 +15,12 @@ locked (grey; another station's receipts hold the next seconds), and a box that 
   holds: the second scan is stored before the typed code, which is stored once, and no figure of
   the grid changes.
 - A click on a row's 数量 with a figure and Enter while a scan waits for the data file that
-  another program holds: once the scan's error box is closed, the figure is in that row."""
+  another program holds: the window is grey and repainted while it waits, and once the scan's
+  error box is closed, the figure is in that row.
+- The same while another program holds the data file a shorter while: the scan is stored once
+  it is free, and the figure goes to the row clicked, not to the scan's new row above it.
+- 取消 clicked on a row while another program holds the data file and a scan waits for it: the
+  row clicked is taken back, not the scan's new row."""
 
 import time
 import unittest
@@ -32,13 +37,6 @@ LABEL_CAPTION = " バーコード印刷"
 QUIT_CAPTION = " システムを終了します"
 
 
-def waits_in_a_sleep(pid):
-    """Whether the program's main thread sleeps (a wait for the data file), not in its event
-    loop's poll."""
-    with open("/proc/%d/wchan" % pid) as f:
-        return "nanosleep" in f.read()
-
-
 @unittest.skipUnless(orve2e.built_program("Main"), "Main is not built")
 class WaitingInputScreenTest(xscreen.ScreenTestCase):
 
@@ -51,6 +49,7 @@ class WaitingInputScreenTest(xscreen.ScreenTestCase):
         inst.add_product("Q002", "商品二", NyuPrice="500")
         main, window = self.start_shown(inst, "Main", orve2e.MAIN_CAPTION, env)
         self.display.settle(window, accept=xscreen.unlocked, what="the receiving page")
+        self.inst = inst
         return inst, main, window
 
     def click(self, window, place):
@@ -75,6 +74,22 @@ class WaitingInputScreenTest(xscreen.ScreenTestCase):
         """Another station's receipts take the seconds after the latest one."""
         latest = inst.query("SELECT MAX(InpDate) FROM InpTB")[0][0]
         inst.insert("InpTB", [{"InpDate": stamp_after(latest, s)} for s in range(1, TAKEN + 1)])
+
+    @staticmethod
+    def held_file(inst):
+        """Another program holds the data file for writing while the block runs."""
+        return inst.held_by_another_program("BEGIN IMMEDIATE", "SELECT COUNT(*) FROM InpTB")
+
+    def scan_while_held(self, window, code):
+        """Scans `code` while the data file is held: the shot of the window once it shows the
+        scan's wait (busy, grey)."""
+        self.inst.scan(code)
+        # One shot, not a settled one: the wait is short.
+        return orve2e.wait_until(lambda: self.busy_shot(window), what="the scan's wait shown")
+
+    def busy_shot(self, window):
+        shot = self.display.shot(window)
+        return None if xscreen.unlocked(shot) else shot
 
     def assert_still_locked(self, window):
         self.assertFalse(xscreen.unlocked(self.display.shot(window)),
@@ -201,13 +216,14 @@ class WaitingInputScreenTest(xscreen.ScreenTestCase):
         for n in range(1, 4):
             inst.scan("P001")
             inst.wait_for(lambda: len(self.receipts(inst)) == n, what="receipt %d" % n)
-        self.display.settle(window, accept=xscreen.unlocked, what="three receipts")
+        shown = self.display.settle(window, accept=xscreen.unlocked, what="three rows")
         row3 = (QUANTITY[0], QUANTITY[1] + 2 * ROW)
-        with inst.held_by_another_program("BEGIN IMMEDIATE", "SELECT COUNT(*) FROM InpTB"):
+        with self.held_file(inst):
             inst.scan("Q002")
-            # The scan waits for the data file: what the user does now waits in the window
-            # system, as the program takes nothing meanwhile.
-            orve2e.wait_until(lambda: waits_in_a_sleep(main.pid), what="the scan's wait")
+            # The scan waits for the data file: the window shows it is busy, and shows what a
+            # full repaint shows meanwhile.
+            self.display.assert_repainted(self, window, shown, "the scan's wait",
+                                          ready=lambda s: not xscreen.unlocked(s))
             self.click(window, row3)
             self.display.run("xdotool", "type", "6")
             self.display.run("xdotool", "key", "Return")
@@ -221,6 +237,59 @@ class WaitingInputScreenTest(xscreen.ScreenTestCase):
         self.answer("更新の確認", "y")
         self.answer("更新の完了", "Return")
         self.assertEqual(self.receipts(inst), [("P001", "0000006")] + [("P001", "0000003")] * 2)
+        self.assertEqual(inst.quit_main(main), 0)
+
+    def test_a_figure_typed_while_another_program_holds_the_file_goes_to_its_row(self):
+        inst, main, window = self.start_receiving(answers=["yes", "ok"])
+        inst.scan("P001")
+        inst.wait_for(lambda: len(self.receipts(inst)) == 1, what="P001's receipt")
+        self.display.settle(window, accept=xscreen.unlocked, what="P001's row")
+        with self.held_file(inst):
+            waiting = self.scan_while_held(window, "Q002")
+            self.click(window, QUANTITY)  # P001's row, the only one shown
+            self.display.run("xdotool", "type", "7")
+            self.display.run("xdotool", "key", "Return")
+            self.assert_still_locked(window)
+        inst.wait_for(lambda: len(self.receipts(inst)) == 2, what="Q002's receipt")
+        # Q002's row has come in above P001's; the 7 is in P001's row all the same.
+        self.display.assert_repainted(self, window, waiting, "the typed quantity",
+                                      ready=xscreen.unlocked)
+        inst.scan("[I]")  # 更新
+        inst.wait_box("更新の完了")
+        self.assertEqual(self.receipts(inst), [("P001", "0000007"), ("Q002", "0000001")])
+        self.assertEqual(inst.query("SELECT Code, ZaikoSuu FROM ZaikoTB ORDER BY Code"),
+                         [("P001", "7"), ("Q002", "1")])
+        self.assertEqual([b["title"] for b in inst.boxes()], ["更新の確認", "更新の完了"])
+        self.assertEqual(inst.quit_main(main), 0)
+
+    def test_a_cancel_while_another_program_holds_the_file_takes_back_the_row_clicked(self):
+        inst, main, window = self.start_receiving(answers=["yes", "ok", "yes", "ok"])
+        for n, figure in enumerate(("2", "3", "4", "5"), 1):
+            inst.scan("Q002")
+            inst.wait_for(lambda: len(self.receipts(inst)) == n, what="receipt %d" % n)
+            self.display.settle(window, accept=xscreen.unlocked, what="receipt %d" % n)
+            self.click(window, QUANTITY)  # the new row, on top
+            self.display.run("xdotool", "type", figure)
+            self.display.run("xdotool", "key", "Return")
+        inst.scan("[I]")  # 更新: Q002 ×2, ×3, ×4, ×5 stored, the newest on top
+        inst.wait_box("更新の完了")
+        self.assertEqual([n for _c, n in self.receipts(inst)],
+                         ["0000002", "0000003", "0000004", "0000005"])
+        self.display.settle(window, accept=xscreen.unlocked, what="four rows")
+        row3 = (QUANTITY[0] - 120, QUANTITY[1] + 2 * ROW)  # 品名 of row 3: Q002 ×3
+        with self.held_file(inst):
+            self.scan_while_held(window, "Q002")
+            self.click(window, row3)
+            self.click(window, CANCEL)
+            self.assert_still_locked(window)
+        inst.wait_box("削除の完了")
+        # The ×3 clicked is gone; the scan's new receipt and the others stay.
+        self.assertEqual([n for _c, n in self.receipts(inst)],
+                         ["0000002", "0000004", "0000005", "0000001"])
+        self.assertEqual(inst.query("SELECT ZaikoSuu FROM ZaikoTB WHERE Code = 'Q002'"),
+                         [("12",)])
+        self.assertEqual([b["title"] for b in inst.boxes()],
+                         ["更新の確認", "更新の完了", "削除の確認", "削除の完了"])
         self.assertEqual(inst.quit_main(main), 0)
 
 

@@ -3,7 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QTimer>
+#include <thread>
 
 #include "common/Printer_Properties.h"
 #include "invoxa/VoucherPrintRun.h"
@@ -238,8 +238,13 @@ TEST_F(VoucherPrintRunTest, TheNumberWaitsForAnotherStationsHandOff) {
                                              "「伝票」 の 受け渡し が 終わっていないためです。"));
 
     VoucherPrintRun::setLockWaitMs(-1);
-    QTimer::singleShot(50, [&] { handOff.release(); });
+    // Let go by another thread, as another program would: no timer runs inside the wait.
+    std::thread letGo([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        handOff.release();
+    });
     EXPECT_EQ(run(), Outcome::Done);
+    letGo.join();
     EXPECT_EQ(key("Rpt_Date", "DenpyouNum"), "42");
     EXPECT_EQ(key("Company", "MyCompany"), "new");
 }

@@ -6,8 +6,8 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <QThread>
-#include <QTimer>
 #include <functional>
+#include <thread>
 #include "main/MovementList.h"
 #include "settings/printcfg/c_RptIniFileIO.h"
 
@@ -441,12 +441,14 @@ TEST_F(VoucherHandOffRun, TheLockGoesWithTheStartedInvoxaUntilItHasReadItsPair) 
     // Within the wait: the first Invoxa reads while the second hand-off waits, then the second
     // writes its pair for its own Invoxa.
     VoucherHandoff::setLockWaitMs(-1);
-    QTimer::singleShot(50, [&] {
+    std::thread firstReads([&] {  // not a timer: none runs inside the wait
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
         QFile::remove(hold);
         QFile fifo(go);
         if (fifo.open(QIODevice::WriteOnly)) fifo.write("go\n");
     });
     EXPECT_EQ(handOff(second, "C2"), VoucherHandoff::Outcome::Started);
+    firstReads.join();
     ASSERT_TRUE(waitFor(m_dir.filePath("read.0")));
     EXPECT_EQ(bytesOf(m_dir.filePath("read.0")), firstPair);
     ASSERT_TRUE(waitFor(m_dir.filePath("read.1")));
@@ -678,12 +680,14 @@ TEST_F(VoucherHandOffRun, NoInvoxaReadingTheNewPairLeavesTheEarlierOne) {
     addInvoxa();
     FolderLock other;
     ASSERT_EQ(other.take(ini, FolderLock::Mode::Exclusive, 0), FolderLock::Result::Taken);
-    QTimer::singleShot(100, [&] {
+    std::thread goneMeanwhile([&] {  // not a timer: none runs inside the wait
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
         QFile::remove(invoxa);
         other.release();
     });
     const qsizetype shown = boxes().size();
     EXPECT_EQ(run(rows), VoucherHandoff::Outcome::NotStarted);
+    goneMeanwhile.join();
     EXPECT_EQ(pairNow(), before);
     ASSERT_EQ(boxes().size(), shown + 1);
     EXPECT_TRUE(boxes().back()["text"].toString().endsWith("「" + invoxa + "」 が ありません。"));

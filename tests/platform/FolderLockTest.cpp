@@ -11,9 +11,10 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
-#include <QTimer>
+#include <chrono>
 #include <functional>
 #include <optional>
+#include <thread>
 
 #include "platform/MsgBox.h"
 
@@ -39,9 +40,14 @@ TEST(FolderLockTest, HoldersOfOneFolderWaitForEachOther) {
     EXPECT_GE(waited.elapsed(), 150);
     EXPECT_EQ(other.take(folder, Mode::Shared, 0), Result::Busy);
 
-    // Let go within the wait (the event loop runs meanwhile): taken.
-    QTimer::singleShot(50, [&] { writer.release(); });
+    // Let go within the wait (by another thread, as another program would; no timer of this
+    // thread runs inside a wait): taken.
+    std::thread letGo([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        writer.release();
+    });
     EXPECT_EQ(other.take(folder, Mode::Exclusive, 5000), Result::Taken);
+    letGo.join();
     other.release();
 
     FolderLock readerA, readerB;
