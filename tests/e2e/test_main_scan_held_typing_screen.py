@@ -8,7 +8,6 @@ import unittest
 import orve2e
 import xscreen
 from test_keys_after_lock_screen import CODE_BOX, NOW, click, receipts
-from test_waiting_input_screen import waits_in_a_sleep
 
 
 @unittest.skipUnless(orve2e.built_program("Main"), "Main is not built")
@@ -24,7 +23,8 @@ class MainScanHeldTypingScreenTest(xscreen.ScreenTestCase):
         self.display.run("xdotool", "type", "--delay", "30", "P001")
         with inst.held_by_another_program("BEGIN IMMEDIATE", "SELECT COUNT(*) FROM InpTB"):
             self.display.run("xdotool", "key", "Return")
-            orve2e.wait_until(lambda: waits_in_a_sleep(main.pid), what="the scan's wait")
+            orve2e.wait_until(lambda: not xscreen.unlocked(self.display.shot(window)),
+                              what="the scan's wait shown")
             self.display.run("xdotool", "type", "--delay", "30", "Q002")  # the next code
             inst.wait_box("入荷の記録エラー")
         inst.wait_box("入力の取消")

@@ -7,7 +7,7 @@ import unittest
 
 import orve2e
 import xscreen
-from test_waiting_input_screen import waits_in_a_sleep
+from test_master_busy_screen import free
 
 TAB = "{TAB}"
 
@@ -27,7 +27,8 @@ class MasterEntryHeldScreenTest(xscreen.ScreenTestCase):
         with inst.held_by_another_program("BEGIN IMMEDIATE",
                                           "UPDATE Master SET Name = Name WHERE 0"):
             self.display.run("xdotool", "key", "Tab")  # out of the last cell: registers ZZ01
-            orve2e.wait_until(lambda: waits_in_a_sleep(master.pid), what="the registration's wait")
+            orve2e.wait_until(lambda: not free(self.display.shot(window)),
+                              what="the registration's wait shown")
             self.display.run("xdotool", "type", "--delay", "30", "ZZ02")  # the next product
             inst.wait_box("登録エラー")
         inst.wait_box("入力の取消")
