@@ -362,13 +362,48 @@ void frmBackUp::initStep() {
 bool frmBackUp::replaceLive(const QString& source) {
     bool notOwner = false;
     DbSchemaCheck::Fault foreign;
-    const EngineError err = DbFileReplace::replace(source, liveFile(), &notOwner, &foreign);
+    QString failed;
+    const EngineError err =
+        DbFileReplace::replace(source, liveFile(), &notOwner, &foreign, &failed);
     if (!err.isSet()) return true;
     if (foreign.isSet())
         errorPath(err, foreignReason(source, foreign));
+    else if (const QString read = readReason(err, source, failed); !read.isEmpty())
+        errorPath(err, read);
     else
         errorPath(err, notOwner ? ownerReason() : inUseReason(err, source));
     return false;
+}
+
+// A copy that the disk stopped, or a file read that is no whole data file: which file, and why.
+QString frmBackUp::readReason(const EngineError& error, const QString& source,
+                              const QString& failed) const {
+    const QString indent = QStringLiteral("　　　");
+    const QString file = indent + QStringLiteral("「") + source + QStringLiteral("」");
+    if (error.number == DbFileReplace::fileErrorNumber(EIO, false)) {
+        // A failed read names the file read; a failed write the folder the copy was made in.
+        const bool reading =
+            !failed.isEmpty() && FilePlace::target(failed) == FilePlace::target(source);
+        const QString folder =
+            QFileInfo(reading ? FilePlace::target(source) : FilePlace::target(liveFile()))
+                .absolutePath();
+        return indent +
+               HeldWrite::causeLine(HeldWrite::causeOfSystemError(EIO, false), folder,
+                                    error.sysErrno, QStringLiteral("ファイル")) +
+               QStringLiteral("\r\n") +
+               (reading ? file + QStringLiteral(" を 読み込めませんでした。")
+                        : indent + QStringLiteral("「") + FilePlace::target(liveFile()) +
+                              QStringLiteral("」 を 置き換えられませんでした。"));
+    }
+    if (error.number == 62 && !failed.isEmpty())
+        return file + QStringLiteral("は 最後まで 読めませんでした。\r\n") + indent +
+               QStringLiteral("（ 読み込みが ファイルの途中で 終わりました ）");
+    if (error.number == 62)
+        return file + QStringLiteral("は 途中で切れていて、完全な データファイルではありません。");
+    if (error.number == EngineErr::NotADatabase)
+        return file + QStringLiteral("は データファイルとして 読めません。\r\n") + indent +
+               QStringLiteral("（ 完全な データファイルではありません ）");
+    return {};
 }
 
 QString frmBackUp::foreignReason(const QString& source, const DbSchemaCheck::Fault& fault) {

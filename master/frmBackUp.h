@@ -69,6 +69,8 @@ private:
                    bool withHint = true);
     QString ownerReason() const;
     QString inUseReason(const EngineError& error, const QString& source) const;
+    QString readReason(const EngineError& error, const QString& source,
+                       const QString& failed) const;
     QString saveReason(const EngineError& error, const QString& dir) const;
     static QString notAFileReason(const QString& source);
     static QString foreignReason(const QString& source, const DbSchemaCheck::Fault& fault);

@@ -41,7 +41,10 @@ constexpr int PathNotFound = 76;
 EngineError fromFailure(const SafeFileCopy::Failure& fail) {
     const bool naming =
         fail.step == SafeFileCopy::Failure::Create || fail.step == SafeFileCopy::Failure::Rename;
-    return EngineError{DbFileReplace::fileErrorNumber(fail.sysErrno, naming), fail.text()};
+    const int number = fail.step == SafeFileCopy::Failure::Short
+                           ? Err::PastEndOfFile
+                           : DbFileReplace::fileErrorNumber(fail.sysErrno, naming);
+    return EngineError{number, fail.text(), fail.sysErrno};
 }
 
 quint32 bigEndian(const QByteArray& b, int at, int len) {
@@ -221,7 +224,8 @@ EngineError DbFileReplace::saveCopy(const QString& live, const QString& target) 
 }
 
 EngineError DbFileReplace::replace(const QString& source, const QString& liveName,
-                                   bool* ownerRefused, DbSchemaCheck::Fault* foreign) {
+                                   bool* ownerRefused, DbSchemaCheck::Fault* foreign,
+                                   QString* failedFile) {
     // A link whose chain ends at nothing names a data file that is missing (a drive or share
     // not there): said so, and nothing made at its end or in place of a link on the way.
     const QFileInfo named(liveName);
@@ -285,6 +289,7 @@ EngineError DbFileReplace::replace(const QString& source, const QString& liveNam
             if (ownerRefused) *ownerRefused = true;
             return EngineError{Err::PermissionDenied, copied.fail.text()};
         }
+        if (failedFile) *failedFile = copied.fail.path;
         return fromFailure(copied.fail);
     }
     // Made in the private folder, it is owned as a file made new beside the live one.

@@ -37,10 +37,13 @@ public:
     // inode too. Where the user may not write it, or it is no database the engine can hold,
     // 70 and `ownerRefused` set. A `source` whose schema differs from the programs' is refused
     // before it is copied where it can be read as it lies (after the copy where its journal
-    // must be rolled back first), with `foreign` saying what differs.
+    // must be rolled back first), with `foreign` saying what differs. A copy that a read or
+    // write of the disk stopped (57 for an I/O error, 62 for a read of `source` that ended
+    // before its end) names in `failedFile` the file that step worked on.
     static EngineError replace(const QString& source, const QString& live,
                                bool* ownerRefused = nullptr,
-                               DbSchemaCheck::Fault* foreign = nullptr);
+                               DbSchemaCheck::Fault* foreign = nullptr,
+                               QString* failedFile = nullptr);
 
     // The bytes of the pages the database `path` uses (its free pages left out), from its
     // header: about the size of a compacted copy. 0 for a file that is no database.

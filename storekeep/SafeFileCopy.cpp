@@ -58,10 +58,19 @@ bool writeAll(int fd, const char* data, size_t len) {
 
 // Copies the rest of `in` into `out`: in the kernel where it can, else through a buffer.
 // Returns 0, or the step that failed with errno set.
+// A read that ends before the size the file had when the copy began: the rest was never read.
+Failure::Step endOfCopy(int in, off_t size) {
+    if (::lseek(in, 0, SEEK_CUR) >= size) return Failure::None;
+    errno = 0;
+    return Failure::Short;
+}
+
 Failure::Step copyBytes(int in, int out) {
+    struct stat st {};
+    const off_t size = ::fstat(in, &st) == 0 ? st.st_size : 0;
     for (;;) {
         const ssize_t n = ::copy_file_range(in, nullptr, out, nullptr, 1 << 26, 0);
-        if (n == 0) return Failure::None;
+        if (n == 0) return endOfCopy(in, size);
         if (n > 0) continue;
         if (errno == EINTR) continue;
         if (errno == EXDEV || errno == ENOSYS || errno == EINVAL || errno == EOPNOTSUPP) break;
@@ -73,7 +82,7 @@ Failure::Step copyBytes(int in, int out) {
         const ssize_t n = ::read(in, buffer, sizeof buffer);
         if (n < 0 && errno == EINTR) continue;
         if (n < 0) return Failure::Read;
-        if (n == 0) return Failure::None;
+        if (n == 0) return endOfCopy(in, size);
         if (!writeAll(out, buffer, static_cast<size_t>(n))) return Failure::Write;
     }
 }
@@ -93,7 +102,12 @@ QString Failure::text() const {
                                         "cannot read",
                                         "cannot write",
                                         "cannot sync",
-                                        "cannot replace"};
+                                        "cannot replace",
+                                        "",
+                                        "could not read to its end"};
+    if (step == Short)
+        return QStringLiteral("Input past end of file: '%1' %2.")
+            .arg(path, QString::fromLatin1(verbs[step]));
     return QStringLiteral("Path/File access error: %1 '%2': %3")
         .arg(QString::fromLatin1(verbs[step]), path, QString::fromLocal8Bit(strerror(sysErrno)));
 }
@@ -133,7 +147,8 @@ bool fill(int in, const QString& from, int out, const QString& to, Shape shape, 
         KeptFileReplace::takeFolderOwner(out, QFileInfo(to).absolutePath());
     }
     const Failure::Step step = copyBytes(in, out);
-    if (step != Failure::None) return failWith(fail, step, step == Failure::Read ? from : to);
+    if (step != Failure::None)
+        return failWith(fail, step, step == Failure::Read || step == Failure::Short ? from : to);
     if (!wait) {
         ::sync_file_range(out, 0, 0, SYNC_FILE_RANGE_WRITE);
         return true;

@@ -16,7 +16,8 @@ namespace SafeFileCopy {
 struct Failure {
     // NotAFile: the source is no regular file (a FIFO, a device, a folder), never opened;
     // told as a missing file (ENOENT), for no file of that name can be read.
-    enum Step { None, OpenSource, Create, Owner, Read, Write, Sync, Rename, NotAFile };
+    // Short: a read of the source ended before the size it had when the copy began (sysErrno 0).
+    enum Step { None, OpenSource, Create, Owner, Read, Write, Sync, Rename, NotAFile, Short };
     Step step = None;
     int sysErrno = 0;
     QString path;  // the file the failing step worked on

@@ -26,6 +26,7 @@
 #include "settings/syscfg/c_IniFileIO.h"
 #include "storekeep/DBCtl.h"
 #include "storekeep/SqlText.h"
+#include "tests/FailingReads.h"
 #include "tests/FaultyDisk.h"
 #include "tests/QtPrinters.h"
 #include "tests/SmallDisk.h"
@@ -274,7 +275,11 @@ TEST_F(frmBackUpTest, AGarbageFileIsRefusedWithTheLiveDataAndTheKeysIntact) {
     runRefusedLoad(dialog);
     EXPECT_EQ(lastBox()["text"].toString(),
               "ファイル管理 （情報の保存・読込） に失敗しました。　(Err=3343)　　　\r\n\r\n"
-              "　　　準備 ・ 確認した後に、再度、実行して下さい。");
+              "　　　「" +
+                  bk +
+                  "/junk.orv」は データファイルとして 読めません。\r\n"
+                  "　　　（ 完全な データファイルではありません ）\r\n\r\n"
+                  "　　　準備 ・ 確認した後に、再度、実行して下さい。");
     EXPECT_EQ(lastBox()["icon"].toString(), "critical");
     EXPECT_EQ(bytes(live), before);
     EXPECT_EQ(listIni->BackUpPath(), "/kept");
@@ -610,6 +615,114 @@ TEST_F(frmBackUpTest, AnIoErrorWritingTheBackupIsNamed) {
     EXPECT_EQ(bytes(bk + "/data1.orv"), "older");
     EXPECT_EQ(QDir(bk).entryList(QDir::Files | QDir::Hidden), QStringList{"data1.orv"});
     EXPECT_EQ(listIni->BackFileName(), "");
+}
+
+// A load or reset whose read of the backup or the template the disk fails or cuts short, and a
+// file that is no whole data file: the box names the file and why; the data stays, and once the
+// disk reads again the same 決定 does the work.
+TEST_F(frmBackUpTest, AReadOfTheFileToLoadThatFailsOrEndsShortIsNamed) {
+    const QString backup = bk + "/data2.orv";
+    const QString templ = orv + "/DB/orvorg.mdb";
+    {
+        ASSERT_TRUE(QFile::copy(ORV_TEMPLATE_DB, backup));
+        QFile::setPermissions(backup, QFile::ReadOwner | QFile::WriteOwner);
+        DBCtl other;
+        ASSERT_EQ(other.DBInit(backup), 0);
+        other.SQLData(" INSERT INTO Master ( Code , Name  ) VALUES ( 'BK01','n' ) ");
+        other.DBCommite();
+    }
+    const QByteArray whole = bytes(backup);
+    const QString head = "ファイル管理 （情報の保存・読込） に失敗しました。　(Err=";
+    const QString tail = "\r\n\r\n　　　準備 ・ 確認した後に、再度、実行して下さい。";
+    const QString ioLine =
+        "　　　フォルダ 「%1」 の ファイルを 読み書きできなかったため"
+        "（装置の読み書きに失敗しました）、\r\n　　　「%2」 を 読み込めませんでした。";
+    const QString shortLine =
+        "　　　「%1」は 最後まで 読めませんでした。\r\n"
+        "　　　（ 読み込みが ファイルの途中で 終わりました ）";
+    enum class Fault { Eio, Cut, CutOnDisk };
+    struct Case {
+        const char* what;
+        bool reset;
+        Fault fault;
+        qint64 cut;
+        QString text;  // after the error number
+    };
+    const QList<Case> cases = {
+        {"load, EIO", false, Fault::Eio, 0, "57)　　　\r\n\r\n" + ioLine.arg(bk, backup)},
+        {"load, read ends at 0", false, Fault::Cut, 0, "62)　　　\r\n\r\n" + shortLine.arg(backup)},
+        {"load, read ends after a page", false, Fault::Cut, 4096,
+         "62)　　　\r\n\r\n" + shortLine.arg(backup)},
+        {"reset, EIO", true, Fault::Eio, 0, "57)　　　\r\n\r\n" + ioLine.arg(orv + "/DB", templ)},
+        {"reset, read ends after a page", true, Fault::Cut, 4096,
+         "62)　　　\r\n\r\n" + shortLine.arg(templ)},
+        {"load, a file cut on the disk", false, Fault::CutOnDisk, 4096,
+         "62)　　　\r\n\r\n　　　「" + backup +
+             "」は 途中で切れていて、完全な データファイルではありません。"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QFile::remove(env.logPath());
+        const QString source = c.reset ? templ : backup;
+        const QByteArray sourceBytes = bytes(source);
+        if (c.fault == Fault::CutOnDisk) {
+            QFile f(source);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            f.write(whole.left(c.cut));
+        }
+        listIni->setBackUpPath("/kept");
+        listIni->setBackFileName("kept");
+        if (!db) {
+            db = std::make_unique<DBCtl>();
+            ASSERT_EQ(db->DBInit(), 0);
+        }
+        const QByteArray before = bytes(live);
+        frmBackUp dialog(db, sysIni.get(), listIni.get());
+        (c.reset ? dialog.optInit : dialog.optRead)->setChecked(true);
+        chooseToLoad("data2.orv");
+        answers("no,yes,ok,no,yes,ok");
+        int struck = 0;
+        const int result = run(dialog, [&] {
+            {
+                std::unique_ptr<FailingReads> disk;
+                if (c.fault == Fault::Eio) disk = std::make_unique<FailingReads>(source);
+                if (c.fault == Fault::Cut) disk = std::make_unique<FailingReads>(source, c.cut);
+                dialog.CmdOK->click();
+                if (disk) struck = disk->struck();
+            }
+            EXPECT_TRUE(dialog.isVisible());
+            EXPECT_EQ(lastBox()["text"].toString(), head + c.text + tail);
+            EXPECT_EQ(bytes(live), before);
+            EXPECT_EQ(
+                QDir(orv + "/DB").entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                (QStringList{"orvorg.mdb", "orvsys.mdb", "orvtmp.mdb"}));
+            EXPECT_EQ(listIni->BackFileName(), "kept");
+            if (c.fault == Fault::CutOnDisk) {
+                dialog.CmdEnd->click();
+                return;
+            }
+            dialog.CmdOK->click();  // the disk reads again
+        });
+        if (c.fault == Fault::Eio || c.fault == Fault::Cut) {
+            EXPECT_GT(struck, 0);
+            EXPECT_EQ(result, QDialog::Accepted);
+            EXPECT_EQ(products(live), c.reset ? "" : "BK01");
+        } else {
+            EXPECT_EQ(products(live), "LIVE");
+            QFile f(source);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            f.write(sourceBytes);
+        }
+        // The next case starts from LIVE again.
+        db.reset();
+        ASSERT_TRUE(QFile::remove(live));
+        ASSERT_TRUE(QFile::copy(templ, live));
+        QFile::setPermissions(live, QFile::ReadOwner | QFile::WriteOwner);
+        db = std::make_unique<DBCtl>();
+        ASSERT_EQ(db->DBInit(), 0);
+        db->SQLData(" INSERT INTO Master ( Code , Name  ) VALUES ( 'LIVE','n' ) ");
+        db->DBCommite();
+    }
 }
 
 TEST_F(frmBackUpTest, LeavingTheChooserWithoutConfirmingWritesNothingAndChangesNoKey) {
