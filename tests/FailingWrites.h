@@ -13,9 +13,14 @@
 
 class FailingWrites {
 public:
-    explicit FailingWrites(const QString& path) {
-        s_path = QFileInfo(path).canonicalFilePath().toLocal8Bit();
-        s_allowed = -1;
+    explicit FailingWrites(const QString& path)
+        : FailingWrites(QFileInfo(path).canonicalFilePath().toLocal8Bit(), QByteArray()) {}
+    // With a `part`: the writes of every file whose path holds it (one made under a temporary
+    // name) fail from the start.
+    FailingWrites(const QByteArray& path, const QByteArray& part) {
+        s_path = path;
+        s_part = part;
+        s_allowed = part.isEmpty() ? -1 : 0;
         s_failed = 0;
         sqlite3_initialize();
         m_unix = sqlite3_vfs_find("unix");
@@ -43,7 +48,9 @@ private:
         char target[4096];
         std::snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
         const ssize_t n = ::readlink(link, target, sizeof target - 1);
-        return n > 0 && QByteArray(target, int(n)) == s_path;
+        if (n <= 0) return false;
+        const QByteArray name(target, int(n));
+        return s_part.isEmpty() ? name == s_path : name.contains(s_part);
     }
     static ssize_t write(int fd, const void* buf, size_t count, off_t offset) {
         if (s_allowed >= 0 && isTheFile(fd)) {
@@ -60,6 +67,7 @@ private:
     sqlite3_vfs* m_unix = nullptr;
     static inline Pwrite s_real = nullptr;
     static inline QByteArray s_path;
+    static inline QByteArray s_part;
     static inline int s_allowed = -1;
     static inline int s_failed = 0;
 };

@@ -1,55 +1,17 @@
 // A history save whose write of the history file the disk fails (EIO) says so: its box names the
 // I/O error and the folder, never a write protection the folder does not have; the live data and
 // the folder stay as they were, and the save works once the disk writes again.
-#include <sqlite3.h>
-#include <unistd.h>
 
 #include <QDir>
-#include <cerrno>
-#include <cstdio>
 
 #include "main/RirekiSave.h"
+#include "tests/FailingWrites.h"
 #include "tests/main/HistoryJobFixture.h"
 #include "tests/storekeep/HistoryTestSupport.h"
 
 namespace {
 
 using namespace HistoryRows;
-
-// Every write of a history file being saved (named ".RRK…" while it is made) fails with EIO, as
-// a failing disk's does, while the object lives.
-class FailingHistoryWrites {
-public:
-    FailingHistoryWrites() {
-        sqlite3_initialize();
-        m_unix = sqlite3_vfs_find("unix");
-        s_real = reinterpret_cast<Pwrite>(m_unix->xGetSystemCall(m_unix, "pwrite64"));
-        m_unix->xSetSystemCall(m_unix, "pwrite64", reinterpret_cast<sqlite3_syscall_ptr>(write));
-    }
-    ~FailingHistoryWrites() {
-        m_unix->xSetSystemCall(m_unix, "pwrite64", reinterpret_cast<sqlite3_syscall_ptr>(s_real));
-    }
-    FailingHistoryWrites(const FailingHistoryWrites&) = delete;
-    FailingHistoryWrites& operator=(const FailingHistoryWrites&) = delete;
-    static inline int failed = 0;
-
-private:
-    using Pwrite = ssize_t (*)(int, const void*, size_t, off_t);
-    static ssize_t write(int fd, const void* buf, size_t count, off_t offset) {
-        char link[64];
-        char target[4096];
-        std::snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
-        const ssize_t n = ::readlink(link, target, sizeof target - 1);
-        if (n > 0 && QByteArray(target, int(n)).contains("/.RRK")) {
-            ++failed;
-            errno = EIO;
-            return -1;
-        }
-        return s_real(fd, buf, count, offset);
-    }
-    sqlite3_vfs* m_unix = nullptr;
-    static inline Pwrite s_real = nullptr;
-};
 
 class RirekiIoErrorTest : public HistoryJobFixture {
 protected:
@@ -73,9 +35,10 @@ protected:
 TEST_F(RirekiIoErrorTest, ASaveTheDiskFailsNamesTheIoErrorAndKeepsEverything) {
     const QStringList before = state();
     {
-        FailingHistoryWrites disk;
+        // Every write of the history file being saved (".RRK…" while it is made) fails.
+        FailingWrites disk(QByteArray(), "/.RRK");
         EXPECT_EQ(save(), -1);
-        EXPECT_GT(FailingHistoryWrites::failed, 0);
+        EXPECT_GT(disk.failed(), 0);
     }
     ASSERT_EQ(boxes().size(), 1);
     EXPECT_EQ(boxes()[0].value("title").toString(), QStringLiteral(" 履歴の保存 エラー"));

@@ -75,6 +75,18 @@ bool fontconfigUsesHome() {
     return was;
 }
 
+// Whether fontconfig, read anew, gives `family` the alias "VL Gothic" that a planted conf names.
+bool aliasedToVlGothic(const char* family) {
+    FcInitReinitialize();
+    FcPattern* pattern = FcNameParse(reinterpret_cast<const FcChar8*>(family));
+    FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+    FcChar8* found = nullptr;
+    const bool aliased = FcPatternGetString(pattern, FC_FAMILY, 0, &found) == FcResultMatch &&
+                         QByteArray(reinterpret_cast<const char*>(found)) == "VL Gothic";
+    FcPatternDestroy(pattern);
+    return aliased;
+}
+
 }  // namespace
 
 // <tmp>/mine (root's, the running user's) and <tmp>/theirs (another user's), each 0755 with a
@@ -227,16 +239,7 @@ TEST(HomeSteering, FontconfigReadsNothingOfAnotherUsersHome) {
                     "</alias></fontconfig>\n"));
     ASSERT_TRUE(giveTree(home, kOther, kOther));
     qputenv("HOME", QFile::encodeName(home));
-    auto matched = [] {
-        FcInitReinitialize();
-        FcPattern* pattern = FcNameParse(reinterpret_cast<const FcChar8*>("OrvHomeFamily"));
-        FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
-        FcChar8* family = nullptr;
-        const bool aliased = FcPatternGetString(pattern, FC_FAMILY, 0, &family) == FcResultMatch &&
-                             QByteArray(reinterpret_cast<const char*>(family)) == "VL Gothic";
-        FcPatternDestroy(pattern);
-        return aliased;
-    };
+    auto matched = [] { return aliasedToVlGothic("OrvHomeFamily"); };
     // The fixture holds: fontconfig as it was reads the other user's fonts.conf.
     EXPECT_TRUE(matched());
     HomeSteering::prepare(SteeringTrust({0}));
@@ -385,16 +388,7 @@ TEST(HomeSteering, FontconfigReadsNothingOfAnotherUsersFontconfigPath) {
     ASSERT_TRUE(giveTree(theirs, kOther, kOther));
     ASSERT_TRUE(give(theirs, kOther, kOther, 0777));
     qputenv("FONTCONFIG_PATH", QFile::encodeName(theirs));
-    auto matched = [] {
-        FcInitReinitialize();
-        FcPattern* pattern = FcNameParse(reinterpret_cast<const FcChar8*>("OrvPathFamily"));
-        FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
-        FcChar8* family = nullptr;
-        const bool aliased = FcPatternGetString(pattern, FC_FAMILY, 0, &family) == FcResultMatch &&
-                             QByteArray(reinterpret_cast<const char*>(family)) == "VL Gothic";
-        FcPatternDestroy(pattern);
-        return aliased;
-    };
+    auto matched = [] { return aliasedToVlGothic("OrvPathFamily"); };
     // The fixture holds: fontconfig as it was reads the other user's conf.d.
     EXPECT_TRUE(matched());
     HomeSteering::prepare(SteeringTrust({0}));
