@@ -4,8 +4,9 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <chrono>
-#include <thread>
+#include <optional>
+
+#include "platform/OtherProgramWait.h"
 
 namespace {
 
@@ -84,9 +85,13 @@ bool WholeRead::Look::operator==(const Look& other) const {
 
 WholeRead::Result WholeRead::of(const FilePlace::Place& place) {
     Result r;
+    // A writer at work is another program: the window shows the wait and stays painted.
+    std::optional<OtherProgramWait::Scope> waiting;
     for (int attempt = 0; attempt < Tries; ++attempt) {
-        if (attempt > 0)  // time for a writer at work to finish: 10, 20, 40 ... ms
-            std::this_thread::sleep_for(std::chrono::milliseconds(10 << (attempt - 1)));
+        if (attempt > 0) {  // time for a writer at work to finish: 10, 20, 40 ... ms
+            if (!waiting) waiting.emplace((10 << (Tries - 1)) - 10);
+            OtherProgramWait::pause(10 << (attempt - 1));
+        }
         r = readOnce(place);
         if (r.outcome == Outcome::Whole || r.outcome == Outcome::Failed) return r;
     }
